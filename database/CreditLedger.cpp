@@ -45,7 +45,7 @@ int CCreditLedger::Hold(uint32_t code)
     entry.nLockLoc = m_DB.LockRecord(TABLE_PAYMENT, code);
     if (entry.nLockLoc == LOC_NONE) return 0;
     // Another desk may have spent it before the lock was had.
-    m_DB.RefreshItemInPlace(TABLE_PAYMENT, code);
+    m_DB.RefreshItem(TABLE_PAYMENT, code);
     const CPaymentRecord* credit = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, code));
     if (credit == nullptr || credit->m_cType != 'c') {
         Unlock(entry);

@@ -6,8 +6,12 @@
 // Index invariants (TestTableSequence checks and repairs them): the array order is the display
 // order and the entry at position i has sequence i; no two entries share a code. Each entry's
 // record object is owned here, of the record class of its table (CCategory for 5, CPerson for 6,
-// CPriceListItem 8, CPackageRecord 9, CPurchaseRecord 10, CPaymentRecord 11, CScheduleRecord 12),
-// and is deleted when its entry is removed or the table is cleared.
+// CPriceListItem 8, CPackageRecord 9, CPurchaseRecord 10, CPaymentRecord 11, CScheduleRecord 12).
+//
+// Record lifetime: an object handed out (GetItem, an index walk, a look-up) stays valid and at its
+// address until the program is idle again. A refresh copies what the file holds into the existing
+// object; an object whose entry is removed (deleted here or at another desk, a table cleared) is
+// retired, no longer in the index, and freed only at the next idle point (FreeRetiredItems).
 //
 // The implementation is split by subject: DatabaseTables.cpp (indexes, reading, saving,
 // sequences, moves), DatabaseSettings.cpp (tables 1-4), DatabaseUsers.cpp (users file, log-on),
@@ -138,8 +142,15 @@ public:
     void AddIndex(uint8_t table, void* item, uint32_t code, uint32_t sequence, uint32_t fileLoc,
                   uint32_t insertAtCode, int insertPosition);
     void AddItemToIndex(uint8_t table, void* item, uint32_t fileLoc, uint32_t insertAtCode);
-    // Re-reads one record after another user changed or deleted it.
+    // Re-reads one record after another user changed or deleted it: the fresh content is copied
+    // into the object already in the index (a new object when absent); a record gone from the
+    // file retires its object.
     void RefreshItem(uint8_t table, uint32_t code);
+    // True while `item` is a retired object: its record was removed from the tables.
+    bool IsItemRetired(const void* item) const;
+    // Frees the retired objects: called when the program is idle again (no command, dialog or
+    // timer tick in progress), and at the end.
+    void FreeRetiredItems();
     // The block's file location, or 0xFFFFFFFF.
     uint32_t SaveItem(uint8_t table, void* item, uint32_t* newCode);
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
@@ -485,6 +496,10 @@ public:
     // refresh is copied, `change` edits the copy (false: nothing to store) and the copy is saved,
     // becoming the live item only when stored. 1 when stored, else 0.
     int ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void* copy)>& change);
+    // What a change is told when its record was changed or deleted at another desk meanwhile.
+    static constexpr const char* kChangedElsewhere =
+        "This item was changed by another user. Nothing was done; please look at it again.";
+    static constexpr const char* kDeletedElsewhere = "This item was deleted by another user. Nothing was done.";
 
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
@@ -750,18 +765,21 @@ private:
     bool m_bDatabaseOpen = false;
     bool m_bFileLoaded = false;
     bool m_bRepairRewrote = false;
-    // Objects of items that a refresh found gone while a save held them; freed at close.
-    std::vector<std::pair<uint8_t, void*>> m_aOrphans;
+    // Objects removed from the tables, freed at the next idle point.
+    std::vector<std::pair<uint8_t, void*>> m_aRetired;
+    int m_nIdleHandler = 0;
+    void RetireItem(uint8_t table, void* item);
+    // Takes every object out of the table's index, by code, so that a re-read can fill them
+    // again (AdoptObjects); the index entries are left without objects.
+    std::unordered_map<uint32_t, void*> DetachObjects(uint8_t table);
+    // Puts the detached objects back in place of the fresh ones of the same code, with the fresh
+    // content; objects whose record is gone are retired.
+    void AdoptObjects(uint8_t table, std::unordered_map<uint32_t, void*>& objects);
     uint32_t m_nDbLockDepth = 0;
-    // The item a save is working on: refreshes re-read into it rather than free it.
-    uint8_t m_nProtectedTable = 0;
-    void* m_pProtectedItem = nullptr;
     bool TakeDatabaseLock(const std::string& purpose, uint32_t table, bool testRecords,
                           const std::vector<uint32_t>* tableList);
     void ReleaseDatabaseLock();
-    // Re-reads one item into the object already in the index (a new object when absent).
-    void RefreshItemInPlace(uint8_t table, uint32_t code);
-    // Reloads every table while keeping the protected item's object.
+    // Reloads every table into the objects already handed out.
     bool ReloadAll(CDialogWaitBox* waitBox);
     void TellTableRefreshed(uint8_t table);
     bool DeleteOneItem(uint8_t table, uint32_t code, bool reportMissing);

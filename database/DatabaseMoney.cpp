@@ -265,9 +265,22 @@ void CDatabase::RecordPayment()
         if (picked < 0) return;
         index = static_cast<uint32_t>(picked);
     }
-    // Edited on the purchase as the file holds it, under its record lock.
-    const stDataToken request = MakeDataToken('p', 0.0, nullptr, static_cast<int32_t>(index));
-    EditTableItem(TABLE_PURCHASE, purchase->m_nCode, &request);
+    // Edited on the purchase as the file holds it, under its record lock: the payment chosen is
+    // found again there, or the clerk is told that another desk changed it.
+    CSchedulePayment chosen;
+    chosen.CopyFrom(*purchase->m_Payments[index]);
+    const uint32_t code = purchase->m_nCode;
+    LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    int32_t found = -1;
+    for (size_t i = 0; purchase != nullptr && i < purchase->m_Payments.size() && found < 0; ++i)
+        if (purchase->m_Payments[i]->IsEqual(chosen)) found = static_cast<int32_t>(i);
+    if (found < 0) {
+        GetResponse(purchase == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
+        return;
+    }
+    const stDataToken request = MakeDataToken('p', 0.0, nullptr, found);
+    EditTableItem(TABLE_PURCHASE, code, &request);
 }
 
 int CDatabase::EditScheduleEntry(const stDataToken* entry)

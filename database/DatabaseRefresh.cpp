@@ -181,30 +181,13 @@ bool CDatabase::RefreshDatabase()
 
 bool CDatabase::ReloadAll(CDialogWaitBox* waitBox)
 {
-    uint32_t keepCode = LOC_NONE;
-    const uint8_t keepTable = m_nProtectedTable;
-    if (m_pProtectedItem != nullptr && IsItemTable(keepTable))
-        for (stIndex& e : m_aIndex[keepTable])
-            if (e.pItem == m_pProtectedItem) {
-                keepCode = e.nCode;
-                e.pItem = nullptr;
-                break;
-            }
+    std::unordered_map<uint32_t, void*> kept[DB_NUM_TABLES + 1];
+    for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) kept[t] = DetachObjects(t);
     ClearDatabase();
     SetDefaultFormats();
     SetDefaultPageLayouts();
     bool ok = LoadDatabaseFile(waitBox, nullptr);
-    if (keepCode != LOC_NONE) {
-        int at = FindItemIndex(keepTable, keepCode);
-        if (at >= 0) {
-            stIndex& e = m_aIndex[keepTable][at];
-            CopyItem(keepTable, e.pItem, m_pProtectedItem, 0);
-            DeleteItemPointer(keepTable, e.pItem);
-            e.pItem = m_pProtectedItem;
-        } else {
-            m_aOrphans.push_back({keepTable, m_pProtectedItem});
-        }
-    }
+    for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) AdoptObjects(t, kept[t]);
     TellTableRefreshed(0xFF);
     return ok;
 }
@@ -219,53 +202,6 @@ void CDatabase::TellTableRefreshed(uint8_t table)
             grid->PostMessage(ui::WM_USER + 5, 0, 0);
             break;
         }
-}
-
-void CDatabase::RefreshItemInPlace(uint8_t table, uint32_t code)
-{
-    if (!IsItemTable(table)) return;
-    const stDataHeader* found = nullptr;
-    for (const stDataHeader& h : GetHeaderArray())
-        if (h.nTable == table && h.nKey == code && h.nSubTable == 0 && h.cStatus != DB_STATUS_DELETED &&
-            h.cStatus != DB_STATUS_MARKDEL) {
-            found = &h;
-            break;
-        }
-    std::vector<stIndex>& index = m_aIndex[table];
-    int at = FindItemIndex(table, code);
-    if (found == nullptr) {
-        if (at >= 0) {
-            void* item = index[at].pItem;
-            if (item == m_pProtectedItem) m_aOrphans.push_back({table, item});
-            else DeleteItemPointer(table, item);
-            index.erase(index.begin() + at);
-            if (CRecordsByPerson* grouping = GetPersonGrouping(table)) grouping->Forget(code);
-        }
-        return;
-    }
-    const stDataHeader header = *found;
-    void* fresh = GetNewItemPointer(table, nullptr);
-    if (!ReadBufferFromFileIntoMemory(header, fresh, 0)) {
-        DeleteItemPointer(table, fresh);
-        m_aLoadMessages.push_back(Format("Error in reading %s, code %u, location %u.",
-                                         GetTableNameText(table).c_str(), code, header.nCurrLoc));
-        return;
-    }
-    if (at < 0) {
-        AddItemToIndex(table, fresh, header.nCurrLoc, 0xFFFFFFFE);
-        return;
-    }
-    stIndex& e = index[at];
-    if (e.pItem == m_pProtectedItem) {
-        CopyItem(table, fresh, e.pItem, 0);
-        DeleteItemPointer(table, fresh);
-    } else {
-        DeleteItemPointer(table, e.pItem);
-        e.pItem = fresh;
-    }
-    e.nFileLoc = header.nCurrLoc;
-    VisitTableItem(table, e.pItem, [&](auto& r) { e.nSequence = static_cast<uint32_t>(r.m_nSequence); });
-    if (CRecordsByPerson* grouping = GetPersonGrouping(table)) grouping->Note(index, static_cast<size_t>(at));
 }
 
 void CDatabase::RefreshTable(uint8_t table, uint32_t key)
@@ -286,30 +222,14 @@ void CDatabase::RefreshTable(uint8_t table, uint32_t key)
     default:
         if (!IsItemTable(table)) return;
         if (key == kKeyWhole) {
-            uint32_t keepCode = LOC_NONE;
-            if (m_pProtectedItem != nullptr && m_nProtectedTable == table)
-                for (stIndex& e : m_aIndex[table])
-                    if (e.pItem == m_pProtectedItem) {
-                        keepCode = e.nCode;
-                        e.pItem = nullptr;
-                    }
+            std::unordered_map<uint32_t, void*> kept = DetachObjects(table);
             ClearTable(table);
             ReadTable(table, nullptr);
-            if (keepCode != LOC_NONE) {
-                int at = FindItemIndex(table, keepCode);
-                if (at >= 0) {
-                    stIndex& e = m_aIndex[table][at];
-                    CopyItem(table, e.pItem, m_pProtectedItem, 0);
-                    DeleteItemPointer(table, e.pItem);
-                    e.pItem = m_pProtectedItem;
-                } else {
-                    m_aOrphans.push_back({table, m_pProtectedItem});
-                }
-            }
+            AdoptObjects(table, kept);
         } else if (key == kKeySequence) {
             ReadTableSequence(table, nullptr);
         } else {
-            RefreshItemInPlace(table, key);
+            RefreshItem(table, key);
         }
         break;
     }

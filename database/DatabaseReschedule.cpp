@@ -11,6 +11,10 @@
 int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void*)>& change)
 {
     if (!IsOpen() || GetItemList(table) == nullptr) return 0;
+    if (FindItemIndex(table, code) < 0) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+        return 0;
+    }
     if (TestRecordLockByKey(table, code, 2) != 0) {
         GetResponse("This data item is locked by another user.", MB_OK);
         return 0;
@@ -28,6 +32,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         DeleteItemPointer(table, copy);
     }
     ReleaseDatabaseLock();
+    if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     return result;
 }
 
@@ -44,15 +49,33 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
         const uint32_t item = static_cast<uint32_t>(entry.index1);
         const uint32_t token = static_cast<uint32_t>(entry.index2);
         const char kind = entry.type;
-        auto move = [kind, item, token, when](CPurchaseRecord& p) {
+        // The lesson or payment as it was shown: a change finds it there still, or stops.
+        CScheduleToken seenToken;
+        CSchedulePayment seenPayment;
+        if (kind == 'p') {
+            if (item >= purchase->m_Payments.size()) return 0;
+            seenPayment.CopyFrom(*purchase->m_Payments[item]);
+        } else {
+            if (item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size()) return 0;
+            seenToken.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
+        }
+        bool changedElsewhere = false;
+        auto move = [&, kind, item, token, when](CPurchaseRecord& p) {
             if (kind == 'p') {
-                if (item >= p.m_Payments.size()) return false;
+                if (item >= p.m_Payments.size() || !p.m_Payments[item]->IsEqual(seenPayment)) {
+                    changedElsewhere = true;
+                    return false;
+                }
                 CSchedulePayment& payment = *p.m_Payments[item];
                 if (when == 0.0) payment.m_cKind = 'U';
                 else payment.m_dDate = when;
                 return true;
             }
-            if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size()) return false;
+            if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size() ||
+                !p.m_Items[item]->m_Tokens[token]->IsEqual(seenToken)) {
+                changedElsewhere = true;
+                return false;
+            }
             CScheduleToken& t = *p.m_Items[item]->m_Tokens[token];
             if (when == 0.0) t.m_cState = 'N';
             else t.m_dDate = when;
@@ -64,8 +87,10 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
             CopyItem(TABLE_PURCHASE, purchase, &trial, 0);
             if (!move(trial) || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
         }
-        return ChangeItem(TABLE_PURCHASE, purchase->m_nCode,
-                          [&move](void* copy) { return move(*static_cast<CPurchaseRecord*>(copy)); });
+        const int result = ChangeItem(TABLE_PURCHASE, purchase->m_nCode,
+                                      [&move](void* copy) { return move(*static_cast<CPurchaseRecord*>(copy)); });
+        if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+        return result;
     }
     case '$': {
         auto* item = static_cast<CPriceListItem*>(entry.record);
@@ -165,16 +190,26 @@ int CDatabase::DeleteScheduledPayment(CPurchaseRecord* purchase, uint32_t index)
 
 int CDatabase::CancelLessonToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token)
 {
-    if (purchase == nullptr) return 0;
+    if (purchase == nullptr || item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size())
+        return 0;
     const uint8_t stamp = GetStampUserCode();
     const DATE now = GetNow();
-    return ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [item, token, stamp, now](void* copy) {
+    CScheduleToken seen;
+    seen.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
+    bool changedElsewhere = false;
+    const int result = ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* copy) {
         auto& p = *static_cast<CPurchaseRecord*>(copy);
-        if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size()) return false;
+        if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size() ||
+            !p.m_Items[item]->m_Tokens[token]->IsEqual(seen)) {
+            changedElsewhere = true;
+            return false;
+        }
         CScheduleToken& t = *p.m_Items[item]->m_Tokens[token];
         t.m_cState = 'c';
         t.m_cStampUser = stamp;
         t.m_dStampDate = now;
         return true;
     });
+    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+    return result;
 }

@@ -32,28 +32,6 @@ void StampDeleted(R& record)
     }
 }
 
-// Holds an item's object against being freed by a refresh for as long as it lives.
-class ProtectItem {
-public:
-    ProtectItem(uint8_t& table, void*& item, uint8_t newTable, void* newItem)
-        : table_(table), item_(item), oldTable_(table), oldItem_(item)
-    {
-        table_ = newTable;
-        item_ = newItem;
-    }
-    ~ProtectItem()
-    {
-        table_ = oldTable_;
-        item_ = oldItem_;
-    }
-
-private:
-    uint8_t& table_;
-    void*& item_;
-    uint8_t oldTable_;
-    void* oldItem_;
-};
-
 }  // namespace
 
 int CDatabase::EditItemDialog(uint8_t table, void* item, int isNew, const stDataToken* context)
@@ -175,7 +153,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     Trace(Format("CDatabase::EditTableItem %s, %u, from loc %u\n", name.c_str(), code, loc));
     // Edited on what the file holds now that nobody else can change it: an earlier save by
     // another desk is never overwritten by a stale copy.
-    RefreshItemInPlace(table, code);
+    RefreshItem(table, code);
     void* stored = GetItem(table, code);
     if (stored == nullptr) {
         unlockRecord();
@@ -205,11 +183,13 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     bool saved = false;
     if (at >= 0) {
         stIndex& entry = (*GetItemList(table))[at];
-        CopyItem(table, copy, entry.pItem, 0);
-        uint32_t newLoc = SaveItem(table, entry.pItem, nullptr);
+        // The stored object takes the edit only once it is written: a refused or failed write
+        // leaves every window showing what the file holds.
+        uint32_t newLoc = SaveItem(table, copy, nullptr);
         saved = newLoc != LOC_NONE;
         Trace(Format("CDatabase::EditTableItem save %s, %u at loc %u (old loc %u)\n", name.c_str(), code, newLoc, loc));
         if (newLoc != LOC_NONE) {
+            CopyItem(table, copy, entry.pItem, 0);
             entry.nFileLoc = newLoc;
             NotifyDataModified(table, code, newLoc);
             if (table == TABLE_PERSON) SortRecordsPerson();
@@ -220,6 +200,8 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     DeleteItemPointer(table, copy);
+    // Asked once no desk waits on this one's locks.
+    if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
     return result;
 }
@@ -240,7 +222,6 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     // The caller's changes, kept apart from what the refresh may read into its object.
     void* changes = GetNewItemPointer(table, nullptr);
     CopyItem(table, item, changes, 0);
-    ProtectItem protect(m_nProtectedTable, m_pProtectedItem, table, item);
     if (!LockAndRefreshDatabase("save modified data", 0, 0, 0, 0)) {
         if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u ABORT\n", name.c_str(), code);
         CopyItem(table, changes, item, 0);
@@ -256,6 +237,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     DeleteItemPointer(table, changes);
+    if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     return loc != 0 && loc != LOC_NONE ? 1 : 0;
 }
 
@@ -270,6 +252,14 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     if (TestRecordLockByKey(table, code, 2) != 0) {
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
         GetResponse(Format("%s locked by another user", name.c_str()), MB_OK);
+        return 2;
+    }
+    // The check reads what the other desks have saved up to now (its questions are asked before
+    // the database lock is taken).
+    if (checkReferences == 1 && (!m_aRefreshFlags.empty() || IsFileReplaced()))
+        LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    if (checkReferences == 1 && FindItemIndex(table, code) < 0) {
+        GetResponse(kDeletedElsewhere, MB_OK);
         return 2;
     }
     if (checkReferences == 1 && !CanDeleteItem(table, code)) {
@@ -312,8 +302,12 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
         RemovePersonFromPurchases(person);
         // What goes with the person, listed before anything is deleted.
         std::vector<uint32_t> payments, schedules;
-        for (const stIndex& e : *GetItemList(TABLE_PAYMENT))
-            if (static_cast<const CPaymentRecord*>(e.pItem)->m_nPerson == person) payments.push_back(e.nCode);
+        // A refund goes before the payment it refunds, which can then be deleted with it.
+        for (bool refunds : {true, false})
+            for (const stIndex& e : *GetItemList(TABLE_PAYMENT)) {
+                const auto* payment = static_cast<const CPaymentRecord*>(e.pItem);
+                if (payment->m_nPerson == person && (payment->m_cType == 'q') == refunds) payments.push_back(e.nCode);
+            }
         for (const stIndex& e : *GetItemList(TABLE_SCHEDULE)) {
             const CScheduleRecord* s = static_cast<const CScheduleRecord*>(e.pItem);
             if (s->m_nTeacher == person || s->m_nStudent == person) schedules.push_back(e.nCode);
@@ -344,8 +338,7 @@ int CDatabase::FreeItem(uint8_t table, uint32_t code)
     int at = FindItemIndex(table, code);
     if (at < 0) return -1;
     stIndex& e = (*GetItemList(table))[at];
-    if (e.pItem == m_pProtectedItem) m_aOrphans.push_back({table, e.pItem});
-    else DeleteItemPointer(table, e.pItem);
+    RetireItem(table, e.pItem);
     e.pItem = nullptr;
     return at;
 }

@@ -14,6 +14,7 @@
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
 
 namespace {
@@ -73,12 +74,15 @@ CDatabase::CDatabase()
 {
     for (const char* name : kTableNames) m_aTableNames.push_back(name);
     for (const char* name : kTransactionTypes) m_aTransactionTypes.push_back(name);
+    m_nIdleHandler = ui::Application::AddIdleHandler([this] { FreeRetiredItems(); });
 }
 
 CDatabase::~CDatabase()
 {
+    ui::Application::RemoveIdleHandler(m_nIdleHandler);
     for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) ClearTable(t);
     ClearFormat();
+    FreeRetiredItems();
 }
 
 std::string CDatabase::GetTableNameText(uint32_t table) const
@@ -99,9 +103,61 @@ bool CDatabase::IsIndexedTable(uint8_t table)
 void CDatabase::ClearTable(uint8_t table)
 {
     if (!IsIndexedTable(table)) return;
-    for (stIndex& entry : m_aIndex[table]) DeleteItemPointer(table, entry.pItem);
+    for (stIndex& entry : m_aIndex[table]) RetireItem(table, entry.pItem);
     m_aIndex[table].clear();
     if (CRecordsByPerson* grouping = GetPersonGrouping(table)) grouping->Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record lifetime
+
+void CDatabase::RetireItem(uint8_t table, void* item)
+{
+    if (item != nullptr) m_aRetired.emplace_back(table, item);
+}
+
+bool CDatabase::IsItemRetired(const void* item) const
+{
+    if (item == nullptr) return false;
+    for (const auto& r : m_aRetired)
+        if (r.second == item) return true;
+    return false;
+}
+
+void CDatabase::FreeRetiredItems()
+{
+    std::vector<std::pair<uint8_t, void*>> retired;
+    retired.swap(m_aRetired);
+    for (const auto& r : retired) DeleteItemPointer(r.first, r.second);
+}
+
+std::unordered_map<uint32_t, void*> CDatabase::DetachObjects(uint8_t table)
+{
+    std::unordered_map<uint32_t, void*> objects;
+    if (!IsIndexedTable(table)) return objects;
+    objects.reserve(m_aIndex[table].size());
+    for (stIndex& e : m_aIndex[table]) {
+        if (e.pItem == nullptr) continue;
+        if (!objects.emplace(e.nCode, e.pItem).second) RetireItem(table, e.pItem);
+        e.pItem = nullptr;
+    }
+    return objects;
+}
+
+void CDatabase::AdoptObjects(uint8_t table, std::unordered_map<uint32_t, void*>& objects)
+{
+    if (IsIndexedTable(table)) {
+        for (stIndex& e : m_aIndex[table]) {
+            auto kept = objects.find(e.nCode);
+            if (kept == objects.end() || e.pItem == nullptr) continue;
+            CopyItem(table, e.pItem, kept->second, 0);
+            DeleteItemPointer(table, e.pItem);
+            e.pItem = kept->second;
+            objects.erase(kept);
+        }
+    }
+    for (const auto& left : objects) RetireItem(table, left.second);
+    objects.clear();
 }
 
 void CDatabase::AddIndex(uint8_t table, void* item, uint32_t code, uint32_t sequence,
@@ -253,30 +309,40 @@ void CDatabase::RefreshItem(uint8_t table, uint32_t code)
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::RefreshItem %s, %u, header loc %u\n", name.c_str(), code,
                               found ? found->nCurrLoc : LOC_NONE);
+    std::vector<stIndex>& index = m_aIndex[table];
+    int at = FindItemIndex(table, code);
     if (found == nullptr) {
-        int at = FindItemIndex(table, code);
         if (at >= 0) {
-            DeleteItemPointer(table, m_aIndex[table][at].pItem);
-            m_aIndex[table].erase(m_aIndex[table].begin() + at);
+            RetireItem(table, index[at].pItem);
+            index.erase(index.begin() + at);
             if (CRecordsByPerson* grouping = GetPersonGrouping(table)) grouping->Forget(code);
         }
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::RefreshItem %s, %u FAILED, not in file\n", name.c_str(), code);
         return;
     }
-    // The new record is read first; the old one is replaced only when that succeeded.
-    stDataHeader header = *found;
-    void* item = GetNewItemPointer(table, nullptr);
-    if (!ReadBufferFromFileIntoMemory(header, item, 0)) {
-        DeleteItemPointer(table, item);
+    // The record is read first; the object in memory changes only when that succeeded.
+    const stDataHeader header = *found;
+    void* fresh = GetNewItemPointer(table, nullptr);
+    if (!ReadBufferFromFileIntoMemory(header, fresh, 0)) {
+        DeleteItemPointer(table, fresh);
+        m_aLoadMessages.push_back(Format("Error in reading %s, code %u, location %u.", name.c_str(), code,
+                                         header.nCurrLoc));
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::RefreshItem %s, %u FAILED, record not readable\n",
                                   name.c_str(), code);
         return;
     }
-    int at = FindItemIndex(table, code);
-    if (at >= 0) DeleteItemPointer(table, m_aIndex[table][at].pItem);
-    AddItemToIndex(table, item, header.nCurrLoc, LOC_NONE);
+    if (at < 0) {
+        AddItemToIndex(table, fresh, header.nCurrLoc, 0xFFFFFFFE);
+    } else {
+        stIndex& e = index[at];
+        CopyItem(table, fresh, e.pItem, 0);
+        DeleteItemPointer(table, fresh);
+        e.nFileLoc = header.nCurrLoc;
+        VisitTableItem(table, e.pItem, [&](auto& r) { e.nSequence = static_cast<uint32_t>(r.m_nSequence); });
+        if (CRecordsByPerson* grouping = GetPersonGrouping(table)) grouping->Note(index, static_cast<size_t>(at));
+    }
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::RefreshItem %s, %u EXIT\n", name.c_str(), code);
 }
 
@@ -441,7 +507,7 @@ int CDatabase::TestTableSequence(uint8_t table, std::vector<stIndex>* index, int
                                                "and %u.\nItem at location %u will be marked as deleted.",
                                                name.c_str(), a.nCode, ii, jj, a.nFileLoc, b.nFileLoc, b.nFileLoc));
                 DeleteRecord(b.nFileLoc, 0, true);
-                if (index == GetItemList(table)) DeleteItemPointer(table, b.pItem);
+                if (index == GetItemList(table)) RetireItem(table, b.pItem);
                 index->erase(index->begin() + j);
             } else {
                 m_aTestReport.push_back(Format("Duplicate key in table %s, key %u, indices %u and %u, file locations %u "

@@ -63,8 +63,6 @@ void Stamp(CScheduleToken& token)
     token.m_dStampDate = GetNow();
 }
 
-const char* const kTokenChanged = "This item was changed by another user. Nothing was done; please look at it again.";
-
 // Runs `change` on the purchase: directly (save 0) or on the stored purchase under the lock (save
 // 1), the caller's purchase then taking the stored result. `change` gets the purchase to change
 // and gives false when the tokens it was asked about are no longer there as seen.
@@ -83,7 +81,7 @@ int ApplyTokenChange(CDatabase& db, CPurchaseRecord* purchase, int save,
         void* stored = db.GetItem(TABLE_PURCHASE, code);
         if (result == 1 && stored != nullptr && stored != purchase) db.CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     }
-    if (gone) GetResponse(kTokenChanged, MB_OK);
+    if (gone) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
     return result;
 }
 

@@ -61,9 +61,16 @@ CDialogPricelist* CDialogPricelist::Open() { return g_pOpenPriceList; }
 
 bool CDialogPricelist::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     FillList();
     return true;
+}
+
+void CDialogPricelist::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogPricelist::FillList()

@@ -3,6 +3,7 @@
 // the purge of studio classes whose dates are over. While Show runs it is the open price list
 // that a refresh of table 8 fills again.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 class CDatabase;
@@ -12,6 +13,7 @@ public:
     explicit CDialogPricelist(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     bool OnCommand(int id, int code) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
     void FillList();
@@ -28,4 +30,5 @@ private:
     void PurgeOldClasses();
 
     CDatabase* m_pDB;
+    CRefreshHold m_Hold{"CDialogPricelist"};
 };

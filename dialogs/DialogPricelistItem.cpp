@@ -67,6 +67,7 @@ void CDialogPricelistItem::DoDataExchange(ui::DataExchange& dx)
 
 bool CDialogPricelistItem::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     if (!m_pItem) {
         EndDialog(ui::IDCANCEL);
@@ -117,6 +118,12 @@ bool CDialogPricelistItem::OnInitDialog()
     UpdateData(false);
     UpdateFlagControls();
     return true;
+}
+
+void CDialogPricelistItem::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogPricelistItem::UpdateFlagControls()

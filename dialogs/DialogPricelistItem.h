@@ -4,6 +4,7 @@
 // student its teacher, ballroom and duration. The caller sets m_pItem before DoModal; OK stores
 // the form in it.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 #include <string>
@@ -16,6 +17,7 @@ public:
     explicit CDialogPricelistItem(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     void OnOK() override;
     bool OnCommand(int id, int code) override;
@@ -33,4 +35,5 @@ public:
 private:
     CDatabase* m_pDB;
     char m_cKind = 0;
+    CRefreshHold m_Hold{"CDialogPricelistItem"};
 };

@@ -84,6 +84,7 @@ void CDialogPricelistStudioItem::DoDataExchange(ui::DataExchange& dx)
 
 bool CDialogPricelistStudioItem::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     if (!m_pItem) {
         EndDialog(ui::IDCANCEL);
@@ -103,6 +104,12 @@ bool CDialogPricelistStudioItem::OnInitDialog()
     UpdateData(false);
     UpdatePriceControls();
     return true;
+}
+
+void CDialogPricelistStudioItem::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogPricelistStudioItem::UpdatePriceControls()

@@ -3,6 +3,7 @@
 // the studio schedules, with its pre-scheduled dates. The dates change in the caller's record at
 // once (the caller stores the record only after OK); the other fields on OK.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 #include <string>
@@ -15,6 +16,7 @@ public:
     explicit CDialogPricelistStudioItem(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     void OnOK() override;
     bool OnCommand(int id, int code) override;
@@ -38,4 +40,5 @@ private:
     void MakeDateSeries(int days);
 
     CDatabase* m_pDB;
+    CRefreshHold m_Hold{"CDialogPricelistStudioItem"};
 };

@@ -69,6 +69,7 @@ DATE CDialogScheduleCell::GetCellDateTime() const
 
 bool CDialogScheduleCell::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     for (int id : {kIdUnscheduled, kIdCellList})
         if (ui::ListBox* list = List(id)) list->SetHorizontalExtent(1200);
@@ -79,6 +80,12 @@ bool CDialogScheduleCell::OnInitDialog()
     return true;
 }
 
+void CDialogScheduleCell::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
+}
+
 void CDialogScheduleCell::FillLists()
 {
     ui::ListBox* cellList = List(kIdCellList);
@@ -87,12 +94,13 @@ void CDialogScheduleCell::FillLists()
     cellList->ResetContent();
     unscheduled->ResetContent();
     std::string kind, shortText, longText;
-    for (size_t i = 0; i < m_aEntries.size(); ++i) {
-        const stDataToken& e = m_aEntries[i];
+    m_aCellEntries.clear();
+    for (const stDataToken& e : m_aEntries) {
         if (e.row != m_nRow || e.column != m_nColumn) continue;
         m_pDB->MakeScheduleText(&e, kind, shortText, longText, 1);
         const int at = cellList->AddString(Format("%s (%s)", longText.c_str(), kind.c_str()));
-        cellList->SetItemData(at, static_cast<intptr_t>(i));
+        cellList->SetItemData(at, static_cast<intptr_t>(m_aCellEntries.size()));
+        m_aCellEntries.push_back(e);
     }
     m_pDB->GetAllScheduleItems(m_nPerson, m_aItems, 0, 0.0, 0.0, 0);
     for (size_t i = 0; i < m_aItems.size(); ++i) {
@@ -132,8 +140,8 @@ bool CDialogScheduleCell::GetSelectedEntry(stDataToken& entry)
     ui::ListBox* list = List(kIdCellList);
     if (!list) return false;
     const intptr_t index = GetListSelData(*list, "No item selected");
-    if (index < 0 || static_cast<size_t>(index) >= m_aEntries.size()) return false;
-    entry = m_aEntries[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= m_aCellEntries.size()) return false;
+    entry = m_aCellEntries[static_cast<size_t>(index)];
     return true;
 }
 
@@ -179,26 +187,45 @@ void CDialogScheduleCell::ScheduleForCell()
     const int32_t second = entry.index2;
     if (entry.type == 'T' || entry.type == 'p') {
         const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
-        if (purchase) {
+        if (purchase && first >= 0) {
             const char type = entry.type;
-            m_pDB->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [=](void* copy) {
+            // The lesson or payment as the list showed it: the change finds it there still.
+            CScheduleToken seenToken;
+            CSchedulePayment seenPayment;
+            const auto at = static_cast<size_t>(first);
+            if (type == 'T') {
+                if (at >= purchase->m_Items.size() || second < 0 ||
+                    static_cast<size_t>(second) >= purchase->m_Items[at]->m_Tokens.size())
+                    return;
+                seenToken.CopyFrom(*purchase->m_Items[at]->m_Tokens[static_cast<size_t>(second)]);
+            } else {
+                if (at >= purchase->m_Payments.size()) return;
+                seenPayment.CopyFrom(*purchase->m_Payments[at]);
+            }
+            bool changedElsewhere = false;
+            m_pDB->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* copy) {
                 auto& p = *static_cast<CPurchaseRecord*>(copy);
-                if (first < 0) return false;
                 if (type == 'T') {
-                    if (static_cast<size_t>(first) >= p.m_Items.size()) return false;
-                    CPurchaseItem& item = *p.m_Items[static_cast<size_t>(first)];
-                    if (second < 0 || static_cast<size_t>(second) >= item.m_Tokens.size()) return false;
-                    CScheduleToken& lesson = *item.m_Tokens[static_cast<size_t>(second)];
+                    if (at >= p.m_Items.size() || static_cast<size_t>(second) >= p.m_Items[at]->m_Tokens.size() ||
+                        !p.m_Items[at]->m_Tokens[static_cast<size_t>(second)]->IsEqual(seenToken)) {
+                        changedElsewhere = true;
+                        return false;
+                    }
+                    CScheduleToken& lesson = *p.m_Items[at]->m_Tokens[static_cast<size_t>(second)];
                     lesson.m_dDate = when;
                     lesson.m_cState = 'S';
                     return true;
                 }
-                if (static_cast<size_t>(first) >= p.m_Payments.size()) return false;
-                CSchedulePayment& payment = *p.m_Payments[static_cast<size_t>(first)];
+                if (at >= p.m_Payments.size() || !p.m_Payments[at]->IsEqual(seenPayment)) {
+                    changedElsewhere = true;
+                    return false;
+                }
+                CSchedulePayment& payment = *p.m_Payments[at];
                 payment.m_dDate = when;
                 payment.m_cKind = 'S';
                 return true;
             });
+            if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
         }
     } else if (entry.type == 'P') {
         const auto* payment = static_cast<const CPaymentRecord*>(entry.record);

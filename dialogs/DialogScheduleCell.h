@@ -5,6 +5,7 @@
 // once; "Add new item" adds a schedule item at the cell's date and time and closes. Nothing of
 // the grid's is owned here; after each change the grid's tables are rebuilt.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 #include "records/TextArray2D.h"
 #include "studio/DataToken.h"
@@ -20,6 +21,7 @@ public:
                         std::vector<DATE>& days, std::vector<DATE>& times, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     bool OnCommand(int id, int code) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
 
@@ -38,6 +40,9 @@ public:
     DATE m_dEnd = 0.0;
     // The person's entries (the right list's item data indexes them).
     std::vector<stDataToken> m_aItems;
+    // The cell's entries as the left list shows them (its item data indexes them): the grid's own
+    // list is rebuilt under the dialog by a refresh.
+    std::vector<stDataToken> m_aCellEntries;
 
 private:
     DATE GetCellDateTime() const;
@@ -56,4 +61,5 @@ private:
     std::vector<DATE>& m_aDays;
     std::vector<DATE>& m_aTimes;
     DATE m_dCell = 0.0;
+    CRefreshHold m_Hold{"CDialogScheduleCell"};
 };

@@ -48,6 +48,7 @@ CDialogScheduleEdit::CDialogScheduleEdit(CDatabase* database, ui::Window* parent
 
 bool CDialogScheduleEdit::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     if (!m_pRecord) {
         EndDialog(ui::IDCANCEL);
@@ -56,6 +57,12 @@ bool CDialogScheduleEdit::OnInitDialog()
     SetDlgItemText(kIdDescription, m_pRecord->m_sText);
     InitForm();
     return true;
+}
+
+void CDialogScheduleEdit::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogScheduleEdit::OnOK()

@@ -56,6 +56,7 @@ CDialogScheduledPurchase::CDialogScheduledPurchase(CDatabase* database, ui::Wind
 
 bool CDialogScheduledPurchase::OnInitDialog()
 {
+    m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
     ui::ComboBox* items = Combo(kIdItem);
     if (m_pRecord && items) {
@@ -75,6 +76,12 @@ bool CDialogScheduledPurchase::OnInitDialog()
     CheckDlgButton(kIdSelfCheckIn, m_pRecord->m_cSelfCheckIn != 0 ? 1 : 0);
     InitForm();
     return true;
+}
+
+void CDialogScheduledPurchase::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogScheduledPurchase::TakeItemDefaults()

@@ -385,15 +385,21 @@ void CPagePaymentSchedule::OnMarkPaid()
     request.purchase = purchase;
     request.extraPerson = m_pSheetPerson;
     request.ledger = m_pLedger;
+    CSchedulePayment seen;
+    seen.CopyFrom(*payment);
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
     if (m_pPerson != nullptr) {
         const size_t index = static_cast<size_t>(row->index1);
+        bool changedElsewhere = false;
         m_pDatabase->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* item) {
             CPurchaseRecord& stored = *static_cast<CPurchaseRecord*>(item);
-            if (index >= stored.m_Payments.size()) return false;
+            // Only the payment shown is marked: another desk may have changed the list.
+            changedElsewhere = index >= stored.m_Payments.size() || !stored.m_Payments[index]->IsEqual(seen);
+            if (changedElsewhere) return false;
             stored.m_Payments[index]->CopyFrom(copy);
             return true;
         });
+        if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
     } else {
         payment->CopyFrom(copy);
         for (auto& credit : request.newCredits) purchase->m_Payments.push_back(std::move(credit));
@@ -417,20 +423,27 @@ void CPagePaymentSchedule::OnDeletePayment()
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;
     const uint32_t owner = m_pSheetPerson ? m_pSheetPerson->m_nCode : purchase->GetPayer();
+    // Money received is deleted only when the clerk says so, as every other payment.
+    if (selected->m_cKind == 'R' && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
+    CSchedulePayment seen;
+    seen.CopyFrom(*selected);
     int held = 0;
     if (credit && (held = m_pLedger->Hold(creditCode)) == 0) return;
+    // What stopped the delete, told once no lock is held.
+    const char* refusal = nullptr;
     auto remove = [&](CPurchaseRecord& p) {
-        if (index >= p.m_Payments.size()) return false;
-        const CSchedulePayment& entry = *p.m_Payments[index];
-        // The stored purchase must still carry the same credit entry (another desk may have
-        // taken it out meanwhile).
-        if (credit && (entry.m_cKind != 'c' || entry.m_nReference != creditCode)) return false;
-        if (entry.m_cKind == 'U') {
+        // The stored purchase must still carry the payment shown (another desk may have changed
+        // or taken it out meanwhile).
+        if (index >= p.m_Payments.size() || !p.m_Payments[index]->IsEqual(seen)) {
+            refusal = CDatabase::kChangedElsewhere;
+            return false;
+        }
+        if (p.m_Payments[index]->m_cKind == 'U') {
             int undated = 0;
             for (const auto& pay : p.m_Payments)
                 if (pay->m_cKind == 'U') ++undated;
             if (undated < 2) {
-                GetResponse("Can not delete all payments for a purchase.", MB_OK);
+                refusal = "Can not delete all payments for a purchase.";
                 return false;
             }
         }
@@ -439,10 +452,16 @@ void CPagePaymentSchedule::OnDeletePayment()
     };
     const uint32_t code = purchase->m_nCode;
     if (m_pPerson != nullptr) {
-        if (!m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); }))
+        const int stored =
+            m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); });
+        if (refusal) GetResponse(refusal, MB_OK);
+        if (!stored) {
+            Refill();
             return;
+        }
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
     } else if (!remove(*purchase)) {
+        if (refusal) GetResponse(refusal, MB_OK);
         return;
     }
     if (credit) {

@@ -308,9 +308,10 @@ void CPageSchedulePerson::ChangeSelected(
 {
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
-    if ((m_pDatabase->*change)(static_cast<CPurchaseRecord*>(row->record), static_cast<uint32_t>(row->index1),
-                               static_cast<uint32_t>(row->index2), Save()) == 1)
-        FillRows();
+    (m_pDatabase->*change)(static_cast<CPurchaseRecord*>(row->record), static_cast<uint32_t>(row->index1),
+                           static_cast<uint32_t>(row->index2), Save());
+    // Also after a refusal: the rows then show what another desk changed.
+    FillRows();
 }
 
 void CPageSchedulePerson::OnSplit() { ChangeSelected(&CDatabase::SplitToken); }

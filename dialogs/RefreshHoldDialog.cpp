@@ -5,25 +5,19 @@
 
 CRefreshHoldDialog::CRefreshHoldDialog(const ui::DialogTemplate& tmpl, ui::Window* parent, CDatabase* database,
                                        std::string holdName, int okButton)
-    : ui::Dialog(tmpl, parent), m_pDatabase(database), m_sHoldName(std::move(holdName)), m_nOkButton(okButton)
+    : ui::Dialog(tmpl, parent), m_pDatabase(database), m_Hold(std::move(holdName)), m_nOkButton(okButton)
 {
 }
 
 bool CRefreshHoldDialog::OnInitDialog()
 {
-    if (m_pDatabase && !m_bHoldsRefresh) {
-        m_pDatabase->DisableRefreshOn(m_sHoldName);
-        m_bHoldsRefresh = true;
-    }
+    m_Hold.Take(m_pDatabase);
     return ui::Dialog::OnInitDialog();
 }
 
 void CRefreshHoldDialog::OnDestroy()
 {
-    if (m_bHoldsRefresh) {
-        m_bHoldsRefresh = false;
-        m_pDatabase->DisableRefreshOff(m_sHoldName);
-    }
+    m_Hold.Release();
     ui::Dialog::OnDestroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 class CDatabase;
@@ -28,7 +29,6 @@ protected:
     virtual void OnOkButton() { ui::Dialog::OnOK(); }
 
 private:
-    std::string m_sHoldName;
+    CRefreshHold m_Hold;
     int m_nOkButton;
-    bool m_bHoldsRefresh = false;
 };

@@ -67,10 +67,27 @@ stInvoiceEntry InvoiceEntry(const stDataToken& entry)
         e = {payment.m_cReceived, payment.m_dDate, payment.m_dAmount, payment.m_sText};
     } else if (entry.type == 'p') {
         const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
+        if (entry.index1 < 0 || static_cast<size_t>(entry.index1) >= purchase.m_Payments.size()) return e;
         const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
         e = {payment.m_cKind, payment.m_dDate, payment.m_dAmount, payment.m_sDescription};
     }
     return e;
+}
+
+bool operator==(const stInvoiceEntry& a, const stInvoiceEntry& b)
+{
+    return a.cState == b.cState && a.dDate == b.dDate && a.dAmount == b.dAmount && a.sText == b.sText;
+}
+
+// The chosen entries as they read now; an entry whose record is gone reads as none.
+std::vector<stInvoiceEntry> ChosenEntries(const CDatabase& db, const std::vector<uint32_t>& chosen,
+                                          const std::vector<stDataToken>& entries)
+{
+    std::vector<stInvoiceEntry> read;
+    for (uint32_t at : chosen)
+        read.push_back(at < entries.size() && !db.IsItemRetired(entries[at].record) ? InvoiceEntry(entries[at])
+                                                                                     : stInvoiceEntry{});
+    return read;
 }
 
 std::string DueText(const stInvoiceEntry& e)
@@ -250,11 +267,22 @@ void CReports::PrintInvoice(uint32_t person, const std::vector<uint32_t>& chosen
     if (!record) return;
     const std::string file = ChooseTemplate("Select invoice template file");
     if (file.empty()) return;
+    // The payments as chosen; the refreshes before and while the number is taken may show that
+    // another desk changed or removed one of them, and then nothing is printed.
+    const std::vector<stInvoiceEntry> shown = ChosenEntries(*m_pDB, chosen, entries);
+    auto stillAsShown = [&] {
+        if (ChosenEntries(*m_pDB, chosen, entries) == shown && m_pDB->GetItem(TABLE_PERSON, person) == record)
+            return true;
+        GetResponse(CDatabase::kChangedElsewhere, MB_OK);
+        return false;
+    };
+    m_pDB->LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    if (!stillAsShown()) return;
     // The invoice takes the next invoice/receipt number, as a new payment's receipt does.
     const uint32_t offered = m_pDB->GetLastReceiptNumber() + 1;
     bool confirmed = false;
     const uint32_t number = m_pDB->ConfirmReceiptNumber(offered, offered, &confirmed);
-    if (!confirmed) return;
+    if (!confirmed || !stillAsShown()) return;
     if (FillInvoiceTemplate(file, *record, number, chosen, entries)) OpenInWordProcessor(kDocumentFile);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QIcon>
@@ -15,6 +16,8 @@
 #include <QWidget>
 
 #include <clocale>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -36,6 +39,21 @@ public:
 };
 
 QApplication* g_qapp = nullptr;
+
+// Idle handlers, and how many loops of the layer's own (nested loops, message pumps) are running:
+// a wait inside one of them is not the program's idle.
+std::vector<std::pair<int, std::function<void()>>>& IdleHandlers()
+{
+    static std::vector<std::pair<int, std::function<void()>>> handlers;
+    return handlers;
+}
+int g_nextIdleKey = 1;
+int g_loopDepth = 0;
+
+struct LoopDepth {
+    LoopDepth() { ++g_loopDepth; }
+    ~LoopDepth() { --g_loopDepth; }
+};
 
 int PromptWithMessageBox(const std::string& text, uint32_t style, uint32_t help)
 {
@@ -107,6 +125,11 @@ int Application::Run()
                          [this]() { Quit(0); });
         mainWindow_->ShowWindow(true);
     }
+    // Idle: the outermost loop is about to wait (Qt's own modal loops raise the loop level).
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     QApplication::instance(), [] {
+                         if (g_loopDepth == 0 && QThread::currentThread()->loopLevel() <= 1) RunIdleHandlers();
+                     });
     exitCode_ = QApplication::exec();
     return exitCode_;
 }
@@ -122,6 +145,7 @@ void Application::PumpMessages()
 {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
+    LoopDepth depth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -129,6 +153,7 @@ void Application::PumpMessagesWithoutInput()
 {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
+    LoopDepth depth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -144,6 +169,7 @@ bool Application::IsQuitting() { return g_app && g_app->quitting_; }
 bool Application::RunNestedLoop(const std::function<bool()>& done)
 {
     if (!QCoreApplication::instance()) return false;
+    LoopDepth depth;
     while (!done()) {
         if (IsQuitting()) return false;
         // Blocks until messages arrive, then dispatches what is there.
@@ -168,6 +194,30 @@ bool Application::RunModalWindow(Window& window, const std::function<bool()>& do
         return true;
     }
     return RunNestedLoop(done);
+}
+
+int Application::AddIdleHandler(std::function<void()> handler)
+{
+    const int key = g_nextIdleKey++;
+    IdleHandlers().emplace_back(key, std::move(handler));
+    return key;
+}
+
+void Application::RemoveIdleHandler(int key)
+{
+    auto& handlers = IdleHandlers();
+    for (auto it = handlers.begin(); it != handlers.end(); ++it)
+        if (it->first == key) {
+            handlers.erase(it);
+            return;
+        }
+}
+
+void Application::RunIdleHandlers()
+{
+    // A copy: a handler may add or remove handlers.
+    const auto handlers = IdleHandlers();
+    for (const auto& h : handlers) h.second();
 }
 
 std::string AppTitle() { return g_app ? g_app->GetTitle() : std::string(); }

@@ -60,6 +60,13 @@ public:
     // True once Quit was called (or the main window was destroyed).
     static bool IsQuitting();
 
+    // Handlers run each time the program is idle again: the main loop is about to wait, with no
+    // command, dialog, message box or nested loop in progress. The key for RemoveIdleHandler.
+    static int AddIdleHandler(std::function<void()> handler);
+    static void RemoveIdleHandler(int key);
+    // Runs the idle handlers now (the main loop's own call; tests stand in for it).
+    static void RunIdleHandlers();
+
 private:
     std::string title_;
     Window* mainWindow_ = nullptr;

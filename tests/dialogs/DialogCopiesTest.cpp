@@ -1,9 +1,12 @@
 // The schedule cell dialog, the price list, the software parameters and Record payment in two
-// running copies (tests/driver) over one database: what one copy saves reaches the other's open
-// dialog or settings on its notice, and a record the other copy holds refuses the change and
-// leaves this copy's memory as the file is.
+// running copies (tests/driver) over one database: what one copy saves reaches the other's settings
+// on its notice (an open price list holds it until it closes), and a record the other copy holds
+// refuses the change and leaves this copy's memory as the file is.
 
 #include "tests/support/TwoCopiesTest.h"
+
+#include <chrono>
+#include <thread>
 
 #include "database/SettingsRecords.h"
 
@@ -82,25 +85,28 @@ TEST_F(DialogCopiesTest, TheCellDialogIsRefusedWhileTheOtherCopyHoldsThePurchase
     EXPECT_EQ(Copy(1).Command("closegrid"), Words{});
 }
 
-TEST_F(DialogCopiesTest, TheOpenPriceListShowsWhatTheOtherCopyAddsAndDeletes)
+TEST_F(DialogCopiesTest, TheOpenPriceListHoldsTheRefreshUntilItCloses)
 {
     Copy(2).Send("pricelist");
     ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog 232", 30000)) << Copy(2).Transcript();
     EXPECT_EQ(Copy(2).Command("lines 1067"), Words{"0"});
 
-    // No refresh asked for: the notice alone fills the open list again.
+    // The notice is kept while the list is open; its lines stay as they were read.
     const std::string shoes = Added(1, "addpriceitem Shoes");
-    EXPECT_TRUE(Notices(2, "lines 1067", {"1", "Shoes_[Code_" + shoes + "]"}));
-    const std::string belts = Added(1, "addpriceitem Belts");
-    EXPECT_TRUE(Notices(2, "lines 1067", {"2", "Belts_[Code_" + belts + "]", "Shoes_[Code_" + shoes + "]"}));
-    EXPECT_EQ(Copy(1).Command("answer 6"), Words{});
-    EXPECT_EQ(Copy(1).Command("delete 8 " + shoes, 30000), Words{"1"}) << Copy(1).Transcript();
-    EXPECT_TRUE(Notices(2, "lines 1067", {"1", "Belts_[Code_" + belts + "]"}));
+    bool noticed = false;
+    for (int tries = 0; tries < 600 && !noticed; ++tries) {
+        const Words flags = Copy(2).Command("flags");
+        noticed = !flags.empty() && flags[0] != "0";
+        if (!noticed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(noticed) << Copy(2).Transcript();
+    EXPECT_EQ(Copy(2).Command("lines 1067"), Words{"0"});
 
+    // Closed, the refresh held back runs.
     EXPECT_EQ(Copy(2).Command("release"), Words{});
     EXPECT_EQ(Copy(2).Answer("pricelist"), Words{"1"});
     EXPECT_EQ(Copy(2).Command("lines 1067"), Words{"-"});
-    EXPECT_EQ(Copy(2).Command("digest"), Copy(1).Command("digest"));
+    EXPECT_TRUE(Notices(2, "digest", Copy(1).Command("digest")));
 }
 
 TEST_F(DialogCopiesTest, ParametersSavedByOneCopyReachTheOtherAndAHeldRecordRefusesThem)

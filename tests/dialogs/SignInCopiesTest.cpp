@@ -5,22 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "database/Database.h"
-#include "database/LanServer.h"
-#include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogAutoCheckIn.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
-#include "tests/support/DialogTestSupport.h"
-#include "tests/support/DriverProcess.h"
+#include "tests/support/BesideCopyTest.h"
 
 namespace {
 
@@ -28,96 +19,13 @@ using Words = std::vector<std::string>;
 constexpr int kActivities = 1181;
 constexpr int kMarkUsed = 1189;
 
-void ScriptPassword(const std::string& text)
-{
-    ui::test::GetHooks().dialogScripts.push_back([=](ui::Dialog& d) {
-        ui::test::SetText(d, 1005, text);
-        ui::test::Click(d, ui::IDOK);
-    });
-}
-
-// The window that takes the LAN link's message 0x404, as the main frame does.
-class CMessageWindow : public ui::Window {
-public:
-    CDatabase* m_pDb = nullptr;
-    intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
-    {
-        if (message == WM_MAINFRAME_MSG && wParam == 1 && m_pDb) {
-            m_pDb->OnMessage();
-            return 0;
-        }
-        return ui::Window::OnMessage(message, wParam, lParam);
-    }
-};
-
-class SignInCopiesTest : public DialogTest {
+class SignInCopiesTest : public BesideCopyTest {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        char pattern[] = "/tmp/dq_signin2_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-        for (const char* v : {"DORVALQUINTEX_COMPUTERNAME", "DORVALQUINTEX_ADDRESS", "DORVALQUINTEX_SERVER"})
-            ::setenv(v, "127.0.0.1", 1);
-        const std::string file = ChooseLanName("S", ".dbs", {"127.0.0.1", "127.0.0.2"}, GetLanPort);
-        ASSERT_FALSE(file.empty()) << "no free port";
-        name_ = folder_ + "/" + file;
-        std::ofstream(name_ + ".rgs", std::ios::binary)
-            << dqtest::UserEntry("front", "desk", 1, 9) << dqtest::UserEntry("office", "other", 2, 9);
-        std::ofstream(folder_ + "/Dorvalquintex.usr") << "127.0.0.1\r\n127.0.0.2\r\n";
-        // This copy works in its own folder, as the program in its program folder: the LAN link
-        // reads the computer list there.
-        oldFolder_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        MakeFixture();
+    SignInCopiesTest() : BesideCopyTest("S") {}
 
-        db_ = std::make_unique<CDatabase>();
-        ASSERT_TRUE(window_.Create(nullptr, ui::DCRect{0, 0, 10, 10}));
-        window_.m_pDb = db_.get();
-        db_->SetMessageWindow(&window_);
-        db_->SetUi(&CDatabaseDialogs::Instance());
-        ScriptPassword("desk");
-        ASSERT_TRUE(db_->OpenDatabase(name_, 0));
-
-        const std::string otherFolder = folder_ + "/other";
-        std::filesystem::create_directory(otherFolder);
-        std::ofstream(otherFolder + "/Dorvalquintex.usr") << "127.0.0.1\r\n127.0.0.2\r\n";
-        other_ = std::make_unique<DriverProcess>("127.0.0.2", "127.0.0.1", otherFolder);
-        ASSERT_TRUE(other_->Started());
-        const Words opened = Run("opendb " + name_ + " other");
-        ASSERT_EQ(opened.size(), 2u) << other_->Transcript();
-        ASSERT_EQ(opened[0], "1");
-    }
-    void TearDown() override
+    // One student with three private lessons.
+    void MakeFixture(CDatabase& db) override
     {
-        if (other_) {
-            Run("closedb");
-            other_->Stop();
-            other_.reset();
-        }
-        if (db_) db_->CloseDatabase();
-        window_.m_pDb = nullptr;
-        db_.reset();
-        window_.DestroyWindow();
-        for (const char* v : {"XDG_RUNTIME_DIR", "DORVALQUINTEX_COMPUTERNAME", "DORVALQUINTEX_ADDRESS",
-                              "DORVALQUINTEX_SERVER"})
-            ::unsetenv(v);
-        DialogTest::TearDown();
-        std::error_code ec;
-        if (!oldFolder_.empty()) std::filesystem::current_path(oldFolder_, ec);
-        std::filesystem::remove_all(folder_, ec);
-    }
-
-    // One student with three private lessons, made by a copy working alone.
-    void MakeFixture()
-    {
-        CDatabase db;
-        db.SetUi(&CDatabaseDialogs::Instance());
-        db.m_bNetworkDisabled = true;
-        ScriptPassword("desk");
-        ASSERT_TRUE(db.OpenDatabase(name_, 0));
         CPerson student('C');
         student.m_sLastName = "Quill";
         student.m_sFirstName = "Zelda";
@@ -140,22 +48,8 @@ protected:
         purchase.m_Items.push_back(std::move(item));
         ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
         purchase_ = purchase.m_nCode;
-        db.CloseDatabase();
     }
 
-    // A command of the other copy answered while this copy keeps its messages (and so its lock
-    // manager) running.
-    Words Run(const std::string& command, int timeoutMs = 30000)
-    {
-        other_->Send(command);
-        const std::string word = command.substr(0, command.find(' '));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            ui::Application::PumpMessages();
-            if (other_->HasAnswerWithin(word, 20)) return other_->Answer(word, 0);
-        }
-        return {"TIMEOUT"};
-    }
     const CPurchaseRecord& Purchase() const
     {
         return *static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -176,14 +70,8 @@ protected:
         return {before, after};
     }
 
-    std::string folder_;
-    std::filesystem::path oldFolder_;
-    std::string name_;
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
-    CMessageWindow window_;
-    std::unique_ptr<CDatabase> db_;
-    std::unique_ptr<DriverProcess> other_;
 };
 
 TEST_F(SignInCopiesTest, AUseOfAPurchaseHeldElsewhereIsRefusedUntilItsRelease)

@@ -1,0 +1,213 @@
+// Windows that hold records while another desk changes or deletes them. This test's copy opens a
+// dialog (or holds a record as a list view does); while it is open the other copy (tests/driver)
+// uses a lesson of the purchase, or deletes the purchase; its notice lands here, and then the
+// dialog's button is pressed. Each action either works on the record as it now stands or stops
+// with a message, and only the purchase it was about changes in the file. The suite is also built
+// with AddressSanitizer (scripts/test.sh), where a freed or shifted record would be reported.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/PageSchedulePerson.h"
+#include "dialogs/PropertySheetPerson.h"
+#include "platform/ui/ListBox.h"
+#include "tests/support/BesideCopyTest.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+enum class Other { UsesALesson, DeletesThePurchase };
+
+struct stHolderCase {
+    const char* holder;
+    Other other;
+    // The purchase's token states in the file afterwards, sorted ("-": gone).
+    const char* tokens;
+    // What this desk was told.
+    std::vector<std::string> messages;
+};
+
+const char* const kDeleted = "This item was deleted by another user. Nothing was done.";
+
+std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
+{
+    std::string name = info.param.holder;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + (info.param.other == Other::UsesALesson ? "_Changed" : "_Deleted");
+}
+
+class RecordHoldersTest : public BesideCopyTest, public ::testing::WithParamInterface<stHolderCase> {
+protected:
+    RecordHoldersTest() : BesideCopyTest("H") {}
+
+    // A student with three private lessons (a teacher set, so a use asks for none), and a second
+    // purchase of his that nothing here changes.
+    void MakeFixture(CDatabase& db) override
+    {
+        CPerson student('C');
+        student.m_sLastName = "Quill";
+        student.m_sFirstName = "Zelda";
+        student.m_cField33 = '0';  // no contact wanted: the sheet's pages open without an address
+        ASSERT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &student, 0, 0, nullptr), 1);
+        student_ = student.m_nCode;
+        for (uint32_t* code : {&purchase_, &bystander_}) {
+            CPurchaseRecord purchase;
+            purchase.m_nPerson = student_;
+            purchase.m_sDescription = code == &purchase_ ? "Private lessons" : "Shoes";
+            auto item = std::make_unique<CPurchaseItem>();
+            item->m_sName = "Private lesson";
+            item->m_cKind = 'p';
+            item->m_nCount = 3;
+            for (int i = 0; i < 3; ++i) {
+                auto token = std::make_unique<CScheduleToken>();
+                token->m_cKind = 'p';
+                token->m_cState = 'N';
+                token->m_nField8 = 0;
+                item->m_Tokens.push_back(std::move(token));
+            }
+            purchase.m_Items.push_back(std::move(item));
+            ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
+            *code = purchase.m_nCode;
+        }
+    }
+
+    // The other desk's change of the purchase, landed here.
+    void OtherDeskActs()
+    {
+        if (GetParam().other == Other::UsesALesson) {
+            ASSERT_EQ(Land("usetoken " + std::to_string(purchase_) + " 0 0"), Words{"1"});
+        } else {
+            ASSERT_EQ(Run("answer 6"), Words{});
+            ASSERT_EQ(Land("delete " + std::to_string(TABLE_PURCHASE) + " " + std::to_string(purchase_)),
+                      Words{"1"});
+        }
+    }
+    // The token states of a purchase as the file holds them ("-" when it is gone).
+    std::string FileTokens(uint32_t purchase)
+    {
+        const Words states = Run("filetokens " + std::to_string(purchase));
+        return states.empty() ? "" : states[0];
+    }
+    // The other desk's answers are given; this desk's messages are taken as they come and
+    // kept in Hooks().messageBoxTexts.
+    void AllowMessages() { dqtest::QueueAnswers({ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK}); }
+    // What the file holds afterwards: the purchase's tokens as the case gives them; deleted
+    // there, the purchase stays gone after a refusal with a message. The other purchase and the
+    // student are untouched.
+    void ExpectFile()
+    {
+        Hooks().messageBoxAnswers.clear();
+        RefreshNow();
+        std::string states = FileTokens(purchase_);
+        std::sort(states.begin(), states.end());
+        EXPECT_EQ(states, GetParam().tokens);
+        if (GetParam().other == Other::DeletesThePurchase) {
+            EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, purchase_), nullptr);
+        }
+        EXPECT_EQ(Hooks().messageBoxTexts, GetParam().messages);
+        EXPECT_EQ(FileTokens(bystander_), "NNN");
+        EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
+    }
+    // Runs a row action of the person sheet's purchased-activities page.
+    void OnActivitiesPage(int button)
+    {
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPerson&>(d);
+            ASSERT_TRUE(sheet.SetActivePage(3));
+            CPageSchedulePerson& page = sheet.m_PageSchedule;
+            ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+            OtherDeskActs();
+            ui::test::Click(page, button);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        AllowMessages();
+        db_->EditTableItem(TABLE_PERSON, student_, nullptr);
+    }
+
+    uint32_t student_ = 0;
+    uint32_t purchase_ = 0;
+    uint32_t bystander_ = 0;
+};
+
+TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
+{
+    const std::string holder = GetParam().holder;
+    const bool deleted = GetParam().other == Other::DeletesThePurchase;
+    if (holder == "sign-in Mark as used") {
+        Script([&](ui::Dialog& d) {
+            ui::test::SelectItem(d, 1181, 0);
+            OtherDeskActs();
+            ui::test::Click(d, 1189);
+            ui::test::Click(d, 1000);
+        });
+        AllowMessages();
+        db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    } else if (holder == "person sheet Mark used") {
+        OnActivitiesPage(CPageSchedulePerson::kIdMarkUsed);
+    } else if (holder == "person sheet Cancel lesson") {
+        OnActivitiesPage(CPageSchedulePerson::kIdCancel);
+    } else if (holder == "purchase list Cancel" || holder == "purchase list Uncancel") {
+        // A list view keeps the highlighted purchase's object while the command runs.
+        auto* held = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+        if (holder == "purchase list Uncancel") {
+            ASSERT_EQ(db_->CancelPurchase(held), 1);
+        }
+        OtherDeskActs();
+        AllowMessages();
+        const int result =
+            holder == "purchase list Cancel" ? db_->CancelPurchase(held) : db_->ReinstatePurchase(held);
+        EXPECT_EQ(result, deleted ? 0 : 1);
+        const Words status = Run("status " + std::to_string(purchase_));
+        if (deleted) {
+            EXPECT_EQ(status, Words{"-"});
+        } else {
+            EXPECT_EQ(status, Words{holder == "purchase list Cancel" ? "-2" : "-1"});
+            // The other desk's use is kept.
+            EXPECT_EQ(held->m_Items[0]->m_Tokens[0]->m_cState, 'U');
+        }
+    } else if (holder == "purchase list Edit then Cancel") {
+        const auto* held = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+        OtherDeskActs();
+        if (!deleted) {
+            Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
+        }
+        AllowMessages();
+        db_->EditTableItem(TABLE_PURCHASE, purchase_, nullptr);
+        // The row's object still reads, and shows what the file holds.
+        EXPECT_EQ(held->m_sDescription, "Private lessons");
+        if (!deleted) {
+            EXPECT_EQ(held, db_->GetItem(TABLE_PURCHASE, purchase_));
+            EXPECT_EQ(held->m_Items[0]->m_Tokens[0]->m_cState, 'U');
+        }
+    } else {
+        FAIL() << "unknown holder " << holder;
+    }
+    ExpectFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, RecordHoldersTest,
+    ::testing::ValuesIn(std::vector<stHolderCase>{
+        {"sign-in Mark as used", Other::UsesALesson, "NUU", {}},
+        {"sign-in Mark as used", Other::DeletesThePurchase, "-", {kDeleted}},
+        {"person sheet Mark used", Other::UsesALesson, "NUU", {}},
+        {"person sheet Mark used", Other::DeletesThePurchase, "-", {kDeleted}},
+        {"person sheet Cancel lesson", Other::UsesALesson, "NUc", {}},
+        {"person sheet Cancel lesson", Other::DeletesThePurchase, "-", {kDeleted}},
+        {"purchase list Cancel", Other::UsesALesson, "Ucc", {}},
+        {"purchase list Cancel", Other::DeletesThePurchase, "-", {kDeleted}},
+        {"purchase list Uncancel", Other::UsesALesson, "NNU", {}},
+        {"purchase list Uncancel", Other::DeletesThePurchase, "-", {kDeleted}},
+        {"purchase list Edit then Cancel", Other::UsesALesson, "NNU", {}},
+        {"purchase list Edit then Cancel", Other::DeletesThePurchase, "-", {"Item 1 from Purchase table not found."}},
+    }),
+    CaseName);
+
+}  // namespace
