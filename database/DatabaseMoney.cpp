@@ -274,7 +274,7 @@ void CDatabase::RecordPayment()
     purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
     int32_t found = -1;
     for (size_t i = 0; purchase != nullptr && i < purchase->m_Payments.size() && found < 0; ++i)
-        if (purchase->m_Payments[i]->IsEqual(chosen)) found = static_cast<int32_t>(i);
+        if (purchase->m_Payments[i]->IsSameEntry(chosen)) found = static_cast<int32_t>(i);
     if (found < 0) {
         GetResponse(purchase == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
         return;

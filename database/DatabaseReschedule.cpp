@@ -62,7 +62,7 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
         bool changedElsewhere = false;
         auto move = [&, kind, item, token, when](CPurchaseRecord& p) {
             if (kind == 'p') {
-                if (item >= p.m_Payments.size() || !p.m_Payments[item]->IsEqual(seenPayment)) {
+                if (item >= p.m_Payments.size() || !p.m_Payments[item]->IsSameEntry(seenPayment)) {
                     changedElsewhere = true;
                     return false;
                 }

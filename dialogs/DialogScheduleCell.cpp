@@ -216,7 +216,7 @@ void CDialogScheduleCell::ScheduleForCell()
                     lesson.m_cState = 'S';
                     return true;
                 }
-                if (at >= p.m_Payments.size() || !p.m_Payments[at]->IsEqual(seenPayment)) {
+                if (at >= p.m_Payments.size() || !p.m_Payments[at]->IsSameEntry(seenPayment)) {
                     changedElsewhere = true;
                     return false;
                 }

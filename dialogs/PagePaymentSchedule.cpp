@@ -394,7 +394,7 @@ void CPagePaymentSchedule::OnMarkPaid()
         m_pDatabase->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* item) {
             CPurchaseRecord& stored = *static_cast<CPurchaseRecord*>(item);
             // Only the payment shown is marked: another desk may have changed the list.
-            changedElsewhere = index >= stored.m_Payments.size() || !stored.m_Payments[index]->IsEqual(seen);
+            changedElsewhere = index >= stored.m_Payments.size() || !stored.m_Payments[index]->IsSameEntry(seen);
             if (changedElsewhere) return false;
             stored.m_Payments[index]->CopyFrom(copy);
             return true;
@@ -434,7 +434,7 @@ void CPagePaymentSchedule::OnDeletePayment()
     auto remove = [&](CPurchaseRecord& p) {
         // The stored purchase must still carry the payment shown (another desk may have changed
         // or taken it out meanwhile).
-        if (index >= p.m_Payments.size() || !p.m_Payments[index]->IsEqual(seen)) {
+        if (index >= p.m_Payments.size() || !p.m_Payments[index]->IsSameEntry(seen)) {
             refusal = CDatabase::kChangedElsewhere;
             return false;
         }

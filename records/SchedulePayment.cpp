@@ -64,6 +64,13 @@ bool CSchedulePayment::IsEqual(const CSchedulePayment& other) const
     return Stored(*this) == Stored(other);
 }
 
+bool CSchedulePayment::IsSameEntry(const CSchedulePayment& other) const
+{
+    return m_cKind == other.m_cKind && m_dAmount == other.m_dAmount && m_cMethod == other.m_cMethod &&
+           m_sDescription == other.m_sDescription && m_nReference == other.m_nReference &&
+           (m_cKind == 'U' || m_dDate == other.m_dDate);
+}
+
 std::string CSchedulePayment::GetText(const std::string& text) const
 {
     std::string date = FormatDateTime(m_dDate, "%A %B %d, %Y, %I:%M%p");

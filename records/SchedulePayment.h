@@ -24,6 +24,9 @@ public:
 
     void CopyFrom(const CSchedulePayment& other);
     bool IsEqual(const CSchedulePayment& other) const;
+    // The same payment as a list showed it: kind, amount, method, text and reference, and the date
+    // unless it is not scheduled yet (a list may date such a payment for its sort).
+    bool IsSameEntry(const CSchedulePayment& other) const;
 
     // One line for the entry's kind, ending with `text`; empty for a kind without one.
     std::string GetText(const std::string& text) const;

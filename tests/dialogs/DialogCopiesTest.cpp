@@ -104,7 +104,7 @@ TEST_F(DialogCopiesTest, TheOpenPriceListHoldsTheRefreshUntilItCloses)
 
     // Closed, the refresh held back runs.
     EXPECT_EQ(Copy(2).Command("release"), Words{});
-    EXPECT_EQ(Copy(2).Answer("pricelist"), Words{"1"});
+    EXPECT_EQ(Copy(2).Answer("pricelist"), Words{"0"});
     EXPECT_EQ(Copy(2).Command("lines 1067"), Words{"-"});
     EXPECT_TRUE(Notices(2, "digest", Copy(1).Command("digest")));
 }

@@ -16,6 +16,7 @@
 #include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/PropertyPage.h"
 #include "tests/support/BesideCopyTest.h"
 
 namespace {
@@ -31,9 +32,13 @@ struct stHolderCase {
     const char* tokens;
     // What this desk was told.
     std::vector<std::string> messages;
+    // How many scheduled payments the purchase has afterwards, as this desk re-read it ("-": gone).
+    const char* payments;
 };
 
 const char* const kDeleted = "This item was deleted by another user. Nothing was done.";
+constexpr int kPaymentList = 1114;
+constexpr int kDeletePayment = 1014;
 
 std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
 {
@@ -73,6 +78,12 @@ protected:
                 item->m_Tokens.push_back(std::move(token));
             }
             purchase.m_Items.push_back(std::move(item));
+            for (int i = 0; code == &purchase_ && i < 2; ++i) {
+                auto payment = std::make_unique<CSchedulePayment>();
+                payment->m_cKind = 'U';
+                payment->m_dAmount = 50.0;
+                purchase.m_Payments.push_back(std::move(payment));
+            }
             ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
             *code = purchase.m_nCode;
         }
@@ -108,6 +119,8 @@ protected:
         std::string states = FileTokens(purchase_);
         std::sort(states.begin(), states.end());
         EXPECT_EQ(states, GetParam().tokens);
+        const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+        EXPECT_EQ(stored ? std::to_string(stored->m_Payments.size()) : "-", GetParam().payments);
         if (GetParam().other == Other::DeletesThePurchase) {
             EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, purchase_), nullptr);
         }
@@ -115,14 +128,15 @@ protected:
         EXPECT_EQ(FileTokens(bystander_), "NNN");
         EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
     }
-    // Runs a row action of the person sheet's purchased-activities page.
-    void OnActivitiesPage(int button)
+    // Runs a row action on the first row of a page of the person sheet (3 the purchased
+    // activities, 4 the payment schedule).
+    void OnPersonSheetPage(int pageIndex, int list, int button)
     {
-        Script([&](ui::Dialog& d) {
+        Script([=, this](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);
-            ASSERT_TRUE(sheet.SetActivePage(3));
-            CPageSchedulePerson& page = sheet.m_PageSchedule;
-            ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+            ASSERT_TRUE(sheet.SetActivePage(pageIndex));
+            ui::PropertyPage& page = *sheet.GetPage(pageIndex);
+            ui::test::SelectItem(page, list, 0);
             OtherDeskActs();
             ui::test::Click(page, button);
             ui::test::Click(d, ui::IDCANCEL);
@@ -150,9 +164,11 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         AllowMessages();
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
     } else if (holder == "person sheet Mark used") {
-        OnActivitiesPage(CPageSchedulePerson::kIdMarkUsed);
+        OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdMarkUsed);
     } else if (holder == "person sheet Cancel lesson") {
-        OnActivitiesPage(CPageSchedulePerson::kIdCancel);
+        OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdCancel);
+    } else if (holder == "person sheet payment Delete") {
+        OnPersonSheetPage(4, kPaymentList, kDeletePayment);
     } else if (holder == "purchase list Cancel" || holder == "purchase list Uncancel") {
         // A list view keeps the highlighted purchase's object while the command runs.
         auto* held = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -195,18 +211,20 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Holders, RecordHoldersTest,
     ::testing::ValuesIn(std::vector<stHolderCase>{
-        {"sign-in Mark as used", Other::UsesALesson, "NUU", {}},
-        {"sign-in Mark as used", Other::DeletesThePurchase, "-", {kDeleted}},
-        {"person sheet Mark used", Other::UsesALesson, "NUU", {}},
-        {"person sheet Mark used", Other::DeletesThePurchase, "-", {kDeleted}},
-        {"person sheet Cancel lesson", Other::UsesALesson, "NUc", {}},
-        {"person sheet Cancel lesson", Other::DeletesThePurchase, "-", {kDeleted}},
-        {"purchase list Cancel", Other::UsesALesson, "Ucc", {}},
-        {"purchase list Cancel", Other::DeletesThePurchase, "-", {kDeleted}},
-        {"purchase list Uncancel", Other::UsesALesson, "NNU", {}},
-        {"purchase list Uncancel", Other::DeletesThePurchase, "-", {kDeleted}},
-        {"purchase list Edit then Cancel", Other::UsesALesson, "NNU", {}},
-        {"purchase list Edit then Cancel", Other::DeletesThePurchase, "-", {"Item 1 from Purchase table not found."}},
+        {"sign-in Mark as used", Other::UsesALesson, "NUU", {}, "2"},
+        {"sign-in Mark as used", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"person sheet Mark used", Other::UsesALesson, "NUU", {}, "2"},
+        {"person sheet Mark used", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"person sheet Cancel lesson", Other::UsesALesson, "NUc", {}, "2"},
+        {"person sheet Cancel lesson", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"person sheet payment Delete", Other::UsesALesson, "NNU", {}, "1"},
+        {"person sheet payment Delete", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"purchase list Cancel", Other::UsesALesson, "Ucc", {}, "2"},
+        {"purchase list Cancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"purchase list Uncancel", Other::UsesALesson, "NNU", {}, "2"},
+        {"purchase list Uncancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"purchase list Edit then Cancel", Other::UsesALesson, "NNU", {}, "2"},
+        {"purchase list Edit then Cancel", Other::DeletesThePurchase, "-", {"Item 1 from Purchase table not found."}, "-"},
     }),
     CaseName);
 
