@@ -63,7 +63,7 @@ TEST_F(BackupTest, ZipListRestoresIntoAFolderAskingBeforeOverwriting)
     Answer({ui::IDNO});
     std::vector<std::string> restored;
     EXPECT_EQ(UnzipFiles(Prog("prog.zip"), Prog("out"), &restored), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s\\b.cfg exists. Overwrite it?",
+    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s/b.cfg exists. Overwrite it?",
                                                        Prog("out").c_str())});
     EXPECT_EQ(restored, std::vector<std::string>{Prog("out") + "\\a.exe"});
     EXPECT_EQ(Read("out/a.exe"), "program");
@@ -95,7 +95,10 @@ TEST_F(BackupTest, RestoredNamesStayInsideTheFolder)
     Write("make.py", script);
     ASSERT_EQ(std::system("python3 make.py"), 0);
     std::vector<std::string> restored;
+    Answer({ui::IDOK, ui::IDOK});
     EXPECT_EQ(UnzipFiles(Prog("hostile.zip"), Prog("out/in"), &restored), 3);
+    const std::string refused = "Error in unZIPping " + Prog("hostile.zip");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{refused + " (C:drive.txt)", refused + " (sub/..)"}));
     EXPECT_EQ(Read("out/in/up.txt"), "up");
     EXPECT_EQ(Read("out/in/win.txt"), "win");
     EXPECT_EQ(Read("out/in/root.txt"), "root");

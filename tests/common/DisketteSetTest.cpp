@@ -102,8 +102,13 @@ TEST_F(DisketteTest, LaterDisketteIsEmptiedAfterAskingButTheFirstOnlyOnRequest)
 {
     Write("d1/old.txt", "keep");
     Write("d2/old.txt", "goes");
-    Answer({ui::IDYES});
-    WriteSet(MakeData(kTotal / 2, 5), 2);
+    Write("src.dbs", MakeData(kTotal / 2, 5));
+    InsertDiskette("d1");
+    ChangeDiskettesAt("Insert next diskette", {"d2"});
+    Answer({ui::IDOK, ui::IDYES});
+    ASSERT_EQ(FileCopyToFloppies(Prog("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 0);
+    EXPECT_EQ(Shown()[1], "The diskette in drive A: holds these files:\nold.txt\nDelete them to make room "
+                          "for the backup?");
     EXPECT_TRUE(Exists("d1/old.txt"));
     EXPECT_FALSE(Exists("d2/old.txt"));
 }

@@ -5,6 +5,7 @@
 
 #include "tests/database/DbFixture.h"
 #include "common/Backup.h"
+#include "common/DisketteSet.h"
 #include "widgets/CommandGuards.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"

@@ -123,6 +123,7 @@ TEST_F(BackupTest, TheSameDisketteSetServesTwiceAndRestoresTheLaterBackup)
     View().OnDatabaseClose();
 
     // A week later, another database under the same name.
+    fs::create_directories(root_ / "other");
     MakeDatabase(3, 48000, "other/studio");
     fs::copy_file(root_ / "other/studio.dbs", root + ".dbs", fs::copy_options::overwrite_existing);
     const std::string later = Read("db/studio.dbs");

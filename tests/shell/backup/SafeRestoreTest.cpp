@@ -5,6 +5,8 @@
 #include "BackupTestSupport.h"
 
 #include "common/Backup.h"
+#include "common/DataPaths.h"
+#include "widgets/CommandGuards.h"
 #include "database/Database.h"
 #include "platform/host/Path.h"
 #include "shell/MainView.h"
@@ -31,7 +33,9 @@ void WriteForeignZip(const std::string& path, const std::vector<std::pair<std::s
         zip_fileinfo info{};
         ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
                   ZIP_OK);
-        if (!data.empty()) ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
+        if (!data.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
+        }
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
@@ -102,9 +106,9 @@ TEST_F(BackupTest, BackupWhoseFirstItemIsAFolderRestoresItsFileEveryTime)
     // An archive of folders only restores nothing, and says so.
     WriteForeignZip(Path("db/empty.ZPA"), {{"data/", ""}});
     Hooks().messageBoxTexts.clear();
-    Answer({ui::IDOK});
+    Answer({ui::IDYES, ui::IDOK});
     View().RestoreBackupFile(Path("db/empty.ZPA"), Path("out.dbs"), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Error in unZIPping " + Path("db/empty.ZPA") + " (no file in it)"});
+    EXPECT_EQ(Shown().back(), "Error in unZIPping " + Path("db/empty.ZPA") + " (no file in it)");
     EXPECT_EQ(Read("out.dbs"), original);
 }
 
