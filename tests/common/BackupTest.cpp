@@ -54,6 +54,28 @@ TEST_F(BackupTest, FailedZipKeepsTheOlderArchive)
     EXPECT_FALSE(Exists("studio.ZPA.$$$"));
 }
 
+// An archive, and a file taken out of one, go over the old file only once they are on the disk: a
+// sync that fails leaves the old one.
+TEST_F(BackupTest, NothingIsRenamedIntoPlaceBeforeItIsOnTheDisk)
+{
+    Write("studio.dbs", "tuesday");
+    ASSERT_EQ(ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1), 0);
+    const std::string archive = Read("studio.ZPA");
+    Write("studio.dbs", "wednesday");
+    host::InjectFileError(host::FileError::Other, 1, host::FileOp::Flush);
+    Answer({ui::IDOK});
+    EXPECT_EQ(ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Error in creating ZIP file."});
+    EXPECT_EQ(Read("studio.ZPA"), archive);
+
+    Write("restored.dbs", "monday");
+    host::InjectFileError(host::FileError::Other, 1, host::FileOp::Flush);
+    Answer({ui::IDOK});
+    EXPECT_EQ(UnzipToFile(Prog("studio.ZPA"), Prog("restored.dbs")), 3);
+    EXPECT_EQ(Read("restored.dbs"), "monday");
+    EXPECT_FALSE(Exists("restored.dbs.$$$"));
+}
+
 TEST_F(BackupTest, ZipListRestoresIntoAFolderAskingBeforeOverwriting)
 {
     Write("prog/a.exe", "program");
