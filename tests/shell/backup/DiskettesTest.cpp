@@ -19,11 +19,9 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 {
     const uint64_t capacity = 70000;
     const std::string root = MakeDatabase(3, 50000);
-    InsertDiskette("d1", capacity);
     OpenInLauncher(root);
-    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    StartDisketteBackup(capacity);
     Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    Prompt("A:");
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     EXPECT_EQ(Shown().back(), "Backup of studio written to A:/studio.ZPA");
     EXPECT_EQ(Read("d1/studio.rgs"), "users of db/studio");
@@ -33,9 +31,7 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 
     fs::create_directories(root_ / "restored");
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
-    Prompt("A");
+    StartDisketteRestore(capacity);
     Prompt(Path("restored").c_str());
     Answer({ui::IDYES, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
@@ -115,10 +111,8 @@ TEST_F(BackupTest, TheSameDisketteSetServesTwiceAndRestoresTheLaterBackup)
     const std::string root = MakeDatabase(3, 50000);
     const char* holds = "The diskette in drive A: holds these files:";
     OpenInLauncher(root);
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    StartDisketteBackup(capacity);
     Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    Prompt("A:");
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     View().OnDatabaseClose();
 
@@ -129,10 +123,8 @@ TEST_F(BackupTest, TheSameDisketteSetServesTwiceAndRestoresTheLaterBackup)
     const std::string later = Read("db/studio.dbs");
     OpenInLauncher(root);
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    StartDisketteBackup(capacity);
     Answer({ui::IDYES, ui::IDOK, ui::IDYES, ui::IDOK, ui::IDYES, ui::IDOK});
-    Prompt("A:");
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     ASSERT_EQ(Shown().size(), 6u);
     for (size_t i : {0u, 2u, 4u}) EXPECT_EQ(Shown()[i].rfind(holds, 0), 0u) << Shown()[i];
@@ -141,9 +133,7 @@ TEST_F(BackupTest, TheSameDisketteSetServesTwiceAndRestoresTheLaterBackup)
 
     fs::remove(root + ".dbs");
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
-    Prompt("A");
+    StartDisketteRestore(capacity);
     Prompt(Path("db").c_str());
     Answer({ui::IDNO, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
@@ -174,10 +164,8 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     const uint64_t capacity = 70000;
     const std::string root = MakeDatabase(3, 50000, "prog/studio");
     OpenInLauncher(root);
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    StartDisketteBackup(capacity);
     Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    Prompt("A:");
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     Write("d1/studio.rgs", "users from the diskette");
     const std::string newest = Read("prog/studio.ZPA") + "and a later day";
@@ -190,9 +178,7 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     damaged[damaged.size() / 2] ^= 0x5A;
     Write("d2/studio.ZPA", damaged);
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
-    Prompt("A");
+    StartDisketteRestore(capacity);
     Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
     ASSERT_EQ(Shown().size(), 5u);
@@ -207,9 +193,7 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     Write("d2/studio.ZPA", piece);
     OpenInLauncher(root);
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
-    Prompt("A");
+    StartDisketteRestore(capacity);
     Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
     EXPECT_EQ(DatabaseOpen, 1);
