@@ -11,10 +11,12 @@
 #include "archive/ZipWriter.h"
 #include "platform/host/File.h"
 #include "platform/host/Path.h"
+#include "platform/host/Text.h"
 
 namespace {
 
 constexpr unsigned kChunk = 16384;
+constexpr unsigned long kFlagUtf8Name = 0x800;
 
 unzFile Zip(void* p) { return static_cast<unzFile>(p); }
 
@@ -36,21 +38,6 @@ bool ClimbsOut(const std::string& name)
     return false;
 }
 
-// Creates every missing folder of `folder`, each level in turn.
-bool MakeFolders(const std::string& folder)
-{
-    if (folder.empty() || host::FolderExists(folder))
-        return true;
-    std::string trimmed = folder;
-    while (trimmed.size() > 1 && host::IsSeparator(trimmed.back()))
-        trimmed.pop_back();
-    if (trimmed.size() == 2 && trimmed[1] == ':')
-        return true;  // a drive's root
-    const std::string parent = host::DirectoryPart(trimmed);
-    if (!parent.empty() && parent != trimmed && !MakeFolders(parent))
-        return false;
-    return host::MakeDirectory(trimmed) || host::FolderExists(trimmed);
-}
 
 // The "UT" extended-timestamp field of an extra field: the times it holds.
 void ReadExtendedTimes(const uint8_t* extra, size_t size, ZIP_ITEM_INFO* info)
@@ -177,7 +164,11 @@ int CUnzipArchive::GetItem(int index, ZIP_ITEM_INFO* info)
         return kZipErrOpen;
     ZIP_ITEM_INFO item;
     item.index = index;
-    std::memcpy(item.name, name, strnlen(name, sizeof item.name - 1));
+    // A name flagged UTF-8 is read as such; others are taken byte for byte.
+    std::string stored(name, strnlen(name, sizeof name));
+    if (fi.flag & kFlagUtf8Name)
+        stored = host::Utf8ToCp1252Lossy(stored);
+    std::memcpy(item.name, stored.data(), std::min(stored.size(), sizeof item.name - 1));
     const uint32_t ext = static_cast<uint32_t>(fi.external_fa);
     const uint32_t mode = ext >> 16;
     const bool folder = (ext & kAttrDirectory) || (mode & 0xF000) == 0x4000 ||
@@ -230,17 +221,19 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
         return r;
     const std::string folder = host::DirectoryPart(path);
     if (info.attributes & kAttrDirectory)
-        return MakeFolders(path) ? kZipOk : kZipErrOpen;
-    if (!MakeFolders(folder))
+        return host::MakeFolders(path) ? kZipOk : kZipErrOpen;
+    if (!host::MakeFolders(folder))
         return kZipErrOpen;
     if (const int r = GoTo(index); r != kZipOk)
         return r;
     if (unzOpenCurrentFile(Zip(zip_)) != UNZ_OK)
         return kZipErrOpen;
 
+    // Written whole beside its place and renamed over it: a damaged item never leaves a
+    // truncated file where a good one was.
+    const std::string scratch = path + ".$$$";
     host::File out;
-    // Created anew or truncated: a shorter item never leaves the old file's tail behind.
-    if (!out.Open(path, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) {
+    if (!out.Open(scratch, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) {
         unzCloseCurrentFile(Zip(zip_));
         return kZipErrOpen;
     }
@@ -263,8 +256,12 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
     // A damaged item (bad CRC, short data) fails even when its bytes were written.
     if (unzCloseCurrentFile(Zip(zip_)) != UNZ_OK && result == kZipOk)
         result = kZipErrWrite;
+    if (result == kZipOk && !out.Flush())
+        result = kZipErrWrite;
     if (!out.Close() && result == kZipOk)
         result = kZipErrWrite;
+    if (result == kZipOk && !host::ReplaceFile(scratch, path))
+        result = kZipErrOpen;
     if (result == kZipOk) {
         std::string hostPath;
         if (host::ToHostPath(path, hostPath)) {
@@ -278,6 +275,8 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
                                              std::filesystem::perm_options::add, ec);
         }
     }
+    if (result != kZipOk)
+        host::DeleteFile(scratch);
     return result;
 }
 

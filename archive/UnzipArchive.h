@@ -29,7 +29,8 @@ public:
     int GetItem(int index, ZIP_ITEM_INFO* info);
     // Extracts an item into `fileName`: a relative name goes under the base folder (and
     // may not climb out of it with ".."), an absolute one is used as it is. Missing
-    // folders are created; the file is replaced, never merely overwritten.
+    // folders are created; the file is written whole under a scratch name beside it, synced,
+    // and renamed over the old one, so a failed item leaves the old file as it was.
     int ExtractItem(int index, const std::string& fileName);
     // Extracts an item under its own stored name below `folder`; a stored name that would
     // land outside the folder (absolute, a drive prefix, "..") is refused.

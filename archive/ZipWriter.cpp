@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kVersionMadeBy = 0x0B17;
 constexpr uint16_t kVersionNeeded = 20;
 constexpr uint16_t kFlagDescriptor = 8;
+constexpr uint16_t kFlagUtf8Name = 0x800;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 constexpr size_t kLocalHeaderSize = 30;
@@ -163,10 +164,13 @@ int CZipWriter::AddFile(const std::string& name, const std::string& diskPath)
     }
 
     Entry e;
-    e.name = name;
-    for (char& c : e.name)
+    std::string plain = name;
+    for (char& c : plain)
         if (c == '\\')
             c = '/';
+    // A name beyond ASCII is stored in UTF-8 and flagged so, as every reader expects.
+    e.name = host::Cp1252ToUtf8(plain);
+    e.utf8Name = e.name != plain;
     if (e.name.size() > 0xFFFF)
         return kZipErrArgs;
 
@@ -205,7 +209,7 @@ int CZipWriter::AddEntry(Entry& e, const std::string& diskPath)
         return kZipErrOpen;
     const bool stored = ZipNameIsStored(e.name);
     e.method = stored ? kMethodStored : kMethodDeflated;
-    e.flags = kFlagDescriptor;
+    e.flags = static_cast<uint16_t>(kFlagDescriptor | (e.utf8Name ? kFlagUtf8Name : 0));
     e.size = static_cast<uint64_t>(size);
     e.compressedSize = stored ? e.size : 0;
     e.headerOffset = offset_;
@@ -323,6 +327,9 @@ int CZipWriter::Close()
             result = kZipErrWrite;
     }
     entries_.clear();
+    // On the medium before the caller renames it over a good archive.
+    if (result == kZipOk && !file_.Flush())
+        result = kZipErrWrite;
     if (!file_.Close())
         result = kZipErrWrite;
     return result;

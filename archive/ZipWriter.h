@@ -32,7 +32,8 @@ public:
 
     // Creates the archive file anew (an existing one is replaced).
     int Create(const std::string& path);
-    // Adds a disk file under `name` ("\" becomes "/").
+    // Adds a disk file under `name` ("\" becomes "/"; a name beyond ASCII is stored in
+    // UTF-8 with the format's UTF-8 flag).
     int AddFile(const std::string& name, const std::string& diskPath);
     // Writes the central directory and the end record and closes the file.
     int Close();
@@ -55,7 +56,8 @@ private:
         uint64_t size = 0;
         uint32_t externalAttributes = 0;
         uint64_t headerOffset = 0;
-        std::string name;
+        std::string name;  // as stored: UTF-8 when utf8Name
+        bool utf8Name = false;
         int32_t modified = 0;
         int32_t accessed = 0;
         int32_t created = 0;

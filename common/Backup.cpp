@@ -40,8 +40,13 @@ std::unique_ptr<char[]> AllocateWorkArea(unsigned int size)
 
 // The archive is written under a temporary name beside it and put in place when it is complete,
 // so that a failed backup never removes the one before it.
-int WriteZipArchive(const std::string& archive, const std::vector<std::string>& files,
-                    int bareNames)
+// One file of an archive: its path on disk and its name in the archive.
+struct ZipMember {
+    std::string file;
+    std::string entry;
+};
+
+int WriteZipArchive(const std::string& archive, const std::vector<ZipMember>& members)
 {
     const std::string temporary = archive + ".$$$";
     HZIP handle = CreateZipFile(temporary, nullptr);
@@ -50,10 +55,9 @@ int WriteZipArchive(const std::string& archive, const std::vector<std::string>& 
         return 1;
     }
     int outcome = 0;
-    for (const std::string& file : files) {
-        const std::string entry = bareNames == 1 ? GetFileNamePart(file) : file;
-        if (ZipAddFile(handle, entry, file) != 0) {
-            GetResponse(Format("Error in ZIPping %s", file.c_str()), MB_OK);
+    for (const ZipMember& member : members) {
+        if (ZipAddFile(handle, member.entry, member.file) != 0) {
+            GetResponse(Format("Error in ZIPping %s", ShownPath(member.file).c_str()), MB_OK);
             outcome = 2;
         }
     }
@@ -73,6 +77,21 @@ int WriteZipArchive(const std::string& archive, const std::vector<std::string>& 
         return 1;
     }
     return outcome;
+}
+
+std::vector<ZipMember> MembersOf(const std::vector<std::string>& files, int bareNames)
+{
+    std::vector<ZipMember> members;
+    for (const std::string& file : files)
+        members.push_back({file, bareNames == 1 ? GetFileNamePart(file) : file});
+    return members;
+}
+
+// "Error in unZIPping <archive> (<item>)".
+void ReportFailedItem(const std::string& archive, const std::string& item)
+{
+    GetResponse(Format("Error in unZIPping %s", Format("%s (%s)", ShownPath(archive).c_str(), item.c_str()).c_str()),
+                MB_OK);
 }
 
 // A restored item's name: the last component across '/' and '\'; "" for a folder entry.
@@ -142,25 +161,30 @@ void PackWriteData(char* buffer, unsigned int* count, void* transfer)
 
 int ZipOneFile(const std::string& file, const std::string& archive, int bareName)
 {
-    return WriteZipArchive(archive, {file}, bareName);
+    return WriteZipArchive(archive, MembersOf({file}, bareName));
+}
+
+int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive)
+{
+    return WriteZipArchive(archive, {{file, entryName}});
 }
 
 int ZipFileList(const std::string& archive, const std::vector<std::string>& files, int bareNames)
 {
-    return WriteZipArchive(archive, files, bareNames);
+    return WriteZipArchive(archive, MembersOf(files, bareNames));
 }
 
 int UnzipFiles(const std::string& archive, const std::string& target,
                std::vector<std::string>* restored)
 {
     if (FileExists(archive) == 0) {
-        GetResponse(Format("ZIP file %s not found", archive.c_str()), MB_OK);
+        GetResponse(Format("ZIP file %s not found", ShownPath(archive).c_str()), MB_OK);
         return 1;
     }
     const std::string folder = restored != nullptr ? target : GetFolderPart(target);
     HZIP handle = OpenUnzipFile(archive, nullptr);
     if (handle == nullptr) {
-        GetResponse(Format("Error in unZIPping %s", archive.c_str()), MB_OK);
+        GetResponse(Format("Error in unZIPping %s", ShownPath(archive).c_str()), MB_OK);
         return 1;
     }
     const std::string base = ExtractionFolder(folder);
@@ -172,23 +196,34 @@ int UnzipFiles(const std::string& archive, const std::string& target,
         count = info.index;
     else
         outcome = 2;
+    bool fileRestored = false;
     for (int item = 0; item < count; ++item) {
         if (GetUnzipItem(handle, item, &info) != 0) {
+            ReportFailedItem(archive, Format("item %d", item + 1));
             outcome = 2;
             continue;
         }
+        const bool folderItem = (info.attributes & 0x10) != 0;
         if (restored == nullptr) {
-            // The target's own name under its own folder, whether the path is absolute or not.
-            if (UnzipItemToFile(handle, item, GetFileNamePart(target)) != 0)
+            // Only a file item goes to the target: a folder there would block every later
+            // restore. The target's own name under its own folder, absolute or not.
+            if (folderItem)
+                continue;
+            if (UnzipItemToFile(handle, item, GetFileNamePart(target)) != 0) {
+                ReportFailedItem(archive, info.name);
                 outcome = 3;
+            } else {
+                fileRestored = true;
+            }
             continue;
         }
         const std::string name = RestoredItemName(info);
-        if (name.empty() && (info.attributes & 0x10) != 0)
+        if (name.empty() && folderItem)
             continue;  // a folder entry: nothing to restore
         if (!IsPlainFileName(name)) {
             if (DiagnosticLevel > 0)
                 WriteDiagnosticFormat("UnzipFiles refused item %s\n", info.name);
+            ReportFailedItem(archive, info.name);
             outcome = 3;
             continue;
         }
@@ -196,12 +231,19 @@ int UnzipFiles(const std::string& archive, const std::string& target,
                                      ? base + name
                                      : Format("%s\\%s", base.c_str(), name.c_str());
         if (FileExists(path) == 1 &&
-            GetResponse(Format("File %s exists. Overwrite it?", path.c_str()), MB_YESNO) != IDYES)
+            GetResponse(Format("File %s exists. Overwrite it?", ShownPath(path).c_str()), MB_YESNO) != IDYES)
             continue;
-        if (UnzipItemToFile(handle, item, name) != 0)
+        if (UnzipItemToFile(handle, item, name) != 0) {
+            ReportFailedItem(archive, info.name);
             outcome = 3;
-        else
+        } else {
             restored->push_back(path);
+        }
+    }
+    if (restored == nullptr && outcome == 0 && !fileRestored) {
+        // An archive without a file item restores nothing.
+        ReportFailedItem(archive, "no file in it");
+        outcome = 3;
     }
     CloseZipHandle(handle);
     return outcome;
@@ -227,12 +269,12 @@ int PackFile(const std::string& source, const std::string& destination,
     host::File input, output;
     if (!input.OpenReadOnly(source)) {
         GetResponse(Format("Error %i in opening input file to pack: %s", input.LastErrorCode(),
-                           source.c_str()), MB_OK);
+                           ShownPath(source).c_str()), MB_OK);
         outcome = 1;
     } else if (!output.Open(scratch, host::File::Access::ReadWrite,
                             host::File::Disposition::CreateAlways)) {
         GetResponse(Format("Error %i in opening output packed file: %s", output.LastErrorCode(),
-                           scratch.c_str()), MB_OK);
+                           ShownPath(scratch).c_str()), MB_OK);
         outcome = 2;
     } else {
         PackTransfer transfer;
@@ -247,11 +289,11 @@ int PackFile(const std::string& source, const std::string& destination,
             transfer.errorCode = output.LastErrorCode();
         if (transfer.readFailed) {
             GetResponse(Format("Error %i in reading input file to pack: %s", transfer.errorCode,
-                               source.c_str()), MB_OK);
+                               ShownPath(source).c_str()), MB_OK);
             outcome = 1;
         } else if (transfer.writeFailed || !closed) {
             GetResponse(Format("Error %i in writing output packed file: %s", transfer.errorCode,
-                               scratch.c_str()), MB_OK);
+                               ShownPath(scratch).c_str()), MB_OK);
             outcome = 2;
         }
     }
@@ -259,8 +301,8 @@ int PackFile(const std::string& source, const std::string& destination,
     input.Close();
     output.Close();
     if (outcome != 0) {
-        GetResponse(Format("Error %d in packing file %s into %s", outcome, source.c_str(),
-                           scratch.c_str()), MB_OK);
+        GetResponse(Format("Error %d in packing file %s into %s", outcome,
+                           ShownPath(source).c_str(), ShownPath(scratch).c_str()), MB_OK);
     } else if (!destination.empty()) {
         // Only a complete packed file goes over the destination.
         outcome += CopyFileWithRetry(scratch, destination, 0, 0);
@@ -303,7 +345,7 @@ int UnpackFile(const std::string& packed, const std::string& output)
             outcome = 6;
         } else if (transfer.writeFailed || !closed) {
             GetResponse(Format("Error %i in writing output file: %s", transfer.errorCode,
-                               output.c_str()), MB_OK);
+                               ShownPath(output).c_str()), MB_OK);
             outcome = 7;
         } else if (outcome == 0 && !host::ReplaceFile(scratch, output)) {
             GetResponse("Can't open output file", MB_OK);
@@ -316,7 +358,7 @@ int UnpackFile(const std::string& packed, const std::string& output)
     in.Close();
     out.Close();
     if (outcome != 0)
-        GetResponse(Format("Error %d in unpacking file %s into %s", outcome, packed.c_str(),
-                           output.c_str()), MB_OK);
+        GetResponse(Format("Error %d in unpacking file %s into %s", outcome,
+                           ShownPath(packed).c_str(), ShownPath(output).c_str()), MB_OK);
     return outcome;
 }

@@ -35,13 +35,17 @@ void PackWriteData(char* buffer, unsigned int* count, void* transfer);
 // path. 0 done, 1 archive not created, 2 the file could not be added. An existing archive is
 // replaced only by a complete new one.
 int ZipOneFile(const std::string& file, const std::string& archive, int bareName);
+// The same with the file stored under `entryName`.
+int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive);
 // The same for a list of files; a file that cannot be added is reported and the others still go
 // in (outcome 2). The new archive replaces an existing one only when every file went in.
 int ZipFileList(const std::string& archive, const std::vector<std::string>& files, int bareNames);
-// Restores from a zip archive. Without a list every item is written to the file `target`; with
-// one, each item is restored under the bare last component of its stored name into the folder
-// `target` (asking before it overwrites), and the restored paths are appended to the list.
-// Stored names that are no plain file name ("..", a drive prefix) are refused. 0 done, 1 archive
+// Restores from a zip archive. Without a list every file item is written to the file `target`
+// (folder items are passed over; an archive without a file item fails); with one, each item is
+// restored under the bare last component of its stored name into the folder `target` (asking
+// before it overwrites), and the restored paths are appended to the list. Stored names that are
+// no plain file name ("..", a drive prefix) are refused. Every item goes in whole or not at all,
+// and each failed one is named ("Error in unZIPping <archive> (<item>)"). 0 done, 1 archive
 // missing or not opened, 2 an item's description could not be read, 3 an item not extracted.
 int UnzipFiles(const std::string& archive, const std::string& target,
                std::vector<std::string>* restored);

@@ -12,15 +12,19 @@
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kPauseAfterPieceMs = 4000;
+// Bytes of a piece read and written at a time when a set is put back together.
+constexpr uint32_t kRecombineBlock = 64 * 1024;
 
 void Trace(const std::string& line)
 {
@@ -90,23 +94,6 @@ PieceResult WritePiece(const std::string& destination, const std::string& infoPa
     return PieceResult::NotWritten;
 }
 
-// Writes the whole file beside the destination, then puts it in place, so that a failed write
-// leaves the old destination as it was.
-bool WriteWholeFile(const std::string& destination, const std::vector<char>& data)
-{
-    const std::string temporary = destination + ".$$$";
-    host::File out;
-    if (!out.Open(temporary, host::File::Access::ReadWrite,
-                  host::File::Disposition::CreateAlways))
-        return false;
-    bool written = out.Write(data.data(), data.size()) && out.Flush();
-    written = out.Close() && written;
-    written = written && host::ReplaceFile(temporary, destination);
-    if (!written)
-        host::DeleteFile(temporary);
-    return written;
-}
-
 // Whether a later info line continues the set: same total, the next piece at the next offset,
 // within the total.
 bool ContinuesSet(uint32_t piece, uint32_t total, uint32_t offset, uint32_t size,
@@ -116,7 +103,40 @@ bool ContinuesSet(uint32_t piece, uint32_t total, uint32_t offset, uint32_t size
            uint64_t{offset} + size <= total;
 }
 
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    return !a.empty() && !b.empty() && host::FolderExists(a) && host::FolderExists(b) &&
+           host::SameFile(a, b);
+}
+
 }  // namespace
+
+bool PrepareDiskette(char drive)
+{
+    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
+    if (!entry || entry->type != host::DriveType::Removable) {
+        GetResponse(Format("Drive %c: is not a removable drive. Nothing was deleted.", drive), MB_OK);
+        return false;
+    }
+    if (SameFolder(entry->folder, ProgramFolder) || SameFolder(entry->folder, DatabaseFolder)) {
+        GetResponse(Format("Drive %c: holds the program or the database. Nothing was deleted.", drive),
+                    MB_OK);
+        return false;
+    }
+    std::vector<std::string> names, dates;
+    ListFilesWithDates(Format("%c:\\*.*", drive), names, dates, 0);
+    if (names.empty())
+        return true;
+    std::string list;
+    for (const std::string& n : names)
+        list += n + "\n";
+    if (GetResponse(Format("The diskette in drive %c: holds these files:\n%sDelete them to make room "
+                           "for the backup?",
+                           drive, list.c_str()),
+                    MB_YESNO) != IDYES)
+        return false;
+    return ClearDiskette(drive) == 1;
+}
 
 std::string GetRecombineInfoPath(char drive)
 {
@@ -212,7 +232,7 @@ int FileCopyToFloppies(const std::string& source, const std::string& destination
                        int emptyFirst, int emptyFurther)
 {
     if (ask == 1 && FileExists(destination) == 1 &&
-        GetResponse(Format("File %s exists.\n Overwrite?", destination.c_str()), MB_YESNO) != IDYES)
+        GetResponse(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str()), MB_YESNO) != IDYES)
         return 1;
     uint64_t size = 0;
     if (!host::GetFileSize(source, size))
@@ -255,8 +275,10 @@ int FileCopyToFloppies(const std::string& source, const std::string& destination
                             MB_OK);
                 continue;
             }
+            // A later diskette is emptied only when the user agrees, as the first one is;
+            // refused, the piece goes beside its files when there is room.
             if (emptyFurther == 1)
-                ClearDiskette(drive);
+                PrepareDiskette(drive);
         }
         const uint64_t freeBytes = GetDisketteFreeSpace(drive, nullptr);
         int64_t amount = static_cast<int64_t>(freeBytes) - kDisketteReserve;
@@ -316,18 +338,48 @@ int RecombineDisketteSet(const std::string& source, const std::string& destinati
         GetResponse("Can't read recombine information file.", MB_OK);
         return 1;
     }
-    std::vector<char> data;
-    if (!Allocate(data, total))
-        return 1;
+    // The pieces go one by one into a file beside the destination, which takes its place once
+    // the last piece is in: memory holds one block, whatever total an info line names.
+    const std::string scratch = destination + ".$$$";
+    host::File out;
+    bool opened = false;
+    std::vector<char> block(kRecombineBlock);
     for (;;) {
         Trace(Format("FileCopyFromFloppies %s to %s\n", source.c_str(), destination.c_str()));
         host::File in;
-        size_t got = 0;
         // A piece must be exactly as long as its info says, and read whole.
-        if (!in.OpenReadOnly(source) || in.Size() != static_cast<int64_t>(size) ||
-            !in.ReadAt(0, data.data() + offset, size, &got) || got != size) {
+        const bool readable = in.OpenReadOnly(source) && in.Size() == static_cast<int64_t>(size);
+        if (readable && !opened) {
+            opened = out.Open(scratch, host::File::Access::ReadWrite,
+                              host::File::Disposition::CreateAlways);
+            if (!opened) {
+                GetResponse(Format("Can't write file %s", ShownPath(destination).c_str()), MB_OK);
+                return 1;
+            }
+        }
+        uint32_t done = 0;
+        bool written = true;
+        while (readable && written && done < size) {
+            const uint32_t want = std::min<uint32_t>(size - done, kRecombineBlock);
+            size_t got = 0;
+            if (!in.ReadAt(done, block.data(), want, &got) || got != want)
+                break;
+            written = out.WriteAt(uint64_t{offset} + done, block.data(), want);
+            done += want;
+        }
+        if (!written) {
+            out.Close();
+            host::DeleteFile(scratch);
+            GetResponse(Format("Can't write file %s", ShownPath(destination).c_str()), MB_OK);
+            return 1;
+        }
+        if (!readable || done != size) {
             if (GetResponse("Can't open input file on floppy. Try again?", MB_YESNO) == IDYES)
                 continue;
+            if (opened) {
+                out.Close();
+                host::DeleteFile(scratch);
+            }
             return 1;
         }
         in.Close();
@@ -350,12 +402,20 @@ int RecombineDisketteSet(const std::string& source, const std::string& destinati
                 break;
             }
             if (GetResponse("Can't read recombine information file. Try again?", MB_YESNO) !=
-                IDYES)
+                IDYES) {
+                out.Close();
+                host::DeleteFile(scratch);
                 return 1;
+            }
         }
     }
-    if (!WriteWholeFile(destination, data)) {
-        GetResponse(Format("Can't write file %s", destination.c_str()), MB_OK);
+    // On the medium before it replaces the destination.
+    bool placed = out.Flush();
+    placed = out.Close() && placed;
+    placed = placed && host::ReplaceFile(scratch, destination);
+    if (!placed) {
+        host::DeleteFile(scratch);
+        GetResponse(Format("Can't write file %s", ShownPath(destination).c_str()), MB_OK);
         return 1;
     }
     return 0;

@@ -2,9 +2,9 @@
 // Diskette sets: a file too large for the diskette in the drive is cut into pieces, one per
 // diskette, each diskette carrying "RecombineInfo.dat" in its root with one line
 //     <piece>,<offset>,<piece size>,<total size>
-// ("%u,%u,%u,%u" and CR LF); the pieces are put back together in memory and the whole file is
-// written only once every byte has arrived. The installer reads sets through the same
-// ReadRecombineInfo and RecombineDisketteSet.
+// ("%u,%u,%u,%u" and CR LF); the pieces are put back together one by one in a file beside the
+// destination, which replaces it only once every byte has arrived. The installer reads sets
+// through the same ReadRecombineInfo and RecombineDisketteSet.
 
 #include <cstdint>
 #include <functional>
@@ -18,8 +18,9 @@ std::string GetRecombineInfoPath(char drive);
 
 // Copies a file to the diskette drive its destination names: whole when it fits (the result is
 // CopyFileWithRetry's), otherwise in pieces over as many diskettes as it takes, asking for each
-// next one. `emptyFirst` / `emptyFurther` 1 empty the first / every later diskette before
-// writing; a diskette that holds a piece already written for this set is never emptied. 0 done,
+// next one. `emptyFirst` 1 empties the first diskette before writing; `emptyFurther` 1 offers to
+// empty every later one (PrepareDiskette: its files are listed and deleted only when the user
+// agrees). A diskette that holds a piece already written for this set is never emptied. 0 done,
 // 1 given up or failed (the user has been told).
 int FileCopyToFloppies(const std::string& source, const std::string& destination, int ask,
                        int emptyFirst, int emptyFurther);
@@ -45,6 +46,10 @@ int ReadRecombineInfo(const std::string& path, uint32_t& piece, uint32_t& total,
 // Free bytes of a removable (or CD) drive, its total in `total` when given; 0 after "Not
 // removable drive." or when the user doubts a drive larger than a diskette.
 uint64_t GetDisketteFreeSpace(char drive, uint64_t* total);
+// Makes the diskette in the drive ready for a backup. Only a removable drive of the drive map is
+// touched, never one whose folder is the program's or the database's; the files it holds are
+// listed and deleted only when the user agrees. False when the backup must not go on.
+bool PrepareDiskette(char drive);
 // Deletes every file in the root of a removable drive: 1 when all went, 0 when one could not be
 // deleted (the others still go) or the drive is not removable (then nothing is touched).
 int ClearDiskette(char drive);

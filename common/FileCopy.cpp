@@ -3,6 +3,7 @@
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -23,8 +24,10 @@ constexpr int kErrorFileExists = 80;
 // What to do after a failed copy: -1 to try again, else the outcome to give up with.
 int AskAfterFailure(int error, const std::string& source, const std::string& destination)
 {
-    const char* src = source.c_str();
-    const char* dst = destination.c_str();
+    const std::string shownSource = ShownPath(source);
+    const std::string shownDestination = ShownPath(destination);
+    const char* src = shownSource.c_str();
+    const char* dst = shownDestination.c_str();
     switch (error) {
     case kErrorFileExists:
         return GetResponse(Format("File %s exists.\n Overwrite?", dst), MB_YESNO) == IDYES
@@ -56,16 +59,16 @@ int CopyFileWithRetry(const std::string& source, const std::string& destination,
                       int pause)
 {
     if (FileExists(source) == 0) {
-        GetResponse(Format("File %s does not exist.", source.c_str()), MB_OK);
+        GetResponse(Format("File %s does not exist.", ShownPath(source).c_str()), MB_OK);
         return kCopyFailed;
     }
     if (host::SameFile(source, destination)) {
         // Deleting the destination first would delete the only copy.
-        GetResponse(Format("File %s cannot be copied onto itself.", source.c_str()), MB_OK);
+        GetResponse(Format("File %s cannot be copied onto itself.", ShownPath(source).c_str()), MB_OK);
         return kCopyFailed;
     }
     if (ask == 1 && FileExists(destination) == 1 &&
-        GetResponse(Format("File %s exists.\n Overwrite?", destination.c_str()), MB_YESNO) != IDYES)
+        GetResponse(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str()), MB_YESNO) != IDYES)
         return kCopyNotOverwritten;
 
     host::WaitCursor wait;

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "common/Backup.h"
+#include "common/QuestionBox.h"
+#include "common/TextFormat.h"
+#include "platform/host/Format.h"
 #include "platform/host/Directory.h"
 #include "platform/host/File.h"
 #include "platform/host/Path.h"
@@ -134,7 +137,7 @@ void GetGenerationNames(const std::string& databaseName, char kind, int count,
         names.push_back(databaseName + GetBackupExtension(kind, generation));
 }
 
-void RotateGenerations(const std::string& databaseName, char kind, int count) {
+bool RotateGenerations(const std::string& databaseName, char kind, int count) {
     std::vector<std::string> names;
     GetGenerationNames(databaseName, kind, count, names);
     for (int k = count; k >= 2; --k) {
@@ -143,9 +146,20 @@ void RotateGenerations(const std::string& databaseName, char kind, int count) {
             continue;
         const std::string& newer = names[static_cast<size_t>(k - 1)];
         const std::string& older = names[static_cast<size_t>(k)];
-        if (host::FileExists(older))
-            host::DeleteFile(older);
-        if (host::FileExists(newer))
-            host::RenameFile(newer, older);
+        if (!host::FileExists(newer)) {
+            if (host::FileExists(older))
+                host::DeleteFile(older);
+            continue;
+        }
+        // Renamed over the older one in one step: the older goes only when the newer took its
+        // place. A generation that could not move stays, and so does every newer one.
+        if (!host::ReplaceFile(newer, older)) {
+            GetResponse(Format("Backup file %s could not be renamed to %s.\nIt was kept, and no new "
+                               "backup was saved over it.",
+                               ShownPath(newer).c_str(), ShownPath(older).c_str()),
+                        MB_OK);
+            return false;
+        }
     }
+    return true;
 }

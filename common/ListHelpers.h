@@ -194,6 +194,7 @@ int CountFileLines(const std::string& path);
 // ".dbs") followed by GetBackupExtension(kind, generation): entry k names generation k - 1.
 void GetGenerationNames(const std::string& databaseName, char kind, int count,
                         std::vector<std::string>& names);
-// Makes room for a new generation A: the oldest generation (letter 'A' + count - 1) is deleted and
-// every other one moves one letter up. Failures are not reported; the next step goes on.
-void RotateGenerations(const std::string& databaseName, char kind, int count);
+// Makes room for a new generation A: the oldest generation (letter 'A' + count - 1) is dropped and
+// every other one moves one letter up. A generation that cannot be moved is kept, the user is
+// told, and the rotation stops there (false): generation A is then still taken.
+bool RotateGenerations(const std::string& databaseName, char kind, int count);

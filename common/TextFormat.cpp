@@ -438,8 +438,12 @@ std::string StripTrailingBlanks(const std::string& text) {
 }
 
 std::string StripExtension(const std::string& path) {
+    // Only a dot in the last component starts an extension: "/home/a.b/studio" has none.
     const size_t dot = path.rfind('.');
-    return dot == std::string::npos ? path : path.substr(0, dot);
+    const size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
 }
 
 std::string GetFileNamePart(const std::string& path) {
@@ -448,6 +452,13 @@ std::string GetFileNamePart(const std::string& path) {
 }
 
 std::string GetFileTitle(const std::string& path) { return StripExtension(GetFileNamePart(path)); }
+
+std::string ShownPath(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
 
 void FormatString260(char* buffer, const char* format, ...) {
     va_list args;

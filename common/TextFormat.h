@@ -103,12 +103,15 @@ void RemoveEmptyStrings(std::vector<std::string>& list);
 // The text without its trailing white space (blank, tab, line feed, carriage return, vertical tab,
 // form feed).
 std::string StripTrailingBlanks(const std::string& text);
-// The text before the last "."; the path unchanged when it has none.
+// The text before the last "." of the last component ('\' or '/' separate them); the path
+// unchanged when that component has none.
 std::string StripExtension(const std::string& path);
 // The text after the last separator ('\' or '/'); the path unchanged when it has none.
 std::string GetFileNamePart(const std::string& path);
 // StripExtension of GetFileNamePart.
 std::string GetFileTitle(const std::string& path);
+// A path as the user is shown it: every '\' written '/'.
+std::string ShownPath(std::string path);
 
 // printf-style formatting into buffers of 260, 200 and 80 bytes; a longer result is cut.
 void FormatString260(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -148,8 +148,9 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
     // The new copy is complete before the generations move, so a failed copy costs no backup.
     const std::string fresh = root + ".BK$";
     bool ok = SnapshotDatabaseFile(fresh);
+    // A generation that could not move keeps its name: the new copy does not go over it.
+    if (ok) ok = RotateGenerations(root, 'B', std::max(1, Ui().GetBackupGenerations()));
     if (ok) {
-        RotateGenerations(root, 'B', std::max(1, Ui().GetBackupGenerations()));
         ok = host::ReplaceFile(fresh, target);
         if (!ok) GetResponse(Format("Error in saving backup file %s.", target.c_str()), MB_OK);
     }

@@ -266,11 +266,7 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
 
     // Announce this copy on the presence range; a copy that is closing holds it exclusively
     // for a moment.
-    m_bHoldsPresence = false;
-    for (int i = 0; i < kPresenceTries && !m_bHoldsPresence; ++i) {
-        m_bHoldsPresence = m_File.LockShared(kPresenceLockOffset, kPresenceLockLength);
-        if (!m_bHoldsPresence) host::Clock::Sleep(kPresenceTryPauseMs);
-    }
+    m_bHoldsPresence = TakePresence(fileName);
     auto fail = [&](const std::string& message) {
         int error = host::LastFileErrorCode();
         m_File.Close();
@@ -342,6 +338,21 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
     m_nLockRequests = 0;
     m_nUnlockNotices = 0;
     return result;
+}
+
+bool CDbEngine::TakePresence(const std::string& fileName) {
+    for (int i = 0; i < kPresenceTries; ++i) {
+        if (!m_File.LockShared(kPresenceLockOffset, kPresenceLockLength)) {
+            host::Clock::Sleep(kPresenceTryPauseMs);
+            continue;
+        }
+        // A copy that replaces the file (a restore) holds the range until its rename: the
+        // file held may then be the one that went away.
+        const host::FileId atPath = host::IdentityOf(fileName);
+        if (!atPath.valid || atPath == m_File.Identity()) return true;
+        if (!OpenSharedFile(fileName, m_File)) return false;
+    }
+    return false;
 }
 
 void CDbEngine::CloseDB() {

@@ -454,6 +454,10 @@ protected:
     std::vector<stLockSpec> m_aHeldPermissions;
 
 private:
+    // Takes the presence range shared on the open file, waiting while a copy holds it
+    // exclusively; a file replaced at its path meanwhile is opened afresh. False when the
+    // range stayed held.
+    bool TakePresence(const std::string& fileName);
     // Pumps messages (through the box when there is one) and processes lines that no window
     // will deliver; true when the user aborted.
     bool PumpLockWait(CDialogWaitBox* box);

@@ -32,23 +32,6 @@ bool IsDrivePath(const std::string& path)
     return path.size() >= 3 && host::DriveLetterOf(path) != 0 && host::IsSeparator(path[2]);
 }
 
-// Makes one folder and everything above it that is missing.
-bool MakeFolders(const std::string& path)
-{
-    if (path.empty() || host::FolderExists(path))
-        return true;
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && host::IsSeparator(trimmed.back()))
-        trimmed.pop_back();
-    if (trimmed.size() == 2 && host::DriveLetterOf(trimmed) != 0)
-        return host::FolderExists(trimmed + "\\");  // a drive's root: there or not
-    if (host::FolderExists(trimmed))
-        return true;
-    const std::string parent = host::DirectoryPart(trimmed);
-    if (!parent.empty() && parent != trimmed && !MakeFolders(parent))
-        return false;
-    return host::MakeDirectory(trimmed) || host::FolderExists(trimmed);
-}
 
 }  // namespace
 
@@ -108,11 +91,7 @@ std::string ToDriveFolder(const std::string& folder)
 
 std::string GetHomeFolder()
 {
-    const char* home = std::getenv("HOME");
-    std::string folder;
-    if (home == nullptr || home[0] != '/' || !host::FromHostPath(home, folder))
-        return std::string();
-    return WithoutTrailingSlash(folder);
+    return host::HomeFolder();
 }
 
 std::string GetDefaultTargetFolder()
@@ -153,9 +132,9 @@ bool CheckTargetPath(const std::string& typed, std::string& folder, std::string&
 
 bool EnsureFolderPath(const std::string& root, const std::string& relative)
 {
-    if (!MakeFolders(root))
+    if (!host::MakeFolders(root))
         return false;
-    return relative.empty() || MakeFolders(host::JoinPath(root, relative));
+    return relative.empty() || host::MakeFolders(host::JoinPath(root, relative));
 }
 
 int FindZipFile(const std::string& folder, std::string& name)

@@ -79,6 +79,26 @@ bool IsFileOpenByAnyCopy(const std::string& path)
     return !free;
 }
 
+// Opens the database file and holds its presence range exclusively: true when no copy of the
+// program has it open. Until `hold` is closed, a copy that opens the file waits, and then finds
+// the file that replaced it. A file that is not there needs no hold.
+bool HoldFileAlone(const std::string& path, host::File& hold)
+{
+    if (!host::FileExists(path)) return true;
+    if (!hold.OpenExisting(path)) return false;
+    if (hold.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
+    hold.Close();
+    return false;
+}
+
+void ShowOpenElsewhere(const std::string& target)
+{
+    GetResponse(Format("The database %s is open on another computer.\nIt can only be restored when no "
+                       "other copy of the program has it open.",
+                       ShownPath(target).c_str()),
+                MB_OK);
+}
+
 // Holds the open database's timed refresh for the life of the object.
 class CRefreshHold {
 public:
@@ -128,6 +148,11 @@ int CMainView::BackupDatabaseWithResult()
     const std::string databaseFile = root + ".dbs";
     const std::string usersFile = root + ".rgs";
     const std::string name = DatabaseNameOf(root);
+    // The folder asked for is made when it is missing.
+    if (!disketteMode && !host::MakeFolders(answer)) {
+        GetResponse(Format("Folder %s could not be made.", ShownPath(typed).c_str()), MB_OK);
+        return 0;
+    }
 
     // The copy that is packed: in the program folder when the database is on another drive
     // (kept there), else beside the database (removed afterwards).
@@ -138,7 +163,8 @@ int CMainView::BackupDatabaseWithResult()
     const bool openHere = m_pDB && m_pDB->IsOpen();
     // A copy of the file as it lies is whole only while no other copy of the program can write it.
     if (!openHere && IsFileOpenByAnyCopy(databaseFile)) {
-        GetResponse(Format("The database %s is open on another computer.\nOpen it here to back it up.", root.c_str()),
+        GetResponse(Format("The database %s is open on another computer.\nOpen it here to back it up.",
+                           ShownPath(root).c_str()),
                     MB_OK);
         return 0;
     }
@@ -147,13 +173,17 @@ int CMainView::BackupDatabaseWithResult()
     // The new zip is whole before the generations move.
     const std::string zipBackup = root + GetBackupExtension('Z', 0);
     const std::string fresh = root + ".backup.tmp";
-    if (ok) ok = ZipOneFile(copy, fresh, 1) == 0;
+    // Stored under the database's own name, so that an unpacked backup opens as a database.
+    if (ok) ok = ZipOneFileAs(copy, name + ".dbs", fresh) == 0;
     if (!otherDrive) host::DeleteFile(copy);
     if (ok) {
         const int generations = m_pDB ? std::max(1, m_pDB->m_Parameters.GetInt(param::kZipBackups)) : 1;
-        RotateGenerations(root, 'Z', generations);
+        // A generation that could not move keeps its name: the new backup does not go over it.
+        ok = RotateGenerations(root, 'Z', generations);
+    }
+    if (ok) {
         ok = host::ReplaceFile(fresh, zipBackup);
-        if (!ok) GetResponse(Format("Error in saving backup file %s.", zipBackup.c_str()), MB_OK);
+        if (!ok) GetResponse(Format("Error in saving backup file %s.", ShownPath(zipBackup).c_str()), MB_OK);
     }
     host::DeleteFile(fresh);
 
@@ -162,12 +192,13 @@ int CMainView::BackupDatabaseWithResult()
     if (ok && disketteMode) {
         ok = PrepareDiskette(answer[0]);
         if (ok && host::FileExists(usersFile)) ok = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
-        if (ok) ok = FileCopyToFloppies(zipBackup, zipTarget, 0, 0, 0) == 0;
+        if (ok) ok = FileCopyToFloppies(zipBackup, zipTarget, 0, 0, 1) == 0;
     } else if (ok) {
-        if (host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
-            ok = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
-        if (ok && !host::SameFile(zipBackup, zipTarget))
+        // The users file follows only a backup that arrived, so the two always match.
+        if (!host::SameFile(zipBackup, zipTarget))
             ok = CopyFileWithRetry(zipBackup, zipTarget, 0, 0) == kCopyDone;
+        if (ok && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
+            ok = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
     }
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CMainView::BackupDatabase to %s, %s\n", answer.c_str(), ok ? "done" : "failed");
@@ -216,7 +247,14 @@ void CMainView::RecallArchive()
     const std::string root = GetPathInCurrentFolder(StripExtension(names[chosen]));
     const std::string target = root + ".dbs";
     if (!CheckRestoreTarget(target, true)) return;
-    if (UnpackFile(names[chosen], target) != 0) return;
+    host::File hold;
+    if (!HoldFileAlone(target, hold)) {
+        ShowOpenElsewhere(target);
+        return;
+    }
+    const int unpacked = UnpackFile(names[chosen], target);
+    hold.Close();
+    if (unpacked != 0) return;
     OnDatabaseOpen(root, 0);
 }
 
@@ -228,15 +266,12 @@ bool CMainView::CheckRestoreTarget(const std::string& target, bool ask)
     const bool ours = m_pDB && m_pDB->IsOpen() && host::SameFile(m_pDB->GetFileName(), target);
     const bool othersHaveIt = ours ? !m_pDB->IsOnlyUserOnFile() : IsFileOpenByAnyCopy(target);
     if (othersHaveIt) {
-        GetResponse(Format("The database %s is open on another computer.\nIt can only be restored when no "
-                           "other copy of the program has it open.",
-                           target.c_str()),
-                    MB_OK);
+        ShowOpenElsewhere(target);
         return false;
     }
     if (!ask) return true;
-    const std::string question =
-        ours ? std::string(kOverwriteCurrent) : Format("Database file %s exists. Overwrite it?", target.c_str());
+    const std::string question = ours ? std::string(kOverwriteCurrent)
+                                      : Format("Database file %s exists. Overwrite it?", ShownPath(target).c_str());
     return GetResponse(question, MB_YESNO) == IDYES;
 }
 
@@ -250,6 +285,12 @@ void CMainView::ShowClosedState()
 
 int CMainView::RestoreBackupFile(const std::string& source, const std::string& target, int reopen)
 {
+    return RestoreBackupFileWith(source, target, reopen, std::string());
+}
+
+int CMainView::RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
+                                     const std::string& stagedUsersFile)
+{
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
     const char kind = BackupKindOf(source);
@@ -261,19 +302,35 @@ int CMainView::RestoreBackupFile(const std::string& source, const std::string& t
     const bool wasOpen = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (wasOpen) OnDatabaseClose();
 
+    // The target is held alone from here to the rename: a copy that opens it meanwhile waits,
+    // then finds the restored file. One that got in since the check makes the restore stop.
+    host::File hold;
+    bool ok = HoldFileAlone(target, hold);
+    if (!ok) ShowOpenElsewhere(target);
     // Restored beside the target, then put in its place in one step.
     const std::string temporary = target + ".restore.tmp";
-    bool ok = false;
-    switch (kind) {
-    case 'B': ok = CopyFileWithRetry(source, temporary, 0, 0) == kCopyDone; break;
-    case 'P': ok = UnpackFile(source, temporary) == 0; break;
-    case 'Z': ok = UnzipToFile(source, temporary) == 0; break;
+    if (ok) {
+        switch (kind) {
+        case 'B': ok = CopyFileWithRetry(source, temporary, 0, 0) == kCopyDone; break;
+        case 'P': ok = UnpackFile(source, temporary) == 0; break;
+        case 'Z': ok = UnzipToFile(source, temporary) == 0; break;
+        }
     }
+    if (ok && m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
     if (ok && !host::ReplaceFile(temporary, target)) {
-        GetResponse(Format("Error in restoring database file %s.", target.c_str()), MB_OK);
+        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
         ok = false;
     }
+    hold.Close();
     host::DeleteFile(temporary);
+    // A users file that came with the backup goes in only beside the database it belongs to.
+    if (!stagedUsersFile.empty()) {
+        const std::string usersTarget = StripExtension(target) + ".rgs";
+        if (ok && !host::ReplaceFile(stagedUsersFile, usersTarget))
+            GetResponse(Format("Error in copying the registration file to %s.", ShownPath(usersTarget).c_str()),
+                        MB_OK);
+        host::DeleteFile(stagedUsersFile);
+    }
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CMainView::RestoreBackupFile %s to %s, %s\n", source.c_str(), target.c_str(),
                               ok ? "done" : "failed");
@@ -381,10 +438,11 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
     }
     // Nothing is copied over the target's users file before the target may be restored.
     if (!CheckRestoreTarget(target, !confirmed)) return;
+    // The set is rebuilt under a name of its own: a backup of the same name there stays as it is.
     const std::string local =
-        Format("%s\\%s%s", ProgramFolder.c_str(), databaseName.c_str(), kind == 'P' ? ".PKA" : ".ZPA");
+        Format("%s\\%s.restore%s", ProgramFolder.c_str(), databaseName.c_str(), kind == 'P' ? ".PKA" : ".ZPA");
     // The users file is on the set's first diskette, in the drive now; it is staged and goes
-    // beside the target once the set has been read whole.
+    // beside the target once the database has been restored.
     const std::string disketteUsers = Format("%s:%s.rgs", std::string(1, drive).c_str(), databaseName.c_str());
     const std::string staged = local + ".rgs.tmp";
     bool users = false;
@@ -393,15 +451,12 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
         users = CopyFileWithRetry(disketteUsers, staged, 0, 0) == kCopyDone;
     if (FileCopyFromFloppies(Format("%c:%s", drive, file.c_str()), local, 0) != 0) {
         host::DeleteFile(staged);
+        host::DeleteFile(local);
         return;
     }
-    if (users && !host::ReplaceFile(staged, StripExtension(target) + ".rgs")) {
-        host::DeleteFile(staged);
-        GetResponse(Format("Error in copying the registration file to %s.rgs.", StripExtension(target).c_str()),
-                    MB_OK);
-    }
     m_bRestoreConfirmed = true;
-    RestoreBackupFile(local, target, 1);
+    RestoreBackupFileWith(local, target, 1, users ? staged : std::string());
+    host::DeleteFile(local);
 }
 
 // ---- Users file and new database ---------------------------------------------------------------

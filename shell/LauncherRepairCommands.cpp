@@ -235,6 +235,6 @@ void CMainView::UnzipCompressedFile()
         return;
     }
     std::string text = "Unpacked files:\n";
-    for (const std::string& n : names) text += n + "\n";
+    for (const std::string& n : names) text += ShownPath(n) + "\n";
     GetResponse(text, MB_OK);
 }

@@ -195,12 +195,7 @@ std::string CMainView::VersionLine()
                   stamp.c_str());
 }
 
-std::string CMainView::ShownPath(std::string path)
-{
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
+std::string CMainView::ShownPath(std::string path) { return ::ShownPath(std::move(path)); }
 
 std::string CMainView::TitleText() const
 {

@@ -68,6 +68,9 @@ public:
     std::function<void()> m_fnLockAndRefresh;
     // Asks for a database when Open has no path ("" for Cancel).
     std::function<std::string()> m_fnChooseUsersFile;
+    // Runs while a restore holds its target alone, just before the restored file is renamed
+    // over it.
+    std::function<void()> m_fnBeforeRestoreRename;
 
     // ---- Backup, archive and restore (LauncherBackupCommands.cpp) ----
     void BackupDatabase();
@@ -142,6 +145,10 @@ private:
     // Restore helpers (LauncherBackupCommands.cpp): the refusal while another copy has the
     // target open, the question before it is overwritten, and the launcher without a database.
     bool CheckRestoreTarget(const std::string& target, bool ask);
+    // RestoreBackupFile; a staged users file (when given) goes beside the target once the
+    // database file has been restored, before the reopen, and is removed in any case.
+    int RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
+                              const std::string& stagedUsersFile);
     void ShowClosedState();
     bool m_bRestoreConfirmed = false;  // the caller has asked before overwriting
     // What the open database and the raw one ask the user through.

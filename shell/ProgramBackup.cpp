@@ -21,11 +21,6 @@
 
 namespace {
 
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    return !a.empty() && !b.empty() && host::FolderExists(a) && host::FolderExists(b) && host::SameFile(a, b);
-}
-
 // The refresh hold of the program backup; the caller names differ as the command's do.
 void HoldRefresh(bool on, const char* caller)
 {
@@ -37,35 +32,11 @@ void HoldRefresh(bool on, const char* caller)
 
 }  // namespace
 
-bool PrepareDiskette(char drive)
-{
-    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
-    if (!entry || entry->type != host::DriveType::Removable) {
-        GetResponse(Format("Drive %c: is not a removable drive. Nothing was deleted.", drive), MB_OK);
-        return false;
-    }
-    if (SameFolder(entry->folder, ProgramFolder) || SameFolder(entry->folder, DatabaseFolder)) {
-        GetResponse(Format("Drive %c: holds the program or the database. Nothing was deleted.", drive), MB_OK);
-        return false;
-    }
-    std::vector<std::string> names, dates;
-    ListFilesWithDates(Format("%c:\\*.*", drive), names, dates, 0);
-    if (names.empty()) return true;
-    std::string list;
-    for (const std::string& n : names) list += n + "\n";
-    if (GetResponse(Format("The diskette in drive %c: holds these files:\n%sDelete them to make room for the "
-                           "backup?",
-                           drive, list.c_str()),
-                    MB_YESNO) != IDYES)
-        return false;
-    return ClearDiskette(drive) == 1;
-}
-
 int RunProgramBackup(const std::string& programPath)
 {
     const std::string installer = Format("%s\\%s", ProgramFolder.c_str(), kInstallerFileName);
     if (!host::FileExists(installer)) {
-        GetResponse(Format("Missing required file %s.", installer.c_str()), MB_OK);
+        GetResponse(Format("Missing required file %s.", ShownPath(installer).c_str()), MB_OK);
         return 0;
     }
     if (GetResponse("This operation may require more than one diskette. You should label the diskettes with "
@@ -92,7 +63,7 @@ int RunProgramBackup(const std::string& programPath)
     bool ok = ZipFileList(zip, files, 1) == 0;
     if (ok) ok = PrepareDiskette(letter);
     if (ok) ok = CopyFileWithRetry(installer, Format("%c:%s", letter, kInstallerFileName), 0, 0) == kCopyDone;
-    if (ok) ok = FileCopyToFloppies(zip, Format("%c:%s", letter, GetFileNamePart(zip).c_str()), 0, 0, 0) == 0;
+    if (ok) ok = FileCopyToFloppies(zip, Format("%c:%s", letter, GetFileNamePart(zip).c_str()), 0, 0, 1) == 0;
     HoldRefresh(false, "CMainView::OnProgramBackup");
     host::EndWaitCursor();
     if (DiagnosticLevel > 0)

@@ -67,6 +67,12 @@ void CSettingsFile::SetDefaults()
     DiagnosticLevel = 0;
 }
 
+std::string CSettingsFile::DefaultBackupPath()
+{
+    const std::string home = host::HomeFolder();
+    return home.empty() ? std::string() : home + "/backup";
+}
+
 std::string CSettingsFile::PathIn(const std::string& folder) { return host::JoinPath(folder, kFileName); }
 
 std::string CSettingsFile::LoadConfig(const std::string& folder)

@@ -36,7 +36,9 @@ public:
     // Runs when a STATUSPANES line is read (the main frame resizes its panes at once).
     std::function<void()> m_fnStatusPanesChanged;
 
-    std::string m_sBackupDrive = "A:";
+    // The backup path offered first: the folder "backup" in the user's home.
+    static std::string DefaultBackupPath();
+    std::string m_sBackupDrive = DefaultBackupPath();
     int32_t m_nTimedBackup = 0;
     int32_t m_nTimedBackupInterval = 0;  // minutes
     int32_t m_bShoppingCartFormat = 0;

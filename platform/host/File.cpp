@@ -781,6 +781,17 @@ bool MakeDirectory(const std::string& path) {
     return RunPathCall(FileOp::MakeDir, path, [](const char* p) { return ::mkdir(p, 0777); });
 }
 
+bool MakeFolders(const std::string& path) {
+    if (path.empty() || FolderExists(path)) return true;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) trimmed.pop_back();
+    if (trimmed.size() == 2 && DriveLetterOf(trimmed) != 0) return FolderExists(trimmed + "\\");
+    if (FolderExists(trimmed)) return true;
+    const std::string parent = DirectoryPart(trimmed);
+    if (!parent.empty() && parent != trimmed && !MakeFolders(parent)) return false;
+    return MakeDirectory(trimmed) || FolderExists(trimmed);
+}
+
 bool RemoveDirectory(const std::string& path) {
     return RunPathCall(FileOp::Delete, path, [](const char* p) { return ::rmdir(p); });
 }

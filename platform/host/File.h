@@ -192,6 +192,9 @@ bool GetFileSize(const std::string& path, uint64_t& size);
 bool GetFileModifiedTime(const std::string& path, time_t& modified);
 // Makes one folder (its parent must exist); false (Exists) when it is there.
 bool MakeDirectory(const std::string& path);
+// Makes a folder and every missing folder above it; true when it is there afterwards. A
+// drive's root is never made: it is there or not.
+bool MakeFolders(const std::string& path);
 // Removes an empty folder.
 bool RemoveDirectory(const std::string& path);
 // Whether two paths name one file (same device and inode); false when either is missing.

@@ -5,6 +5,7 @@
 #include "platform/host/Text.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,14 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     }
     out.append(name.substr(skip));
     return out;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (home == nullptr || home[0] != '/' || !FromHostPath(home, folder)) return std::string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 bool CurrentFolder(std::string& out) {

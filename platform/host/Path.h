@@ -50,6 +50,9 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // The process's current folder as a program path; false when it cannot be read or
 // Windows-1252 cannot hold it.
 bool CurrentFolder(std::string& out);
+// The user's home folder ($HOME) as a program path without a trailing separator; "" when
+// unknown, not absolute, or not held by Windows-1252.
+std::string HomeFolder();
 // Changes the current folder.
 bool SetCurrentFolder(std::string_view programPath);
 

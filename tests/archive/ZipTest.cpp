@@ -311,6 +311,38 @@ TEST_F(ZipTest, InfoZipArchivesRestore)
     EXPECT_TRUE(ReadAll(dir_ / "out" / "folder" / "note.txt") == ReadAll(dir_ / "in" / "folder" / "note.txt"));
 }
 
+// Names beyond ASCII: written in UTF-8 with the format's flag, so other tools read them as
+// written; a flagged name from another tool comes back in the program's own characters.
+TEST_F(ZipTest, AccentedNamesTravelInUtf8BothWays)
+{
+    const std::string accented = "Ballet \xE9t\xE9.dbs";  // as the program holds text
+    WriteAll(dir_ / "data.dbs", Text(2000));
+    MakeArchive("ours.zip", {{accented, "data.dbs"}, {"plain.dbs", "data.dbs"}});
+    const Bytes zip = ReadAll(dir_ / "ours.zip");
+    EXPECT_EQ(Get16(zip, 6) & 0x800, 0x800u) << "local header of the accented name";
+    EXPECT_EQ(RunTool("python3 -c \"import sys,zipfile; sys.exit(0 if zipfile.ZipFile(sys.argv[1]).namelist() == "
+                      "['Ballet \\u00e9t\\u00e9.dbs', 'plain.dbs'] else 1)\" '" + P("ours.zip") + "'"),
+              0);
+    ASSERT_EQ(RunTool("python3 -c \"import sys,zipfile; zipfile.ZipFile(sys.argv[1], 'w').writestr("
+                      "'Caf\\u00e9.txt', 'menu')\" '" + P("theirs.zip") + "'"),
+              0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"ours.zip", "Ballet \xE9t\xE9.dbs"}, {"theirs.zip", "Caf\xE9.txt"}};
+    for (const auto& [archive, name] : cases) {
+        SCOPED_TRACE(archive);
+        HZIP h = OpenUnzipFile(P(archive));
+        ASSERT_NE(h, nullptr);
+        ZIP_ITEM_INFO item;
+        ASSERT_EQ(GetUnzipItem(h, 0, &item), 0);
+        EXPECT_STREQ(item.name, name);
+        SetUnzipBaseFolder(h, P("out"));
+        EXPECT_EQ(UnzipItemToFile(h, 0, item.name), 0);
+        CloseUnzip(h);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "Ballet \u00e9t\u00e9.dbs"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "Caf\u00e9.txt"));
+}
+
 TEST_F(ZipTest, ExtractingReplacesALongerFile)
 {
     WriteAll(dir_ / "small.dbs", Text(1000));

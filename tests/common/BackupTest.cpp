@@ -54,6 +54,28 @@ TEST_F(BackupTest, FailedZipKeepsTheOlderArchive)
     EXPECT_FALSE(Exists("studio.ZPA.$$$"));
 }
 
+// An archive, and a file taken out of one, go over the old file only once they are on the disk: a
+// sync that fails leaves the old one.
+TEST_F(BackupTest, NothingIsRenamedIntoPlaceBeforeItIsOnTheDisk)
+{
+    Write("studio.dbs", "tuesday");
+    ASSERT_EQ(ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1), 0);
+    const std::string archive = Read("studio.ZPA");
+    Write("studio.dbs", "wednesday");
+    host::InjectFileError(host::FileError::Other, 1, host::FileOp::Flush);
+    Answer({ui::IDOK});
+    EXPECT_EQ(ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Error in creating ZIP file."});
+    EXPECT_EQ(Read("studio.ZPA"), archive);
+
+    Write("restored.dbs", "monday");
+    host::InjectFileError(host::FileError::Other, 1, host::FileOp::Flush);
+    Answer({ui::IDOK});
+    EXPECT_EQ(UnzipToFile(Prog("studio.ZPA"), Prog("restored.dbs")), 3);
+    EXPECT_EQ(Read("restored.dbs"), "monday");
+    EXPECT_FALSE(Exists("restored.dbs.$$$"));
+}
+
 TEST_F(BackupTest, ZipListRestoresIntoAFolderAskingBeforeOverwriting)
 {
     Write("prog/a.exe", "program");
@@ -63,7 +85,7 @@ TEST_F(BackupTest, ZipListRestoresIntoAFolderAskingBeforeOverwriting)
     Answer({ui::IDNO});
     std::vector<std::string> restored;
     EXPECT_EQ(UnzipFiles(Prog("prog.zip"), Prog("out"), &restored), 0);
-    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s\\b.cfg exists. Overwrite it?",
+    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s/b.cfg exists. Overwrite it?",
                                                        Prog("out").c_str())});
     EXPECT_EQ(restored, std::vector<std::string>{Prog("out") + "\\a.exe"});
     EXPECT_EQ(Read("out/a.exe"), "program");
@@ -95,7 +117,10 @@ TEST_F(BackupTest, RestoredNamesStayInsideTheFolder)
     Write("make.py", script);
     ASSERT_EQ(std::system("python3 make.py"), 0);
     std::vector<std::string> restored;
+    Answer({ui::IDOK, ui::IDOK});
     EXPECT_EQ(UnzipFiles(Prog("hostile.zip"), Prog("out/in"), &restored), 3);
+    const std::string refused = "Error in unZIPping " + Prog("hostile.zip");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{refused + " (C:drive.txt)", refused + " (sub/..)"}));
     EXPECT_EQ(Read("out/in/up.txt"), "up");
     EXPECT_EQ(Read("out/in/win.txt"), "win");
     EXPECT_EQ(Read("out/in/root.txt"), "root");

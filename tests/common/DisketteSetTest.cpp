@@ -4,6 +4,11 @@
 
 #include "platform/host/Format.h"
 
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr uint32_t kPiece = host::kDisketteCapacity - 5000;  // 1,452,664
@@ -93,11 +98,17 @@ TEST_F(DisketteTest, DisketteNotChangedIsNeverEmptied)
     EXPECT_EQ(Read("d2/RecombineInfo.dat"), Format("1,%u,%u,%u\r\n", kPiece, kPiece, kTotal));
 }
 
-TEST_F(DisketteTest, LaterDisketteIsEmptiedButTheFirstOnlyOnRequest)
+TEST_F(DisketteTest, LaterDisketteIsEmptiedAfterAskingButTheFirstOnlyOnRequest)
 {
     Write("d1/old.txt", "keep");
     Write("d2/old.txt", "goes");
-    WriteSet(MakeData(kTotal / 2, 5), 2);
+    Write("src.dbs", MakeData(kTotal / 2, 5));
+    InsertDiskette("d1");
+    ChangeDiskettesAt("Insert next diskette", {"d2"});
+    Answer({ui::IDOK, ui::IDYES});
+    ASSERT_EQ(FileCopyToFloppies(Prog("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 0);
+    EXPECT_EQ(Shown()[1], "The diskette in drive A: holds these files:\nold.txt\nDelete them to make room "
+                          "for the backup?");
     EXPECT_TRUE(Exists("d1/old.txt"));
     EXPECT_FALSE(Exists("d2/old.txt"));
 }
@@ -268,6 +279,39 @@ TEST_F(RecombineTest, SetMustStartWithItsFirstDiskette)
     Answer({ui::IDOK});
     EXPECT_EQ(FileCopyFromFloppies("A:\\backup.dbs", Prog("restored.dbs"), 0), 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Can't read recombine information file."});
+}
+
+// An info line naming a total of 4 GiB costs no memory of that size: the pieces go to the file one
+// by one, and a refused set leaves neither the destination changed nor a partial file.
+TEST_F(RecombineTest, HugeTotalOfADamagedInfoLineIsNeverAllocated)
+{
+    Write("d1/RecombineInfo.dat", Format("0,0,%u,4294967295\r\n", kPiece));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A gigabyte of address space beyond what the process uses: an allocation of the total
+        // fails here.
+        unsigned long long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (1ull << 30);
+        setrlimit(RLIMIT_AS, &limit);
+        ChangeDiskettesAt("Insert next  diskette.", {"d2"});
+        Answer({ui::IDOK, ui::IDNO});
+        const int result = FileCopyFromFloppies("A:\\backup.dbs", Prog("restored.dbs"), 0);
+        const bool asked = Shown() == std::vector<std::string>{"Insert next  diskette.",
+                                                                "Can't read recombine information file. Try again?"};
+        _exit(result == 1 && asked ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Read("restored.dbs"), "old database");
+    EXPECT_FALSE(Exists("restored.dbs.$$$"));
 }
 
 TEST_F(RecombineTest, UnreadableFirstInfoIsReported)

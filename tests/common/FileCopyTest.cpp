@@ -149,7 +149,7 @@ TEST_F(CopyTest, MissingDisketteIsDeviceNotReady)
     Answer({ui::IDNO});
     EXPECT_EQ(CopyFileWithRetry(Prog("src.dbs"), "A:\\src.dbs", 0, 0), 2);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], Format("Device not ready in copying %s to A:\\src.dbs.\nTry again?",
+    EXPECT_EQ(Shown()[0], Format("Device not ready in copying %s to A:/src.dbs.\nTry again?",
                                  Prog("src.dbs").c_str()));
 }
 

@@ -297,6 +297,12 @@ TEST(SearchTest, JoinRemoveAndPaths) {
         {"Studio", "Studio", "Studio", "Studio"},
         {"/home/ann/studio.v2.dbs", "/home/ann/studio.v2", "studio.v2.dbs", "studio.v2"},
         {"C:\\data\\", "C:\\data\\", "", ""},
+        // A dot in a folder name is no extension.
+        {"/home/john.smith/Dorvalquintex/Dorvalquintex", "/home/john.smith/Dorvalquintex/Dorvalquintex",
+         "Dorvalquintex", "Dorvalquintex"},
+        {"/tmp/a.b/studio", "/tmp/a.b/studio", "studio", "studio"},
+        {"C:\\my.data\\Studio", "C:\\my.data\\Studio", "Studio", "Studio"},
+        {"/tmp/a.b/studio.dbs", "/tmp/a.b/studio", "studio.dbs", "studio"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(StripExtension(r.path), r.noExtension);

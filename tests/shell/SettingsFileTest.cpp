@@ -29,7 +29,7 @@ TEST_F(SettingsFileTest, MissingEmptyOrBlankFileKeepsDefaults)
         SCOPED_TRACE(contents);
         s.SetDefaults();
         EXPECT_EQ(Load(contents), "");
-        EXPECT_EQ(s.m_sBackupDrive, "A:");
+        EXPECT_EQ(s.m_sBackupDrive, CSettingsFile::DefaultBackupPath());
         EXPECT_EQ(s.m_nWindowMode, CSettingsFile::kShowNormal);
         EXPECT_EQ(s.m_nStatusPaneMode, 1);
         EXPECT_EQ(s.m_PrinterDef.nCopies, 0);
@@ -82,7 +82,7 @@ TEST_F(SettingsFileTest, ReadsEveryKey)
 TEST_F(SettingsFileTest, LinesWithoutValueAreSkipped)
 {
     EXPECT_EQ(Load("LAST|\r\nBACKUP\r\n|\r\nSHOW|\r\n"), "");
-    EXPECT_EQ(s.m_sBackupDrive, "A:");
+    EXPECT_EQ(s.m_sBackupDrive, CSettingsFile::DefaultBackupPath());
     EXPECT_EQ(s.m_nWindowMode, CSettingsFile::kShowNormal);
 }
 
@@ -129,7 +129,7 @@ TEST_F(SettingsFileTest, SavesInOrderWithoutDiagnosticLine)
     EXPECT_EQ(DiagnosticLevel, 0);
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg"),
               "LAST|/home/ann/studio/dance\r\n"
-              "BACKUP|A:\r\n"
+              "BACKUP|" + CSettingsFile::DefaultBackupPath() + "\r\n"
               "TIMEDBACKUP|1\r\n"
               "TIMEDBACKUPINTERVAL|45\r\n"
               "WORDPROCESSOR|soffice\r\n"

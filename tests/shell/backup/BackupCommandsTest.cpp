@@ -5,6 +5,7 @@
 
 #include "tests/database/DbFixture.h"
 #include "common/Backup.h"
+#include "common/DisketteSet.h"
 #include "widgets/CommandGuards.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"
@@ -79,9 +80,11 @@ TEST_F(BackupTest, PromptStartsAtTheLastPathAndASuccessSaysWhereTheBackupWent)
     ASSERT_TRUE(AppSettings().SaveConfig(ProgramFolder, root));
     AppSettings().SetDefaults();
     AppSettings().LoadConfig(ProgramFolder);
-    promptStartingAt(Path("second"), Path("missing/folder"));
+    Write("afile", "not a folder");
+    promptStartingAt(Path("second"), Path("afile/folder"));
     Answer({ui::IDOK});
     EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
+    EXPECT_EQ(Shown().back(), "Folder " + Path("afile/folder") + " could not be made.");
     // A failed backup keeps the path that worked.
     promptStartingAt(Path("second"), "");
     EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
@@ -241,6 +244,17 @@ TEST_F(BackupTest, NewDatabaseNeverReplacesOneThatExists)
     EXPECT_EQ(Shown()[0].rfind("A database named " + Path("prog") + "/studio already exists.", 0), 0u);
     EXPECT_EQ(Read("prog/studio.dbs"), before);
     EXPECT_NE(DatabaseOpen, 1);
+}
+
+TEST_F(BackupTest, NewDatabaseInADottedFolderKeepsItsName)
+{
+    fs::create_directories(root_ / "prog/a.b");
+    Prompt("a.b/studio");
+    View().OnNewDatabase();
+    EXPECT_EQ(DatabaseOpen, 1);
+    View().OnDatabaseClose();
+    EXPECT_TRUE(Exists("prog/a.b/studio.dbs"));
+    EXPECT_FALSE(Exists("prog/a.dbs"));
 }
 
 TEST_F(BackupTest, DisketteIsClearedOnlyAfterAskingAndAFailedBackupStillNeedsOne)

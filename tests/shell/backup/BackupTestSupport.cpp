@@ -151,6 +151,20 @@ void BackupTest::ChangeDiskettesAt(const std::string& text, std::deque<std::stri
     SetRefreshHold(spy_.get());
 }
 
+void BackupTest::StartDisketteBackup(uint64_t capacity)
+{
+    InsertDiskette("d1", capacity);
+    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    Prompt("A:");
+}
+
+void BackupTest::StartDisketteRestore(uint64_t capacity)
+{
+    InsertDiskette("d1", capacity);
+    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
+    Prompt("A");
+}
+
 std::string NoiseData(size_t size, uint32_t seed) { return dqtest::NoiseBytes(size, seed); }
 
 std::string WithoutOpenState(std::string bytes)

@@ -55,6 +55,11 @@ protected:
     void MapFixedDrive(const std::string& folder);
     // At each box whose text holds `text`, the next folder goes into A: before it is answered.
     void ChangeDiskettesAt(const std::string& text, std::deque<std::string> folders);
+    // A set of diskettes d1, d2, d3 of `capacity` bytes, d1 in the drive and each next one put in
+    // when asked for, and the drive answered to the command's prompt: "A:" for a backup, "A" for
+    // a restore.
+    void StartDisketteBackup(uint64_t capacity);
+    void StartDisketteRestore(uint64_t capacity);
 
     std::filesystem::path root_;
     std::unique_ptr<CMainFrame> frame_;

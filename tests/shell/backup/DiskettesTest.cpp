@@ -4,6 +4,7 @@
 
 #include "widgets/CommandGuards.h"
 #include "common/DataPaths.h"
+#include "common/DisketteSet.h"
 #include "database/Database.h"
 #include "shell/MainView.h"
 #include "shell/ProgramBackup.h"
@@ -18,11 +19,9 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 {
     const uint64_t capacity = 70000;
     const std::string root = MakeDatabase(3, 50000);
-    InsertDiskette("d1", capacity);
     OpenInLauncher(root);
-    ChangeDiskettesAt("Insert next diskette", {"d2", "d3"});
+    StartDisketteBackup(capacity);
     Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    Prompt("A:");
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     EXPECT_EQ(Shown().back(), "Backup of studio written to A:/studio.ZPA");
     EXPECT_EQ(Read("d1/studio.rgs"), "users of db/studio");
@@ -32,9 +31,7 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 
     fs::create_directories(root_ / "restored");
     Hooks().messageBoxTexts.clear();
-    InsertDiskette("d1", capacity);
-    ChangeDiskettesAt("Insert next  diskette.", {"d2", "d3"});
-    Prompt("A");
+    StartDisketteRestore(capacity);
     Prompt(Path("restored").c_str());
     Answer({ui::IDYES, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
@@ -71,13 +68,30 @@ TEST_F(BackupTest, ProgramBackupPutsTheInstallerAndAnExecutableProgramOnDiskette
     unzClose(zip);
 }
 
+// A dot in a folder above the program starts no extension: the distribution zip goes beside the
+// program, and the user's own "john.zip" is never touched.
+TEST_F(BackupTest, ProgramBackupUnderADottedFolderWritesItsZipBesideTheProgram)
+{
+    Write("john.smith/Dorvalquintex/Dorvalquintex", "program");
+    Write("john.smith/Dorvalquintex/install", "installer");
+    Write("john.zip", "the user's own archive");
+    ProgramFolder = Path("john.smith/Dorvalquintex");
+    InsertDiskette("d1", host::kDisketteCapacity);
+    Answer({ui::IDYES, ui::IDOK});
+    Prompt("A");
+    EXPECT_EQ(RunProgramBackup(Path("john.smith/Dorvalquintex/Dorvalquintex")), 1);
+    EXPECT_EQ(Read("john.zip"), "the user's own archive");
+    EXPECT_TRUE(Exists("john.smith/Dorvalquintex/Dorvalquintex.zip"));
+    EXPECT_TRUE(Exists("d1/Dorvalquintex.zip"));
+}
+
 TEST_F(BackupTest, ProgramBackupWritesNothingWithoutInstallerOrAnswer)
 {
     Write("prog/Dorvalquintex", "program");
     InsertDiskette("d1", host::kDisketteCapacity);
     Answer({ui::IDOK});
     EXPECT_EQ(RunProgramBackup(Path("prog/Dorvalquintex")), 0);
-    EXPECT_EQ(Shown().back(), "Missing required file " + Path("prog") + "\\install.");
+    EXPECT_EQ(Shown().back(), "Missing required file " + Path("prog") + "/install.");
 
     Write("prog/install", "installer");
     Answer({ui::IDNO});
@@ -87,4 +101,104 @@ TEST_F(BackupTest, ProgramBackupWritesNothingWithoutInstallerOrAnswer)
     EXPECT_EQ(RunProgramBackup(Path("prog/Dorvalquintex")), 0);
     EXPECT_TRUE(fs::is_empty(root_ / "d1"));
     EXPECT_FALSE(Exists("prog/Dorvalquintex.zip"));
+}
+
+// Last week's set goes into the drive again: each diskette is emptied after the same question,
+// and the set restores to this week's database.
+TEST_F(BackupTest, TheSameDisketteSetServesTwiceAndRestoresTheLaterBackup)
+{
+    const uint64_t capacity = 70000;
+    const std::string root = MakeDatabase(3, 50000);
+    const char* holds = "The diskette in drive A: holds these files:";
+    OpenInLauncher(root);
+    StartDisketteBackup(capacity);
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+    View().OnDatabaseClose();
+
+    // A week later, another database under the same name.
+    fs::create_directories(root_ / "other");
+    MakeDatabase(3, 48000, "other/studio");
+    fs::copy_file(root_ / "other/studio.dbs", root + ".dbs", fs::copy_options::overwrite_existing);
+    const std::string later = Read("db/studio.dbs");
+    OpenInLauncher(root);
+    Hooks().messageBoxTexts.clear();
+    StartDisketteBackup(capacity);
+    Answer({ui::IDYES, ui::IDOK, ui::IDYES, ui::IDOK, ui::IDYES, ui::IDOK});
+    ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+    ASSERT_EQ(Shown().size(), 6u);
+    for (size_t i : {0u, 2u, 4u}) EXPECT_EQ(Shown()[i].rfind(holds, 0), 0u) << Shown()[i];
+    EXPECT_EQ(Shown()[3], "Insert next diskette");
+    View().OnDatabaseClose();
+
+    fs::remove(root + ".dbs");
+    Hooks().messageBoxTexts.clear();
+    StartDisketteRestore(capacity);
+    Prompt(Path("db").c_str());
+    Answer({ui::IDNO, ui::IDOK, ui::IDOK});
+    View().RestoreFromDiskette();
+    ASSERT_EQ(DatabaseOpen, 1);
+    View().OnDatabaseClose();
+    EXPECT_EQ(Read("db/studio.dbs"), later);
+}
+
+// Refused, a later diskette keeps its files, and the piece goes beside them when there is room.
+TEST_F(BackupTest, ALaterDisketteIsNeverEmptiedWithoutAYes)
+{
+    Write("src.dbs", NoiseData(100000, 3));
+    InsertDiskette("d1", 70000);
+    Write("d2/letter.txt", "keep me");
+    ChangeDiskettesAt("Insert next diskette", {"d2"});
+    Answer({ui::IDOK, ui::IDNO});
+    ASSERT_EQ(FileCopyToFloppies(Path("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 0);
+    EXPECT_EQ(Shown()[1], "The diskette in drive A: holds these files:\nletter.txt\nDelete them to make room for "
+                          "the backup?");
+    EXPECT_EQ(Read("d2/letter.txt"), "keep me");
+    EXPECT_EQ(Read("d1/backup.dbs") + Read("d2/backup.dbs"), Read("src.dbs"));
+}
+
+// The set is rebuilt under a scratch name: the newest zip backup beside the database in the
+// program folder stays as it is, and the users file goes in only after the database did.
+TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWithItsDatabase)
+{
+    const uint64_t capacity = 70000;
+    const std::string root = MakeDatabase(3, 50000, "prog/studio");
+    OpenInLauncher(root);
+    StartDisketteBackup(capacity);
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+    Write("d1/studio.rgs", "users from the diskette");
+    const std::string newest = Read("prog/studio.ZPA") + "and a later day";
+    Write("prog/studio.ZPA", newest);
+    const std::string database = Read("prog/studio.dbs");
+
+    // A damaged byte in the middle piece: the set reads whole, the backup in it does not unzip.
+    const std::string piece = Read("d2/studio.ZPA");
+    std::string damaged = piece;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    Write("d2/studio.ZPA", damaged);
+    Hooks().messageBoxTexts.clear();
+    StartDisketteRestore(capacity);
+    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK, ui::IDOK});
+    View().RestoreFromDiskette();
+    ASSERT_EQ(Shown().size(), 5u);
+    EXPECT_EQ(Shown()[4].rfind("Error in unZIPping " + Path("prog") + "/studio.restore.ZPA (studio", 0), 0u)
+        << Shown()[4];
+    EXPECT_NE(DatabaseOpen, 1);
+    EXPECT_EQ(WithoutOpenState(Read("prog/studio.dbs")), WithoutOpenState(database));
+    EXPECT_EQ(Read("prog/studio.rgs"), "users of prog/studio");
+    EXPECT_EQ(Read("prog/studio.ZPA"), newest);
+
+    // The good set restores, the users file comes with it, and the local backup is untouched.
+    Write("d2/studio.ZPA", piece);
+    OpenInLauncher(root);
+    Hooks().messageBoxTexts.clear();
+    StartDisketteRestore(capacity);
+    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK});
+    View().RestoreFromDiskette();
+    EXPECT_EQ(DatabaseOpen, 1);
+    EXPECT_EQ(Read("prog/studio.rgs"), "users from the diskette");
+    EXPECT_EQ(Read("prog/studio.ZPA"), newest);
+    for (const auto& entry : fs::directory_iterator(root_ / "prog"))
+        EXPECT_EQ(entry.path().filename().string().find(".restore"), std::string::npos) << entry.path();
 }
