@@ -32,7 +32,6 @@ constexpr int kIdTax = 1148;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
 // The least amount: 0.001 itself is accepted.
-constexpr double kLeast = 0.001;
 constexpr uint32_t kClearItem = 0xFFFFFFFE;
 
 const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, {
@@ -204,10 +203,7 @@ void CDialogPaymentEdit::OnOkButton()
         GetResponse("No description of payment", MB_OK);
         return;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return;
-    }
+    if (!CheckAmount(m_dAmount)) return;
     CPaymentRecord& p = *m_pPayment;
     p.m_sName = m_strPayee;
     p.m_sText = m_strDescription;

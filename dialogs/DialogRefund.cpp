@@ -26,7 +26,6 @@ constexpr int kIdTax = 1148;
 constexpr int kIdPrintCheck = 1150;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
-constexpr double kLeast = 0.001;
 
 const ui::DialogTemplate kRefundTemplate{304, "Refund data", 327, 122, {
     {ui::Ctl::Label, -1, "To"},
@@ -146,10 +145,7 @@ void CDialogRefund::OnOkButton()
         GetResponse("No description of payment", MB_OK);
         return;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return;
-    }
+    if (!CheckAmount(m_dAmount)) return;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strTo;

@@ -154,7 +154,7 @@ void CDialogShoppingCart::ShowCart()
     for (size_t i = 0; i < m_aCodes.size(); ++i) {
         const int at = list->AddString(Format("%s [%.2f]", m_aNames[i].c_str(), m_aPrices[i]));
         list->SetItemData(at, static_cast<intptr_t>(i));
-        m_dTotal += m_aPrices[i];
+        m_dTotal = AddMoney(m_dTotal, m_aPrices[i]);
     }
     SetDlgItemText(kIdAmount, FormatMoney(m_dTotal, 0));
 }

@@ -278,8 +278,15 @@ void CPagePurchaseEdit::SelectItem(char kind)
     if (item == nullptr) return;
     int count = 0;
     if (item->m_nNumber < 2 && (item->m_cKind == 0 || item->m_cKind == 'p' || item->m_cKind == 'N')) {
-        count = std::atoi(PromptForString("Number", 10, "1", 0).c_str());
-        if (count <= 0) return;
+        const std::string text = PromptForString("Number", 10, "1", 0);
+        if (text.empty()) return;  // cancelled
+        char* end = nullptr;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (*end != '\0' || number < 1 || number > 9999) {
+            GetResponse("Please enter a number of items from 1 to 9999.", MB_OK);
+            return;
+        }
+        count = static_cast<int>(number);
     }
     AddPurchaseItem(*item, count);
     FillContents();
@@ -463,8 +470,9 @@ bool CPagePurchaseEdit::OnExitPage()
         std::string warning;
         if (!CPurchaseMoney::CheckPaymentTotal(p, &warning)) GetResponse(warning, MB_OK);
     }
-    p.m_dDate = m_PurchaseDate.GetValue();
-    p.m_dStartDate = m_EffectiveDate.GetValue();
+    // A date left as it was keeps its stored time of day: OK with nothing changed changes nothing.
+    p.m_dDate = KeepStoredDate(m_PurchaseDate.GetValue(), p.m_dDate, 0);
+    p.m_dStartDate = KeepStoredDate(m_EffectiveDate.GetValue(), p.m_dStartDate, 0);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CPagePurchaseEdit::OnExitPage(), person code %u\n", p.m_nPerson);
     return true;
 }

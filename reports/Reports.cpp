@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/TextFormat.h"
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -73,7 +74,7 @@ void CReports::UpdateBalanceArray(stPersonBalance item, std::vector<stPersonBala
     auto it = first;
     for (; it != list.end() && it->sName == item.sName; ++it) {
         if (it->nCode != item.nCode) continue;
-        it->dAmount += item.dAmount;
+        it->dAmount = AddMoney(it->dAmount, item.dAmount);
         it->cKind = item.cKind;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CReports::UpdateBalanceArray update %s by %.2f to %.2f\n", item.sName.c_str(),
@@ -104,6 +105,7 @@ bool CReports::AskReportDates(DATE& start, DATE& end)
 {
     CDialogReportDates dialog;
     dialog.m_pDatabase = m_pDB;
+    dialog.m_nWeekStartDay = m_pDB->m_Parameters.GetInt(param::kStartDayOfWeek);
     if (dialog.DoModal() != ui::IDOK) return false;
     start = dialog.m_StartDate.GetValue();
     end = dialog.m_EndDate.GetValue();

@@ -230,7 +230,7 @@ bool CReports::FillReceiptTemplate(const std::string& templateFile, uint32_t per
 {
     const CPerson* record = person != NO_CODE ? static_cast<const CPerson*>(m_pDB->GetItem(TABLE_PERSON, person)) : nullptr;
     double total = 0.0;
-    for (double amount : amounts) total += amount;
+    for (double amount : amounts) total = AddMoney(total, amount);
     return FillTemplate(templateFile, [&](std::string& line) {
         ReplaceReceiptPlaceholders(line, record, payer, number, texts, amounts, total);
     });

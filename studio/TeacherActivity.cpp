@@ -82,10 +82,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         for (const CPurchaseRecord* purchase : sales.Find(person->m_nCode, interview->m_dDate)) {
             const double total = purchase->GetTotal(0);
             ++count;
-            value += total;
+            value = AddMoney(value, total);
             if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
                 ++closed;
-                closedValue += total;
+                closedValue = AddMoney(closedValue, total);
             }
             if (IsSet(purchase->m_nField14)) teacher = purchase->m_nField14;
             if (IsSet(purchase->m_nField16)) supervisor = purchase->m_nField16;
@@ -140,10 +140,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
             stTeacherActivityData* row = creditedRow(code);
             if (row == nullptr) return;
             ++row->nTotalSales;
-            row->dTotalSalesValue += share;
+            row->dTotalSalesValue = AddMoney(row->dTotalSalesValue, share);
             if (!active) {
                 ++row->nTotalCancellations;
-                row->dTotalCancellationsValue += share;
+                row->dTotalCancellationsValue = AddMoney(row->dTotalCancellationsValue, share);
             }
         };
         if (inPeriod(active ? purchase->m_dDate : purchase->m_dStamp2Date)) {
@@ -200,10 +200,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         if (row == nullptr) continue;
         if (payment->m_cType == 'R') {
             ++row->nPayments;
-            row->dPaymentsAmount += payment->m_dAmount;
+            row->dPaymentsAmount = AddMoney(row->dPaymentsAmount, payment->m_dAmount);
         } else if (payment->m_cType == 'q') {
             ++row->nRefunds;
-            row->dRefundsAmount += payment->m_dAmount;
+            row->dRefundsAmount = AddMoney(row->dRefundsAmount, payment->m_dAmount);
         }
     }
 

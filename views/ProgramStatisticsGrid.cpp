@@ -107,10 +107,10 @@ void CProgramStatisticsGrid::MakeGrid()
             s.nActivities += d.nActivities;
             s.nFirstInterviews += d.nFirstInterviews;
             s.nFirstSales += d.nFirstSales;
-            s.dFirstSalesAmount += d.dFirstSalesAmount;
+            s.dFirstSalesAmount = AddMoney(s.dFirstSalesAmount, d.dFirstSalesAmount);
             s.nRenewalInterviews += d.nRenewalInterviews;
             s.nRenewalSales += d.nRenewalSales;
-            s.dRenewalSalesAmount += d.dRenewalSalesAmount;
+            s.dRenewalSalesAmount = AddMoney(s.dRenewalSalesAmount, d.dRenewalSalesAmount);
         }
     }
     SetCell(rows + 1, 0, "Totals");
