@@ -82,15 +82,6 @@ std::string Centered(const std::string& text, int width, char fill) {
 
 // --- Money and numbers -----------------------------------------------------------------------
 
-double RoundToCents(double amount) {
-    if (!std::isfinite(amount)) return amount;
-    return static_cast<double>(std::llround(amount * 100.0)) / 100.0;
-}
-
-double AddMoney(double sum, double amount) {
-    return RoundToCents(sum + amount);
-}
-
 std::string FormatMoney(double amount, int negative) {
     char buffer[kMoneyTextSize];
     return std::string(FormatMoney(buffer, amount, negative));

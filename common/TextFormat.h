@@ -10,14 +10,8 @@
 
 // --- Money and numbers -----------------------------------------------------------------------
 
-// The amount rounded to whole cents, half away from zero; a zero is always +0.0, so that a sum
-// of amounts that cancel prints "0.00", never "-0.00". Money is summed through it.
-double RoundToCents(double amount);
-// sum + amount, in whole cents.
-double AddMoney(double sum, double amount);
-
 // "%.2f" of the amount. With `negative` 1 the amount is shown negated: "-" in front (a negative
-// amount loses its sign instead of reading "--"). An amount that rounds to zero reads "0.00".
+// amount loses its sign instead of reading "--").
 std::string FormatMoney(double amount, int negative);
 // Room for any text of FormatMoney: "%.2f" of the largest double (309 digits, the point and two
 // decimals), a sign and the sign `negative` puts in front.

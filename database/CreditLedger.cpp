@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
 

@@ -5,7 +5,7 @@
 
 #include <unordered_set>
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "widgets/WindowList.h"
 #include "platform/host/Format.h"
 

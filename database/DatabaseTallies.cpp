@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "common/ListHelpers.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "platform/host/Format.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/QuestionBox.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
@@ -164,7 +164,7 @@ void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
 
 bool CDialogEditScheduledPayment::ValidateAndStore()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_strFor.empty()) {
         GetResponse("No description of payment", MB_OK);
         return false;

@@ -178,7 +178,7 @@ void CDialogPaymentEdit::LookUpItem()
 
 void CDialogPaymentEdit::PrintCheck()
 {
-    if (!CheckPrinterSeam() || !UpdateData(true)) return;
+    if (!CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strPayee.empty()) {
         GetResponse("To whom payment is made is not specified", MB_OK);
         return;
@@ -198,7 +198,7 @@ void CDialogPaymentEdit::PrintCheck()
 
 void CDialogPaymentEdit::OnOkButton()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return;

@@ -140,7 +140,7 @@ bool CDialogReceivedPayment::OnCommand(int id, int code)
 
 bool CDialogReceivedPayment::ValidateAndStore()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return false;

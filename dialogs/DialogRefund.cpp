@@ -124,7 +124,7 @@ void CDialogRefund::LookUpPerson()
 
 void CDialogRefund::PrintCheck()
 {
-    if (!CDialogPaymentEdit::CheckPrinterSeam() || !UpdateData(true)) return;
+    if (!CDialogPaymentEdit::CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
     DATE date = 0.0;
     if (!ReadPaymentDate(m_Date, date)) {
         GetResponse("Invalid payment date.", MB_OK);
@@ -140,7 +140,7 @@ void CDialogRefund::PrintCheck()
 
 void CDialogRefund::OnOkButton()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return;

@@ -1,5 +1,6 @@
 #include "dialogs/DialogShoppingCart.h"
 
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
@@ -216,7 +217,7 @@ void CDialogShoppingCart::AddPerson()
 
 bool CDialogShoppingCart::CollectData()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_nPerson == NO_CODE) {
         GetResponse("No purchaser name", MB_OK);
         return false;

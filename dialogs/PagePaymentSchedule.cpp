@@ -4,7 +4,7 @@
 
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 #include "database/MoneyRequests.h"

@@ -121,7 +121,11 @@ bool CPagePurchaseEdit::OnInitDialog()
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return true;
     CPurchaseRecord& p = *m_pPurchase;
     CDatabase& db = *m_pDatabase;
-    const uint32_t partner = p.m_nSecondPerson;
+    // A new purchase of the sheet's person is for the couple: the person's partner is preselected.
+    // A stored purchase keeps what it holds, so that OK without a change changes nothing.
+    const bool fresh = p.m_Items.empty() && p.m_Payments.empty();
+    const uint32_t partner =
+        p.m_nSecondPerson == NO_CODE && fresh && m_pPerson != nullptr ? m_pPerson->m_nCode32 : p.m_nSecondPerson;
     db.FillPersonTypeCombo(Combo(kIdPartner), 'C', partner);
     SelectCode(*Combo(kIdPartner), partner, true);
     db.FillPersonTypeCombo(Combo(kIdBillTo), 'C', p.m_nPayer);
@@ -435,7 +439,7 @@ bool CPagePurchaseEdit::OnExitPage()
 {
     if (m_pPurchase == nullptr) return true;
     m_bEntered = false;
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_PurchaseDate.CheckInput() || !m_EffectiveDate.CheckInput()) return false;
     CPurchaseRecord& p = *m_pPurchase;
     if (p.m_Items.empty()) {
         GetResponse("Purchase has no contents", MB_OK);

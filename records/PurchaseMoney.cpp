@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "platform/host/Format.h"
 #include "records/PurchaseRecord.h"
 
@@ -39,7 +39,8 @@ long long CPurchaseMoney::ToCents(double amount)
 
 double CPurchaseMoney::DiscountAmount(const CSchedulePayment& discount, double t1)
 {
-    return CPurchaseRecord::DiscountAmount(discount, t1);
+    if (discount.m_nReference == 0) return RoundToCents(t1 * discount.m_dAmount / 100.0);
+    return discount.m_dAmount;
 }
 
 void CPurchaseMoney::AddSums(const CPurchaseRecord& purchase, stSums& sums)

@@ -24,7 +24,7 @@ public:
     };
 
     // What a discount entry takes off a purchase of `t1`: its amount when fixed, else that
-    // percentage of t1.
+    // percentage of t1 rounded to cents (as GetTotal takes it).
     static double DiscountAmount(const CSchedulePayment& discount, double t1);
     // The payments of one purchase added to `sums`.
     static void AddSums(const CPurchaseRecord& purchase, stSums& sums);

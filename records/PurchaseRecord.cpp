@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -135,17 +136,11 @@ double CPurchaseRecord::GetTotal(int whole) const
     double total = base;
     for (const auto& p : m_Payments) {
         if (p->m_cKind == 'd')
-            total = AddMoney(total, -DiscountAmount(*p, base));
+            total = AddMoney(total, -CPurchaseMoney::DiscountAmount(*p, base));
         else if (p->m_cKind == 'c')
             total = AddMoney(total, -p->m_dAmount);
     }
     return total;
-}
-
-double CPurchaseRecord::DiscountAmount(const CSchedulePayment& d, double base)
-{
-    if (d.m_nReference == 0) return RoundToCents(base * d.m_dAmount / 100.0);
-    return d.m_dAmount;
 }
 
 double CPurchaseRecord::GetReceived() const

@@ -36,11 +36,8 @@ public:
     bool IsEqual(const CPurchaseRecord& other) const;
 
     // whole 1: the price or the sum of the items' amounts; 0: that less discounts ('d': a
-    // percentage of it for reference 0, else an amount) and credits ('c'). In whole cents.
+    // percentage of it for reference 0, else an amount) and credits ('c').
     double GetTotal(int whole) const;
-    // What discount `d` takes off a purchase of `base`: that percentage of it rounded to cents
-    // for reference 0, else its amount.
-    static double DiscountAmount(const CSchedulePayment& d, double base);
     // GetTotal(0) less the payments received.
     double GetBalance() const;
     // The sum of the payments received ('R').

@@ -249,7 +249,7 @@ void CDialogPrintCheck::OnOkButton()
 
 bool CDialogPrintCheck::PrintCheck()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     const DATE date = m_Date.GetValue();
     if (date == 0.0) {
         GetResponse("Invalid payment date.", MB_OK);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -105,7 +105,6 @@ bool CReports::AskReportDates(DATE& start, DATE& end)
 {
     CDialogReportDates dialog;
     dialog.m_pDatabase = m_pDB;
-    dialog.m_nWeekStartDay = m_pDB->m_Parameters.GetInt(param::kStartDayOfWeek);
     if (dialog.DoModal() != ui::IDOK) return false;
     start = dialog.m_StartDate.GetValue();
     end = dialog.m_EndDate.GetValue();

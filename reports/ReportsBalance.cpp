@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/DateTime.h"
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"

@@ -6,6 +6,7 @@
 
 #include "common/DateTime.h"
 #include "common/ListHelpers.h"
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/DateTime.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "records/PurchaseMoney.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 

@@ -3,7 +3,7 @@
 
 #include "database/Database.h"
 
-#include "common/TextFormat.h"
+#include "common/Money.h"
 
 #include <algorithm>
 

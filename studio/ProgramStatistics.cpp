@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "common/Diagnostic.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "studio/SalesByInterview.h"
 #include "studio/ScheduleTrace.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/Diagnostic.h"
-#include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "studio/GridPlacement.h"

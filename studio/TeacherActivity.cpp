@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/Diagnostic.h"
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "studio/PersonLookup.h"
@@ -111,11 +112,13 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         }
     }
 
-    // Guests of the period, by their creation: to the person credited with them.
+    // Guests of the period, by their date of visit (the date the person page shows for a guest;
+    // the record's creation when none was given): to the person credited with them.
     std::unique_ptr<CPersonLookup> persons;
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
         const CPerson* guest = static_cast<const CPerson*>(e.pItem);
-        if (guest->m_cStatus != 'G' || !inPeriod(guest->m_dStamp1Date)) continue;
+        if (guest->m_cStatus != 'G') continue;
+        if (!inPeriod(guest->m_dBirthday != 0.0 ? guest->m_dBirthday : guest->m_dStamp1Date)) continue;
         uint32_t credited = bySupervisor ? guest->m_nCode28 : guest->m_nTeacher;
         if (!IsSet(credited) && IsSet(guest->m_nCode30)) {
             if (!persons) persons = std::make_unique<CPersonLookup>(m_aIndex[TABLE_PERSON]);

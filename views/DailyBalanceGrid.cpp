@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"

@@ -1,5 +1,6 @@
 #include "views/FinanceGrid.h"
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"

@@ -1,5 +1,6 @@
 #include "views/ProgramStatisticsGrid.h"
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"

@@ -34,7 +34,7 @@ public:
     // Whether the text is the empty date (all zeros) or a real date (and time, in mode 1).
     static bool IsValidText(const std::string& text, int mode);
     // The message for a text that is not valid, else "".
-    std::string GetInputError() const override;
+    std::string GetInputError() const;
     // For a dialog that reads the value itself: false, after telling the user and putting the
     // focus here, when the text forms no real date.
     bool CheckInput();

@@ -563,11 +563,6 @@ bool Dialog::UpdateData(bool save)
 {
     try {
         DataExchange dx(*this, save);
-        if (save)
-            for (const auto& [id, control] : controls_) {
-                const std::string error = control->GetInputError();
-                if (!error.empty()) dx.Fail(id, error);
-            }
         DoDataExchange(dx);
         return true;
     } catch (const DataExchangeError& e) {

@@ -129,9 +129,6 @@ public:
     // Handlers. OnCommand returns true when it handled the command; the default passes it on to
     // nothing and returns false.
     virtual bool OnCommand(int id, int code);
-    // What is wrong with the input a control holds ("" when nothing is): a dialog's validating
-    // UpdateData refuses to take its controls while one of them has an error.
-    virtual std::string GetInputError() const { return std::string(); }
     virtual void OnTimer(uint32_t id);
     virtual void OnPaint(DC& dc);
     virtual intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);

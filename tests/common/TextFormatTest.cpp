@@ -1,4 +1,5 @@
 #include "common/TextFormat.h"
+#include "common/Money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ std::string MoneyByPrintf(double amount, int negative) {
     return text;
 }
 
-TEST(MoneyFormatTest, SumsInWholeCents) {
+TEST(MoneyFormatTest, SumsInWholeCentsPrintZeroWithoutSign) {
     // 11 x 83.33 + 83.37 paid against 1000.00; +0.30 -0.10 -0.20.
     double paid = 0.0;
     for (int i = 0; i < 11; ++i) paid = AddMoney(paid, 83.33);

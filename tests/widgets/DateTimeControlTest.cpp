@@ -291,29 +291,33 @@ TEST_F(DateTimeControlTest, KeysThroughTheDialog)
     EXPECT_EQ(control.GetValue(), MakeDate(2024, 1, 2, 8, 0));
 }
 
-TEST_F(DateTimeControlTest, DialogRefusesAnImpossibleDateAndKeepsTheField)
+TEST_F(DateTimeControlTest, CheckInputRefusesAnImpossibleDateAndKeepsTheField)
 {
     ui::Dialog host(kHostTemplate);
     CDateTime date;
     CDateTime time;
-    Hooks().messageBoxAnswers = {ui::IDOK};
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
     Script([&](ui::Dialog& d) {
         date.Attach(&d, 1012, 0.0, 0);
         time.Attach(&d, 1013, MakeDate(2026, 3, 2, 19, 0), 1);
+        EXPECT_TRUE(date.CheckInput());  // no date is no error
         ui::test::Focus(d, 1012);
         for (char c : std::string("02312026")) ui::test::PressKey(d, c);
-        ui::test::Click(d, ui::IDOK);
-        EXPECT_FALSE(d.HasEnded());
+        ui::test::Focus(d, 1013);
+        EXPECT_FALSE(date.CheckInput());
         EXPECT_EQ(date.GetText(), "02/31/2026");
         EXPECT_EQ(d.GetFocusId(), 1012);
-        // Mended, the dialog takes it.
+        time.Click(60 + 8 * 11);
+        for (char c : std::string("13")) time.KeyDown(c);
+        EXPECT_FALSE(time.CheckInput());
+        // Mended, it is taken.
         date.SetValue(MakeDate(2026, 2, 28, 8, 0));
-        ui::test::Click(d, ui::IDOK);
-        EXPECT_TRUE(d.HasEnded());
+        EXPECT_TRUE(date.CheckInput());
+        d.EndDialog(ui::IDOK);
     });
     EXPECT_EQ(host.DoModal(), ui::IDOK);
-    EXPECT_EQ(Hooks().messageBoxTexts, (std::vector<std::string>{"02/31/2026 is not a valid date."}));
-    EXPECT_EQ(date.GetValue(), MakeDate(2026, 2, 28, 8, 0));
+    EXPECT_EQ(Hooks().messageBoxTexts, (std::vector<std::string>{"02/31/2026 is not a valid date.",
+                                                                 "03/02/2026-13:00PM is not a valid date and time."}));
 }
 
 // What the control draws: the three buttons, then the text one character every 8 pixels.
