@@ -188,7 +188,10 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
 {
     const stEntryCase cases[] = {
         {"0.0009", nullptr, "Zero amount payment"},
+        {"-30", nullptr, "Negative amount payment"},
         {"15", "12/31/1969", "Invalid refund date."},
+        // Typed into the date field ('#'): a day February does not have.
+        {"15", "#02302026", "02/30/2026-00:00AM is not a valid date and time."},
         {"15", "03/02/2026", nullptr},
     };
     for (const stEntryCase& c : cases) {
@@ -201,7 +204,13 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
         Script([&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Payment by studio");
             ui::test::SetText(d, kAmount, c.amount);
-            if (c.date) static_cast<CDialogRefund&>(d).m_Date.SetValue(CDateTime::ParseText(c.date, 0));
+            CDateTime& date = static_cast<CDialogRefund&>(d).m_Date;
+            if (c.date && c.date[0] == '#') {
+                date.Click(60);
+                for (const char* key = c.date + 1; *key; ++key) date.KeyDown(*key);
+            } else if (c.date) {
+                date.SetValue(CDateTime::ParseText(c.date, 0));
+            }
             ui::test::Click(d, kOk);
             if (c.message) {
                 EXPECT_EQ(Boxes().back(), c.message);

@@ -5,6 +5,8 @@
 
 #include "tests/dialogs/MoneyFixture.h"
 
+#include "dialogs/DialogAddCategory.h"
+#include "dialogs/DialogAddCategoryAccount.h"
 #include "dialogs/DialogAddPerson.h"
 #include "dialogs/DialogContact.h"
 #include "dialogs/DialogTeacherData.h"
@@ -307,6 +309,81 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
     EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
     Reopen();
     EXPECT_EQ(Person(code)->m_cStatus, 0) << "Inactive stores NUL";
+}
+
+// Input that is missing or is no count is refused with its message; the dialog stays open with
+// the focus on the field and nothing is stored.
+TEST_F(PersonSheetTest, MissingNamesAndBadCountsAreRefused)
+{
+    CPerson teacher('E');
+    teacher.m_sLastName = "Teach";
+    CCategory category('P');
+    category.m_sName = "Ballroom";
+    CCategory account('A');
+    account.m_sName = "Checking";
+    CInterview visit;
+    visit.m_dDate = MakeDate(2026, 3, 6, 15, 0);
+    struct stCase {
+        const char* name;
+        std::function<std::unique_ptr<ui::Dialog>()> make;
+        int field;
+        const char* typed;
+        int ok;
+        const char* message;
+    };
+    const stCase cases[] = {
+        {"teacher without a name", [&] { return std::make_unique<CDialogTeacherData>(db_.get(), &teacher); },
+         CDialogTeacherData::kIdLastName, " ", CDialogTeacherData::kIdOk, "Teacher's name not entered."},
+        {"category without a name",
+         [&] {
+             auto d = std::make_unique<CDialogAddCategory>(db_.get());
+             d->m_pCategory = &category;
+             return d;
+         },
+         1019, "", ui::IDOK, "Category name not entered."},
+        {"account category without a name",
+         [&] {
+             auto d = std::make_unique<CDialogAddCategoryAccount>(db_.get());
+             d->m_pCategory = &account;
+             return d;
+         },
+         1019, "  ", ui::IDOK, "Category name not entered."},
+        {"new student without a name", [&] { return std::make_unique<CDialogAddPerson>(db_.get()); },
+         CDialogAddPerson::kIdLastName, "", CDialogAddPerson::kIdAddNew, "Student's name not entered."},
+        {"previous lessons in letters",
+         [&] {
+             auto d = std::make_unique<CDialogContact>(db_.get());
+             d->m_pInterview = &visit;
+             return d;
+         },
+         CDialogContact::kIdPrevious, "ten", CDialogContact::kIdOk, "Please enter a positive integer."},
+        {"previous lessons below zero",
+         [&] {
+             auto d = std::make_unique<CDialogContact>(db_.get());
+             d->m_pInterview = &visit;
+             return d;
+         },
+         CDialogContact::kIdPrevious, "-2", CDialogContact::kIdOk, "Please enter a positive integer."},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        Answer({IDOK});
+        std::unique_ptr<ui::Dialog> dialog = c.make();
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, c.field, c.typed);
+            ui::test::Click(d, c.ok);
+            EXPECT_FALSE(d.HasEnded());
+            EXPECT_EQ(d.GetFocusId(), c.field);
+            d.EndDialog(ui::IDCANCEL);
+        });
+        dialog->DoModal();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(teacher.m_sLastName, "Teach");
+    EXPECT_EQ(category.m_sName, "Ballroom");
+    EXPECT_EQ(account.m_sName, "Checking");
+    EXPECT_EQ(visit.m_nField11, 0);
 }
 
 TEST_F(PersonSheetTest, WeeklyDatesFollowTheSlots)
