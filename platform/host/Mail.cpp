@@ -269,9 +269,9 @@ std::string BuildMimeMessage(const MailMessage& m, const std::string& boundary)
     return out;
 }
 
-int SendMail(const MailMessage& message)
+int SendMail(const MailMessage& given)
 {
-    MailMessage m = message;
+    MailMessage m = given;
     std::vector<std::string> hostPaths;
     for (const std::string& path : m.attachments) {
         std::string hostPath;
@@ -288,6 +288,7 @@ int SendMail(const MailMessage& message)
             if (FindProgram(kDefaultMailProgram)) return HandToMailClient(m, hostPaths);
             return kMailNoComposer;
         }
+        if (m.addresses.empty()) return kMailInvalidRecips;
         const int edited = EditMailDraft(editor, m);
         if (edited != kMailSuccess) return edited;
     }

@@ -311,6 +311,17 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
     EXPECT_EQ(Person(code)->m_cStatus, 0) << "Inactive stores NUL";
 }
 
+// A category dialog of kind Dialog on `category`.
+template <class Dialog>
+std::function<std::unique_ptr<ui::Dialog>()> CategoryDialog(CDatabase* database, CCategory& category)
+{
+    return [database, &category]() -> std::unique_ptr<ui::Dialog> {
+        auto d = std::make_unique<Dialog>(database);
+        d->m_pCategory = &category;
+        return d;
+    };
+}
+
 // Input that is missing or is no count is refused with its message; the dialog stays open with
 // the focus on the field and nothing is stored.
 TEST_F(PersonSheetTest, MissingNamesAndBadCountsAreRefused)
@@ -323,6 +334,11 @@ TEST_F(PersonSheetTest, MissingNamesAndBadCountsAreRefused)
     account.m_sName = "Checking";
     CInterview visit;
     visit.m_dDate = MakeDate(2026, 3, 6, 15, 0);
+    auto contact = [&]() -> std::unique_ptr<ui::Dialog> {
+        auto d = std::make_unique<CDialogContact>(db_.get());
+        d->m_pInterview = &visit;
+        return d;
+    };
     struct stCase {
         const char* name;
         std::function<std::unique_ptr<ui::Dialog>()> make;
@@ -334,36 +350,16 @@ TEST_F(PersonSheetTest, MissingNamesAndBadCountsAreRefused)
     const stCase cases[] = {
         {"teacher without a name", [&] { return std::make_unique<CDialogTeacherData>(db_.get(), &teacher); },
          CDialogTeacherData::kIdLastName, " ", CDialogTeacherData::kIdOk, "Teacher's name not entered."},
-        {"category without a name",
-         [&] {
-             auto d = std::make_unique<CDialogAddCategory>(db_.get());
-             d->m_pCategory = &category;
-             return d;
-         },
-         1019, "", ui::IDOK, "Category name not entered."},
-        {"account category without a name",
-         [&] {
-             auto d = std::make_unique<CDialogAddCategoryAccount>(db_.get());
-             d->m_pCategory = &account;
-             return d;
-         },
-         1019, "  ", ui::IDOK, "Category name not entered."},
+        {"category without a name", CategoryDialog<CDialogAddCategory>(db_.get(), category), 1019, "", ui::IDOK,
+         "Category name not entered."},
+        {"account category without a name", CategoryDialog<CDialogAddCategoryAccount>(db_.get(), account), 1019, "  ",
+         ui::IDOK, "Category name not entered."},
         {"new student without a name", [&] { return std::make_unique<CDialogAddPerson>(db_.get()); },
          CDialogAddPerson::kIdLastName, "", CDialogAddPerson::kIdAddNew, "Student's name not entered."},
-        {"previous lessons in letters",
-         [&] {
-             auto d = std::make_unique<CDialogContact>(db_.get());
-             d->m_pInterview = &visit;
-             return d;
-         },
-         CDialogContact::kIdPrevious, "ten", CDialogContact::kIdOk, "Please enter a positive integer."},
-        {"previous lessons below zero",
-         [&] {
-             auto d = std::make_unique<CDialogContact>(db_.get());
-             d->m_pInterview = &visit;
-             return d;
-         },
-         CDialogContact::kIdPrevious, "-2", CDialogContact::kIdOk, "Please enter a positive integer."},
+        {"previous lessons in letters", contact, CDialogContact::kIdPrevious, "ten", CDialogContact::kIdOk,
+         "Please enter a positive integer."},
+        {"previous lessons below zero", contact, CDialogContact::kIdPrevious, "-2", CDialogContact::kIdOk,
+         "Please enter a positive integer."},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
