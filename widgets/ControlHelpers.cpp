@@ -1,7 +1,5 @@
 #include "widgets/ControlHelpers.h"
 
-#include <cstdlib>
-
 #include "widgets/DateTimeControl.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
@@ -304,21 +302,6 @@ bool HandleHelpKey(const ui::Msg& msg, uint32_t context)
 bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std::string& message)
 {
     if (text.find_first_not_of(" \t\r\n") != std::string::npos) return true;
-    GetResponse(message, MB_OK);
-    dialog.GotoDlgCtrl(id);
-    return false;
-}
-
-bool RequireNumberAtLeast(ui::Dialog& dialog, int id, double least, double& value, const std::string& message)
-{
-    const std::string text = dialog.GetDlgItemText(id);
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
-    const bool whole = end != text.c_str() && std::string(end).find_first_not_of(" \t") == std::string::npos;
-    if (whole && number >= least) {
-        value = number;
-        return true;
-    }
     GetResponse(message, MB_OK);
     dialog.GotoDlgCtrl(id);
     return false;

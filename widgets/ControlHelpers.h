@@ -69,10 +69,8 @@ bool MoveOnEnterKey(ui::Dialog& dialog, const ui::Msg& msg);
 void GotoNextDlgCtrl(ui::Dialog& dialog);
 
 // Input that must be given: false, after `message` and with the focus on control `id`, when
-// `text` holds nothing but blanks; NumberAtLeast the same for a number below `least` or a text
-// that is no number (`value` gets the number).
+// `text` holds nothing but blanks.
 bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std::string& message);
-bool RequireNumberAtLeast(ui::Dialog& dialog, int id, double least, double& value, const std::string& message);
 
 // The open-file dialog. True when a file was chosen: `path` gets its full path and `title` its
 // name without folder and extension. The current folder is kept.

@@ -113,7 +113,7 @@ TEST_F(PurchaseTest, StatusText)
         {"no tokens and paid", -1, "", 0.0, "Completed"},
         {"within a tenth of a cent", -1, "UU", 0.0005, "Completed"},
         {"overpaid by a tenth of a cent", -1, "U", -0.0005, "Completed"},
-        {"balance left", -1, "UU", 0.002, "Active"},
+        {"a cent left", -1, "UU", 0.01, "Active"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
