@@ -367,7 +367,8 @@ TEST_F(PersonSheetTest, MissingNamesAndBadCountsAreRefused)
         Answer({IDOK});
         std::unique_ptr<ui::Dialog> dialog = c.make();
         Script([&](ui::Dialog& d) {
-            ui::test::SetText(d, c.field, c.typed);
+            // Set as a paste sets it: a number field's filter of typed keys does not see it.
+            d.SetDlgItemText(c.field, c.typed);
             ui::test::Click(d, c.ok);
             EXPECT_FALSE(d.HasEnded());
             EXPECT_EQ(d.GetFocusId(), c.field);

@@ -202,7 +202,11 @@ TEST_F(PurchaseSheetTest, AppliedDiscountCountsAsItsPriceListItemSays)
         {"Ten dollars", 1, 1, 190.0},
     };
     // The number of a discount item stays 1 whatever its kind.
-    for (const stCase& c : cases) AddItem(c.item, 10.0, 'D')->m_nBasicType = c.basicType;
+    for (const stCase& c : cases) {
+        CPriceListItem* item = AddItem(c.item, 10.0, 'D');
+        item->m_nBasicType = c.basicType;
+        ASSERT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item), 0);
+    }
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.item);
         const CPerson* ann = AddStudent("Lee", "Ann");
@@ -296,9 +300,10 @@ TEST_F(PurchaseSheetTest, CancelAfterChangesAsksAndYesLeavesTheFile)
         // No keeps the sheet and the changes.
         ui::test::Click(d, ui::IDCANCEL);
         EXPECT_EQ(Boxes().back(), "You have made changes in data. Are you sure you want to cancel?");
-        // 50 took the first third and part of the second.
-        EXPECT_EQ(page.List(kPaymentList)->GetCount(), 3);
+        // 50 took an equal share of each third (16.66, 16.66 and 16.68).
+        EXPECT_EQ(page.List(kPaymentList)->GetCount(), 4);
         EXPECT_GE(PaymentRow(page, "Credit $50.00 applied"), 0);
+        EXPECT_GE(PaymentRow(page, "Payment $16.67 due"), 0);
         EXPECT_GE(PaymentRow(page, "Payment $16.66 due"), 0);
         ui::test::Click(d, ui::IDCANCEL);
     });

@@ -143,7 +143,8 @@ TEST_F(Email, ExitCodesAndAttachmentChecksBecomeMapiTexts)
         host::SetMailProgram(c.program);
         Hooks().messageBoxTexts.clear();
         Hooks().messageBoxAnswers = {ui::IDOK};
-        CEmail mail("S", "", 1, {}, c.addresses, c.attachments);
+        // Written already: the sendmail program takes it at once.
+        CEmail mail("S", "B", 1, {}, c.addresses, c.attachments);
         EXPECT_EQ(Mail(mail), 0);
         EXPECT_EQ(mail.GetLastResult(), c.result) << c.program << " " << c.exitCode;
         EXPECT_EQ(Ran(), c.runs) << c.program << " " << c.exitCode;
@@ -200,6 +201,7 @@ TEST_F(Email, SendmailGetsAMimeMessageWhoseAttachmentDecodesToTheFile)
 
 TEST_F(Email, NoMailProgramIsTold)
 {
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
     host::SetMailProgram(folder_ + "/no-such-program");
     CEmail mail("S", "T", 1, {}, {"a@x.org"}, {});
     EXPECT_EQ(Mail(mail), 2);
