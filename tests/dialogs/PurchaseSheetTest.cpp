@@ -217,7 +217,7 @@ TEST_F(PurchaseSheetTest, AppliedDiscountCountsAsItsPriceListItemSays)
             ui::test::Click(d, ui::IDOK);
         });
         Script([&](ui::Dialog& d) { PickMenuLine(d, c.item); });
-        Answer({IDOK, IDOK});
+        Answer({IDOK});
         ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
         Reopen();
         const CPurchaseRecord* p = Purchase(code);
@@ -254,9 +254,9 @@ TEST_F(PurchaseSheetTest, OkWithNothingChangedWritesNothing)
 TEST_F(PurchaseSheetTest, NewPurchaseOfACoupleHasThePartnerPreselectedAndRefusesACountBelowOne)
 {
     FixClock(2026, 3, 2, 10, 0);
-    const CPerson* bob = AddStudent("Lee", "Bob");
+    const uint32_t bob = AddStudent("Lee", "Bob")->m_nCode;
     CPerson* ann = AddStudent("Lee", "Ann");
-    ann->m_nCode32 = bob->m_nCode;
+    ann->m_nCode32 = bob;
     AddItem("Private lesson", 40.0, 'p');
     Script([&](ui::Dialog& d) {
         CPagePurchaseEdit& page = Sheet(d).m_PageEdit;
@@ -270,13 +270,13 @@ TEST_F(PurchaseSheetTest, NewPurchaseOfACoupleHasThePartnerPreselectedAndRefuses
     Script([](ui::Dialog& d) { AnswerPrompt(d, "-1"); });
     Script([](ui::Dialog& d) { PickMenuLine(d, "Private lesson"); });
     Script([](ui::Dialog& d) { AnswerPrompt(d, "2"); });
-    Answer({IDOK, IDOK});
+    Answer({IDOK});
     const stDataToken request = MakeDataToken('R', 0.0, nullptr, static_cast<int32_t>(ann->m_nCode));
     ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, nullptr, 1, 0, &request), 1);
     const uint32_t code = db_->m_nLastSavedCode;
     Reopen();
     ASSERT_NE(Purchase(code), nullptr);
-    EXPECT_EQ(Purchase(code)->m_nSecondPerson, bob->m_nCode);
+    EXPECT_EQ(Purchase(code)->m_nSecondPerson, bob);
     ASSERT_EQ(Purchase(code)->m_Items.size(), 1u);
     EXPECT_EQ(Purchase(code)->m_Items[0]->m_nCount, 2);
 }
