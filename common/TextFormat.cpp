@@ -117,7 +117,8 @@ char* WriteFixed2(char* out, char* limit, double amount) {
     }
     // Sized first, then written from its end in place.
     uint64_t units = cents / 100;
-    size_t length = std::signbit(amount) ? 5 : 4;  // sign, a unit, the point and two cents
+    const bool minus = std::signbit(amount) && cents != 0;
+    size_t length = minus ? 5 : 4;  // sign, a unit, the point and two cents
     for (uint64_t rest = units; rest >= 10; rest /= 10) ++length;
     if (length > static_cast<size_t>(limit - out)) return out;
     char* at = out + length;
@@ -128,7 +129,7 @@ char* WriteFixed2(char* out, char* limit, double amount) {
         *--at = static_cast<char>('0' + units % 10);
         units /= 10;
     } while (units != 0);
-    if (std::signbit(amount)) *--at = '-';
+    if (minus) *--at = '-';
     return out + length;
 }
 
@@ -138,7 +139,7 @@ std::string_view FormatMoney(char (&buffer)[kMoneyTextSize], double amount, int 
     char* const begin = buffer + 1;
     char* const end = WriteFixed2(begin, buffer + kMoneyTextSize, amount);
     std::string_view text(begin, static_cast<size_t>(end - begin));
-    if (negative == 1) {
+    if (negative == 1 && text != "0.00") {
         if (!text.empty() && text.front() == '-') {
             text.remove_prefix(1);
         } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Money.h"
 #include "database/Database.h"
 
 namespace {
@@ -76,7 +77,7 @@ void CCreditLedger::AddNewCredit(uint32_t payer, double amount, const std::strin
     if (amount <= 0.0) return;
     for (stNewCredit& c : m_aNewCredits)
         if (c.nPayer == payer && c.sDescription == description) {
-            c.dAmount += amount;
+            c.dAmount = AddMoney(c.dAmount, amount);
             return;
         }
     m_aNewCredits.push_back({payer, amount, description});
@@ -86,7 +87,7 @@ bool CCreditLedger::GiveBack(uint32_t code, double amount)
 {
     for (stEntry& e : m_aEntries)
         if (e.nCode == code) {
-            e.dRemaining += std::max(amount, 0.0);
+            e.dRemaining = AddMoney(e.dRemaining, std::max(amount, 0.0));
             return true;
         }
     return false;

@@ -5,6 +5,7 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "common/Money.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
 
@@ -307,7 +308,7 @@ void AddToCodeTotal(uint32_t code, uint32_t count, double amount, std::vector<st
     for (stCodeTotal& t : list)
         if (t.nCode == code) {
             t.nCount += count;
-            t.dAmount += amount;
+            t.dAmount = AddMoney(t.dAmount, amount);
             return;
         }
 }

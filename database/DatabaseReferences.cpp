@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "common/Money.h"
 #include "widgets/WindowList.h"
 #include "platform/host/Format.h"
 
@@ -81,10 +82,10 @@ void CDatabase::AddPurchaseToTeacher(uint32_t teacherCode, const CPurchaseRecord
         if (static_cast<uint32_t>(row.nPerson) != teacherCode) continue;
         const double share = purchase.GetTotal(0) / divisor;
         ++row.nTotalSales;
-        row.dTotalSalesValue += share;
+        row.dTotalSalesValue = AddMoney(row.dTotalSalesValue, share);
         if (purchase.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
             ++row.nTotalCancellations;
-            row.dTotalCancellationsValue += share;
+            row.dTotalCancellationsValue = AddMoney(row.dTotalCancellationsValue, share);
         }
         return;
     }

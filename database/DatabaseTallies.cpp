@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/ListHelpers.h"
+#include "common/Money.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -41,10 +42,10 @@ void AddToContractTotal(int32_t kind, uint32_t code, double amount, std::vector<
     if (at < 0) return;
     stContractTotal& t = list[static_cast<size_t>(at)];
     if (kind == -1 || kind == -2) {
-        t.dTotal += amount;
+        t.dTotal = AddMoney(t.dTotal, amount);
         ++t.nContracts;
     } else if (kind == 'F') {
-        t.dRefunds += amount;
+        t.dRefunds = AddMoney(t.dRefunds, amount);
     } else if (kind == 'V') {
         ++t.nVisits;
     }
@@ -269,7 +270,8 @@ void CDatabase::SumInterviewSources(DATE from, DATE to, std::vector<stSourceTota
         const CPaymentRecord* payment = static_cast<const CPaymentRecord*>(e.pItem);
         if (payment->m_cType != 'P' || payment->m_cReceived != 'R') continue;
         if (GetCategoryType(payment->m_nField12) != 'I' || !InPeriod(payment->m_dDate, from, to)) continue;
-        entryOf(payment->m_nField12).dAmount += payment->m_dAmount;
+        double& amount = entryOf(payment->m_nField12).dAmount;
+        amount = AddMoney(amount, payment->m_dAmount);
     }
 }
 
@@ -317,7 +319,7 @@ void CDatabase::SumCategoryTotalsByType(std::string& text, const std::vector<stC
     for (const stCodeTotal& t : list)
         if ((contracts == 1 && t.nCode == TALLY_SEVERAL) || (t.nCode != TALLY_SEVERAL && t.nCode != TALLY_OTHER &&
                                                              GetCategoryType(t.nCode) == type))
-            sum += t.dAmount;
+            sum = AddMoney(sum, t.dAmount);
     text = Format("%8.2f", sum);
 }
 

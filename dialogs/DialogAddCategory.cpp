@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataExchange.h"
 #include "records/Category.h"
+#include "widgets/ControlHelpers.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void CDialogAddCategory::DoDataExchange(ui::DataExchange& dx)
 void CDialogAddCategory::OnOkButton()
 {
     if (!UpdateData(true)) return;
+    if (!RequireText(*this, kIdName, m_strName, "Category name not entered.")) return;
     if (m_pCategory) {
         m_pCategory->m_sName = m_strName;
         if (m_pCategory->m_cType == 'T') m_pCategory->m_Params[0] = IsDlgButtonChecked(kIdExpense) ? 'E' : 'I';

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
 #include "platform/ui/DataExchange.h"
+#include "widgets/ControlHelpers.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void CDialogAddCategoryAccount::DoDataExchange(ui::DataExchange& dx)
 void CDialogAddCategoryAccount::OnOkButton()
 {
     if (!UpdateData(true) || m_pCategory == nullptr) return;
+    if (!RequireText(*this, kIdName, m_strName, "Category name not entered.")) return;
     m_pCategory->m_sName = m_strName;
     const uint32_t typeCode = GetSelectedCode(m_TypeCombo);
     const uint8_t type = typeCode == NO_CODE ? 0 : static_cast<uint8_t>(typeCode);

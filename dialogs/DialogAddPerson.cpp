@@ -96,7 +96,7 @@ void CDialogAddPerson::OnSelect()
 void CDialogAddPerson::OnAddNew()
 {
     UpdateData(true);
-    if (m_strLastName.empty()) return;
+    if (!RequireText(*this, kIdLastName, m_strLastName, "Student's name not entered.")) return;
     const std::string wanted = Lower(Format("%s, %s", m_strLastName.c_str(), m_strFirstName.c_str()));
     for (size_t i = 0; i < m_aLowerNames.size(); ++i) {
         if (m_aLowerNames[i] != wanted) continue;

@@ -166,6 +166,8 @@ intptr_t CDialogContact::OnMessage(uint32_t message, uintptr_t wParam, intptr_t 
 
 bool CDialogContact::ReadControls()
 {
+    for (CDateTime* field : {&m_Date, &m_Deadline, &m_MailDate, &m_NextDate})
+        if (!field->CheckInput()) return false;
     CInterview& r = m_Work;
     uint8_t kind = static_cast<uint8_t>(r.m_cKind);
     GetRadioGroup(*this, m_Kind, kind);
@@ -183,7 +185,16 @@ bool CDialogContact::ReadControls()
     r.m_nField8 = IsDlgButtonChecked(kIdFirst) != 0 ? 1 : 0;
     r.m_nField9 = GetSelectedCode(&m_Proposal, r.m_nField9);
     r.m_nField10 = GetSelectedCode(&m_Department, r.m_nField10);
-    r.m_nField11 = GetDlgItemInt(kIdPrevious);
+    // An empty field is none; anything else must be a count.
+    bool counted = true;
+    const bool none = GetDlgItemText(kIdPrevious).find_first_not_of(" \t") == std::string::npos;
+    const int previous = none ? 0 : GetDlgItemInt(kIdPrevious, &counted);
+    if (!counted || previous < 0) {
+        GetResponse("Please enter a positive integer.", MB_OK);
+        GotoDlgCtrl(kIdPrevious);
+        return false;
+    }
+    r.m_nField11 = previous;
     r.m_nField12 = IsDlgButtonChecked(kIdPrivate) != 0 ? 1 : 0;
     r.m_nField13 = IsDlgButtonChecked(kIdPartner) != 0 ? 1 : 0;
     const DATE deadline = KeepStoredDate(m_Deadline.GetValue(), r.m_dField14, 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/QuestionBox.h"
+#include "common/Money.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
@@ -163,15 +164,12 @@ void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
 
 bool CDialogEditScheduledPayment::ValidateAndStore()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_strFor.empty()) {
         GetResponse("No description of payment", MB_OK);
         return false;
     }
-    if (m_dAmount < kLeast && !m_bCreditApplied) {
-        GetResponse("Zero amount payment", MB_OK);
-        return false;
-    }
+    if (!m_bCreditApplied && !CheckAmount(m_dAmount)) return false;
     if (IsRefund() && m_pPurchase) {
         // What was received less the purchase's other refunds (this one, or the entry it is a
         // working copy of, is not counted).
@@ -183,7 +181,7 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
                 skippedOwn = true;
                 continue;
             }
-            otherRefunds += other->m_dAmount;
+            otherRefunds = AddMoney(otherRefunds, other->m_dAmount);
         }
         if (m_dAmount > m_pPurchase->GetReceived() - otherRefunds + kHalfCent) {
             GetResponse("Refund greater than amount paid.", MB_OK);
@@ -313,7 +311,7 @@ void CDialogEditScheduledPayment::ApplyCredit()
     entry->m_dAmount = taken;
     m_aNewCredits.push_back(std::move(entry));
     m_bCreditApplied = true;
-    m_dAmount -= taken;
+    m_dAmount = AddMoney(m_dAmount, -taken);
     if (std::fabs(m_dAmount) < kLeast / 10) m_dAmount = 0.0;
     UpdateData(false);
 }

@@ -44,7 +44,7 @@ bool CDialogGetDate::OnCommand(int id, int code)
 {
     switch (id) {
     case kIdOk:
-        if (code == ui::BN_CLICKED) {
+        if (code == ui::BN_CLICKED && m_Date.CheckInput()) {
             m_dDate = m_Date.GetValue();
             EndDialog(ui::IDOK);
         }

@@ -48,7 +48,7 @@ bool CDialogGetPurgeDates::OnCommand(int id, int code)
 {
     switch (id) {
     case kIdOk:
-        if (code == ui::BN_CLICKED) {
+        if (code == ui::BN_CLICKED && m_NoActivities.CheckInput() && m_WithActivities.CheckInput()) {
             // Read while the controls still exist; the caller reads the members afterwards.
             m_dNoActivities = m_NoActivities.GetValue();
             m_dWithActivities = m_WithActivities.GetValue();

@@ -32,7 +32,6 @@ constexpr int kIdTax = 1148;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
 // The least amount: 0.001 itself is accepted.
-constexpr double kLeast = 0.001;
 constexpr uint32_t kClearItem = 0xFFFFFFFE;
 
 const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, {
@@ -179,7 +178,7 @@ void CDialogPaymentEdit::LookUpItem()
 
 void CDialogPaymentEdit::PrintCheck()
 {
-    if (!CheckPrinterSeam() || !UpdateData(true)) return;
+    if (!CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strPayee.empty()) {
         GetResponse("To whom payment is made is not specified", MB_OK);
         return;
@@ -199,15 +198,12 @@ void CDialogPaymentEdit::PrintCheck()
 
 void CDialogPaymentEdit::OnOkButton()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return;
-    }
+    if (!CheckAmount(m_dAmount)) return;
     CPaymentRecord& p = *m_pPayment;
     p.m_sName = m_strPayee;
     p.m_sText = m_strDescription;

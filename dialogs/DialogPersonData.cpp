@@ -242,6 +242,7 @@ int CDialogPersonData::OnExitPage()
         GetResponse("No email address entered.", MB_OK);
         return 0;
     }
+    if (!m_Birthday.CheckInput() || !m_Anniversary.CheckInput()) return 0;
     m_nLoaded = 0;
     uint8_t sex = static_cast<uint8_t>(p.m_cSex);
     uint8_t status = static_cast<uint8_t>(p.m_cStatus);

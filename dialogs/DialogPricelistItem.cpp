@@ -149,6 +149,11 @@ void CDialogPricelistItem::OnOK()
         GetResponse("Number not provided", MB_OK);
         return;
     }
+    if (m_dPrice < 0.0) {
+        GetResponse("Price can not be negative", MB_OK);
+        GotoDlgCtrl(kIdPrice);
+        return;
+    }
     if (basicType == NO_CODE) {
         GetResponse("Basic type not selected", MB_OK);
         return;

@@ -28,7 +28,6 @@ constexpr int kIdAccount = 1147;
 constexpr int kIdTeacher = 1148;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
-constexpr double kLeast = 0.001;
 
 const ui::DialogTemplate kReceivedTemplate{303, "Payment data", 327, 174, {
     {ui::Ctl::Label, -1, "From"},
@@ -141,15 +140,12 @@ bool CDialogReceivedPayment::OnCommand(int id, int code)
 
 bool CDialogReceivedPayment::ValidateAndStore()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return false;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return false;
-    }
+    if (!CheckAmount(m_dAmount)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strFrom;

@@ -26,7 +26,6 @@ constexpr int kIdTax = 1148;
 constexpr int kIdPrintCheck = 1150;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
-constexpr double kLeast = 0.001;
 
 const ui::DialogTemplate kRefundTemplate{304, "Refund data", 327, 122, {
     {ui::Ctl::Label, -1, "To"},
@@ -125,7 +124,7 @@ void CDialogRefund::LookUpPerson()
 
 void CDialogRefund::PrintCheck()
 {
-    if (!CDialogPaymentEdit::CheckPrinterSeam() || !UpdateData(true)) return;
+    if (!CDialogPaymentEdit::CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
     DATE date = 0.0;
     if (!ReadPaymentDate(m_Date, date)) {
         GetResponse("Invalid payment date.", MB_OK);
@@ -141,15 +140,12 @@ void CDialogRefund::PrintCheck()
 
 void CDialogRefund::OnOkButton()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return;
     if (m_strDescription.empty()) {
         GetResponse("No description of payment", MB_OK);
         return;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return;
-    }
+    if (!CheckAmount(m_dAmount)) return;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strTo;

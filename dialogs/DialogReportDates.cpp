@@ -1,5 +1,6 @@
 #include "dialogs/DialogReportDates.h"
 
+#include "database/Database.h"
 #include "widgets/ControlHelpers.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool CDialogReportDates::OnInitDialog()
     ui::Dialog::OnInitDialog();
     DATE start = 0.0;
     DATE end = 0.0;
+    if (m_pDatabase != nullptr) m_nWeekStartDay = m_pDatabase->m_Parameters.GetInt(param::kStartDayOfWeek);
     if (m_nPeriodDays == 1) {
         start = GetToday(0);
         end = AddToDate(start, 1, 0, 0, 0);
@@ -58,6 +60,11 @@ void CDialogReportDates::MovePeriod(int direction)
         const DATE value = control->GetValue();
         if (value != 0.0) control->SetValue(AddToDate(value, days, 0, 0, 0));
     }
+}
+
+void CDialogReportDates::OnOK()
+{
+    if (m_StartDate.CheckInput() && m_EndDate.CheckInput()) ui::Dialog::OnOK();
 }
 
 bool CDialogReportDates::OnCommand(int id, int code)

@@ -13,11 +13,13 @@ public:
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
+    // Only real dates (or none) are taken.
+    void OnOK() override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
 
     CDatabase* m_pDatabase = nullptr;
     int m_nPeriodDays = 7;
-    // The studio's first day of the week (1 Sunday .. 7 Saturday), from the database settings.
+    // The first day of the week (1 Sunday .. 7 Saturday); with a database, the studio's setting.
     int m_nWeekStartDay = 1;
     CDateTime m_StartDate;
     CDateTime m_EndDate;

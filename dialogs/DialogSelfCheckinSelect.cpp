@@ -186,10 +186,12 @@ int CDialogSelfCheckinSelect::GetActivityTokens()
         }
     }
 
-    // 5. Items the student may buy and sign in to on the spot.
+    // 5. Items the student may sign in to on the spot: a lesson the student holds unused is
+    // used first; only a student who holds none buys the item.
     for (const stIndex& e : *db.GetItemList(TABLE_PRICELIST)) {
         auto* item = static_cast<CPriceListItem*>(e.pItem);
         if (item->m_cSelfSignIn != 1) continue;
+        if (OfferHeldLesson(*item, mine, today)) continue;
         if (DiagnosticLevel > 0) WriteDiagnosticFormat("  Adding pricelist item to list %s\n", item->m_sName.c_str());
         stDataToken r = MakeDataToken('$', today, item);
         r.activity = item->m_nCode;
@@ -198,6 +200,66 @@ int CDialogSelfCheckinSelect::GetActivityTokens()
 
     db.ArrangeScheduleEntries(m_aTokens);
     return static_cast<int>(m_aTokens.size());
+}
+
+void CDialogSelfCheckinSelect::AddHeldLessonRow(const CPriceListItem& item, CPurchaseRecord& purchase, size_t at,
+                                                DATE date)
+{
+    const CPurchaseItem& held = *purchase.m_Items[at];
+    // Already offered through today's classes: that row uses it.
+    for (const stDataToken& row : m_aTokens)
+        if (row.type == 'T' && row.record == &purchase && row.index1 == static_cast<int32_t>(at)) return;
+    // Lessons scheduled for another day are not used today.
+    for (size_t t = 0; t < held.m_Tokens.size(); ++t) {
+        if (held.m_Tokens[t]->m_cState != 'N') continue;
+        stDataToken r = MakeDataToken('T', date, &purchase, static_cast<int32_t>(at), static_cast<int32_t>(t));
+        r.activity = item.m_nCode;
+        m_aTokens.push_back(r);
+        return;
+    }
+}
+
+bool CDialogSelfCheckinSelect::OfferHeldLesson(const CPriceListItem& item, const std::vector<CPurchaseRecord*>& mine,
+                                               DATE date)
+{
+    for (CPurchaseRecord* purchase : mine)
+        for (size_t i = 0; i < purchase->m_Items.size(); ++i) {
+            const CPurchaseItem& held = *purchase->m_Items[i];
+            if (held.m_nPriceListCode != item.m_nCode || held.GetUnusedCount() == 0) continue;
+            if (purchase->IsItemBlocked(held, nullptr) == 1) continue;
+            AddHeldLessonRow(item, *purchase, i, date);
+            return true;
+        }
+    return false;
+}
+
+bool CDialogSelfCheckinSelect::ConfirmSales()
+{
+    ui::ListBox* list = List(kIdList);
+    if (!list) return true;
+    for (int line = 0; line < list->GetCount(); ++line) {
+        if (list->GetSel(line) <= 0) continue;
+        const size_t at = static_cast<size_t>(list->GetItemData(line));
+        const CPriceListItem* sold = at < m_aTokens.size() ? SoldItem(m_aTokens[at]) : nullptr;
+        if (!sold) continue;
+        ShowWindow(false);
+        const int answer = GetResponse(Format("Signing in to %s buys it for $%.2f.\nBuy it?", sold->m_sName.c_str(),
+                                              sold->m_dPrice),
+                                       MB_YESNO);
+        ShowWindow(true);
+        if (answer != IDYES && answer != IDOK) list->SetSel(line, false);
+    }
+    GetData();
+    m_Preview.Invalidate();
+    return !m_aSelected.empty();
+}
+
+const CPriceListItem* CDialogSelfCheckinSelect::SoldItem(const stDataToken& row) const
+{
+    if (row.type == '$') return static_cast<const CPriceListItem*>(row.record);
+    if (row.type != 's') return nullptr;
+    const auto* item = static_cast<const CScheduleRecord*>(row.record);
+    return static_cast<const CPriceListItem*>(m_pDatabase->GetItem(TABLE_PRICELIST, item->m_nPriceListCode));
 }
 
 std::string CDialogSelfCheckinSelect::RowName(const stDataToken& row) const
@@ -346,6 +408,17 @@ void CDialogSelfCheckinSelect::OnMyOk()
         TellStudent("No activities selected.");
         return;
     }
+    // Nothing is sold before its price was shown and the sale agreed.
+    if (!m_bSalesConfirmed) {
+        if (!ConfirmSales()) {
+            TellStudent("No activities selected.");
+            return;
+        }
+        chosen.clear();
+        for (int line = 0; line < list->GetCount(); ++line)
+            if (list->GetSel(line) > 0) chosen.push_back(static_cast<size_t>(list->GetItemData(line)));
+    }
+    m_bSalesConfirmed = false;
     ShowWindow(false);
     CDatabase& db = *m_pDatabase;
     const uint32_t student = m_pStudent ? m_pStudent->m_nCode : NO_CODE;
@@ -442,6 +515,11 @@ void CDialogSelfCheckinSelect::PrintNameTag()
         TellStudent("No activities selected.");
         return;
     }
+    // The sales are agreed before the tag shows them.
+    if (!ConfirmSales()) {
+        TellStudent("No activities selected.");
+        return;
+    }
     ui::PrintSetupDialog setup(ui::PrintSetup{ui::PrinterDC::GetDefaultPrinter()});
     if (setup.DoModal() != ui::IDOK) return;
     ui::PrinterDC dc;
@@ -451,6 +529,7 @@ void CDialogSelfCheckinSelect::PrintNameTag()
     DrawNameTag(dc, 0, 0);
     dc.EndPage();
     dc.EndDoc();
+    m_bSalesConfirmed = true;
     OnMyOk();
 }
 

@@ -15,7 +15,9 @@
 #include "studio/DataToken.h"
 
 class CPerson;
+class CPriceListItem;
 class CPurchaseItem;
+class CPurchaseRecord;
 
 // The message the dialog posts itself after its first paint: draw the first preview.
 constexpr uint32_t MSG_SELFSIGNIN = 0x0402;
@@ -65,6 +67,15 @@ private:
     };
 
     void FillList();
+    // A self sign-in item the student holds unused lessons of is not sold: a row uses one of
+    // them (unless one is offered already). False when the student holds none.
+    bool OfferHeldLesson(const CPriceListItem& item, const std::vector<CPurchaseRecord*>& mine, DATE date);
+    void AddHeldLessonRow(const CPriceListItem& item, CPurchaseRecord& purchase, size_t at, DATE date);
+    // Asks, with its price, about every selected row that would buy an item; a declined one is
+    // deselected. False when nothing is left selected.
+    bool ConfirmSales();
+    // The price-list item a row buys ('s' and '$' rows), else null.
+    const CPriceListItem* SoldItem(const stDataToken& row) const;
     void PrintNameTag();
     // A message to the student, with the dialog out of the way while it is shown.
     void TellStudent(const std::string& text);
@@ -74,4 +85,6 @@ private:
     bool IsLimitedQuantityRow(const stDataToken& row) const;
 
     CTagPreview m_Preview{*this};
+    // Set by the name tag's printing, whose sales were agreed before it printed.
+    bool m_bSalesConfirmed = false;
 };

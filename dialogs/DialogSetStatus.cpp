@@ -109,7 +109,7 @@ bool CDialogSetStatus::PreTranslateMessage(const ui::Msg& msg)
 
 void CDialogSetStatus::OnOkButton()
 {
-    if (!UpdateData(true)) return;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return;
     uint8_t state = static_cast<uint8_t>(m_pToken->m_cState);
     GetRadioGroup(*this, m_Status, state);
     m_pToken->m_cState = static_cast<char>(state);

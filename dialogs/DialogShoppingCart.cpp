@@ -1,5 +1,6 @@
 #include "dialogs/DialogShoppingCart.h"
 
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
@@ -154,7 +155,7 @@ void CDialogShoppingCart::ShowCart()
     for (size_t i = 0; i < m_aCodes.size(); ++i) {
         const int at = list->AddString(Format("%s [%.2f]", m_aNames[i].c_str(), m_aPrices[i]));
         list->SetItemData(at, static_cast<intptr_t>(i));
-        m_dTotal += m_aPrices[i];
+        m_dTotal = AddMoney(m_dTotal, m_aPrices[i]);
     }
     SetDlgItemText(kIdAmount, FormatMoney(m_dTotal, 0));
 }
@@ -216,7 +217,7 @@ void CDialogShoppingCart::AddPerson()
 
 bool CDialogShoppingCart::CollectData()
 {
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_nPerson == NO_CODE) {
         GetResponse("No purchaser name", MB_OK);
         return false;

@@ -15,7 +15,6 @@ constexpr int kIdAccount = 1147;
 constexpr int kIdTax = 1148;
 constexpr int kIdStamps = 1054;
 constexpr int kIdOk = 1000;
-constexpr double kLeast = 0.001;
 
 const ui::DialogTemplate kCreditTemplate{311, "Create a credit", 300, 120, {
     {ui::Ctl::Label, -1, "To"},
@@ -90,10 +89,7 @@ void CDialogStudioCredit::OnOkButton()
         GetResponse("No description of payment", MB_OK);
         return;
     }
-    if (m_dAmount < kLeast) {
-        GetResponse("Zero amount payment", MB_OK);
-        return;
-    }
+    if (!CheckAmount(m_dAmount)) return;
     CPaymentRecord& p = *m_pPayment;
     p.m_sText = m_strDescription;
     p.m_dAmount = m_dAmount;

@@ -44,6 +44,11 @@ bool CDialogTaxReportSetup::OnInitDialog()
     return true;
 }
 
+void CDialogTaxReportSetup::OnOK()
+{
+    if (m_StartDate.CheckInput() && m_EndDate.CheckInput()) ui::Dialog::OnOK();
+}
+
 bool CDialogTaxReportSetup::OnCommand(int id, int code)
 {
     switch (id) {

@@ -13,6 +13,8 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
+    // Only real dates (or none) are taken.
+    void OnOK() override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
 
     CDateTime m_StartDate;

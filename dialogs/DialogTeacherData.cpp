@@ -6,6 +6,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Messages.h"
+#include "widgets/ControlHelpers.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ bool CDialogTeacherData::OnCommand(int id, int code)
 void CDialogTeacherData::OnOkButton()
 {
     if (m_pPerson == nullptr) return;
+    if (!RequireText(*this, kTextIds[0], GetDlgItemText(kTextIds[0]), "Teacher's name not entered.")) return;
+    if (!m_Birthday.CheckInput()) return;
     CPerson& p = *m_pPerson;
     uint8_t sex = static_cast<uint8_t>(p.m_cSex);
     uint8_t status = static_cast<uint8_t>(p.m_cStatus);

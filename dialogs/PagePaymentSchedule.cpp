@@ -4,6 +4,7 @@
 
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
+#include "common/Money.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 #include "database/MoneyRequests.h"
@@ -135,7 +136,7 @@ void CPagePaymentSchedule::FillFromPerson()
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
         if (purchase->m_nPerson != person && purchase->m_nSecondPerson != person && purchase->m_nPayer != person)
             continue;
-        total += purchase->GetTotal(1);
+        total = AddMoney(total, purchase->GetTotal(1));
         for (size_t i = 0; i < purchase->m_Payments.size(); ++i) {
             CSchedulePayment& p = *purchase->m_Payments[i];
             if (p.m_cKind == 'U') p.m_dDate = 0.0;
@@ -308,8 +309,9 @@ bool CPagePaymentSchedule::SelectDiscount(CSchedulePayment& payment)
     const CPriceListItem* item =
         chosen < 0 ? nullptr : static_cast<const CPriceListItem*>(m_pDatabase->GetItem(TABLE_PRICELIST, static_cast<uint32_t>(chosen)));
     if (item == nullptr) return false;
-    // A discount item's number is its fixed-amount flag: 0 a percentage.
-    payment.m_nReference = item->m_nNumber == 0 ? 0 : 1;
+    // A discount item's basic type says how it counts: 1 an amount, else a percentage (as its
+    // dialog shows it).
+    payment.m_nReference = item->m_nBasicType == 1 ? 1 : 0;
     payment.m_dAmount = item->m_dPrice;
     payment.m_sDescription = item->m_sName;
     return true;

@@ -121,7 +121,11 @@ bool CPagePurchaseEdit::OnInitDialog()
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return true;
     CPurchaseRecord& p = *m_pPurchase;
     CDatabase& db = *m_pDatabase;
-    const uint32_t partner = p.m_nSecondPerson;
+    // A new purchase of the sheet's person is for the couple: the person's partner is preselected.
+    // A stored purchase keeps what it holds, so that OK without a change changes nothing.
+    const bool fresh = p.m_Items.empty() && p.m_Payments.empty();
+    const uint32_t partner =
+        p.m_nSecondPerson == NO_CODE && fresh && m_pPerson != nullptr ? m_pPerson->m_nCode32 : p.m_nSecondPerson;
     db.FillPersonTypeCombo(Combo(kIdPartner), 'C', partner);
     SelectCode(*Combo(kIdPartner), partner, true);
     db.FillPersonTypeCombo(Combo(kIdBillTo), 'C', p.m_nPayer);
@@ -278,8 +282,15 @@ void CPagePurchaseEdit::SelectItem(char kind)
     if (item == nullptr) return;
     int count = 0;
     if (item->m_nNumber < 2 && (item->m_cKind == 0 || item->m_cKind == 'p' || item->m_cKind == 'N')) {
-        count = std::atoi(PromptForString("Number", 10, "1", 0).c_str());
-        if (count <= 0) return;
+        const std::string text = PromptForString("Number", 10, "1", 0);
+        if (text.empty()) return;  // cancelled
+        char* end = nullptr;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (*end != '\0' || number < 1 || number > 9999) {
+            GetResponse("Please enter a number of items from 1 to 9999.", MB_OK);
+            return;
+        }
+        count = static_cast<int>(number);
     }
     AddPurchaseItem(*item, count);
     FillContents();
@@ -428,7 +439,7 @@ bool CPagePurchaseEdit::OnExitPage()
 {
     if (m_pPurchase == nullptr) return true;
     m_bEntered = false;
-    if (!UpdateData(true)) return false;
+    if (!UpdateData(true) || !m_PurchaseDate.CheckInput() || !m_EffectiveDate.CheckInput()) return false;
     CPurchaseRecord& p = *m_pPurchase;
     if (p.m_Items.empty()) {
         GetResponse("Purchase has no contents", MB_OK);
@@ -463,8 +474,9 @@ bool CPagePurchaseEdit::OnExitPage()
         std::string warning;
         if (!CPurchaseMoney::CheckPaymentTotal(p, &warning)) GetResponse(warning, MB_OK);
     }
-    p.m_dDate = m_PurchaseDate.GetValue();
-    p.m_dStartDate = m_EffectiveDate.GetValue();
+    // A date left as it was keeps its stored time of day: OK with nothing changed changes nothing.
+    p.m_dDate = KeepStoredDate(m_PurchaseDate.GetValue(), p.m_dDate, 0);
+    p.m_dStartDate = KeepStoredDate(m_EffectiveDate.GetValue(), p.m_dStartDate, 0);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CPagePurchaseEdit::OnExitPage(), person code %u\n", p.m_nPerson);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 
+#include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
 
@@ -7,6 +8,20 @@ void CPaymentRecordDialog::OnCancel()
 {
     if (m_fnRestore) m_fnRestore();
     EndDialog(ui::IDCANCEL);
+}
+
+bool CPaymentRecordDialog::CheckAmount(double amount)
+{
+    constexpr double kLeast = 0.001;
+    if (amount <= -kLeast) {
+        GetResponse("Negative amount payment", MB_OK);
+        return false;
+    }
+    if (amount < kLeast) {
+        GetResponse("Zero amount payment", MB_OK);
+        return false;
+    }
+    return true;
 }
 
 void CPaymentRecordDialog::ShowCategoryCode(CComboMenu& combo, char kind, uint32_t code)

@@ -45,6 +45,9 @@ protected:
         snapshot.CopyFrom(record);
         m_fnRestore = [&record, &snapshot]() { record.CopyFrom(snapshot); };
     }
+    // Whether the amount can be paid: below 0 "Negative amount payment", below 0.001 "Zero
+    // amount payment" (told, false).
+    static bool CheckAmount(double amount);
     // The categories of `kind` with `code` selected (kept when the list lacks it).
     void ShowCategoryCode(CComboMenu& combo, char kind, uint32_t code);
     // The persons of `kind` with `code` selected (kept when the list lacks it).

@@ -93,6 +93,7 @@ void CScheduleRecordForm::SelectComboCode(int id, uint32_t code)
 
 bool CScheduleRecordForm::StoreForm(uint32_t& teacher, uint32_t& ballroom)
 {
+    if (!m_StartDate.CheckInput() || !m_EndDate.CheckInput()) return false;
     bool ok = false;
     const int duration = GetDlgItemInt(kIdDuration, &ok);
     if (!ok) {

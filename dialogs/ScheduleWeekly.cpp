@@ -87,6 +87,7 @@ bool CScheduleWeekly::ParseDayTime(const std::string& text, int32_t& hour, int32
 
 void CScheduleWeekly::OnOK()
 {
+    if (!m_Date.CheckInput()) return;
     m_dStartDate = std::floor(m_Date.GetValue());  // the date shown, without a time
     std::vector<stDaySchedule> days;
     for (int day = 1; day <= 7; ++day) {

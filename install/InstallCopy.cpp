@@ -48,3 +48,15 @@ int CopyOrRecombineFile(const std::string& source, const std::string& target, in
     };
     return RecombineDisketteSet(source, target, insertPrompt) == 0 ? 0 : 1;
 }
+
+int InstallDocumentTemplates(const std::string& sourceFolder, const std::string& targetFolder)
+{
+    int copied = 0;
+    for (const char* name : {"Contract.rtf", "Invoice.rtf", "Receipt.rtf"}) {
+        const std::string source = host::JoinPath(sourceFolder, name);
+        const std::string target = host::JoinPath(targetFolder, name);
+        if (!host::FileExists(source) || host::FileExists(target)) continue;
+        if (host::CopyFile(source, target, true)) ++copied;
+    }
+    return copied;
+}

@@ -14,3 +14,8 @@ int InstallCopyFileWithRetry(const std::string& source, const std::string& targe
 // into `target` (asking for each next diskette); otherwise copies it. 0 on success, 1 on failure
 // or cancel, the user having been told.
 int CopyOrRecombineFile(const std::string& source, const std::string& target, int failIfExists);
+
+// The document templates shipped beside the installer ("Contract.rtf", "Invoice.rtf",
+// "Receipt.rtf") copied into the installation folder; a template the folder already has (a
+// studio's own, perhaps edited) is kept. The number of templates copied.
+int InstallDocumentTemplates(const std::string& sourceFolder, const std::string& targetFolder);

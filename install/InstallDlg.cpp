@@ -103,6 +103,7 @@ void CInstallDlg::OnOK()
         return;
     }
     if (InstallFromZip(sourceFolder_, zipName) == 0) {
+        InstallDocumentTemplates(sourceFolder_, folder);
         if (GetResponse("Do you want to create a desktop shortcut icon for Dorvalquintex?", MB_YESNO) == IDYES) {
             std::string launcher;
             if (!CreateDesktopShortcut(folder, kProgramName, &launcher))

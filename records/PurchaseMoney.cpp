@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Money.h"
 #include "platform/host/Format.h"
 #include "records/PurchaseRecord.h"
 
@@ -38,7 +39,7 @@ long long CPurchaseMoney::ToCents(double amount)
 
 double CPurchaseMoney::DiscountAmount(const CSchedulePayment& discount, double t1)
 {
-    if (discount.m_nReference == 0) return t1 * discount.m_dAmount / 100.0;
+    if (discount.m_nReference == 0) return RoundToCents(t1 * discount.m_dAmount / 100.0);
     return discount.m_dAmount;
 }
 
@@ -47,12 +48,12 @@ void CPurchaseMoney::AddSums(const CPurchaseRecord& purchase, stSums& sums)
     const double t1 = purchase.GetTotal(1);
     for (const auto& p : purchase.m_Payments) {
         switch (p->m_cKind) {
-        case 'R': sums.dReceived += p->m_dAmount; break;
+        case 'R': sums.dReceived = AddMoney(sums.dReceived, p->m_dAmount); break;
         case 'U':
-        case 'S': sums.dDue += p->m_dAmount; break;
-        case 'F': sums.dRefunds += p->m_dAmount; break;
-        case 'c': sums.dCredits += p->m_dAmount; break;
-        case 'd': sums.dDiscounts += DiscountAmount(*p, t1); break;
+        case 'S': sums.dDue = AddMoney(sums.dDue, p->m_dAmount); break;
+        case 'F': sums.dRefunds = AddMoney(sums.dRefunds, p->m_dAmount); break;
+        case 'c': sums.dCredits = AddMoney(sums.dCredits, p->m_dAmount); break;
+        case 'd': sums.dDiscounts = AddMoney(sums.dDiscounts, DiscountAmount(*p, t1)); break;
         default: break;
         }
     }
@@ -71,11 +72,11 @@ std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums&
     lines.push_back(Format("Total before adjustments: %.2f", total));
     lines.push_back(Format("Credits: %.2f", s.dCredits));
     lines.push_back(Format("Discounts: %.2f", s.dDiscounts));
-    lines.push_back(Format("Total after adjustments: %.2f", total - s.dCredits - s.dDiscounts));
-    lines.push_back(Format("Payments/credits made: %.2f", s.dCredits + s.dReceived));
-    lines.push_back(Format("Payments due: %.2f", s.dDue - s.dDiscounts));
+    lines.push_back(Format("Total after adjustments: %.2f", RoundToCents(total - s.dCredits - s.dDiscounts)));
+    lines.push_back(Format("Payments/credits made: %.2f", RoundToCents(s.dCredits + s.dReceived)));
+    lines.push_back(Format("Payments due: %.2f", RoundToCents(s.dDue - s.dDiscounts)));
     // Sums of many doubles rarely meet exactly: within half a cent the payments match.
-    const double balance = total - s.dReceived - s.dCredits - s.dDiscounts;
+    const double balance = RoundToCents(total - s.dReceived - s.dCredits - s.dDiscounts);
     if (balance >= kHalfCent) lines.push_back(Format("Purchase total exceeds payment total: %.2f", balance));
     else if (balance <= -kHalfCent) lines.push_back(Format("Payment total exceeds purchase total: %.2f", balance));
     else lines.push_back("Payment total equals purchase total");
@@ -127,7 +128,7 @@ double CPurchaseMoney::DueTotal(const CPurchaseRecord& purchase, size_t* count)
     size_t n = 0;
     for (const auto& p : purchase.m_Payments)
         if (IsDue(*p)) {
-            sum += p->m_dAmount;
+            sum = AddMoney(sum, p->m_dAmount);
             ++n;
         }
     if (count) *count = n;
@@ -152,22 +153,37 @@ bool CPurchaseMoney::Equalize(CPurchaseRecord& purchase, std::string* message)
 
 double CPurchaseMoney::SpreadCredit(CPurchaseRecord& purchase, double available)
 {
-    long long left = ToCents(available);
-    if (left <= 0) return 0.0;
-    long long taken = 0;
+    const std::vector<size_t> due = DueByDate(purchase);
+    std::vector<long long> owed;
+    long long owedTotal = 0;
+    for (size_t i : due) {
+        owed.push_back(std::max(ToCents(purchase.m_Payments[i]->m_dAmount), 0LL));
+        owedTotal += owed.back();
+    }
+    const long long credit = std::min(ToCents(available), owedTotal);
+    if (credit <= 0) return 0.0;
+    // Equal shares, the odd cents on the last; where a share would take a payment below zero,
+    // earliest first instead.
+    const long long n = static_cast<long long>(due.size());
+    std::vector<long long> take(due.size(), credit / n);
+    take.back() = credit - credit / n * (n - 1);
+    bool equal = true;
+    for (size_t k = 0; k < due.size(); ++k)
+        if (take[k] > owed[k]) equal = false;
+    if (!equal) {
+        long long left = credit;
+        for (size_t k = 0; k < due.size(); ++k) {
+            take[k] = std::min(owed[k], left);
+            left -= take[k];
+        }
+    }
     std::vector<size_t> emptied;
-    for (size_t i : DueByDate(purchase)) {
-        if (left == 0) break;
-        CSchedulePayment& p = *purchase.m_Payments[i];
-        const long long owed = ToCents(p.m_dAmount);
-        if (owed <= 0) continue;
-        const long long take = std::min(owed, left);
-        left -= take;
-        taken += take;
-        p.m_dAmount = static_cast<double>(owed - take) / 100.0;
-        if (owed == take) emptied.push_back(i);
+    for (size_t k = 0; k < due.size(); ++k) {
+        if (take[k] == 0) continue;
+        purchase.m_Payments[due[k]]->m_dAmount = static_cast<double>(owed[k] - take[k]) / 100.0;
+        if (owed[k] == take[k]) emptied.push_back(due[k]);
     }
     std::sort(emptied.rbegin(), emptied.rend());
     for (size_t i : emptied) purchase.m_Payments.erase(purchase.m_Payments.begin() + static_cast<std::ptrdiff_t>(i));
-    return static_cast<double>(taken) / 100.0;
+    return static_cast<double>(credit) / 100.0;
 }

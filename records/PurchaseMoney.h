@@ -24,7 +24,7 @@ public:
     };
 
     // What a discount entry takes off a purchase of `t1`: its amount when fixed, else that
-    // percentage of t1.
+    // percentage of t1 rounded to cents (as GetTotal takes it).
     static double DiscountAmount(const CSchedulePayment& discount, double t1);
     // The payments of one purchase added to `sums`.
     static void AddSums(const CPurchaseRecord& purchase, stSums& sums);
@@ -49,8 +49,9 @@ public:
     static bool Equalize(CPurchaseRecord& purchase, std::string* message);
     // The sum and number of the payments still due.
     static double DueTotal(const CPurchaseRecord& purchase, size_t* count = nullptr);
-    // Takes up to `available` off the purchase's payments due, earliest first, none below 0;
-    // a payment brought to 0 is removed. The amount taken.
+    // Takes up to `available` (at most what is due) off the purchase's payments due in equal
+    // shares, in cents with the remainder on the last; where a share would take a payment below
+    // 0, earliest first instead. A payment brought to 0 is removed. The amount taken.
     static double SpreadCredit(CPurchaseRecord& purchase, double available);
 
     // Cents of an amount, rounded half away from zero.

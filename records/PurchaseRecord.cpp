@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/Money.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -124,19 +126,19 @@ double CPurchaseRecord::GetTotal(int whole) const
 {
     double base = 0.0;
     if (m_cPricing == 'P') {
-        base = m_dPrice;
+        base = RoundToCents(m_dPrice);
     } else {
         for (const auto& item : m_Items)
-            base += item->m_dAmount;
+            base = AddMoney(base, item->m_dAmount);
     }
     if (whole == 1)
         return base;
     double total = base;
     for (const auto& p : m_Payments) {
-        if (p->m_cKind == 'd' && p->m_nReference == 0)
-            total -= p->m_dAmount / 100.0 * base;
-        else if (p->m_cKind == 'd' || p->m_cKind == 'c')
-            total -= p->m_dAmount;
+        if (p->m_cKind == 'd')
+            total = AddMoney(total, -CPurchaseMoney::DiscountAmount(*p, base));
+        else if (p->m_cKind == 'c')
+            total = AddMoney(total, -p->m_dAmount);
     }
     return total;
 }
@@ -146,13 +148,18 @@ double CPurchaseRecord::GetReceived() const
     double received = 0.0;
     for (const auto& p : m_Payments)
         if (p->m_cKind == 'R')
-            received += p->m_dAmount;
+            received = AddMoney(received, p->m_dAmount);
     return received;
 }
 
 double CPurchaseRecord::GetBalance() const
 {
-    return GetTotal(0) - GetReceived();
+    // A refund pays money back: it is owed again.
+    double refunds = 0.0;
+    for (const auto& p : m_Payments)
+        if (p->m_cKind == 'F')
+            refunds = AddMoney(refunds, p->m_dAmount);
+    return AddMoney(GetTotal(0) - GetReceived(), refunds);
 }
 
 std::string CPurchaseRecord::GetStatusText() const

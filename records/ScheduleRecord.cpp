@@ -1,5 +1,7 @@
 #include "records/ScheduleRecord.h"
 
+#include <cmath>
+
 namespace {
 // 1 January 100 and 31 December 9999, the range the calendar arithmetic handles.
 constexpr DATE kFirstCalendarDate = -657434.0;
@@ -119,14 +121,15 @@ void CScheduleRecord::BuildOccurrences(bool applyChanges)
         return;
     // Each occurrence is computed from the first date, so steps never drift and a loop that
     // cannot move forward (a date outside the calendar) stops.
-    DATE last = m_dLastDate > kLastCalendarDate ? kLastCalendarDate : m_dLastDate;
+    // The last date counts with its whole day, whatever time of day it carries.
+    const DATE last = std::floor(m_dLastDate > kLastCalendarDate ? kLastCalendarDate : m_dLastDate) + 1.0;
     bool repeats = m_dFirstDate >= kFirstCalendarDate && m_dFirstDate <= kLastCalendarDate;
     if (m_cRepeat == 'D' || m_cRepeat == 'W') {
         int step = m_cRepeat == 'D' ? 1 : 7;
         m_Occurrences.push_back(m_dFirstDate);
         for (int n = 1; repeats; ++n) {
             DATE d = AddToDate(m_dFirstDate, n * step, 0, 0, 0);
-            if (!(d <= last))
+            if (!(d < last))
                 break;
             m_Occurrences.push_back(d);
         }
@@ -136,7 +139,7 @@ void CScheduleRecord::BuildOccurrences(bool applyChanges)
         for (int n = 1; repeats; ++n) {
             DATE d = m_cRepeat == 'M' ? AddToDateFields(m_dFirstDate, 0, n, 0, 0, 0)
                                       : AddToDateFields(m_dFirstDate, n, 0, 0, 0, 0);
-            if (!(d > previous) || !(d <= last))
+            if (!(d > previous) || !(d < last))
                 break;
             m_Occurrences.push_back(d);
             previous = d;

@@ -99,7 +99,6 @@ bool CDialogPrintCheck::OnInitDialog()
 {
     CRefreshHoldDialog::OnInitDialog();
     if (m_pCheck != nullptr) {
-        m_strDate = FormatDateTime(m_pCheck->dDate, "%m/%d/%Y");
         m_strPayee = m_pCheck->sPayee;
         m_dAmount = m_pCheck->dAmount;
         m_strComment = m_pCheck->sMemo;
@@ -122,6 +121,8 @@ bool CDialogPrintCheck::OnInitDialog()
     CentreDateSpin(*this, kIdSpinOffsetX);
     CentreDateSpin(*this, kIdSpinOffsetY);
     UpdateData(false);
+    // The cheque date is a date control: it takes what every date field takes.
+    m_Date.Attach(this, kIdDate, m_pCheck != nullptr ? m_pCheck->dDate : 0.0, 0);
     if (ui::ListBox* fonts = List(kIdFonts)) FillFontListBox(*fonts, m_strFace);
     ShowPrinter();
     return true;
@@ -129,7 +130,6 @@ bool CDialogPrintCheck::OnInitDialog()
 
 void CDialogPrintCheck::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdDate, m_strDate);
     dx.Text(kIdPayee, m_strPayee);
     dx.Text(kIdAmount, m_dAmount);
     dx.Text(kIdWords, m_strWords);
@@ -249,8 +249,8 @@ void CDialogPrintCheck::OnOkButton()
 
 bool CDialogPrintCheck::PrintCheck()
 {
-    if (!UpdateData(true)) return false;
-    const DATE date = CDateTime::ParseText(m_strDate, 0);
+    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
+    const DATE date = m_Date.GetValue();
     if (date == 0.0) {
         GetResponse("Invalid payment date.", MB_OK);
         return false;

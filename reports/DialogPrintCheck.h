@@ -8,6 +8,7 @@
 
 #include "common/DateTime.h"
 #include "dialogs/RefreshHoldDialog.h"
+#include "widgets/DateTimeControl.h"
 
 struct stCheckData;
 
@@ -29,7 +30,7 @@ public:
     bool PrintCheck();
 
     const stCheckData* m_pCheck = nullptr;
-    std::string m_strDate;
+    CDateTime m_Date;
     std::string m_strPayee;
     double m_dAmount = 0.0;
     std::string m_strWords;

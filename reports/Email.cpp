@@ -20,6 +20,13 @@ int CEmail::Load()
 {
     WriteDiagnosticFormat("CEmail::Load\n");
     m_bLoaded = host::IsMailProgramAvailable();
+    if (!m_bLoaded) {
+        // Callers stop here: the user learns why nothing happens.
+        const std::string& program = host::GetMailProgram();
+        GetResponse(program.empty() ? std::string("No mail client was found (xdg-email). No message was sent.")
+                                    : "The mail program " + program + " was not found. No message was sent.",
+                    0, 0);
+    }
     return m_bLoaded ? 0 : 2;
 }
 
@@ -58,6 +65,9 @@ std::string CEmail::ResultText(int result, bool withAttachments)
         return "A recipient matched more than one of the recipient descriptor structures and MAPI_DIALOG was not set. No message was sent.";
     case 25:
         return "One or more recipients were invalid or did not resolve to any address. ";
+    case host::kMailNoComposer:
+        return "There is no editor to write the message in (set VISUAL or EDITOR) and no mail client. No message was "
+               "sent.";
     default:
         return std::string();
     }

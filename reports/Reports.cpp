@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "common/Money.h"
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -73,7 +74,7 @@ void CReports::UpdateBalanceArray(stPersonBalance item, std::vector<stPersonBala
     auto it = first;
     for (; it != list.end() && it->sName == item.sName; ++it) {
         if (it->nCode != item.nCode) continue;
-        it->dAmount += item.dAmount;
+        it->dAmount = AddMoney(it->dAmount, item.dAmount);
         it->cKind = item.cKind;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CReports::UpdateBalanceArray update %s by %.2f to %.2f\n", item.sName.c_str(),

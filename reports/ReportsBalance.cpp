@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/DateTime.h"
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
@@ -153,7 +154,7 @@ double CReports::BalanceSheetReport(uint32_t person, int show)
                 default: continue;
                 }
             }
-            balance += CDatabase::GetBalanceChange(entry);
+            balance = AddMoney(balance, CDatabase::GetBalanceChange(entry));
             lines.push_back(Format("%s\t%s\t%s\t%s\t%s\t%s", receipt.c_str(), date.c_str(), description.c_str(),
                                    amount.c_str(), paid.c_str(), FormatMoney(balance, 0).c_str()));
         }
@@ -209,7 +210,7 @@ void CReports::DailyBalanceTableReport()
         for (const stDataToken& entry : entries) {
             const stPaymentData row = m_pDB->MakeAccountHistory(entry);
             if (row.dDate < start || row.dDate >= end) continue;
-            balance += row.dSignedAmount;
+            balance = AddMoney(balance, row.dSignedAmount);
             AddLine(Format("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s", row.sReceipt.c_str(), row.sDate.c_str(),
                            row.sType.c_str(), row.sName.c_str(), row.sAmount.c_str(), row.sStatus.c_str(),
                            row.sFor.c_str(), FormatMoney(balance, 0).c_str()));

@@ -1,12 +1,14 @@
 // CReports: contracts, invoices and receipts filled from the studio's rich-text templates into
 // "PRNTFILE.rtf", and the choice of the payments an invoice lists.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "common/DataPaths.h"
 #include "common/DateTime.h"
 #include "common/ListHelpers.h"
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
 #include "common/TextFormat.h"
@@ -182,9 +184,12 @@ std::string CReports::ChooseTemplate(const std::string& title)
     return templates[static_cast<size_t>(chosen)];
 }
 
-bool CReports::FillTemplate(const std::string& templateFile, const std::function<void(std::string&)>& fill)
+namespace {
+
+// The template's bytes; false after telling the user when it cannot be read or is no rich text
+// (whose names would be pasted in as rich-text escapes).
+bool ReadTemplate(const std::string& templateFile, std::string& bytes)
 {
-    std::string bytes;
     std::FILE* in = OpenTextFile(templateFile, "rb");
     bool read = in != nullptr;
     if (in) {
@@ -198,6 +203,21 @@ bool CReports::FillTemplate(const std::string& templateFile, const std::function
         GetResponse(Format("Can't open template file %s", templateFile.c_str()), MB_OK);
         return false;
     }
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    start = std::min(bytes.find_first_not_of(" \t\r\n", start), bytes.size());
+    if (bytes.compare(start, 5, "{\\rtf") != 0) {
+        GetResponse(Format("%s is not a rich-text template.", templateFile.c_str()), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CReports::FillTemplate(const std::string& templateFile, const std::function<void(std::string&)>& fill)
+{
+    std::string bytes;
+    if (!ReadTemplate(templateFile, bytes)) return false;
     std::FILE* out = OpenOutputFile(kDocumentFile);
     if (!out) return false;
     // Lines of any length, each ending CR LF as it is written; a last line without an end
@@ -235,7 +255,7 @@ bool CReports::FillInvoiceTemplate(const std::string& templateFile, const CPerso
 {
     double total = 0.0;
     for (uint32_t at : chosen)
-        if (at < entries.size()) total += InvoiceEntry(entries[at]).dAmount;
+        if (at < entries.size()) total = AddMoney(total, InvoiceEntry(entries[at]).dAmount);
     return FillTemplate(templateFile, [&](std::string& line) {
         ReplaceInvoicePlaceholders(line, person, number, chosen, entries, total);
     });
@@ -247,7 +267,7 @@ bool CReports::FillReceiptTemplate(const std::string& templateFile, uint32_t per
 {
     const CPerson* record = person != NO_CODE ? static_cast<const CPerson*>(m_pDB->GetItem(TABLE_PERSON, person)) : nullptr;
     double total = 0.0;
-    for (double amount : amounts) total += amount;
+    for (double amount : amounts) total = AddMoney(total, amount);
     return FillTemplate(templateFile, [&](std::string& line) {
         ReplaceReceiptPlaceholders(line, record, payer, number, texts, amounts, total);
     });
@@ -267,6 +287,9 @@ void CReports::PrintInvoice(uint32_t person, const std::vector<uint32_t>& chosen
     if (!record) return;
     const std::string file = ChooseTemplate("Select invoice template file");
     if (file.empty()) return;
+    // A template that cannot serve is told before a number is taken for it.
+    std::string bytes;
+    if (!ReadTemplate(file, bytes)) return;
     // The payments as chosen; the refreshes before and while the number is taken may show that
     // another desk changed or removed one of them, and then nothing is printed.
     const std::vector<stInvoiceEntry> shown = ChosenEntries(*m_pDB, chosen, entries);

@@ -6,6 +6,7 @@
 
 #include "common/DateTime.h"
 #include "common/ListHelpers.h"
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
@@ -108,7 +109,7 @@ void CReports::TaxReport()
             for (const stTaxItem* item : byCategory[i]) {
                 if (detailed)
                     AddLine(Format("%s\t%.2f\t%s", FormatDay(item->dDate).c_str(), item->dAmount, item->sText.c_str()));
-                total += item->dAmount;
+                total = AddMoney(total, item->dAmount);
             }
             AddLine(detailed ? Format("Total\t%.2f", total) : Format("%s\t%.2f", category.c_str(), total));
         }
@@ -219,10 +220,10 @@ void CReports::AccountActivityReport()
                 // Another direction is listed with an empty Transaction cell and moves nothing.
                 if (payment.m_cType == 'R') {
                     transaction = "Deposit";
-                    balance += amount;
+                    balance = AddMoney(balance, amount);
                 } else if (payment.m_cType == 'P') {
                     transaction = "Withdrawal";
-                    balance -= amount;
+                    balance = AddMoney(balance, -amount);
                 }
                 text = &payment.m_sText;
                 date = payment.m_dDate;
@@ -233,7 +234,7 @@ void CReports::AccountActivityReport()
                 name = persons.GetName(purchase.GetPayer(), 1);
                 amount = payment.m_dAmount;
                 transaction = "Deposit";
-                balance += amount;
+                balance = AddMoney(balance, amount);
                 text = &payment.m_sDescription;
                 date = payment.m_dDate;
             } else {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/DateTime.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "records/PurchaseMoney.h"
@@ -17,7 +18,7 @@ struct stKindSum {
     void Add(double amount)
     {
         ++nCount;
-        dAmount += amount;
+        dAmount = AddMoney(dAmount, amount);
     }
 };
 
@@ -171,7 +172,7 @@ void CReports::StudentSummaryReport(uint32_t code)
                 AddLine(Format("\tFor %s\t%.2f", payment.m_sText.c_str(), payment.m_dAmount));
             } else {
                 AddLine(Format("\tDue for %s\t%.2f", payment.m_sText.c_str(), payment.m_dAmount));
-                due += payment.m_dAmount;
+                due = AddMoney(due, payment.m_dAmount);
             }
         }
         AddLine(Format("\tBalance due\t%.2f", due));

@@ -235,7 +235,6 @@ void CReports::WriteWeeklyReportFile(int show)
     if (show == 1 && IsReportViewDisplayed()) return;
     CDialogReportDates dialog;
     dialog.m_pDatabase = m_pDB;
-    dialog.m_nWeekStartDay = m_pDB->m_Parameters.GetInt(param::kStartDayOfWeek);
     if (dialog.DoModal() != ui::IDOK) return;
     const DATE first = dialog.m_StartDate.GetValue();
     const DATE last = dialog.m_EndDate.GetValue();

@@ -3,16 +3,11 @@
 #include <cmath>
 
 #include "common/TextFormat.h"
+#include "common/Money.h"
 #include "database/Database.h"
-#include "common/TextFormat.h"
 #include "platform/host/Format.h"
 
 namespace {
-
-double RoundToCents(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
 
 std::string FormatLink(uint32_t link)
 {

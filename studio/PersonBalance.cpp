@@ -3,6 +3,8 @@
 
 #include "database/Database.h"
 
+#include "common/Money.h"
+
 #include <algorithm>
 
 void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>& entries) const
@@ -39,8 +41,10 @@ double CDatabase::GetBalanceChange(const stDataToken& entry)
     case 'U':
         return static_cast<const CPurchaseRecord*>(entry.record)->GetTotal(0);
     case 'p': {
+        // A payment received lowers the balance; a refund pays it back and raises it again.
         const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
-        return -purchase->m_Payments[static_cast<size_t>(entry.index2)]->m_dAmount;
+        const CSchedulePayment& payment = *purchase->m_Payments[static_cast<size_t>(entry.index2)];
+        return payment.m_cKind == 'F' ? payment.m_dAmount : -payment.m_dAmount;
     }
     case 'P': {
         // Bought and paid at once ('R') leaves the balance; a payment still due adds to it.
@@ -57,6 +61,6 @@ double CDatabase::GetPersonBalance(uint32_t person) const
     std::vector<stDataToken> entries;
     CollectBalanceEntries(person, entries);
     double balance = 0.0;
-    for (const stDataToken& entry : entries) balance += GetBalanceChange(entry);
+    for (const stDataToken& entry : entries) balance = AddMoney(balance, GetBalanceChange(entry));
     return balance;
 }

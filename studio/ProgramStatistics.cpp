@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/Diagnostic.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "studio/SalesByInterview.h"
 #include "studio/ScheduleTrace.h"
@@ -74,7 +75,7 @@ void CDatabase::ProgramStatisticsData(char mode, DATE start, DATE end, std::vect
         for (const CPurchaseRecord* purchase : sales.Find(person->m_nCode, interview->m_dDate)) {
             if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
             ++record.sales;
-            record.amount += purchase->GetTotal(0);
+            record.amount = AddMoney(record.amount, purchase->GetTotal(0));
         }
         if (trace) {
             std::string name;
@@ -109,11 +110,11 @@ void CDatabase::ProgramStatisticsData(char mode, DATE start, DATE end, std::vect
         if (record.interview->m_nField8 == 1) {
             ++row->nFirstInterviews;
             row->nFirstSales += record.sales;
-            row->dFirstSalesAmount += record.amount;
+            row->dFirstSalesAmount = AddMoney(row->dFirstSalesAmount, record.amount);
         } else {
             ++row->nRenewalInterviews;
             row->nRenewalSales += record.sales;
-            row->dRenewalSalesAmount += record.amount;
+            row->dRenewalSalesAmount = AddMoney(row->dRenewalSalesAmount, record.amount);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Diagnostic.h"
+#include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "studio/GridPlacement.h"
@@ -114,10 +115,10 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
         MakeEntryTexts(*this, &persons, &entry, kindText, shortText, longText, 1);
         const std::string line = "|" + MakeCellLine(shortText);
         if (status == 'R') {
-            received[d] += amount;
+            received[d] = AddMoney(received[d], amount);
             receivedTexts[d] += line;
         } else {
-            due[d] += amount;
+            due[d] = AddMoney(due[d], amount);
             dueTexts[d] += line;
         }
     }

@@ -116,7 +116,9 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
         ChangeItem(TABLE_PERSON, codes[i], [&](void* copy) {
             auto* person = static_cast<CPerson*>(copy);
             if (referrer >= 0) {
-                person->m_nReferredBy = static_cast<uint32_t>(referrer);
+                // The referring person's field (the person page's "Referred by"); the field
+                // beside it holds the source category.
+                person->m_nCode30 = static_cast<uint32_t>(referrer);
                 if (DiagnosticLevel > 0)
                     WriteDiagnosticString(Format("????Added reference %s %s for %s %s\n", parts[0].c_str(),
                                                  parts[1].c_str(), person->m_sFirstName.c_str(),

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/Diagnostic.h"
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "studio/PersonLookup.h"
@@ -82,10 +83,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         for (const CPurchaseRecord* purchase : sales.Find(person->m_nCode, interview->m_dDate)) {
             const double total = purchase->GetTotal(0);
             ++count;
-            value += total;
+            value = AddMoney(value, total);
             if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
                 ++closed;
-                closedValue += total;
+                closedValue = AddMoney(closedValue, total);
             }
             if (IsSet(purchase->m_nField14)) teacher = purchase->m_nField14;
             if (IsSet(purchase->m_nField16)) supervisor = purchase->m_nField16;
@@ -111,11 +112,13 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         }
     }
 
-    // Guests of the period, by their creation: to the person credited with them.
+    // Guests of the period, by their date of visit (the date the person page shows for a guest;
+    // the record's creation when none was given): to the person credited with them.
     std::unique_ptr<CPersonLookup> persons;
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
         const CPerson* guest = static_cast<const CPerson*>(e.pItem);
-        if (guest->m_cStatus != 'G' || !inPeriod(guest->m_dStamp1Date)) continue;
+        if (guest->m_cStatus != 'G') continue;
+        if (!inPeriod(guest->m_dBirthday != 0.0 ? guest->m_dBirthday : guest->m_dStamp1Date)) continue;
         uint32_t credited = bySupervisor ? guest->m_nCode28 : guest->m_nTeacher;
         if (!IsSet(credited) && IsSet(guest->m_nCode30)) {
             if (!persons) persons = std::make_unique<CPersonLookup>(m_aIndex[TABLE_PERSON]);
@@ -140,10 +143,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
             stTeacherActivityData* row = creditedRow(code);
             if (row == nullptr) return;
             ++row->nTotalSales;
-            row->dTotalSalesValue += share;
+            row->dTotalSalesValue = AddMoney(row->dTotalSalesValue, share);
             if (!active) {
                 ++row->nTotalCancellations;
-                row->dTotalCancellationsValue += share;
+                row->dTotalCancellationsValue = AddMoney(row->dTotalCancellationsValue, share);
             }
         };
         if (inPeriod(active ? purchase->m_dDate : purchase->m_dStamp2Date)) {
@@ -200,10 +203,10 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         if (row == nullptr) continue;
         if (payment->m_cType == 'R') {
             ++row->nPayments;
-            row->dPaymentsAmount += payment->m_dAmount;
+            row->dPaymentsAmount = AddMoney(row->dPaymentsAmount, payment->m_dAmount);
         } else if (payment->m_cType == 'q') {
             ++row->nRefunds;
-            row->dRefundsAmount += payment->m_dAmount;
+            row->dRefundsAmount = AddMoney(row->dRefundsAmount, payment->m_dAmount);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "views/EnrollmentGrid.h"
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
@@ -67,10 +68,10 @@ void CEnrollmentGrid::AddPeriodRows(const std::string& label, const std::vector<
                          FormatMoney(u.dRefunds, 0)});
         sum.nVisits += w.nVisits;
         sum.nContracts += w.nContracts;
-        sum.dTotal += w.dTotal;
+        sum.dTotal = AddMoney(sum.dTotal, w.dTotal);
         undoneSum.nContracts += u.nContracts;
-        undoneSum.dTotal += u.dTotal;
-        undoneSum.dRefunds += u.dRefunds;
+        undoneSum.dTotal = AddMoney(undoneSum.dTotal, u.dTotal);
+        undoneSum.dRefunds = AddMoney(undoneSum.dRefunds, u.dRefunds);
     }
     lines.push_back({"Totals", Format("%u", sum.nVisits), Format("%u", sum.nContracts), FormatMoney(sum.dTotal, 0),
                      Format("%u", undoneSum.nContracts), FormatMoney(undoneSum.dTotal, 0),

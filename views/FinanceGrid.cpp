@@ -1,5 +1,6 @@
 #include "views/FinanceGrid.h"
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
@@ -37,7 +38,7 @@ uint32_t CountSum(const std::vector<stCodeTotal>& rows)
 double AmountSum(const std::vector<stCodeTotal>& rows)
 {
     double sum = 0.0;
-    for (const stCodeTotal& t : rows) sum += t.dAmount;
+    for (const stCodeTotal& t : rows) sum = AddMoney(sum, t.dAmount);
     return sum;
 }
 
@@ -143,7 +144,7 @@ void CFinanceGrid::MakeSummaryGrid()
         SetCell(2, c + 1, text);
         double other = 0.0;
         for (const stCodeTotal& t : rows)
-            if (t.nCode == TALLY_OTHER) other += t.dAmount;
+            if (t.nCode == TALLY_OTHER) other = AddMoney(other, t.dAmount);
         SetCell(3, c + 1, Format("%8.2f", other));
         SetCell(4, c + 1, FormatAmountTotal(Amounts(rows)));
     }

@@ -1,5 +1,6 @@
 #include "views/ProgramStatisticsGrid.h"
 
+#include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
@@ -107,10 +108,10 @@ void CProgramStatisticsGrid::MakeGrid()
             s.nActivities += d.nActivities;
             s.nFirstInterviews += d.nFirstInterviews;
             s.nFirstSales += d.nFirstSales;
-            s.dFirstSalesAmount += d.dFirstSalesAmount;
+            s.dFirstSalesAmount = AddMoney(s.dFirstSalesAmount, d.dFirstSalesAmount);
             s.nRenewalInterviews += d.nRenewalInterviews;
             s.nRenewalSales += d.nRenewalSales;
-            s.dRenewalSalesAmount += d.dRenewalSalesAmount;
+            s.dRenewalSalesAmount = AddMoney(s.dRenewalSalesAmount, d.dRenewalSalesAmount);
         }
     }
     SetCell(rows + 1, 0, "Totals");

@@ -298,3 +298,11 @@ bool HandleHelpKey(const ui::Msg& msg, uint32_t context)
     ShowHelpTopic(context);
     return true;
 }
+
+bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std::string& message)
+{
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos) return true;
+    GetResponse(message, MB_OK);
+    dialog.GotoDlgCtrl(id);
+    return false;
+}

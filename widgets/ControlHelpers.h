@@ -68,6 +68,10 @@ bool MoveOnEnterKey(ui::Dialog& dialog, const ui::Msg& msg);
 // Moves the focus to the next enabled, visible control that takes the focus (wrapping).
 void GotoNextDlgCtrl(ui::Dialog& dialog);
 
+// Input that must be given: false, after `message` and with the focus on control `id`, when
+// `text` holds nothing but blanks.
+bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std::string& message);
+
 // The open-file dialog. True when a file was chosen: `path` gets its full path and `title` its
 // name without folder and extension. The current folder is kept.
 bool BrowseForFile(const std::string& description, const std::string& pattern, std::string& path,

@@ -117,24 +117,60 @@ void CDateTime::SetNow()
     SetValue(GetNow());
 }
 
+namespace {
+
+// The parts of a pattern text, false when they form no real date (and time, in mode 1). A year
+// of 0 reads as 1899; in mode 0 the time is 08:00.
+bool ReadParts(const std::string& text, int mode, int& year, int& month, int& day, int& hour, int& minute)
+{
+    month = NumberAt(text, kMonthPos, 2);
+    day = NumberAt(text, kDayPos, 2);
+    year = NumberAt(text, kYearPos, 4);
+    if (month < 1 || month > 12 || day < 1 || year < 0) return false;
+    if (year == 0) year = 1899;
+    if (day > MonthLength(month, year)) return false;
+    hour = 8;
+    minute = 0;
+    if (mode != 1) return true;
+    hour = NumberAt(text, kHourPos, 2);
+    minute = NumberAt(text, kMinutePos, 2);
+    if (hour < 0 || minute < 0 || minute > 59 || static_cast<int>(text.size()) <= kAmPmPos) return false;
+    // 12:xxAM is just after midnight; an hour past 12 is no reading of the field.
+    hour = ClockHour(hour, text[kAmPmPos] == 'P' ? 'P' : 'A');
+    return hour >= 0;
+}
+
+}  // namespace
+
 DATE CDateTime::ParseText(const std::string& text, int mode)
 {
-    const int month = NumberAt(text, kMonthPos, 2);
-    const int day = NumberAt(text, kDayPos, 2);
-    int year = NumberAt(text, kYearPos, 4);
-    if (month < 1 || day < 1 || year < 0) return 0.0;
-    if (year == 0) year = 1899;
-    int hour = 8;
-    int minute = 0;
-    if (mode == 1) {
-        hour = NumberAt(text, kHourPos, 2);
-        minute = NumberAt(text, kMinutePos, 2);
-        if (hour < 0 || minute < 0 || static_cast<int>(text.size()) <= kAmPmPos) return 0.0;
-        // 12:xxAM is just after midnight; an hour past 12 is no reading of the field.
-        hour = ClockHour(hour, text[kAmPmPos] == 'P' ? 'P' : 'A');
-        if (hour < 0) return 0.0;
-    }
+    int year, month, day, hour, minute;
+    if (!ReadParts(text, mode, year, month, day, hour, minute)) return 0.0;
     return MakeDate(year, month, day, hour, minute);
+}
+
+bool CDateTime::IsValidText(const std::string& text, int mode)
+{
+    // The date part all zeros is no date, whatever the time shows.
+    if (text.compare(0, 10, kPatternDate) == 0) return true;
+    int year, month, day, hour, minute;
+    return ReadParts(text, mode, year, month, day, hour, minute);
+}
+
+std::string CDateTime::GetInputError() const
+{
+    if (IsValidText(m_strText, m_nMode)) return std::string();
+    return m_nMode == 1 ? Format("%s is not a valid date and time.", m_strText.c_str())
+                        : Format("%s is not a valid date.", m_strText.c_str());
+}
+
+bool CDateTime::CheckInput()
+{
+    const std::string error = GetInputError();
+    if (error.empty()) return true;
+    GetResponse(error, MB_OK);
+    SetFocus();
+    return false;
 }
 
 DATE CDateTime::GetValue() const

@@ -1,8 +1,9 @@
 #pragma once
 // CDateTime: turns a dialog's edit control into a fixed-pattern date field, "00/00/0000" (mode 0)
 // or "00/00/0000-00:00AM" (mode 1), changed digit by digit, with the arrow keys, or through the
-// three buttons drawn at its left: calendar, now, clear. The value reads back as a DATE; a text
-// that forms no real date reads back as 0.0 (no date).
+// three buttons drawn at its left: calendar, now, clear. The value reads back as a DATE; the
+// empty pattern reads back as 0.0 (no date). A text that forms no real date or time (02/31, a
+// month 13, 13:00PM) is input error: the dialog refuses it and keeps the field.
 
 #include "common/DateTime.h"
 #include "platform/ui/EditBox.h"
@@ -30,6 +31,13 @@ public:
 
     // Reads a pattern text of the mode; 0.0 when it forms no real date and time.
     static DATE ParseText(const std::string& text, int mode);
+    // Whether the text is the empty date (all zeros) or a real date (and time, in mode 1).
+    static bool IsValidText(const std::string& text, int mode);
+    // The message for a text that is not valid, else "".
+    std::string GetInputError() const;
+    // For a dialog that reads the value itself: false, after telling the user and putting the
+    // focus here, when the text forms no real date.
+    bool CheckInput();
 
     // The part under the cursor one up or one down.
     void StepUp();

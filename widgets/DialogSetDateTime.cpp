@@ -58,6 +58,7 @@ void CDialogSetDateTime::ShowDateInWords()
 
 void CDialogSetDateTime::OnOK()
 {
+    if (!m_DateEdit.CheckInput()) return;
     m_date = m_DateEdit.GetValue();
     EndDialog(ui::IDOK);
 }

@@ -4,7 +4,9 @@
 #include "platform/host/Process.h"
 #include "platform/host/Text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -110,7 +112,106 @@ std::string AbsoluteHostPath(const std::string& hostPath)
     return std::string(buf) + "/" + hostPath;
 }
 
+// The desk's mail client composes the message (as the MAPI compose dialog does).
+int HandToMailClient(const MailMessage& m, const std::vector<std::string>& hostPaths)
+{
+    std::vector<std::string> args{"--utf8"};
+    if (!m.subject.empty()) args.insert(args.end(), {"--subject", OneLine(m.subject)});
+    if (!m.body.empty()) args.insert(args.end(), {"--body", m.body});
+    for (const std::string& hp : hostPaths) {
+        std::string programPath;
+        if (!FromHostPath(hp, programPath)) return kMailAttachmentNotFound;
+        args.insert(args.end(), {"--attach", programPath});
+    }
+    // mailto addresses carry no display names: the client shows the addresses.
+    for (const std::string& a : m.addresses) {
+        if (m.recipientClass == 2) args.push_back("--cc");
+        if (m.recipientClass == 3) args.push_back("--bcc");
+        args.push_back(OneLine(a));
+    }
+    ProcessResult r = StartProcess(kDefaultMailProgram, args, true);
+    if (!r.started) return kMailFailure;
+    switch (r.exitCode) {
+    case 0: return kMailSuccess;
+    case 2: return kMailAttachmentNotFound;
+    case 5: return kMailAttachmentOpenFailure;
+    default: return kMailFailure;
+    }
+}
+
+bool HasText(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+// Opens the draft of `m` in `editor` (a command, split at blanks) and reads it back into `m`.
+// kMailUserAbort when the editor fails or leaves no body.
+int EditMailDraft(const std::string& editor, MailMessage& m)
+{
+    std::vector<std::string> command;
+    for (size_t at = 0; at < editor.size();) {
+        const size_t end = std::min(editor.find(' ', at), editor.size());
+        if (end > at) command.push_back(editor.substr(at, end - at));
+        at = end + 1;
+    }
+    if (command.empty()) return kMailUserAbort;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/dq-mail-XXXXXX.txt";
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0) return kMailFailure;
+    const std::string draft = Cp1252ToUtf8(FormatMailDraft(m));
+    const bool written = write(fd, draft.data(), draft.size()) == static_cast<ssize_t>(draft.size());
+    close(fd);
+    int result = kMailUserAbort;
+    std::string edited;
+    if (written) {
+        const std::string program = command.front();
+        command.erase(command.begin());
+        command.push_back(path);
+        const ProcessResult r = StartProcess(program, command, true);
+        if (r.started && r.exitCode == 0 && ReadWhole(path, edited)) {
+            ReadMailDraft(Utf8ToCp1252Lossy(edited), m);
+            if (HasText(m.body)) result = kMailSuccess;
+        }
+    } else {
+        result = kMailFailure;
+    }
+    unlink(path.c_str());
+    return result;
+}
+
 }  // namespace
+
+std::string GetMailEditor()
+{
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && HasText(value)) return value;
+    }
+    return std::string();
+}
+
+std::string FormatMailDraft(const MailMessage& message)
+{
+    return "Subject: " + OneLine(message.subject) + "\n\n" + message.body;
+}
+
+void ReadMailDraft(const std::string& draft, MailMessage& message)
+{
+    std::string text;
+    for (char c : draft)
+        if (c != '\r') text += c;
+    size_t bodyAt = 0;
+    if (text.compare(0, 8, "Subject:") == 0) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        size_t from = 8;
+        while (from < end && text[from] == ' ') ++from;
+        message.subject = text.substr(from, end - from);
+        bodyAt = end < text.size() ? end + 1 : end;
+        if (bodyAt < text.size() && text[bodyAt] == '\n') ++bodyAt;
+    }
+    message.body = text.substr(bodyAt);
+}
 
 void SetMailProgram(const std::string& program) { g_mailProgram = program; }
 const std::string& GetMailProgram() { return g_mailProgram; }
@@ -168,8 +269,9 @@ std::string BuildMimeMessage(const MailMessage& m, const std::string& boundary)
     return out;
 }
 
-int SendMail(const MailMessage& m)
+int SendMail(const MailMessage& given)
 {
+    MailMessage m = given;
     std::vector<std::string> hostPaths;
     for (const std::string& path : m.attachments) {
         std::string hostPath;
@@ -177,29 +279,18 @@ int SendMail(const MailMessage& m)
         if (check != kMailSuccess) return check;
         hostPaths.push_back(AbsoluteHostPath(hostPath));
     }
-    if (g_mailProgram.empty()) {
-        std::vector<std::string> args{"--utf8"};
-        if (!m.subject.empty()) args.insert(args.end(), {"--subject", OneLine(m.subject)});
-        if (!m.body.empty()) args.insert(args.end(), {"--body", m.body});
-        for (const std::string& hp : hostPaths) {
-            std::string programPath;
-            if (!FromHostPath(hp, programPath)) return kMailAttachmentNotFound;
-            args.insert(args.end(), {"--attach", programPath});
+    if (g_mailProgram.empty()) return HandToMailClient(m, hostPaths);
+    // The sendmail interface sends what it gets at once: a message still to be written is
+    // written first.
+    if (!HasText(m.subject) || !HasText(m.body)) {
+        const std::string editor = GetMailEditor();
+        if (editor.empty()) {
+            if (FindProgram(kDefaultMailProgram)) return HandToMailClient(m, hostPaths);
+            return kMailNoComposer;
         }
-        // mailto addresses carry no display names: the client shows the addresses.
-        for (const std::string& a : m.addresses) {
-            if (m.recipientClass == 2) args.push_back("--cc");
-            if (m.recipientClass == 3) args.push_back("--bcc");
-            args.push_back(OneLine(a));
-        }
-        ProcessResult r = StartProcess(kDefaultMailProgram, args, true);
-        if (!r.started) return kMailFailure;
-        switch (r.exitCode) {
-        case 0: return kMailSuccess;
-        case 2: return kMailAttachmentNotFound;
-        case 5: return kMailAttachmentOpenFailure;
-        default: return kMailFailure;
-        }
+        if (m.addresses.empty()) return kMailInvalidRecips;
+        const int edited = EditMailDraft(editor, m);
+        if (edited != kMailSuccess) return edited;
     }
     if (m.addresses.empty()) return kMailInvalidRecips;
     std::mt19937_64 rng(static_cast<uint64_t>(getpid()) ^ static_cast<uint64_t>(m.body.size()) ^

@@ -5,6 +5,12 @@
 // (`program -t -oi`, the whole MIME message on its standard input). Results are the Simple MAPI
 // numbers, so that callers tell them in the MAPI words.
 //
+// The sendmail interface sends at once, with no compose window: a message still to be written
+// (no subject or no body) is first opened in the desk's editor ($VISUAL, else $EDITOR) as a
+// draft, "Subject: ..." then a blank line and the body; it is sent only when the editor ends
+// well and the body is no longer empty. Without an editor it goes to the desk's mail client
+// (`xdg-email`) instead.
+//
 // Texts are Windows-1252 inside; the message leaves as UTF-8 (arguments, MIME body, RFC 2047
 // encoded headers, base64 attachments).
 
@@ -25,10 +31,13 @@ struct MailMessage {
 // Simple MAPI result numbers used here.
 enum MailResult : int {
     kMailSuccess = 0,
+    kMailUserAbort = 1,
     kMailFailure = 2,
     kMailAttachmentNotFound = 11,
     kMailAttachmentOpenFailure = 12,
     kMailInvalidRecips = 25,
+    // Not a MAPI number: a message to write, and neither an editor nor a mail client to write it in.
+    kMailNoComposer = 100,
 };
 
 inline constexpr const char* kDefaultMailProgram = "xdg-email";
@@ -41,6 +50,13 @@ bool IsMailProgramAvailable();
 
 // Hands the message over; attachments are checked first (missing: 11, unreadable: 12).
 int SendMail(const MailMessage& message);
+
+// The editor a draft is opened in: $VISUAL, else $EDITOR; "" when neither is set.
+std::string GetMailEditor();
+// The draft text of a message ("Subject: <subject>", a blank line, the body) and the message
+// read back from an edited draft (the subject line, when there is one; the rest the body).
+std::string FormatMailDraft(const MailMessage& message);
+void ReadMailDraft(const std::string& draft, MailMessage& message);
 
 // The MIME message the sendmail interface gets, with the given boundary (tests fix it).
 std::string BuildMimeMessage(const MailMessage& message, const std::string& boundary);

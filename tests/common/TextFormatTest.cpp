@@ -1,4 +1,5 @@
 #include "common/TextFormat.h"
+#include "common/Money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,18 +23,36 @@ TEST(MoneyFormatTest, FormatMoney) {
     };
     const Row rows[] = {
         {-5.0, 0, "-5.00"},   {5.0, 1, "-5.00"},       {5.0, 0, "5.00"},
-        {1234.567, 0, "1234.57"}, {0.0, 0, "0.00"},    {0.0, 1, "-0.00"},
+        {1234.567, 0, "1234.57"}, {0.0, 0, "0.00"},    {0.0, 1, "0.00"},
+        {-0.0, 0, "0.00"},    {-0.004, 0, "0.00"},     {-0.004, 1, "0.00"},
         {-5.0, 1, "5.00"},    {1e6, 1, "-1000000.00"}, {2.005, 0, "2.00"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(FormatMoney(r.amount, r.negative), r.expected) << r.amount << "," << r.negative;
 }
 
-// What FormatMoney must give: printf's "%.2f" (in the "C" locale), negated by the flag.
+// What FormatMoney must give: printf's "%.2f" (in the "C" locale), negated by the flag, with a
+// zero always "0.00".
 std::string MoneyByPrintf(double amount, int negative) {
     std::string text = Format("%.2f", amount);
+    if (text == "-0.00") text = "0.00";
+    if (text == "0.00") return text;
     if (negative == 1) text = text[0] == '-' ? text.substr(1) : "-" + text;
     return text;
+}
+
+TEST(MoneyFormatTest, SumsInWholeCentsPrintZeroWithoutSign) {
+    // 11 x 83.33 + 83.37 paid against 1000.00; +0.30 -0.10 -0.20.
+    double paid = 0.0;
+    for (int i = 0; i < 11; ++i) paid = AddMoney(paid, 83.33);
+    paid = AddMoney(paid, 83.37);
+    EXPECT_EQ(FormatMoney(AddMoney(1000.0, -paid), 0), "0.00");
+    EXPECT_FALSE(std::signbit(AddMoney(1000.0, -paid)));
+    double run = AddMoney(AddMoney(AddMoney(0.0, 0.30), -0.10), -0.20);
+    EXPECT_EQ(run, 0.0);
+    EXPECT_FALSE(std::signbit(run));
+    EXPECT_FALSE(std::signbit(RoundToCents(-0.004)));
+    EXPECT_EQ(RoundToCents(33.3333), 33.33);
 }
 
 TEST(MoneyFormatTest, BufferFormWritesWhatPrintfWrites) {
@@ -42,7 +61,7 @@ TEST(MoneyFormatTest, BufferFormWritesWhatPrintfWrites) {
         0.0, -0.0, 12.5, -12.5, 40.0, 1234.567,
         // Half cents: exact ties go to the even cent; most are a little above or below the half.
         0.005, 0.015, 0.025, 0.125, 0.375, -0.125, 2.675, -2.675, 1.005, 99.995, 999999.995,
-        // Rounding to zero keeps the sign.
+        // Rounding to zero drops the sign.
         -0.001, -0.004999, 0.004999, 1e-300, -5e-324,
         // Around the end of the hand-made range and far beyond it.
         9999999999999.99, 9999999999999.995, 1e13, 1.5e13, 123456789012345.67, 4503599627370495.5, 1e300,

@@ -357,6 +357,7 @@ TEST_F(MoneyTest, ScheduledPaymentChecksAndCancel)
         {"", "25", "", "No description of payment"},
         {"Lessons", "0", "", "Zero amount payment"},
         {"Lessons", "0.0009", "", "Zero amount payment"},
+        {"Lessons", "-30", "", "Negative amount payment"},
         {"Lessons", "25", "12/31/1969-10:00AM", "Invalid payment date."},
     };
     for (const Case& c : cases) {
@@ -448,7 +449,7 @@ TEST_F(MoneyTest, PaymentByStudioAmountsAndDates)
     } cases[] = {
         {"0.001", "00/00/0000", nullptr, 0.0},
         {"0.0009", "03/02/2026", "Zero amount payment", 0.0},
-        {"-5", "03/02/2026", "Zero amount payment", 0.0},
+        {"-5", "03/02/2026", "Negative amount payment", 0.0},
         {"12.5", "12/31/1969", "Invalid payment date.", 0.0},
         {"12.5", "03/02/2026", nullptr, MakeDate(2026, 3, 2, 8, 0)},
     };

@@ -36,7 +36,7 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentAmountsAndDates)
     const stEntryCase cases[] = {
         {"0.0009", nullptr, "Zero amount payment"},
         {"0.001", nullptr, nullptr},
-        {"-3", nullptr, "Zero amount payment"},
+        {"-3", nullptr, "Negative amount payment"},
         {"20", "00/00/0000", nullptr},
         {"20", "12/31/1969", "Invalid payment date."},
         {"20", "01/01/1970", nullptr},
@@ -186,9 +186,13 @@ TEST_F(PaymentDialogsTest, AddToDatabaseLinksThePaymentToTheNewPerson)
 
 TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
 {
+    FixClock(2026, 3, 2, 10, 0);
     const stEntryCase cases[] = {
         {"0.0009", nullptr, "Zero amount payment"},
+        {"-30", nullptr, "Negative amount payment"},
         {"15", "12/31/1969", "Invalid refund date."},
+        // Typed into the date field ('#'): a day February does not have.
+        {"15", "#02302026", "02/30/2026-10:00AM is not a valid date and time."},
         {"15", "03/02/2026", nullptr},
     };
     for (const stEntryCase& c : cases) {
@@ -201,7 +205,13 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
         Script([&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Payment by studio");
             ui::test::SetText(d, kAmount, c.amount);
-            if (c.date) static_cast<CDialogRefund&>(d).m_Date.SetValue(CDateTime::ParseText(c.date, 0));
+            CDateTime& date = static_cast<CDialogRefund&>(d).m_Date;
+            if (c.date && c.date[0] == '#') {
+                date.Click(60);
+                for (const char* key = c.date + 1; *key; ++key) date.KeyDown(*key);
+            } else if (c.date) {
+                date.SetValue(CDateTime::ParseText(c.date, 0));
+            }
             ui::test::Click(d, kOk);
             if (c.message) {
                 EXPECT_EQ(Boxes().back(), c.message);
@@ -245,7 +255,7 @@ TEST_F(PaymentDialogsTest, StudioCreditAmounts)
 {
     const stEntryCase cases[] = {
         {"0.0005", nullptr, "Zero amount payment"},
-        {"-10", nullptr, "Zero amount payment"},
+        {"-10", nullptr, "Negative amount payment"},
         {"0.001", nullptr, nullptr},
     };
     for (const stEntryCase& c : cases) {

@@ -5,6 +5,8 @@
 
 #include "tests/dialogs/MoneyFixture.h"
 
+#include "dialogs/DialogAddCategory.h"
+#include "dialogs/DialogAddCategoryAccount.h"
 #include "dialogs/DialogAddPerson.h"
 #include "dialogs/DialogContact.h"
 #include "dialogs/DialogTeacherData.h"
@@ -307,6 +309,66 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
     EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
     Reopen();
     EXPECT_EQ(Person(code)->m_cStatus, 0) << "Inactive stores NUL";
+}
+
+// A category dialog of kind Dialog on `category`.
+template <class Dialog>
+std::function<std::unique_ptr<ui::Dialog>()> CategoryDialog(CDatabase* database, CCategory& category)
+{
+    return [database, &category]() -> std::unique_ptr<ui::Dialog> {
+        auto d = std::make_unique<Dialog>(database);
+        d->m_pCategory = &category;
+        return d;
+    };
+}
+
+// A name that is missing is refused with its message; the dialog stays open with the focus on
+// the field and nothing is stored.
+TEST_F(PersonSheetTest, MissingNamesAreRefused)
+{
+    CPerson teacher('E');
+    teacher.m_sLastName = "Teach";
+    CCategory category('P');
+    category.m_sName = "Ballroom";
+    CCategory account('A');
+    account.m_sName = "Checking";
+    struct stCase {
+        const char* name;
+        std::function<std::unique_ptr<ui::Dialog>()> make;
+        int field;
+        const char* typed;
+        int ok;
+        const char* message;
+    };
+    const stCase cases[] = {
+        {"teacher without a name", [&] { return std::make_unique<CDialogTeacherData>(db_.get(), &teacher); },
+         CDialogTeacherData::kIdLastName, " ", CDialogTeacherData::kIdOk, "Teacher's name not entered."},
+        {"category without a name", CategoryDialog<CDialogAddCategory>(db_.get(), category), 1019, "", ui::IDOK,
+         "Category name not entered."},
+        {"account category without a name", CategoryDialog<CDialogAddCategoryAccount>(db_.get(), account), 1019, "  ",
+         ui::IDOK, "Category name not entered."},
+        {"new student without a name", [&] { return std::make_unique<CDialogAddPerson>(db_.get()); },
+         CDialogAddPerson::kIdLastName, "", CDialogAddPerson::kIdAddNew, "Student's name not entered."},
+
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        Answer({IDOK});
+        std::unique_ptr<ui::Dialog> dialog = c.make();
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, c.field, c.typed);
+            ui::test::Click(d, c.ok);
+            EXPECT_FALSE(d.HasEnded());
+            EXPECT_EQ(d.GetFocusId(), c.field);
+            d.EndDialog(ui::IDCANCEL);
+        });
+        dialog->DoModal();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(teacher.m_sLastName, "Teach");
+    EXPECT_EQ(category.m_sName, "Ballroom");
+    EXPECT_EQ(account.m_sName, "Checking");
 }
 
 TEST_F(PersonSheetTest, WeeklyDatesFollowTheSlots)

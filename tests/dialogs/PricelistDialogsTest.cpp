@@ -84,13 +84,18 @@ TEST_F(PricelistDialogsTest, LinesInAlphabeticalOrderAndADiscountItem)
         ASSERT_EQ(basic->GetCount(), 2);
         Click(d, 1000);  // no name
         SetText(d, 1001, "Anniversary");
-        SetText(d, 1003, "15");
+        SetText(d, 1003, "-15");
         SelectItem(d, 1161, basic->FindStringExact(-1, "Discount amount"));
+        Click(d, 1000);  // a negative amount
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(d.GetFocusId(), 1003);
+        SetText(d, 1003, "15");
         Click(d, 1000);
     });
-    dqtest::QueueAnswers({IDOK, IDOK});
+    dqtest::QueueAnswers({IDOK, IDOK, IDOK});
     CDialogPricelist::Show(*db_);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Item name not provided", "No item selected"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Item name not provided", "Price can not be negative", "No item selected"}));
     Reopen();
     const CPriceListItem* discount = Find("Anniversary");
     ASSERT_NE(discount, nullptr);

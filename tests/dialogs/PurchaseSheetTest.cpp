@@ -147,7 +147,8 @@ TEST_F(PurchaseSheetTest, CreditLowersTheDuePaymentsAndIsSpentOnOk)
         double applied;
         double kept;  // left of the credit record; 0: deleted
     };
-    const stCase cases[] = {{50.0, {20.0}, 50.0, 0.0}, {100.0, {}, 70.0, 30.0}};
+    // An equal share off each payment due; more than is due takes both, the rest kept.
+    const stCase cases[] = {{50.0, {15.0, 5.0}, 50.0, 0.0}, {100.0, {}, 70.0, 30.0}};
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.credit);
         const CPerson* ann = AddStudent("Lee", "Ann");
@@ -188,6 +189,98 @@ TEST_F(PurchaseSheetTest, CreditLowersTheDuePaymentsAndIsSpentOnOk)
     }
 }
 
+TEST_F(PurchaseSheetTest, AppliedDiscountCountsAsItsPriceListItemSays)
+{
+    struct stCase {
+        const char* item;
+        uint32_t basicType;  // the discount item's "Discount percent" (0) or "Discount amount" (1)
+        uint32_t reference;  // what the discount entry keeps
+        double total;
+    };
+    const stCase cases[] = {
+        {"Ten percent", 0, 0, 180.0},
+        {"Ten dollars", 1, 1, 190.0},
+    };
+    // The number of a discount item stays 1 whatever its kind.
+    for (const stCase& c : cases) {
+        CPriceListItem* item = AddItem(c.item, 10.0, 'D');
+        item->m_nBasicType = c.basicType;
+        ASSERT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item), 0);
+    }
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        const CPerson* ann = AddStudent("Lee", "Ann");
+        const uint32_t code = AddPurchase(ann->m_nCode, 200.0, {{'U', 200.0, 0.0}})->m_nCode;
+        Script([&](ui::Dialog& d) {
+            ASSERT_TRUE(Sheet(d).SetActivePage(1));
+            ui::test::Click(Sheet(d).m_PagePayments, 1080);
+            ui::test::Click(d, ui::IDOK);
+        });
+        Script([&](ui::Dialog& d) { PickMenuLine(d, c.item); });
+        Answer({IDOK});
+        ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
+        Reopen();
+        const CPurchaseRecord* p = Purchase(code);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_Payments.size(), 2u);
+        EXPECT_EQ(p->m_Payments[1]->m_cKind, 'd');
+        EXPECT_EQ(p->m_Payments[1]->m_nReference, c.reference);
+        EXPECT_DOUBLE_EQ(p->GetTotal(0), c.total);
+    }
+}
+
+TEST_F(PurchaseSheetTest, OkWithNothingChangedWritesNothing)
+{
+    // Stored at a time of day other than the date field's 08:00.
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    CPurchaseRecord* stored = AddPurchase(ann->m_nCode, 70.0, {{'U', 70.0, 0.0}});
+    stored->m_dDate = MakeDate(2026, 3, 2, 14, 37);
+    stored->m_dStartDate = MakeDate(2026, 3, 2, 14, 37);
+    ASSERT_NE(db_->SaveModifiedItem(TABLE_PURCHASE, stored->m_nCode, stored), 0);
+    const uint32_t code = stored->m_nCode;
+    Reopen();
+    const CPurchaseRecord before = [&] {
+        CPurchaseRecord copy;
+        copy.CopyFrom(*Purchase(code));
+        return copy;
+    }();
+    Script([&](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+    db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
+    Reopen();
+    ASSERT_NE(Purchase(code), nullptr);
+    EXPECT_TRUE(Purchase(code)->IsEqual(before)) << "stamped or re-dated by an OK that changed nothing";
+}
+
+TEST_F(PurchaseSheetTest, NewPurchaseOfACoupleHasThePartnerPreselectedAndRefusesACountBelowOne)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    const uint32_t bob = AddStudent("Lee", "Bob")->m_nCode;
+    CPerson* ann = AddStudent("Lee", "Ann");
+    ann->m_nCode32 = bob;
+    AddItem("Private lesson", 40.0, 'p');
+    Script([&](ui::Dialog& d) {
+        CPagePurchaseEdit& page = Sheet(d).m_PageEdit;
+        ui::test::Click(page, 1075);  // a count below one is refused and adds nothing
+        EXPECT_EQ(Boxes().back(), "Please enter a number of items from 1 to 9999.");
+        ui::test::Click(page, 1075);
+        ui::test::SetText(page, 1077, "Couple lessons");
+        ui::test::Click(d, ui::IDOK);
+    });
+    Script([](ui::Dialog& d) { PickMenuLine(d, "Private lesson"); });
+    Script([](ui::Dialog& d) { AnswerPrompt(d, "-1"); });
+    Script([](ui::Dialog& d) { PickMenuLine(d, "Private lesson"); });
+    Script([](ui::Dialog& d) { AnswerPrompt(d, "2"); });
+    Answer({IDOK});
+    const stDataToken request = MakeDataToken('R', 0.0, nullptr, static_cast<int32_t>(ann->m_nCode));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, nullptr, 1, 0, &request), 1);
+    const uint32_t code = db_->m_nLastSavedCode;
+    Reopen();
+    ASSERT_NE(Purchase(code), nullptr);
+    EXPECT_EQ(Purchase(code)->m_nSecondPerson, bob);
+    ASSERT_EQ(Purchase(code)->m_Items.size(), 1u);
+    EXPECT_EQ(Purchase(code)->m_Items[0]->m_nCount, 2);
+}
+
 TEST_F(PurchaseSheetTest, CancelAfterChangesAsksAndYesLeavesTheFile)
 {
     const CPerson* ann = AddStudent("Lee", "Ann");
@@ -207,9 +300,10 @@ TEST_F(PurchaseSheetTest, CancelAfterChangesAsksAndYesLeavesTheFile)
         // No keeps the sheet and the changes.
         ui::test::Click(d, ui::IDCANCEL);
         EXPECT_EQ(Boxes().back(), "You have made changes in data. Are you sure you want to cancel?");
-        // 50 took the first third and part of the second.
-        EXPECT_EQ(page.List(kPaymentList)->GetCount(), 3);
+        // 50 took an equal share of each third (16.66, 16.66 and 16.68).
+        EXPECT_EQ(page.List(kPaymentList)->GetCount(), 4);
         EXPECT_GE(PaymentRow(page, "Credit $50.00 applied"), 0);
+        EXPECT_GE(PaymentRow(page, "Payment $16.67 due"), 0);
         EXPECT_GE(PaymentRow(page, "Payment $16.66 due"), 0);
         ui::test::Click(d, ui::IDCANCEL);
     });

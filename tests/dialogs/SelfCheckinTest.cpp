@@ -163,7 +163,7 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
     Add(TABLE_SCHEDULE, std::move(event));
     const size_t before = db_->GetItemList(TABLE_PURCHASE)->size();
 
-    Answer({ui::IDOK});
+    Answer({ui::IDYES, ui::IDYES, ui::IDOK});
     Script([&](ui::Dialog& d) {
         EXPECT_EQ(Lines(d, kList), (std::vector<std::string>{"08:00AM, Practice hour", "07:00PM, Friday social"}));
         ui::test::ToggleItem(d, kList, 0);
@@ -171,8 +171,11 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
         ui::test::Click(d, kSignIn);
     });
     EXPECT_EQ(db_->RunSelfCheckIn(student_), 1);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Payment of 10.00 due for\nPractice hour.\nPayment of 15.00 due "
-                                                "for\nSocial dance.\n"});
+    // Each sale shows its price and is agreed before it is made.
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Signing in to Practice hour buys it for $10.00.\nBuy it?",
+                                                 "Signing in to Social dance buys it for $15.00.\nBuy it?",
+                                                 "Payment of 10.00 due for\nPractice hour.\nPayment of 15.00 due "
+                                                 "for\nSocial dance.\n"}));
     const std::vector<stIndex>& purchases = *db_->GetItemList(TABLE_PURCHASE);
     ASSERT_EQ(purchases.size(), before + 2);
     for (size_t i = before; i < purchases.size(); ++i) {
@@ -183,6 +186,62 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
         EXPECT_EQ(p.m_Items[0]->m_Tokens[0]->m_cState, 'U');
     }
     EXPECT_NEAR(db_->GetPersonBalance(student_->m_nCode), 25.0, 0.001);
+}
+
+TEST_F(SelfCheckinTest, HeldLessonsOfASelfSignInItemAreUsedBeforeAnySale)
+{
+    struct stCase {
+        const char* name;
+        char kind;          // the package's kind of item
+        std::string held;   // its tokens' states ("" for no package held)
+        std::vector<std::string> lines;
+        std::vector<int> answers;  // to the sale's question
+        size_t newPurchases;
+        uint32_t usedAfter;
+    };
+    const stCase cases[] = {
+        {"nine private lessons left", 'p', "UNNNNNNNNN", {"08:00AM, 10 Private lessons"}, {}, 0, 2},
+        {"nine uses of a card left", 'N', "UN", {"08:00AM, 10 Private lessons"}, {}, 0, 2},
+        {"all used: bought, after the question", 'p', "UUUUUUUUUU", {"08:00AM, 10 Private lessons"},
+         {ui::IDYES, ui::IDOK}, 1, 10},
+        {"all used, the sale declined", 'p', "UUUUUUUUUU", {"08:00AM, 10 Private lessons"}, {ui::IDNO, ui::IDOK}, 0, 10},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPriceListItem* lessons = AddItem("10 Private lessons", 500.0, 'p');
+        lessons->m_cSelfSignIn = 1;
+        auto held = NewPurchase("10 Private lessons");
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_nPriceListCode = lessons->m_nCode;
+        item->m_sName = "10 Private lessons";
+        item->m_cKind = c.kind;
+        item->m_nCount = 10;
+        for (char state : c.held) item->m_Tokens.push_back(Token(c.kind, state, state == 'U' ? DaysAgo(3) : 0.0, NO_CODE));
+        held->m_Items.push_back(std::move(item));
+        const uint32_t heldCode = Add(TABLE_PURCHASE, std::move(held))->m_nCode;
+        const size_t before = db_->GetItemList(TABLE_PURCHASE)->size();
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ui::test::GetHooks().messageBoxAnswers.assign(c.answers.begin(), c.answers.end());
+        const int offered = Run([&](ui::Dialog& d) {
+            EXPECT_EQ(Lines(d, kList), c.lines);
+            ui::test::ToggleItem(d, kList, 0);
+            ui::test::Click(d, kSignIn);
+            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+        });
+        EXPECT_EQ(offered, 1);
+        EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), before + c.newPurchases);
+        EXPECT_EQ(Purchase(heldCode).m_Items[0]->CountTokens('U'), c.usedAfter);
+        if (c.answers.empty()) {
+            EXPECT_TRUE(Boxes().empty()) << "nothing to buy, nothing asked";
+        } else {
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes()[0], "Signing in to 10 Private lessons buys it for $500.00.\nBuy it?");
+        }
+        // The next case starts without this package and item.
+        lessons->m_cSelfSignIn = 0;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE))
+            static_cast<CPurchaseRecord*>(e.pItem)->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;
+    }
 }
 
 TEST_F(SelfCheckinTest, NothingToOfferShowsNoDialog)

@@ -282,3 +282,34 @@ TEST_F(SetStatusTest, ARefusedConflictStaysOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// The balance sign-in tells: a refund is owed again, and what is paid off shows 0.00.
+TEST_F(SignInTest, BalanceCountsRefundsAndPaidOffShowsZero)
+{
+    struct stCase {
+        const char* name;
+        double price;
+        std::vector<std::tuple<char, double, DATE>> payments;
+        const char* balance;
+    };
+    std::vector<std::tuple<char, double, DATE>> twelfths(11, {'R', 83.33, 0.0});
+    twelfths.push_back({'R', 83.37, 0.0});
+    const stCase cases[] = {
+        {"200.00 contract, 100.00 paid, 30.00 refunded", 200.0, {{'R', 100.0, 0.0}, {'F', 30.0, 0.0}},
+         "Balance due: 130.00"},
+        {"1000.00 paid as 11 x 83.33 + 83.37", 1000.0, twelfths, "Balance due: 0.00"},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPurchaseRecord* p = AddLessons("N", {}, c.price, c.payments);
+        RunSignIn([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(kBalance), c.balance);
+            ui::test::Click(d, 1000);
+        });
+        p->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;  // out of the next case
+    }
+}
+
+}  // namespace

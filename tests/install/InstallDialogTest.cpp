@@ -115,6 +115,23 @@ TEST_F(InstallDialogTest, DefaultFolderAndNoShortcutEndsWithTheCompletionMessage
     EXPECT_FALSE(Exists("home/Desktop"));
 }
 
+TEST_F(InstallDialogTest, DocumentTemplatesBesideTheInstallerAreInstalledWithoutReplacingTheStudios)
+{
+    fs::create_directories(Path("dist"));
+    WriteZip(Path("dist/Dorvalquintex.zip"), Distribution());
+    for (const char* name : {"Contract.rtf", "Invoice.rtf", "Receipt.rtf"})
+        Write(std::string("dist/") + name, std::string("{\\rtf1 shipped ") + name + "}");
+    // The studio already keeps an invoice of its own.
+    fs::create_directories(Path("home/Dorvalquintex"));
+    Write("home/Dorvalquintex/Invoice.rtf", "{\\rtf1 our own invoice}");
+    Answer({ui::IDNO, ui::IDOK});
+    EXPECT_EQ(Install(Prog("dist"), nullptr), ui::IDOK);
+    ExpectInstalled("home/Dorvalquintex");
+    EXPECT_EQ(Read("home/Dorvalquintex/Contract.rtf"), "{\\rtf1 shipped Contract.rtf}");
+    EXPECT_EQ(Read("home/Dorvalquintex/Receipt.rtf"), "{\\rtf1 shipped Receipt.rtf}");
+    EXPECT_EQ(Read("home/Dorvalquintex/Invoice.rtf"), "{\\rtf1 our own invoice}");
+}
+
 TEST_F(InstallDialogTest, StartedFromTheTargetFolderItself)
 {
     fs::create_directories(Path("home/Dorvalquintex"));

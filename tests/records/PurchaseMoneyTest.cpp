@@ -60,10 +60,17 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
          {"Total before adjustments: 100.00", "Credits: 25.00", "Discounts: 15.00", "Total after adjustments: 60.00",
           "Payments/credits made: 85.00", "Payments due: -15.00", "Payment total equals purchase total",
           "Refunds: 5.00"}},
-        {"exact in thirds", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},
+        // Money is summed in the cents each payment shows: three thirds show 33.33 each.
+        {"thirds in cents", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},
          {"Total before adjustments: 100.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 100.00",
-          "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total equals purchase total",
+          "Payments/credits made: 99.99", "Payments due: 0.00", "Purchase total exceeds payment total: 0.01",
           "Refunds: 0.00"}},
+        {"twelfths in cents leave nothing", 1000.0,
+         {{'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33},
+          {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.37}},
+         {"Total before adjustments: 1000.00", "Credits: 0.00", "Discounts: 0.00",
+          "Total after adjustments: 1000.00", "Payments/credits made: 1000.00", "Payments due: 0.00",
+          "Payment total equals purchase total", "Refunds: 0.00"}},
         {"overpaid", 90.0, {{'R', 100.0}},
          {"Total before adjustments: 90.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 90.00",
           "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total exceeds purchase total: -10.00",
@@ -143,26 +150,31 @@ TEST_F(PurchaseMoneyTest, EqualizeTouchesOnlyDuePayments)
     EXPECT_EQ(Amounts(*single), (std::vector<double>{50.0, 50.0, 1.0}));
 }
 
-TEST_F(PurchaseMoneyTest, CreditLowersDuePaymentsEarliestFirst)
+TEST_F(PurchaseMoneyTest, CreditSpreadEquallyOverDuePayments)
 {
     struct stCase {
         double credit;
         double taken;
-        std::vector<double> left;
+        std::vector<double> left;  // in date order
     };
     const stCase cases[] = {
-        {50.0, 50.0, {20.0}},
-        {100.0, 70.0, {}},
-        {30.0, 30.0, {40.0}},
+        {50.0, 50.0, {5.0, 15.0}},       // 25.00 off each
+        {0.05, 0.05, {29.98, 39.97}},    // odd cent on the last
+        {60.0, 60.0, {10.0}},            // the earlier brought to 0 and removed
+        {100.0, 70.0, {}},               // no more than is due
+        {66.0, 66.0, {4.0}},             // 33.00 each would take 30.00 below 0: earliest first
         {0.0, 0.0, {30.0, 40.0}},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.credit);
         auto p = MakePurchase(70.0, {{'S', 40.0, NO_CODE, 45010.0}, {'S', 30.0, NO_CODE, 45000.0}});
         EXPECT_DOUBLE_EQ(CPurchaseMoney::SpreadCredit(*p, c.credit), c.taken);
-        std::vector<double> left = Amounts(*p);
+        std::vector<std::pair<DATE, double>> left;
+        for (const auto& pay : p->m_Payments) left.emplace_back(pay->m_dDate, pay->m_dAmount);
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, c.left);
+        std::vector<double> amounts;
+        for (const auto& [date, amount] : left) amounts.push_back(amount);
+        EXPECT_EQ(amounts, c.left);
     }
     // Other entries are never touched; nothing due, nothing taken.
     auto done = MakePurchase(70.0, {{'R', 70.0}});

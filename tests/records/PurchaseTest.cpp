@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RecordTestSupport.h"
 #include "records/PurchaseRecord.h"
 
@@ -64,7 +66,14 @@ TEST_F(PurchaseTest, TotalsAndBalance)
         {"received and due", 'T', 0.0, {100.0, 100.0},
          {{'R', 50.0, NO_CODE}, {'S', 70.0, NO_CODE}, {'U', 1.0, NO_CODE}, {'R', 25.5, 4}},
          200.0, 200.0, 75.5, 124.5},
-        {"refund changes nothing", 'T', 0.0, {80.0}, {{'F', 30.0, NO_CODE}}, 80.0, 80.0, 0.0, 80.0},
+        {"refund is owed again", 'P', 200.0, {}, {{'R', 100.0, NO_CODE}, {'F', 30.0, NO_CODE}},
+         200.0, 200.0, 100.0, 130.0},
+        {"percent discount in cents", 'P', 333.33, {}, {{'d', 10.0, 0}}, 333.33, 300.0, 0.0, 300.0},
+        {"paid in twelfths leaves 0.00", 'P', 1000.0, {},
+         {{'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE},
+          {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE},
+          {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.33, NO_CODE}, {'R', 83.37, NO_CODE}},
+         1000.0, 1000.0, 1000.0, 0.0},
         {"everything", 'P', 1000.0, {1.0},
          {{'d', 5.0, 0}, {'d', 20.0, 2}, {'c', 30.0, NO_CODE}, {'R', 400.0, NO_CODE}},
          1000.0, 900.0, 400.0, 500.0},
@@ -82,6 +91,7 @@ TEST_F(PurchaseTest, TotalsAndBalance)
         EXPECT_DOUBLE_EQ(p.GetTotal(0), c.total);
         EXPECT_DOUBLE_EQ(p.GetReceived(), c.received);
         EXPECT_DOUBLE_EQ(p.GetBalance(), c.balance);
+        EXPECT_FALSE(std::signbit(p.GetBalance()));
     }
 }
 
@@ -103,7 +113,7 @@ TEST_F(PurchaseTest, StatusText)
         {"no tokens and paid", -1, "", 0.0, "Completed"},
         {"within a tenth of a cent", -1, "UU", 0.0005, "Completed"},
         {"overpaid by a tenth of a cent", -1, "U", -0.0005, "Completed"},
-        {"balance left", -1, "UU", 0.002, "Active"},
+        {"a cent left", -1, "UU", 0.01, "Active"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,9 +150,21 @@ TEST_F(CheckPrintTest, UnreadableDateIsTold)
 {
     const stCheckData cheque = Cheque();
     CDialogPrintCheck dialog(db_.get(), &cheque);
-    Answer({IDOK});
-    Script([](ui::Dialog& d) {
-        ui::test::SetText(d, 1088, "13/45/2026");
+    Answer({IDOK, IDOK});
+    Script([&](ui::Dialog& d) {
+        // An impossible date typed into the date control is refused with its own text and kept.
+        ui::test::Focus(d, 1088);
+        for (char c : std::string("02302026")) ui::test::PressKey(d, c);
+        ui::test::Click(d, kPrint);
+        EXPECT_EQ(Boxes().back(), "02/30/2026 is not a valid date.");
+        EXPECT_EQ(dialog.m_Date.GetText(), "02/30/2026");
+        EXPECT_EQ(d.GetFocusId(), 1088);
+        // A date in the form every date field takes (here 3/5 typed as 0305) is read back.
+        dialog.m_Date.Click(60);
+        for (char c : std::string("03052026")) ui::test::PressKey(d, c);
+        EXPECT_EQ(dialog.m_Date.GetValue(), MakeDate(2026, 3, 5, 8, 0));
+        // Cleared, there is no date to print.
+        dialog.m_Date.SetValue(0.0);
         ui::test::Click(d, kPrint);
         EXPECT_EQ(Boxes().back(), "Invalid payment date.");
         d.EndDialog(ui::IDCANCEL);  // Escape

@@ -197,9 +197,22 @@ TEST_F(Documents, FailuresShowTheirMessageAndNoDocument)
              Pick(3);
          },
          [&] { PrintWalkInReceipt(); }, "Can't open output file PRNTFILE.rtf"},
+        {"an invoice whose template cannot be read",
+         [&] {
+             ChooseAllPayments();
+             Pick(0);
+         },
+         [&] { CReports(db_.get()).InvoiceReport(act_.lea); }, "Can't open template file broken.rtf"},
+        {"an invoice template that is no rich text",
+         [&] {
+             dqtest::WriteBytes(folder_ + "/plain.rtf", "Dear <ADDRESS>,\r\n");
+             ChooseAllPayments();
+             Pick(3);
+         },
+         [&] { CReports(db_.get()).InvoiceReport(act_.lea); }, "plain.rtf is not a rich-text template."},
         {"no template at all",
          [&] {
-             for (const char* name : {"contract.RTF", "invoice.rtf", "receipt.Rtf", "broken.rtf"})
+             for (const char* name : {"contract.RTF", "invoice.rtf", "receipt.Rtf", "broken.rtf", "plain.rtf"})
                  fs::remove_all(fs::path(folder_) / name);
          },
          [&] { PrintGoldContract(); }, "No template files found"},
@@ -236,6 +249,48 @@ TEST_F(Documents, WordProcessorGetsTheDocument)
     ASSERT_TRUE(fs::exists(got));
     EXPECT_EQ(dqtest::ReadBytes(got.string()), Output());
     EXPECT_TRUE(shown_.empty());
+}
+
+// The templates the program ships, as the build puts them beside it, fill every placeholder.
+TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
+{
+    for (const char* name : {"contract.RTF", "invoice.rtf", "receipt.Rtf"}) fs::remove(fs::path(folder_) / name);
+    for (const char* name : {"Contract.rtf", "Invoice.rtf", "Receipt.rtf"}) {
+        const fs::path shipped = fs::path(DQ_BINARY_DIR) / "app" / name;
+        ASSERT_TRUE(fs::exists(shipped)) << shipped;
+        fs::copy_file(shipped, fs::path(folder_) / name);
+    }
+    const uint32_t number = db_->GetLastReceiptNumber() + 1;
+    Pick(0);
+    PrintGoldContract();
+    const std::string contract = Output();
+    ChooseAllPayments();
+    Pick(1);
+    CReports(db_.get()).InvoiceReport(act_.lea);
+    const std::string invoice = Output();
+    Pick(2);
+    PrintWalkInReceipt();
+    const std::string receipt = Output();
+    const struct {
+        const char* name;
+        const std::string& text;
+        std::vector<std::string> parts;
+    } documents[] = {
+        {"contract", contract, {"L\\'e9a \\{O\\\\Brien\\}\r\n\\par 12 Main St", "Gold, including:\r\n\\par \\tab Private lessons",
+                                "Total of this contract: $296.50"}},
+        {"invoice", invoice, {Format("Invoice number: %u", number), "\\par \\tab 03/20/2026\\tab   100.00\\tab March",
+                              "Amount due: $172.50"}},
+        {"receipt", receipt, {"Receipt number: 42", "Walk \\{In\\}", "Item\\tab Price\r\n\\par Shoes\\tab 20.00",
+                              "\\par Total\\tab 35.50"}},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(d.text.compare(0, 6, "{\\rtf1"), 0);
+        EXPECT_NE(d.text.find("Date: March 04, 2026"), std::string::npos);
+        for (const char* placeholder : {"<BALANCE>", "<NUMBER>", "<DATE>", "<ADDRESS>", "<CONTENTS>"})
+            EXPECT_EQ(d.text.find(placeholder), std::string::npos) << placeholder;
+        for (const std::string& part : d.parts) EXPECT_NE(d.text.find(part), std::string::npos) << part << "\n" << d.text;
+    }
 }
 
 // The three documents as an independent reader reads them: the filled texts and the address.

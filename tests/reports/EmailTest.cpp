@@ -9,6 +9,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +143,8 @@ TEST_F(Email, ExitCodesAndAttachmentChecksBecomeMapiTexts)
         host::SetMailProgram(c.program);
         Hooks().messageBoxTexts.clear();
         Hooks().messageBoxAnswers = {ui::IDOK};
-        CEmail mail("S", "", 1, {}, c.addresses, c.attachments);
+        // Written already: the sendmail program takes it at once.
+        CEmail mail("S", "B", 1, {}, c.addresses, c.attachments);
         EXPECT_EQ(Mail(mail), 0);
         EXPECT_EQ(mail.GetLastResult(), c.result) << c.program << " " << c.exitCode;
         EXPECT_EQ(Ran(), c.runs) << c.program << " " << c.exitCode;
@@ -195,8 +199,9 @@ TEST_F(Email, SendmailGetsAMimeMessageWhoseAttachmentDecodesToTheFile)
     for (const std::string& l : lines) EXPECT_LE(l.size(), 998u);
 }
 
-TEST_F(Email, NoMailProgramShowsNothing)
+TEST_F(Email, NoMailProgramIsTold)
 {
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
     host::SetMailProgram(folder_ + "/no-such-program");
     CEmail mail("S", "T", 1, {}, {"a@x.org"}, {});
     EXPECT_EQ(Mail(mail), 2);
@@ -204,8 +209,106 @@ TEST_F(Email, NoMailProgramShowsNothing)
     setenv("PATH", (folder_ + "/empty").c_str(), 1);
     CEmail other("S", "T", 1, {}, {"a@x.org"}, {});
     EXPECT_EQ(Mail(other), 2);
-    EXPECT_TRUE(Hooks().messageBoxTexts.empty());
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              (std::vector<std::string>{"The mail program " + folder_ + "/no-such-program was not found. No message was sent.",
+                                        "No mail client was found (xdg-email). No message was sent."}));
     EXPECT_FALSE(Ran());
+}
+
+// The sendmail interface sends at once: a mail still to write goes through the desk's editor.
+class EmailDraft : public Email {
+protected:
+    void SetUp() override
+    {
+        Email::SetUp();
+        for (const char* name : {"VISUAL", "EDITOR"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        editor_ = bin_ + "/fakeeditor";
+        dqtest::WriteBytes(editor_, "#!/bin/sh\n"
+                                    "cp \"$1\" \"" + folder_ + "/draft\"\n"
+                                    "[ -f \"" + folder_ + "/edited\" ] && cp \"" + folder_ + "/edited\" \"$1\"\n"
+                                    "code=0; [ -f \"" + folder_ + "/editexit\" ] && code=$(cat \"" + folder_ + "/editexit\")\n"
+                                    "exit $code\n");
+        chmod(editor_.c_str(), 0755);
+        host::SetMailProgram(bin_ + "/fakesendmail");
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        Email::TearDown();
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::string editor_;
+};
+
+TEST_F(EmailDraft, EditorWritesTheMailBeforeItIsSent)
+{
+    struct stCase {
+        const char* name;
+        const char* variable;     // where the editor is named
+        const char* edited;       // what the user leaves in the draft (nullptr: unchanged)
+        int editorExit;
+        int result;
+        bool sent;
+    };
+    const stCase cases[] = {
+        {"written and saved", "VISUAL", "Subject: Spring party\n\nDear all,\nsee you.\n", 0, 0, true},
+        {"from EDITOR", "EDITOR", "Subject: Spring party\n\nDear all,\nsee you.\n", 0, 0, true},
+        {"editor quit with an error", "VISUAL", "Subject: Spring party\n\nDear all,\nsee you.\n", 1, 1, false},
+        {"left without a body", "VISUAL", nullptr, 0, 1, false},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"/args", "/input", "/draft", "/edited", "/editexit"})
+            std::filesystem::remove(folder_ + file);
+        if (c.edited) dqtest::WriteBytes(folder_ + "/edited", c.edited);
+        dqtest::WriteBytes(folder_ + "/editexit", std::to_string(c.editorExit));
+        setenv(c.variable, (std::string(c.variable) == "EDITOR" ? editor_ + " " : editor_).c_str(), 1);
+        Hooks().messageBoxTexts.clear();
+        Hooks().messageBoxAnswers = {ui::IDOK};
+        CEmail mail("", "", 2, {"Ann Lee"}, {"ann@x.org"}, {});
+        EXPECT_EQ(Mail(mail), 0);
+        unsetenv(c.variable);
+        EXPECT_EQ(mail.GetLastResult(), c.result);
+        // The editor got the empty draft.
+        EXPECT_EQ(dqtest::ReadBytes(folder_ + "/draft"), "Subject: \n\n");
+        EXPECT_EQ(Ran(), c.sent);
+        ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
+        EXPECT_EQ(Hooks().messageBoxTexts[0], c.sent ? kOk : "The user canceled one of the dialog boxes. No message was sent. ");
+        if (!c.sent) continue;
+        const std::string input = dqtest::ReadBytes(folder_ + "/input");
+        EXPECT_THAT(input, ::testing::HasSubstr("Cc: \"Ann Lee\" <ann@x.org>\n"));
+        EXPECT_THAT(input, ::testing::HasSubstr("Subject: Spring party\n"));
+        const size_t body = input.find("\n\n", input.find("Content-Transfer-Encoding: base64"));
+        ASSERT_NE(body, std::string::npos);
+        EXPECT_EQ(DecodeBase64(input.substr(body)), "Dear all,\nsee you.\n");
+    }
+}
+
+TEST_F(EmailDraft, WithoutAnEditorTheMailClientWritesIt)
+{
+    // No editor named: the desk's mail client opens the message.
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
+    CEmail mail("", "", 1, {"Ann Lee"}, {"ann@x.org"}, {});
+    EXPECT_EQ(Mail(mail), 0);
+    EXPECT_EQ(Args(), (std::vector<std::string>{"--utf8", "ann@x.org"}));
+    EXPECT_EQ(mail.GetLastResult(), 0);
+    // Nor a mail client: the user is told, nothing is sent.
+    std::filesystem::remove(folder_ + "/args");
+    std::filesystem::remove(bin_ + "/xdg-email");
+    setenv("PATH", bin_.c_str(), 1);
+    CEmail again("", "", 1, {"Ann Lee"}, {"ann@x.org"}, {});
+    EXPECT_EQ(Mail(again), 0);
+    EXPECT_FALSE(Ran());
+    EXPECT_EQ(Hooks().messageBoxTexts.back(),
+              "There is no editor to write the message in (set VISUAL or EDITOR) and no mail client. No message was "
+              "sent.");
 }
 
 }  // namespace

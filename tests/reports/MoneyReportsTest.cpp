@@ -88,8 +88,9 @@ TEST_F(MoneyReports, BalanceDueListsEachBlockUnderItsOwnElement)
         "12 - Total\t\t    9.00",
         "12 - ",
         "12 - Twin, Eve",
-        "12 - \tContract: Silver\t  150.00\tContract: 03/03/2026",
-        "12 - Total\t\t  150.00",
+        // 200.00 less 50.00 received, and the 10.00 refunded owed again.
+        "12 - \tContract: Silver\t  160.00\tContract: 03/03/2026",
+        "12 - Total\t\t  160.00",
         "12 - ",
         "12 - Walk In",
         "12 - \tPayment: Drop-in\t   20.00\tUnscheduled",
@@ -149,7 +150,7 @@ TEST_F(MoneyReports, GoldenLines)
             "33 - Receipt\tDate\tDescription\tAmount\tPayment\tBalance",
             "32 - ----\t03/03/2026\tPurchase: Silver\t200.00\t----\t200.00",
             "32 - \t03/03/2026\tPayment: Deposit\t----\t50.00\t150.00",
-            "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t140.00",
+            "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t160.00",  // a refund is owed again
         }},
         {"daily balance table: whole days, unscheduled items left out",
          [&] {
@@ -454,13 +455,14 @@ TEST_F(MoneyReports, EdgeCases)
     const Case cases[] = {
         {"balance due: a sum that cancels out gives no block, though its lines are not zero",
          [&] {
-             purchase("Silver").m_nPayer = money_.carl;  // -10 - 50 received = -60 against 60 due
-             purchase("Silver").m_Items[0]->m_dAmount = -10.0;
+             // -20 - 50 received + 10 refunded = -60 against 60 due
+             purchase("Silver").m_nPayer = money_.carl;
+             purchase("Silver").m_Items[0]->m_dAmount = -20.0;
          },
          due, {"12 - Payer, Dana"}, {"Student, Carl", "Contract: Silver"}},
         {"balance due: an overpaid contract counts and is listed",
          [&] { purchase("Silver").m_Items[0]->m_dAmount = 20.0; }, due,
-         {"12 - \tContract: Silver\t  -30.00\tContract: 03/03/2026", "12 - Total\t\t  -30.00"}, {}},
+         {"12 - \tContract: Silver\t  -20.00\tContract: 03/03/2026", "12 - Total\t\t  -20.00"}, {}},
         {"daily table: the start day's midnight is in, the day after the end at midnight is out",
          [&] {
              payment("Polish").m_dDate = D(2026, 3, 3);
@@ -499,6 +501,33 @@ TEST_F(MoneyReports, EdgeCases)
     db_->ClearTable(TABLE_PURCHASE);
     due();
     EXPECT_EQ(Lines().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The period a report asks for starts on the studio's first day of the week.
+TEST_F(MoneyReports, ReportDatesStartOnTheStudiosFirstDayOfTheWeek)
+{
+    FixClock(2026, 3, 11, 10, 0);  // a Wednesday
+    struct stCase {
+        int firstDay;  // 1 Sunday .. 7 Saturday
+        const char* start;
+        const char* end;
+    };
+    const stCase cases[] = {{1, "03/08/2026", "03/15/2026"}, {2, "03/09/2026", "03/16/2026"}, {7, "03/07/2026", "03/14/2026"}};
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.firstDay);
+        db_->m_Parameters.SetInt(param::kStartDayOfWeek, c.firstDay);
+        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+            auto& dates = static_cast<CDialogReportDates&>(d);
+            EXPECT_EQ(dates.m_StartDate.GetText(), c.start);
+            EXPECT_EQ(dates.m_EndDate.GetText(), c.end);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        CReports(db_.get()).DailyBalanceTableReport();
+    }
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ TEST_F(ExchangeExportTest, WithoutDistributionAccountsThereIsNoSplitHeader)
 TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
 {
     // Lines of one day that follow each other with one amount: each account writes it with its
-    // own sign, and -0 stays apart from 0.
+    // own sign; a zero is 0.00 whatever its sign.
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
     const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t negated = AddAccount("Refunds", 11, checking, NO_CODE, {1, 0, 0, 0, 0});
@@ -318,7 +318,7 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
     };
     EXPECT_EQ(Read(), kTransactionHeader + "!ENDTRNS" + Tabs(10) + "\r\n" + "!CUST\tNAME" + Tabs(9) + "\r\n" +
                           "CUST\tAnn Lee" + Tabs(9) + "\r\n" + trns("12.50") + trns("-12.50") + trns("12.50") +
-                          trns("0.00") + trns("-0.00"));
+                          trns("0.00") + trns("0.00"));
 }
 
 TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPayerlessPurchaseIsNamedByItsCode)

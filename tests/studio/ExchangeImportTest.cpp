@@ -186,7 +186,8 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     const CPerson* bob = FindPerson("Bob", "Adams");
     const CPerson* cy = FindPerson("Cy", "Zed");
     ASSERT_TRUE(mary && pat && bob && cy);
-    EXPECT_EQ(mary->m_nReferredBy, pat->m_nCode);
+    EXPECT_EQ(mary->m_nCode30, pat->m_nCode);
+    EXPECT_EQ(mary->m_nReferredBy, NO_CODE) << "the source category is not the referrer";
     EXPECT_TRUE(mary->m_Notes.empty());
     EXPECT_EQ(mary->m_cStatus, 'A');
     EXPECT_EQ(mary->m_sPhone1, "555-123-4567");
@@ -195,7 +196,7 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     EXPECT_EQ(mary->m_dStamp1Date, D(2026, 3, 4));
     EXPECT_EQ(bob->m_dStamp1Date, D(2026, 3, 4, 10, 0)) << "a date of no real day takes now";
     EXPECT_EQ(bob->m_cStatus, 0);
-    EXPECT_EQ(bob->m_nReferredBy, NO_CODE) << "a three-word referral is a note";
+    EXPECT_EQ(bob->m_nCode30, NO_CODE) << "a three-word referral is a note";
     EXPECT_EQ(bob->m_Notes, std::vector<std::string>{"Referred by: Mary Ann Smith"});
     EXPECT_EQ(cy->m_Notes, std::vector<std::string>{"Referred by: nobody here"});
     EXPECT_EQ(cy->m_cStatus, 'G');
@@ -256,7 +257,7 @@ TEST_F(ExchangeImportTest, ContractRecordsMakePersonsPurchasesTokensAndPayments)
     const CPerson* sue = FindPerson("Sue", "Boss");
     ASSERT_TRUE(jo && ann && sue);
     EXPECT_EQ(sue->m_cType, 'E');
-    EXPECT_EQ(jo->m_nReferredBy, ann->m_nCode);
+    EXPECT_EQ(jo->m_nCode30, ann->m_nCode);
     const std::vector<stIndex>& purchases = *db_->GetItemList(TABLE_PURCHASE);
     ASSERT_EQ(purchases.size(), 3u);
     const auto& bronze = *static_cast<const CPurchaseRecord*>(purchases[0].pItem);

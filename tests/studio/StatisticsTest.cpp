@@ -38,6 +38,10 @@ protected:
         Guest("Gus", bob_, D(2026, 3, 3, 12, 0));    // referred by a teacher
         Guest("Gail", carl_, D(2026, 3, 6, 12, 0));  // referred by a student of Ann's
         Guest("Old", bob_, D(2026, 2, 1, 12, 0));    // came before the week
+        // Entered before the week, the visit in it: counted by the visit. Entered in the week for
+        // a visit before it: not counted.
+        Guest("Late", bob_, D(2026, 2, 1, 12, 0), D(2026, 3, 5, 18, 0));
+        Guest("Early", bob_, D(2026, 3, 4, 12, 0), D(2026, 2, 20, 18, 0));
 
         // The split sale: 100.01 shared by Ann and Bob, from the first interview.
         CPurchaseRecord split = Sale(D(2026, 3, 2, 11, 0), 100.01, bronze_, ann_, bob_, sue_, D(2026, 3, 2, 10, 0));
@@ -103,13 +107,15 @@ protected:
         p.m_nCode28 = sue_;
         return Save(TABLE_PERSON, p);
     }
-    void Guest(const std::string& first, uint32_t referrer, DATE created)
+    // A guest's date of visit is kept where others keep the birthday (0: none given).
+    void Guest(const std::string& first, uint32_t referrer, DATE created, DATE visit = 0.0)
     {
         CPerson p('C');
         p.m_sFirstName = first;
         p.m_cStatus = 'G';
         p.m_nCode30 = referrer;
         p.m_dStamp1Date = created;
+        p.m_dBirthday = visit;
         Save(TABLE_PERSON, p);
     }
     std::unique_ptr<CInterview> Interview(DATE date, int32_t first, uint32_t teacher)
@@ -272,9 +278,9 @@ TEST_F(StatisticsTest, TeachersActivity)
                                             15.0, 1}));
     // Bob: the renewal interviews, one with the cancelled sale (credited to him by the sale);
     // the split sale's other half (50.01), the cancelled sale and the sale whose first teacher is
-    // 0; the guest he referred.
+    // 0; the two guests he referred who visited in the week.
     EXPECT_EQ(Figures(bob), (TeacherFigures{0, 0, 0.0, 0, 0.0, 2, 1, 200.0, 1, 200.0, 3, 260.01, 1, 200.0, 0, 0.0, 0,
-                                            0.0, 1}));
+                                            0.0, 2}));
     EXPECT_EQ(Figures(sue), TeacherFigures{});
     EXPECT_DOUBLE_EQ(ann.dTotalSalesValue - 300.0, 50.00);
     EXPECT_DOUBLE_EQ(bob.dTotalSalesValue - 210.0, 50.01);
@@ -290,7 +296,7 @@ TEST_F(StatisticsTest, TeachersActivity)
     db_->TeacherActivityData('T', kStart, kEnd, rows);
     EXPECT_EQ(rows[0].nTotalSales, 4u);
     EXPECT_DOUBLE_EQ(rows[0].dTotalSalesValue, 700.0);
-    EXPECT_EQ(rows[1].nGuests, 2u);
+    EXPECT_EQ(rows[1].nGuests, 4u);
     EXPECT_EQ(Counts(rows[1].aActivities[1]), Activity(0, 0, 4, 240, 0, 0));
 }
 
@@ -301,9 +307,9 @@ TEST_F(StatisticsTest, SupervisorsActivity)
     const stTeacherActivityData& ann = rows[0];
     const stTeacherActivityData& sue = rows[2];
     // Sue supervises every interview; the split sale (whole) and the converted one are hers; both
-    // guests reach her through the teacher of their referrer.
+    // guests of the week reach her through the teacher of their referrer.
     EXPECT_EQ(Figures(sue), (TeacherFigures{1, 1, 100.01, 0, 0.0, 2, 1, 200.0, 1, 200.0, 2, 400.01, 1, 300.0, 0, 0.0, 0,
-                                            0.0, 2}));
+                                            0.0, 3}));
     EXPECT_EQ(Counts(sue.aActivities[0]), Activity(10, 450, 0, 0, 0, 0));
     // What a person took or taught stays the person's own.
     EXPECT_EQ(std::make_tuple(ann.nPayments, ann.nRefunds, ann.nTotalSales, ann.nGuests),

@@ -296,14 +296,14 @@ TEST_F(PersonViewsTest, DuplicateNameAsksAndAnswersGiveCodeOrNew)
 
 TEST_F(PersonViewsTest, EnterNeverEndsThePickerAndSelectNeedsALine)
 {
-    Answer({ui::IDOK});
+    Answer({ui::IDOK, ui::IDOK});
     Script([](ui::Dialog& d) {
         ui::test::SetText(d, CDialogAddPerson::kIdLastName, "Newman");
         d.HandleDialogKey(ui::VK_RETURN);
         EXPECT_FALSE(d.HasEnded());
         ui::test::Click(d, CDialogAddPerson::kIdSelect);
         EXPECT_FALSE(d.HasEnded());
-        // An empty last name: the add button does nothing.
+        // An empty last name: the add button says what is missing and adds nothing.
         ui::test::SetText(d, CDialogAddPerson::kIdLastName, "");
         ui::test::Click(d, CDialogAddPerson::kIdAddNew);
         EXPECT_FALSE(d.HasEnded());
@@ -311,7 +311,7 @@ TEST_F(PersonViewsTest, EnterNeverEndsThePickerAndSelectNeedsALine)
     });
     CDialogAddPerson dialog(db_.get());
     EXPECT_EQ(dialog.DoModal(), CDialogAddPerson::kResultCancel);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No item selected"});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"No item selected", "Student's name not entered."}));
 }
 
 TEST_F(PersonViewsTest, NewNameEndsWithNew)

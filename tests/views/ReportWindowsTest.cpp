@@ -2,6 +2,7 @@
 // edit, menus, printing of all or the marked lines), the rich-text viewer (find, tab stops,
 // bold, save, print ranges, print-only, the save question) and the HTML frame.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "ViewsFixture.h"
@@ -480,6 +481,13 @@ TEST_F(ReportWindows, StudentViewMailsTheChosenPersonsAsCopies)
     dqtest::WriteBytes(sendmail, "#!/bin/sh\ncat > \"" + folder_ + "/input\"\n");
     std::filesystem::permissions(sendmail, std::filesystem::perms::owner_all);
     host::SetMailProgram(sendmail);
+    // The sendmail program sends at once: the mail is written in the desk's editor first.
+    const std::string editor = folder_ + "/editor";
+    dqtest::WriteBytes(editor, "#!/bin/sh\nprintf 'Subject: Spring party\\n\\nSee you there.\\n' > \"$1\"\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    const char* visual = std::getenv("VISUAL");
+    const std::string oldVisual = visual ? visual : "";
+    setenv("VISUAL", editor.c_str(), 1);
     CStudentView view;
     view.SetLineViewDatabase(db_.get());
     Show(view);
@@ -498,8 +506,11 @@ TEST_F(ReportWindows, StudentViewMailsTheChosenPersonsAsCopies)
     Answer({ui::IDOK});
     view.OnCommand(CContactView::kCmdEmail, 0);
     host::SetMailProgram("");
+    if (visual) setenv("VISUAL", oldVisual.c_str(), 1);
+    else unsetenv("VISUAL");
     const std::string input = dqtest::ReadBytes(folder_ + "/input");
     EXPECT_THAT(input, ::testing::HasSubstr("Cc: \"Ann Able\" <ann@x.org>,\n \"Bo Bond\" <bo@x.org>\n"));
+    EXPECT_THAT(input, ::testing::HasSubstr("Subject: Spring party\n"));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                               "The email operation succeeded. If you clicked 'Send' the message was put in out box."}));
 }

@@ -111,7 +111,12 @@ TEST_F(DateTimeControlTest, ImpossibleTypedDatesGiveNoDate)
         Type(control, c.keys);
         EXPECT_EQ(control.GetValue(), 0.0) << c.keys << " -> " << control.GetText();
         EXPECT_EQ(control.GetDisplayText(), "No date") << c.keys;
+        EXPECT_FALSE(CDateTime::IsValidText(control.GetText(), c.mode)) << c.keys;
+        EXPECT_NE(control.GetInputError(), "") << c.keys;
     }
+    // The empty pattern is no date, and no error.
+    for (const char* text : {"00/00/0000", "00/00/0000-00:00AM", "00/00/0000-09:30PM"})
+        EXPECT_TRUE(CDateTime::IsValidText(text, text[10] ? 1 : 0)) << text;
     CDateTime leap;
     Detached(leap, 0.0, 0);
     Type(leap, "02292000");
@@ -284,6 +289,35 @@ TEST_F(DateTimeControlTest, KeysThroughTheDialog)
     });
     EXPECT_EQ(host.DoModal(), ui::IDOK);
     EXPECT_EQ(control.GetValue(), MakeDate(2024, 1, 2, 8, 0));
+}
+
+TEST_F(DateTimeControlTest, CheckInputRefusesAnImpossibleDateAndKeepsTheField)
+{
+    ui::Dialog host(kHostTemplate);
+    CDateTime date;
+    CDateTime time;
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
+    Script([&](ui::Dialog& d) {
+        date.Attach(&d, 1012, 0.0, 0);
+        time.Attach(&d, 1013, MakeDate(2026, 3, 2, 19, 0), 1);
+        EXPECT_TRUE(date.CheckInput());  // no date is no error
+        ui::test::Focus(d, 1012);
+        for (char c : std::string("02312026")) ui::test::PressKey(d, c);
+        ui::test::Focus(d, 1013);
+        EXPECT_FALSE(date.CheckInput());
+        EXPECT_EQ(date.GetText(), "02/31/2026");
+        EXPECT_EQ(d.GetFocusId(), 1012);
+        time.Click(60 + 8 * 11);
+        for (char c : std::string("13")) time.KeyDown(c);
+        EXPECT_FALSE(time.CheckInput());
+        // Mended, it is taken.
+        date.SetValue(MakeDate(2026, 2, 28, 8, 0));
+        EXPECT_TRUE(date.CheckInput());
+        d.EndDialog(ui::IDOK);
+    });
+    EXPECT_EQ(host.DoModal(), ui::IDOK);
+    EXPECT_EQ(Hooks().messageBoxTexts, (std::vector<std::string>{"02/31/2026 is not a valid date.",
+                                                                 "03/02/2026-13:00PM is not a valid date and time."}));
 }
 
 // What the control draws: the three buttons, then the text one character every 8 pixels.
