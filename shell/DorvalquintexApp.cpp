@@ -100,8 +100,8 @@ bool CDorvalquintexApp::InitInstance()
     // The network needs no start-up here; the LAN side reports its own failures.
     SocketsFailed = false;
 
-    m_pMainFrame->SetShowCommand(settings.m_nWindowMode == CSettingsFile::kShowMaximized ? 3 : 1);
-    m_pMainFrame->ShowWindow(true);
+    if (settings.m_nWindowMode == CSettingsFile::kShowMaximized) m_pMainFrame->ShowMaximized();
+    else m_pMainFrame->ShowWindow(true);
     m_pMainFrame->UpdateWindow();
     InstallExitSignalHandlers();
     m_pMainFrame->GetLauncher().OnOpenView(last);

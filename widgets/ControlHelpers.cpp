@@ -26,12 +26,6 @@ std::string ListSearchText;
 
 namespace {
 
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The client point of a mouse message (Win32 packing: x low word, y high word, signed).
 void PointOfMessage(const ui::Msg& msg, int& x, int& y)
 {
@@ -157,7 +151,8 @@ void FindNextInList(ui::ListBox& list, char mode)
     int hit = -1;
     if (!ListSearchText.empty()) {
         for (int i = current < 0 ? 0 : current + 1; i < count; ++i) {
-            if (ToUpper(list.GetText(i)).find(ListSearchText) != std::string::npos) {
+            // Upper-cased as the search text was (accented letters included).
+            if (UpperText(list.GetText(i)).find(ListSearchText) != std::string::npos) {
                 hit = i;
                 break;
             }
@@ -173,6 +168,8 @@ void FindNextInList(ui::ListBox& list, char mode)
     } else {
         if (list.GetSel(hit) <= 0) list.SetSel(hit, true);
         list.SetTopIndex(hit);
+        // The next search starts after this hit.
+        list.SetCaretIndex(hit);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -316,6 +317,37 @@ int QtKeyOf(int vk)
     }
 }
 
+// ---- The modifier keys of the key press in hand ---------------------------------------------------
+
+namespace {
+
+const Qt::KeyboardModifiers* g_keyModifiers = nullptr;
+
+// While a key press is handled, the modifiers that came with it.
+class KeyModifiersInHand {
+public:
+    explicit KeyModifiersInHand(Qt::KeyboardModifiers modifiers) : modifiers_(modifiers), outer_(g_keyModifiers)
+    {
+        g_keyModifiers = &modifiers_;
+    }
+    ~KeyModifiersInHand() { g_keyModifiers = outer_; }
+    KeyModifiersInHand(const KeyModifiersInHand&) = delete;
+    KeyModifiersInHand& operator=(const KeyModifiersInHand&) = delete;
+
+private:
+    Qt::KeyboardModifiers modifiers_;
+    const Qt::KeyboardModifiers* outer_;
+};
+
+}  // namespace
+
+bool IsControlKeyHeld()
+{
+    const Qt::KeyboardModifiers modifiers =
+        g_keyModifiers ? *g_keyModifiers : QGuiApplication::queryKeyboardModifiers();
+    return (modifiers & Qt::ControlModifier) != 0;
+}
+
 // ---- Window::Impl -------------------------------------------------------------------------------
 
 Window::Impl::~Impl()
@@ -406,6 +438,7 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
         {
             auto* ke = static_cast<QKeyEvent*>(event);
             bool handled = false;
+            const KeyModifiersInHand inHand(ke->modifiers());
             if (int vk = VirtualKeyOf(ke->key(), ke->text())) handled = w->OnKeyDown(vk);
             const std::string text = FromQ(ke->text());
             if (!handled && text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x20)

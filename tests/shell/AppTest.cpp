@@ -63,7 +63,7 @@ TEST_F(AppTest, StartShowsLauncherAndExitSavesSettings)
     EXPECT_EQ(frame->GetWindowText(), "Dorvalquintex (no database open)");
     // The settings widened the panes during start-up.
     EXPECT_EQ(frame->GetStatusBar().GetPaneWidth(30118), 80);
-    EXPECT_TRUE(frame->IsMaximized());
+    EXPECT_TRUE(frame->IsZoomed());
 
     frame->MoveWindow({0, 0, 800, 600});
     ui::Application::PumpMessages();
@@ -79,6 +79,39 @@ TEST_F(AppTest, StartShowsLauncherAndExitSavesSettings)
     app.ExitInstance();
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg"),
               "BACKUP|B:\r\nSHOW|SW_SHOWMAXIMIZED\r\nSTATUSPANES|SHOWNORMAL\r\n");
+}
+
+// The frame's state at exit is saved, not the one it started with.
+TEST_F(AppTest, ExitSavesHowTheFrameIsShownThen)
+{
+    const struct {
+        const char* startedAs;
+        bool maximiseBeforeExit;
+        const char* saved;
+    } cases[] = {
+        {"SHOW|SW_SHOWMAXIMIZED\r\n", false, "SHOW|SW_SHOWNORMAL\r\n"},
+        {"SHOW|SW_SHOWNORMAL\r\n", true, "SHOW|SW_SHOWMAXIMIZED\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startedAs);
+        folder_.WriteFile("Dorvalquintex.cfg", c.startedAs);
+        CDorvalquintexApp app;
+        app.SetProgramFolder(folder_.Path());
+        app.InitApplication();
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->IsZoomed(), !c.maximiseBeforeExit) << "as the settings say";
+        if (c.maximiseBeforeExit) frame->GetWidget()->showMaximized();
+        else frame->GetWidget()->showNormal();
+        ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+        frame->OnClose();
+        ui::Application::PumpMessages();
+        app.ExitInstance();
+        EXPECT_NE(folder_.ReadFile("Dorvalquintex.cfg").find(c.saved), std::string::npos)
+            << folder_.ReadFile("Dorvalquintex.cfg");
+        ui::test::GetHooks().messageBoxTexts.clear();
+    }
 }
 
 }  // namespace

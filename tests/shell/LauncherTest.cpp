@@ -135,6 +135,40 @@ TEST_F(LauncherTest, KeysReachTheLauncherWhileAButtonHasTheFocus)
     EXPECT_EQ(h.dialogsRun, std::vector<int>{226});
 }
 
+// The Exit button ends the program as File, Exit does: a changed database is backed up to the
+// path the clerk gives, never silently.
+TEST_F(LauncherTest, ExitButtonAsksForTheBackupPathAsFileExitDoes)
+{
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.driveDialogs = true;
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "button" : "File, Exit");
+        frame_ = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame_->CreateMainFrame());
+        MainFrame = frame_.get();
+        view().OnOpenView("");
+        AllowOpen(0, 9);
+        view().OnDatabaseOpen("/studio/a", 0);
+        ASSERT_EQ(DatabaseOpen, 1);
+        view().GetDatabase()->m_bDatabaseChanged = true;
+        h.dialogsRun.clear();
+        Boxes().clear();
+        h.messageBoxAnswers = {ui::IDOK};
+        h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
+        if (byButton) {
+            view().SelectButton(0, 0);
+            view().HandleKey(ui::VK_RETURN, false);
+        } else {
+            frame_->SendCommand(57665);
+        }
+        ui::Application::PumpMessages();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Exit Dorvalquintex?"});
+        EXPECT_EQ(h.dialogsRun, std::vector<int>{226}) << "the backup's path";
+        EXPECT_EQ(DatabaseOpen, 0);
+        EXPECT_FALSE(frame_->IsCreated());
+    }
+}
+
 TEST_F(LauncherTest, TypedCodeIsLookedUp)
 {
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
@@ -145,6 +179,32 @@ TEST_F(LauncherTest, TypedCodeIsLookedUp)
     view().HandleKey('2', false);
     view().HandleKey(ui::VK_RETURN, false);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Person code 12 not found."});
+    EXPECT_EQ(view().GetTypedCode(), "");
+}
+
+// Space or Enter with nothing typed signs nobody in; a typed code needs the level of F9; only
+// digits and letters are typed (F1 and the keypad's "*" share their key codes).
+TEST_F(LauncherTest, TypedCodeNeedsACodeAndTheSignInLevel)
+{
+    DatabaseOpen = 1;
+    UserAccessLevel = 5;
+    view().HandleKey(ui::VK_SPACE, false);
+    EXPECT_TRUE(Boxes().empty()) << "an empty code looks nobody up";
+
+    for (const int vk : {'1', ui::VK_F1, ui::VK_MULTIPLY, 'A', '2'}) view().HandleKey(vk, false);
+    EXPECT_EQ(view().GetTypedCode(), "1A2");
+    // The code box shows a star per character.
+    view().MoveWindow({0, 0, 800, 530});
+    const ui::RecordedPage page = ui::test::RecordPaint(view());
+    const ui::RecordedText* stars = page.Find("***");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->x, 800 - 100);
+    EXPECT_EQ(stars->y, 530 - 25);
+
+    UserAccessLevel = 1;
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+    view().HandleKey(ui::VK_RETURN, false);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Access denied to this user."});
     EXPECT_EQ(view().GetTypedCode(), "");
 }
 

@@ -120,6 +120,22 @@ TEST_F(MainFrameTest, StatusPanesFollowTheMode)
     EXPECT_EQ(bar.GetPaneWidth(30118), 0);
 }
 
+// View, status Bar hides and shows the status bar; the view takes its room, the item is checked
+// while the bar shows.
+TEST_F(MainFrameTest, StatusBarCommandHidesAndShowsTheBar)
+{
+    const ui::DCRect withBar = frame_->GetViewRect();
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsEnabled());
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_TRUE(frame_->SendCommand(CMainFrame::kCmdStatusBar));
+    EXPECT_FALSE(frame_->GetStatusBar().IsWindowVisible());
+    EXPECT_FALSE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_EQ(frame_->GetViewRect().bottom, withBar.bottom + frame_->GetStatusBar().GetHeight());
+    EXPECT_TRUE(frame_->SendCommand(CMainFrame::kCmdStatusBar));
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_EQ(frame_->GetViewRect(), withBar);
+}
+
 TEST_F(MainFrameTest, CloseWithListViewReturnsToLauncher)
 {
     Open(5);
