@@ -222,14 +222,15 @@ bool MoveOnEnterKey(ui::Dialog& dialog, const ui::Msg& msg)
     return true;
 }
 
-void GotoNextDlgCtrl(ui::Dialog& dialog)
+void GotoNextDlgCtrl(ui::Dialog& dialog, bool previous)
 {
     const auto& controls = dialog.GetTemplate().controls;
     const int n = static_cast<int>(controls.size());
     if (n == 0) return;
     const int at = TemplateIndexOf(dialog.GetTemplate(), dialog.GetFocusId());
+    const int direction = previous ? -1 : 1;
     for (int step = 1; step <= n; ++step) {
-        const ui::ControlTemplate& c = controls[static_cast<size_t>((at + step + n) % n)];
+        const ui::ControlTemplate& c = controls[static_cast<size_t>(((at + direction * step) % n + n) % n)];
         if (c.id <= 0 || !TakesFocus(c.kind)) continue;
         ui::Window* w = dialog.GetDlgItem(c.id);
         if (!w || !w->IsWindowVisible() || !w->IsWindowEnabled()) continue;
@@ -280,7 +281,8 @@ void ShowHelpTopic(uint32_t context)
     (void)context;  // the help file is opened at its contents page
     const std::string helpFile = host::ExecutablePath() + ".hlp";
     if (host::FileExists(helpFile) && host::OpenWithDesktop(helpFile)) return;
-    GetResponse(Format("Help file %s not found.", helpFile.c_str()), MB_OK);
+    // The program ships without one (see the README); only a desk that added its own opens it.
+    GetResponse("No help file is installed with Dorvalquintex.", MB_OK);
 }
 
 std::string GetProgramExePath()

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,42 @@ std::string FromQ(const QString& text)
 {
     return host::Utf8ToCp1252Lossy(text.toStdString());
 }
+
+// ---- The modifier keys of the key press in hand ---------------------------------------------------
+
+namespace {
+
+const Qt::KeyboardModifiers* g_keyModifiers = nullptr;
+
+// While a key press is handled, the modifiers that came with it.
+class KeyModifiersInHand {
+public:
+    explicit KeyModifiersInHand(Qt::KeyboardModifiers modifiers) : modifiers_(modifiers), outer_(g_keyModifiers)
+    {
+        g_keyModifiers = &modifiers_;
+    }
+    ~KeyModifiersInHand() { g_keyModifiers = outer_; }
+    KeyModifiersInHand(const KeyModifiersInHand&) = delete;
+    KeyModifiersInHand& operator=(const KeyModifiersInHand&) = delete;
+
+private:
+    Qt::KeyboardModifiers modifiers_;
+    const Qt::KeyboardModifiers* outer_;
+};
+
+}  // namespace
+
+namespace {
+
+Qt::KeyboardModifiers ModifiersInHand()
+{
+    return g_keyModifiers ? *g_keyModifiers : QGuiApplication::queryKeyboardModifiers();
+}
+
+}  // namespace
+
+bool IsControlKeyHeld() { return (ModifiersInHand() & Qt::ControlModifier) != 0; }
+bool IsShiftKeyHeld() { return (ModifiersInHand() & Qt::ShiftModifier) != 0; }
 
 namespace {
 
@@ -145,8 +182,10 @@ public:
 
         std::vector<Msg> msgs;
         int vk = 0;
+        std::optional<KeyModifiersInHand> inHand;
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            inHand.emplace(ke->modifiers());
             vk = VirtualKeyOf(ke->key(), ke->text());
             // With Alt held a key is a system key, as on Win32; Alt alone stays a key-down.
             const bool alt = (ke->modifiers() & Qt::AltModifier) && vk != VK_MENU;
@@ -315,37 +354,6 @@ int QtKeyOf(int vk)
     case VK_OEM_PLUS: return Qt::Key_Plus;
     default: return 0;
     }
-}
-
-// ---- The modifier keys of the key press in hand ---------------------------------------------------
-
-namespace {
-
-const Qt::KeyboardModifiers* g_keyModifiers = nullptr;
-
-// While a key press is handled, the modifiers that came with it.
-class KeyModifiersInHand {
-public:
-    explicit KeyModifiersInHand(Qt::KeyboardModifiers modifiers) : modifiers_(modifiers), outer_(g_keyModifiers)
-    {
-        g_keyModifiers = &modifiers_;
-    }
-    ~KeyModifiersInHand() { g_keyModifiers = outer_; }
-    KeyModifiersInHand(const KeyModifiersInHand&) = delete;
-    KeyModifiersInHand& operator=(const KeyModifiersInHand&) = delete;
-
-private:
-    Qt::KeyboardModifiers modifiers_;
-    const Qt::KeyboardModifiers* outer_;
-};
-
-}  // namespace
-
-bool IsControlKeyHeld()
-{
-    const Qt::KeyboardModifiers modifiers =
-        g_keyModifiers ? *g_keyModifiers : QGuiApplication::queryKeyboardModifiers();
-    return (modifiers & Qt::ControlModifier) != 0;
 }
 
 // ---- Window::Impl -------------------------------------------------------------------------------

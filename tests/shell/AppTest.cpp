@@ -50,6 +50,23 @@ TEST_F(AppTest, SecondCopyEndsAndLeavesSettings)
     EXPECT_TRUE(first.IsHeld());
 }
 
+// A lock that cannot be taken at all is not another copy running.
+TEST_F(AppTest, ALockFileThatCannotBeMadeIsNotAnotherCopy)
+{
+    const std::string notAFolder = folder_.FilePath("plain-file");
+    folder_.WriteFile("plain-file", "x");
+    ::setenv("XDG_RUNTIME_DIR", notAFolder.c_str(), 1);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+    CDorvalquintexApp app;
+    app.SetProgramFolder(folder_.Path());
+    app.InitApplication();
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>{"Dorvalquintex cannot start: its lock file in " + notAFolder +
+                                       " cannot be made or locked."});
+}
+
 TEST_F(AppTest, StartShowsLauncherAndExitSavesSettings)
 {
     folder_.WriteFile("Dorvalquintex.cfg", "STATUSPANES|SHOWNORMAL\r\nBACKUP|B:\r\nSHOW|SW_SHOWMAXIMIZED\r\n");

@@ -194,6 +194,13 @@ TEST_F(ControlHelpersTest, FindNextMatchesAccentedNames)
     }
 }
 
+TEST_F(ControlHelpersTest, HelpSaysThatThereIsNoHelpFile)
+{
+    Hooks().messageBoxAnswers = {ui::IDOK};
+    ShowHelpTopic(30113);
+    EXPECT_EQ(Hooks().messageBoxTexts, std::vector<std::string>{"No help file is installed with Dorvalquintex."});
+}
+
 TEST_F(ControlHelpersTest, EnterKeyByFocusedControl)
 {
     struct Case {
