@@ -4,6 +4,7 @@
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "database/Database.h"
 #include "dialogs/DialogFindFive.h"
 #include "platform/host/Format.h"
@@ -35,13 +36,6 @@ constexpr int kGrabDistance = 4;
 constexpr int kMinimumGap = 5;
 // Pixels above and below the header's text, so that it stands clear of the band's edges.
 constexpr int kHeaderPadding = 3;
-
-std::string UpperText(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 const stFormatRecord& DefaultLineFormat()
 {

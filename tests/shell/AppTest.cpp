@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "common/DataPaths.h"
+#include "widgets/CommandGuards.h"
 #include "platform/host/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
@@ -96,6 +97,26 @@ TEST_F(AppTest, StartShowsLauncherAndExitSavesSettings)
     app.ExitInstance();
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg"),
               "BACKUP|B:\r\nSHOW|SW_SHOWMAXIMIZED\r\nSTATUSPANES|SHOWNORMAL\r\n");
+}
+
+// A start-up whose database cannot be opened keeps LAST for the next start.
+TEST_F(AppTest, AFailedOpenAtStartKeepsTheLastDatabase)
+{
+    const std::string last = folder_.FilePath("gone/studio");
+    folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + last + "\r\n");
+    ui::test::Hooks& hooks = ui::test::GetHooks();
+    hooks.messageBoxAnswers = {ui::IDOK, ui::IDOK, ui::IDOK};
+    CDorvalquintexApp app;
+    app.SetProgramFolder(folder_.Path());
+    app.InitApplication();
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(DatabaseOpen, 0);
+    app.ExitInstance();
+    EXPECT_NE(folder_.ReadFile("Dorvalquintex.cfg").find("LAST|" + last + "\r\n"), std::string::npos)
+        << folder_.ReadFile("Dorvalquintex.cfg");
+    EXPECT_FALSE(hooks.messageBoxTexts.empty()) << "the failure was told";
+    hooks.messageBoxAnswers.clear();
+    hooks.messageBoxTexts.clear();
 }
 
 // The frame's state at exit is saved, not the one it started with.

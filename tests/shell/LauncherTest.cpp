@@ -191,7 +191,7 @@ TEST_F(LauncherTest, TypedCodeNeedsACodeAndTheSignInLevel)
     view().HandleKey(ui::VK_SPACE, false);
     EXPECT_TRUE(Boxes().empty()) << "an empty code looks nobody up";
 
-    for (const int vk : {'1', ui::VK_F1, ui::VK_MULTIPLY, 'A', '2'}) view().HandleKey(vk, false);
+    for (const int vk : {int('1'), int(ui::VK_F1), int(ui::VK_MULTIPLY), int('A'), int('2')}) view().HandleKey(vk, false);
     EXPECT_EQ(view().GetTypedCode(), "1A2");
     // The code box shows a star per character.
     view().MoveWindow({0, 0, 800, 530});
