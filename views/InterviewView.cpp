@@ -31,6 +31,14 @@ CInterviewView::CInterviewView()
     m_bLinesReady = 0;
     if (DiagnosticLevel > 0) WriteDiagnosticString("CInterviewView::CInterviewView\n");
     RegisterMenu();
+    // The commands on the highlighted interview, and printing, are greyed while the list is empty.
+    Updaters().SetUpdateHandler(kCmdEdit, [this](ui::CmdUI& cmd) {
+        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().editItem));
+    });
+    Updaters().SetUpdateHandler(kCmdDelete, [this](ui::CmdUI& cmd) {
+        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().saveModifiedItem));
+    });
+    Updaters().SetUpdateHandler(kCmdPrint, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
     Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
         if (!ListViewOperations().editFormat) cmd.Enable(false);
         else EnableForAccessLevel(7, cmd);

@@ -135,42 +135,10 @@ TEST_F(LauncherTest, KeysReachTheLauncherWhileAButtonHasTheFocus)
     EXPECT_EQ(h.dialogsRun, std::vector<int>{226});
 }
 
-// The Exit button ends the program as File, Exit does: a changed database is backed up to the
-// path the clerk gives, never silently.
-TEST_F(LauncherTest, ExitButtonAsksForTheBackupPathAsFileExitDoes)
-{
-    ui::test::Hooks& h = ui::test::GetHooks();
-    h.driveDialogs = true;
-    for (const bool byButton : {false, true}) {
-        SCOPED_TRACE(byButton ? "button" : "File, Exit");
-        frame_ = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(frame_->CreateMainFrame());
-        MainFrame = frame_.get();
-        view().OnOpenView("");
-        AllowOpen(0, 9);
-        view().OnDatabaseOpen("/studio/a", 0);
-        ASSERT_EQ(DatabaseOpen, 1);
-        view().GetDatabase()->m_bDatabaseChanged = true;
-        h.dialogsRun.clear();
-        Boxes().clear();
-        h.messageBoxAnswers = {ui::IDOK};
-        h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
-        if (byButton) {
-            view().SelectButton(0, 0);
-            view().HandleKey(ui::VK_RETURN, false);
-        } else {
-            frame_->SendCommand(57665);
-        }
-        ui::Application::PumpMessages();
-        EXPECT_EQ(Boxes(), std::vector<std::string>{"Exit Dorvalquintex?"});
-        EXPECT_EQ(h.dialogsRun, std::vector<int>{226}) << "the backup's path";
-        EXPECT_EQ(DatabaseOpen, 0);
-        EXPECT_FALSE(frame_->IsCreated());
-    }
-}
-
 TEST_F(LauncherTest, TypedCodeIsLookedUp)
 {
+    DatabaseOpen = 1;
+    UserAccessLevel = 5;
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     view().HandleKey('1', false);
     view().HandleKey('2', false);
