@@ -6,6 +6,7 @@
 #include "shell/HandlerScope.h"
 #include "views/LineView.h"
 #include "shell/MainFrame.h"
+#include "shell/PictureDisplay.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
 
@@ -134,6 +135,19 @@ TEST_F(MainFrameTest, StatusBarCommandHidesAndShowsTheBar)
     EXPECT_TRUE(frame_->SendCommand(CMainFrame::kCmdStatusBar));
     EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
     EXPECT_EQ(frame_->GetViewRect(), withBar);
+}
+
+// A picture shown for some seconds leaves the program running (it is painted meanwhile) and its
+// own timer closes it.
+TEST_F(MainFrameTest, TimedPictureClosesOnItsTimerWithoutBlocking)
+{
+    // The window deletes itself later, from the event loop.
+    auto* display = new CPictureDisplay;
+    ASSERT_TRUE(display->CreateDisplayWindow("picture"));
+    display->ShowPicture(folder_.FilePath("face.bmp"), 2.5);
+    EXPECT_TRUE(display->IsCreated()) << "still shown when the call returns";
+    ASSERT_TRUE(ui::test::FireTimer(*display, 1));
+    EXPECT_FALSE(display->IsCreated());
 }
 
 TEST_F(MainFrameTest, CloseWithListViewReturnsToLauncher)
