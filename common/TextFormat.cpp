@@ -41,12 +41,6 @@ char LowerCp1252(char c) {
     return table[static_cast<unsigned char>(c)];
 }
 
-std::string UpperText(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = host::UpperCp1252(c);
-    return out;
-}
 
 void FormatIntoBuffer(char* buffer, size_t size, const char* format, va_list args) {
     const std::string text = FormatV(format, args);
@@ -79,6 +73,13 @@ std::string Centered(const std::string& text, int width, char fill) {
 }
 
 } // namespace
+
+std::string UpperText(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        c = host::UpperCp1252(c);
+    return out;
+}
 
 // --- Money and numbers -----------------------------------------------------------------------
 

@@ -95,6 +95,9 @@ int SplitString(const std::string& text, const std::string& separator,
 // Appends every entry followed by the separator.
 void JoinStrings(const std::vector<std::string>& list, std::string& out,
                  const std::string& separator);
+// The text in upper case, the Windows-1252 letters with accents included ("é" -> "É"): the one
+// upper-casing of searches that ignore case.
+std::string UpperText(const std::string& text);
 // The lines of a multi-line edit's text: split at each "\n", a carriage return at a line's end
 // dropped, the empty piece after a last "\n" not added (JoinStrings with "\n" gives it back).
 void SplitEditLines(const std::string& text, std::vector<std::string>& lines);

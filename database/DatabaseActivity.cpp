@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "studio/ScheduleConflict.h"
+#include "studio/ScheduleOccurrences.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -28,17 +29,21 @@ void AddPurchaseEntries(const CPurchaseRecord& p, std::vector<stScheduleEntry>& 
         }
 }
 
+// The item's classes as the grids show them: a repeating item's occurrences with their moves
+// and removals, a one-off item's own date.
 void AddScheduleEntries(const CScheduleRecord& item, std::vector<stScheduleEntry>& out)
 {
-    CScheduleRecord s;
-    s.CopyFrom(item);
-    const bool repeats = s.m_cRepeat != 'O';
-    if (repeats) s.BuildOccurrences(true);
-    for (uint32_t person : {s.m_nStudent, s.m_nTeacher}) {
+    std::vector<DATE> dates;
+    if (item.m_cRepeat == 'O') {
+        dates.push_back(item.m_dFirstDate);
+    } else {
+        CScheduleRecord s;
+        s.CopyFrom(item);
+        for (const stOccurrence& o : GetShownOccurrences(s)) dates.push_back(o.date);
+    }
+    for (uint32_t person : {item.m_nStudent, item.m_nTeacher}) {
         if (person == 0 || person == NO_CODE) continue;  // nobody
-        out.push_back({person, s.m_dFirstDate, s.m_nDuration});
-        if (repeats)
-            for (size_t i = 1; i < s.m_Occurrences.size(); ++i) out.push_back({person, s.m_Occurrences[i], s.m_nDuration});
+        for (DATE date : dates) out.push_back({person, date, item.m_nDuration});
     }
 }
 

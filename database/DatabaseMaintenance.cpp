@@ -198,7 +198,10 @@ void CDatabase::DeletedCountSummary(const std::string& label, const std::vector<
 
 void CDatabase::DeletedDataReport()
 {
-    std::vector<std::string> lines = {"Deleted data report", "", GetBlockDescription(0), ""};
+    // The file itself, not its header read as if it were a block.
+    const std::string file = Format("Database file %s, %lld bytes", GetFileName().c_str(),
+                                    static_cast<long long>(GetFile().Size()));
+    std::vector<std::string> lines = {"Deleted data report", "", file, ""};
     const size_t summaryAt = lines.size();
     lines.push_back("Itemized deletions:");
     CDialogWaitBox* box = ShowWaitBox("Collecting data", true, 0);

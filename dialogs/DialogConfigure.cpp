@@ -1,5 +1,6 @@
 #include "dialogs/DialogConfigure.h"
 
+#include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
 #include "dialogs/DialogPrintSetup.h"
@@ -313,6 +314,18 @@ void CDialogConfigure::ChooseColour(ui::COLORREF& colour)
     if (dialog.DoModal() == ui::IDOK) colour = dialog.GetColor();
 }
 
+void CDialogConfigure::ChooseScheduleColour(ui::COLORREF& colour)
+{
+    ui::COLORREF chosen = colour;
+    ChooseColour(chosen);
+    // The stored settings take no black schedule colour: it would be reset on the next read.
+    if (chosen == 0) {
+        GetResponse("Black cannot be used as a schedule color. Please choose another color.", MB_OK);
+        return;
+    }
+    colour = chosen;
+}
+
 void CDialogConfigure::ResetFonts()
 {
     if (m_pDB) m_pDB->ResetFonts();
@@ -342,8 +355,8 @@ bool CDialogConfigure::OnCommand(int id, int code)
     if (code != ui::BN_CLICKED) return ui::Dialog::OnCommand(id, code);
     switch (id) {
     case kIdOk: OnOK(); return true;
-    case kIdLabelColour: ChooseColour(m_crLabel); return true;
-    case kIdCellColour: ChooseColour(m_crCell); return true;
+    case kIdLabelColour: ChooseScheduleColour(m_crLabel); return true;
+    case kIdCellColour: ChooseScheduleColour(m_crCell); return true;
     case kIdLogoForeground: ChooseColour(m_LogoLook.crText); return true;
     case kIdLogoBackground: ChooseColour(m_LogoLook.crBackground); return true;
     case kIdMessageForeground: ChooseColour(m_MessageLook.crText); return true;

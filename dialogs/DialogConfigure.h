@@ -67,6 +67,8 @@ public:
 
 private:
     void ChooseColour(ui::COLORREF& colour);
+    // The colour dialog for a schedule colour; black is refused with a message.
+    void ChooseScheduleColour(ui::COLORREF& colour);
     void ResetFonts();
     void SearchFile(int editId, const std::string& title, const std::string& filter);
     void SetupPrinter(stPrinterDef& printer);

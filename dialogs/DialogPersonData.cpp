@@ -20,6 +20,21 @@ namespace {
 constexpr int kTextIds[CDialogPersonData::kTextCount] = {1023, 1024, 1029, 1031, 1033, 1020, 1036, 1037, 1046,
                                                          1045, 1038, 1041, 1065, 1043, 1048, 1049, 1355};
 
+// The names the clerk sees beside those edits, for messages about them.
+constexpr const char* kTextNames[CDialogPersonData::kTextCount] = {
+    "Last name", "First name", "Address line 1", "Address line 2", "City", "County", "State", "ZIP", "Country",
+    "Email", "Home phone", "Work phone", "Cell phone", "FAX", "SS number", "Membership number", "Picture file"};
+
+// False, after telling the clerk, when the text is longer than a record can store.
+bool FitsInRecord(const std::string& text, const char* field)
+{
+    if (text.size() < MAX_STORED_STRING_LENGTH) return true;
+    GetResponse(Format("%s is too long: %u characters, at most %u can be stored.", field,
+                       static_cast<unsigned>(text.size()), MAX_STORED_STRING_LENGTH - 1),
+                MB_OK);
+    return false;
+}
+
 const ui::DialogTemplate kPersonDataTemplate{207, "Person data", 386, 282, {
     {ui::Ctl::Label, -1, "Last name"},
     {ui::Ctl::Edit, 1023, ""},
@@ -243,6 +258,21 @@ int CDialogPersonData::OnExitPage()
         return 0;
     }
     if (!m_Birthday.CheckInput() || !m_Anniversary.CheckInput()) return 0;
+    // What a record cannot store is refused here, where the clerk can still shorten it.
+    for (int i = 0; i < kTextCount; ++i) {
+        if (!FitsInRecord(texts[i], kTextNames[i])) {
+            GotoDlgCtrl(kTextIds[i]);
+            return 0;
+        }
+    }
+    std::vector<std::string> notes;
+    SplitEditLines(GetDlgItemText(kIdComments), notes);
+    for (const std::string& line : notes) {
+        if (!FitsInRecord(line, "A line of the comments")) {
+            GotoDlgCtrl(kIdComments);
+            return 0;
+        }
+    }
     m_nLoaded = 0;
     uint8_t sex = static_cast<uint8_t>(p.m_cSex);
     uint8_t status = static_cast<uint8_t>(p.m_cStatus);
@@ -262,7 +292,7 @@ int CDialogPersonData::OnExitPage()
     p.m_nCode29 = GetSelectedCode(&m_Department, p.m_nCode29);
     p.m_nReferredBy = GetSelectedCode(&m_Source, p.m_nReferredBy);
     p.m_nCode30 = GetSelectedCode(&m_ReferredBy, p.m_nCode30);
-    SplitEditLines(GetDlgItemText(kIdComments), p.m_Notes);
+    p.m_Notes = std::move(notes);
     if (ui::ListBox* list = List(kIdCategories)) p.m_Numbers = GetSelectedCodes(*list, p.m_Numbers);
     return 1;
 }

@@ -16,19 +16,18 @@ namespace {
 
 HtmlPageViewer g_htmlViewer;
 
-// A grid cell's lines as one table cell's text.
+// A grid cell's lines as one table cell's text, each line escaped.
 std::string CellText(std::string text)
 {
     if (!text.empty() && text.back() == '|')
         text.pop_back();
     std::string out;
-    for (char c : text) {
-        if (c == '|')
-            out += "<br>";
-        else
-            out += c;
+    size_t start = 0;
+    for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
+        out += EscapeHtml(text.substr(start, bar - start)) + "<br>";
+        start = bar + 1;
     }
-    return out;
+    return out + EscapeHtml(text.substr(start));
 }
 
 }  // namespace
@@ -50,7 +49,7 @@ void SaveWeeklyClassesPage(const std::string& title, const CTextArray2D& grid)
         return;
     WriteHtmlHead(file, "WEB_PAGE");
     const std::string heading =
-        Format("<font size=4><strong><em>%s</em></strong></font>", title.c_str());
+        Format("<font size=4><strong><em>%s</em></strong></font>", EscapeHtml(title).c_str());
     WriteText(Format("<P>%s</P>\n", heading.c_str()), file);
     WriteTextLine("<TABLE border=\"2\" cellspacing=\"1\">", file);
     for (int row = 0; row < grid.GetRows(); ++row) {
@@ -59,6 +58,7 @@ void SaveWeeklyClassesPage(const std::string& title, const CTextArray2D& grid)
             WriteTextLine(FormatHtmlCell(CellText(grid.GetText(row, column))), file);
         WriteText("</TR>\n", file);
     }
+    WriteTextLine("</TABLE>", file);
     WriteHtmlTail(file);
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written) {

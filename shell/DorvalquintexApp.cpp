@@ -13,6 +13,7 @@
 #include "common/DataPaths.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "platform/host/Format.h"
 #include "platform/host/Path.h"
 #include "platform/host/Process.h"
 #include "platform/ui/Application.h"
@@ -47,7 +48,12 @@ bool CDorvalquintexApp::InitInstance()
         return false;
     }
     if (!m_Mutex.IsHeld()) {
-        GetResponse("Dorvalquintex is already running!", MB_OK);
+        if (m_Mutex.IsHeldByAnother())
+            GetResponse("Dorvalquintex is already running!", MB_OK);
+        else
+            GetResponse(Format("Dorvalquintex cannot start: its lock file in %s cannot be made or locked.",
+                               host::SingleInstance::LockFolder().c_str()),
+                        MB_OK);
         return false;
     }
     ProgramFolder = m_sProgramFolder.empty() ? host::ExecutableFolder() : m_sProgramFolder;
@@ -100,11 +106,13 @@ bool CDorvalquintexApp::InitInstance()
     // The network needs no start-up here; the LAN side reports its own failures.
     SocketsFailed = false;
 
-    m_pMainFrame->SetShowCommand(settings.m_nWindowMode == CSettingsFile::kShowMaximized ? 3 : 1);
-    m_pMainFrame->ShowWindow(true);
+    if (settings.m_nWindowMode == CSettingsFile::kShowMaximized) m_pMainFrame->ShowMaximized();
+    else m_pMainFrame->ShowWindow(true);
     m_pMainFrame->UpdateWindow();
     InstallExitSignalHandlers();
     m_pMainFrame->GetLauncher().OnOpenView(last);
+    // An open that failed or was cancelled keeps the last database for the next start.
+    if (CurrentDatabasePath.empty()) CurrentDatabasePath = last;
     return true;
 }
 

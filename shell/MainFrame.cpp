@@ -100,6 +100,8 @@ void CMainFrame::InstallUpdateHandlers()
             Updaters().SetUpdateHandler(id, [](ui::CmdUI& cmd) {
                 cmd.SetCheck(AppSettings().m_nStatusPaneMode == 0);
             });
+        } else if (id == kCmdStatusBar) {
+            Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { cmd.SetCheck(IsStatusBarShown()); });
         } else {
             Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { m_wndView.UpdateCommand(cmd); });
         }
@@ -349,6 +351,9 @@ bool CMainFrame::OnCommand(int id, int code)
     case kCmdStatusPanes:
         AppSettings().m_nStatusPaneMode = AppSettings().m_nStatusPaneMode == 1 ? 0 : 1;
         SetStatusPanes();
+        return true;
+    case kCmdStatusBar:
+        ShowStatusBar(!IsStatusBarShown());
         return true;
     case 57665:  // File, Exit
         OnClose();

@@ -24,6 +24,7 @@ public:
     static constexpr int kPaneUsers = 30115, kPaneRefresh = 30116, kPaneViewMode = 30117,
                          kPaneLine = 30118;
     static constexpr int kCmdStatusPanes = 30030;
+    static constexpr int kCmdStatusBar = 59393;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -91,9 +92,8 @@ public:
     intptr_t OnMainFrameMsg(uintptr_t wParam, intptr_t lParam);
     void OnDestroy() override;
 
-    // The show command the frame was shown with (1 normal, 3 maximised).
-    void SetShowCommand(int show) { m_nShowCommand = show; }
-    bool IsMaximized() const { return m_nShowCommand == 3; }
+    // Whether the frame is maximised now (the user may have changed how it was shown).
+    bool IsMaximized() const { return IsZoomed(); }
 
     // Timer that polls for the end-of-session signals.
     static constexpr uint32_t kSignalTimer = 0x7F01;
@@ -110,5 +110,4 @@ private:
     std::vector<ui::Window*> m_aRecordWindows;
     std::vector<std::function<void()>> m_aDeferred;
     bool m_bEnding = false;
-    int m_nShowCommand = 1;
 };

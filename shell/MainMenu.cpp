@@ -48,7 +48,7 @@ const std::vector<stMenuCommand> kCommands = {
     {30015, R::LevelSingle, 9, true}, {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, false},
     {33228, R::NoDatabase, 0, true}, {33230, R::NoDatabase, 0, true}, {33232, R::NoDatabase, 0, true},
     {33223, R::NoDatabase, 0, true}, {32939, R::NoDatabase, 0, true}, {33240, R::NoDatabase, 0, true},
-    {32944, R::Always, 0, true}, {32894, R::LevelSingle, 10, true}, {59393, R::Always, 0, false},
+    {32944, R::Always, 0, true}, {32894, R::LevelSingle, 10, true}, {59393, R::Always, 0, true},
     {30030, R::Checked, 0, true}, {32925, R::Level, 1, true},    {30029, R::Level, 5, true},
     {30009, R::Always, 0, true},  {30012, R::Always, 0, true},   {30026, R::Always, 0, true},
     {30113, R::Always, 0, true},  {57667, R::Always, 0, true},   {57664, R::Always, 0, true},

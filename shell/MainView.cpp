@@ -69,6 +69,8 @@ const char* const kCaptions[CMainView::kButtonCount] = {
 // Access level of each button; 0 for none.
 const uint8_t kButtonLevels[CMainView::kButtonCount] = {0, 0, 5, 5, 5, 5, 5, 9,
                                                         5, 5, 5, 5, 5, 5, 5, 5};
+// F9, whose sign-in a typed code also opens.
+constexpr int kSignInButton = 8;
 
 const char* TrueFalse(bool b) { return b ? "TRUE" : "FALSE"; }
 
@@ -269,10 +271,11 @@ void CMainView::OnPaint(ui::DC& dc)
     m_sTitle = TitleText();
     if (frame && frame->GetWindowText() != m_sTitle) frame->SetWindowText(m_sTitle);
 
-    // The code box: the typed code is shown only when a key changes it.
+    // The code box, with one star per character of the typed code (a key repaints it).
     const ui::DCRect box{client.right - 110, client.bottom - 30, client.right - 10, client.bottom - 5};
     dc.FillSolidRect(box, 0);
     dc.FillSolidRect({box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, 0x00FFFFFF);
+    if (!m_sTypedCode.empty()) dc.TextOut(client.right - 100, client.bottom - 25, std::string(m_sTypedCode.size(), '*'));
 }
 
 void CMainView::SelectButton(int row, int column)
@@ -291,9 +294,9 @@ void CMainView::RunButton(int k)
     // A greyed button's key does nothing, as its click does.
     if (!IsLauncherButtonBuilt(k)) return;
     if (k == 0) {
-        if (GetResponse("Exit Dorvalquintex?", MB_OKCANCEL) != IDOK) return;
-        if (ConfirmCloseAsLockManager() == 0) return;
-        if (CMainFrame* frame = Frame()) frame->ExitWithoutQuestion();
+        // The same road as File, Exit and the close box: the question, the lock manager's
+        // check and the backup that asks for its path.
+        if (CMainFrame* frame = Frame()) frame->OnClose();
         return;
     }
     if (k == 1) {
@@ -373,6 +376,9 @@ void CMainView::LookUpTypedCode()
 {
     const std::string code = m_sTypedCode;
     m_sTypedCode.clear();
+    // Nothing typed signs nobody in; a typed code signs in as F9 does, with its access level.
+    if (code.empty()) return;
+    if (CheckDatabaseAccess(kButtonLevels[kSignInButton]) == 0) return;
     CPerson* person = m_pDB ? m_pDB->FindPersonByCheckInCode(code) : nullptr;
     if (!person && m_pDB) person = static_cast<CPerson*>(m_pDB->GetItem(TABLE_PERSON, std::strtoul(code.c_str(), nullptr, 10)));
     if (!person) {
@@ -449,7 +455,9 @@ bool CMainView::HandleKey(int vk, bool ctrl)
     if (ctrl && vk == 'B') return RunCommand(30000);
     if (ctrl && vk == 'R') return RunCommand(30003);
     if (vk == 'B' && !ctrl) return true;
-    if (vk >= 48 && vk <= 122) {
+    // Only digits and letters make a code (the function keys and the keypad's signs share
+    // their range of key codes).
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) {
         TypeKey(vk);
         return true;
     }

@@ -1,7 +1,13 @@
 #include "shell/PictureDisplay.h"
 
-#include "platform/host/Clock.h"
 #include "platform/ui/Application.h"
+
+namespace {
+
+// The timer that closes a picture shown for a number of seconds.
+constexpr uint32_t kCloseTimer = 1;
+
+}  // namespace
 
 CPictureDisplay::CPictureDisplay() = default;
 
@@ -21,12 +27,20 @@ bool CPictureDisplay::CreateDisplayWindow(const std::string& title)
 bool CPictureDisplay::ShowPicture(const std::string& path, double seconds)
 {
     const bool loaded = m_Image.LoadPicture(this, ui::Application::Instance()->GetMainWindow(), path, nullptr);
-    if (seconds > 0.0) {
-        UpdateWindow();
-        host::Clock::Sleep(static_cast<uint32_t>(seconds * 1000.0));
-        DestroyWindow();
-    }
+    // The program stays live while the picture is up: a timer closes it, where a wait on this
+    // thread would keep it from ever being painted.
+    if (seconds > 0.0) SetTimer(kCloseTimer, static_cast<uint32_t>(seconds * 1000.0));
     return loaded;
+}
+
+void CPictureDisplay::OnTimer(uint32_t id)
+{
+    if (id != kCloseTimer) {
+        ui::FrameWindow::OnTimer(id);
+        return;
+    }
+    KillTimer(kCloseTimer);
+    DestroyWindow();
 }
 
 void CPictureDisplay::OnPaint(ui::DC& dc)

@@ -16,11 +16,13 @@ public:
     // Creates the window, shown, with the title, at a default place and size.
     bool CreateDisplayWindow(const std::string& title);
     // Shows the picture of the path (placed with the main frame's margin). With `seconds` above 0
-    // it is painted, the caller waits that long and the window is destroyed; else it stays until
-    // the user closes it. False when the file holds no picture (the window stays empty).
+    // the window closes itself that long afterwards, the program running on meanwhile; else it
+    // stays until the user closes it. False when the file holds no picture (the window stays
+    // empty).
     bool ShowPicture(const std::string& path, double seconds);
 
     void OnPaint(ui::DC& dc) override;
+    void OnTimer(uint32_t id) override;
 
     CDisplayImage m_Image;
 };

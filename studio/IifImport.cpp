@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string UpperText(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper) c = host::UpperCp1252(c);
-    return upper;
-}
-
 std::string NameKey(const std::string& first, const std::string& last)
 {
     return UpperText(first) + '\t' + UpperText(last);

@@ -6,6 +6,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
 #include "database/Database.h"
+#include "dialogs/DialogFileHeader.h"
 #include "dialogs/DialogRecordDump.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Menu.h"
@@ -46,8 +47,7 @@ CDatabaseView::CDatabaseView()
             else EnableForAccessLevel(9, cmd);
         });
     Updaters().SetUpdateHandler(kCmdUnlockAll, [](ui::CmdUI& cmd) { EnableForAccessLevel(10, cmd); });
-    // The file-header dialog is not part of this program yet.
-    Updaters().SetUpdateHandler(kCmdFileHeader, [](ui::CmdUI& cmd) { cmd.Enable(false); });
+    Updaters().SetUpdateHandler(kCmdFileHeader, [this](ui::CmdUI& cmd) { cmd.Enable(m_pDB && m_pDB->IsOpen()); });
 }
 
 CDatabaseView::~CDatabaseView()
@@ -190,6 +190,14 @@ void CDatabaseView::Dump()
     std::fclose(file);
 }
 
+void CDatabaseView::EditFileHeader()
+{
+    if (!m_pDB || !m_pDB->IsOpen()) return;
+    CDialogFileHeader dialog(m_pDB, this);
+    dialog.m_nOpenFlag = 1;  // the file is open while the view shows it
+    if (dialog.DoModal() == ui::IDOK) RefreshLineView(1);
+}
+
 void CDatabaseView::OnEscape()
 {
     if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
@@ -205,6 +213,7 @@ bool CDatabaseView::OnCommand(int id, int code)
     case kCmdMarkLast: MarkAsLast(); return true;
     case kCmdUnlockAll: UnlockAll(); return true;
     case kCmdDump: Dump(); return true;
+    case kCmdFileHeader: EditFileHeader(); return true;
     case kCmdExit:
         if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
         return true;

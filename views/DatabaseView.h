@@ -1,9 +1,9 @@
 #pragma once
 // CDatabaseView: the inspector of the .dbs file (view 1, menu 103): one line per block header in
 // file order, from which a maintainer looks at a block's header, edits its raw bytes, changes its
-// status, ends the block chain at it, releases every record lock and dumps the list to a text
-// file. Status and chain changes write single header fields; they take no record locks and send
-// no change notices.
+// status, ends the block chain at it, releases every record lock, edits the file header and dumps
+// the list to a text file. Status and chain changes write single header fields; they take no
+// record locks and send no change notices.
 
 #include "views/ScrollBase.h"
 
@@ -46,6 +46,8 @@ public:
     void SetStatus(char status);
     void MarkAsLast();
     void UnlockAll();
+    // The file-header dialog on the open database file.
+    void EditFileHeader();
     void Dump();
 
     // The block location of the highlighted line, or LOC_NONE.

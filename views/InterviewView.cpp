@@ -3,6 +3,7 @@
 #include "widgets/ControlHelpers.h"
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
+#include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Menu.h"
@@ -16,6 +17,8 @@ void CInterviewView::RegisterMenu()
     static const ui::MenuTemplate menu = {kMenuId, {
         ui::Item(kCmdMainView, "&Main view"),
         ui::Popup("&Find", {ui::Item(kCmdFindFirst, "&First F2"), ui::Item(kCmdFindRepeat, "&Repeat F3")}),
+        ui::Item(kCmdAdd, "&Add"), ui::Item(kCmdEdit, "&Edit"), ui::Item(kCmdDelete, "&Delete"),
+        ui::Item(kCmdFormat, "Format"), ui::Item(kCmdPrint, "&Print"), ui::Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu);
 }
@@ -28,6 +31,14 @@ CInterviewView::CInterviewView()
     m_bLinesReady = 0;
     if (DiagnosticLevel > 0) WriteDiagnosticString("CInterviewView::CInterviewView\n");
     RegisterMenu();
+    // The commands on the highlighted interview, and printing, are greyed while the list is empty.
+    Updaters().SetUpdateHandler(kCmdEdit, [this](ui::CmdUI& cmd) {
+        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().editItem));
+    });
+    Updaters().SetUpdateHandler(kCmdDelete, [this](ui::CmdUI& cmd) {
+        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().saveModifiedItem));
+    });
+    Updaters().SetUpdateHandler(kCmdPrint, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
     Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
         if (!ListViewOperations().editFormat) cmd.Enable(false);
         else EnableForAccessLevel(7, cmd);
@@ -112,7 +123,8 @@ void CInterviewView::DeleteHighlighted()
                                    : nullptr;
     auto it = std::find_if(person->m_Interviews.begin(), person->m_Interviews.end(),
                            [target](const std::unique_ptr<CInterview>& p) { return p.get() == target; });
-    if (target == nullptr || it == person->m_Interviews.end()) {
+    if (target == nullptr || it == person->m_Interviews.end() ||
+        GetResponse("Are you sure you want to delete interview?", MB_YESNO) != IDYES) {
         RefreshLineView(2);
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "database/Database.h"
 #include "dialogs/DialogFindFive.h"
 #include "platform/host/Format.h"
@@ -35,13 +36,6 @@ constexpr int kGrabDistance = 4;
 constexpr int kMinimumGap = 5;
 // Pixels above and below the header's text, so that it stands clear of the band's edges.
 constexpr int kHeaderPadding = 3;
-
-std::string UpperText(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 const stFormatRecord& DefaultLineFormat()
 {
@@ -174,34 +168,18 @@ void CScrollBase::OnDraw(ui::DC& dc)
                               m_nHiLiteLine, m_nLinesInWindow, m_nMaxLines);
 
     if (!m_bKeepLines) {
-        if (m_bHeader) {
-            stPageLineRecord header;
-            char mark = 0;
-            stFormatRecord* format = GetLine(-1, mark, header.cKind, header.strText);
-            header.pFormat = format;
-            header.nHeight = GetLineHeight(dc, format, header.strText, 0) + 2 * kHeaderPadding;
-            header.nIndex = -1;
-            m_pHeaderFormat = format;
-            m_nHeaderHeight = header.nHeight;
-            m_aPageLines.push_back(std::move(header));
+        // The scroll bars take room from the lines: when showing or hiding them changes the
+        // area, the page is laid out again in the area they leave.
+        const ui::DCRect before = GetViewClientRect();
+        FetchScreenLines(dc);
+        UpdateScrollBars();
+        const ui::DCRect after = GetViewClientRect();
+        if (after.Height() != before.Height() || after.Width() != before.Width()) {
+            FetchScreenLines(dc);
+            UpdateScrollBars();
         }
-        m_bEndReached = 0;
-        int total = 0;
-        for (int i = m_nTopLine; i < m_nMaxLines; ++i) {
-            stPageLineRecord line;
-            char mark = 0;
-            line.pFormat = GetLine(i, mark, line.cKind, line.strText);
-            if (line.strText.empty()) line.strText.assign(1, ' ');
-            line.nHeight = GetLineHeight(dc, line.pFormat, line.strText, 0);
-            m_nLineHeight = line.nHeight;
-            total += line.nHeight;
-            line.cMark = mark == 'M' ? 'M' : 0;
-            if (i == m_nHiLiteLine) line.cMark = mark == 'M' ? 'm' : 'H';
-            line.nIndex = i;
-            if (total >= m_nWindowHeight) break;
-            if (i == m_nMaxLines - 1) m_bEndReached = 1;
-            m_aPageLines.push_back(std::move(line));
-        }
+    } else {
+        UpdateScrollBars();
     }
 
     int y = 0;
@@ -251,7 +229,6 @@ void CScrollBase::OnDraw(ui::DC& dc)
     if (frame && GetFrame()->GetActiveView() == this)
         frame->ShowLineNumber(static_cast<uint32_t>(m_nHiLiteLine + 1));
     m_nLinesInWindow = drawn;
-    UpdateScrollBars();
 
     if (!m_aHeaderTabs.empty() && m_bHeader) {
         for (int tab : m_aHeaderTabs) {
@@ -269,6 +246,48 @@ void CScrollBase::OnDraw(ui::DC& dc)
         dc.SelectPen({ui::PS_SOLID, 0, kBlack});
         m_bSeparatorsDrawn = 1;
     }
+}
+
+void CScrollBase::FetchScreenLines(ui::DC& dc)
+{
+    // The area is read at each paint: the last size message came before the bars were placed.
+    const ui::DCRect client = GetViewClientRect();
+    m_nWindowWidth = client.Width();
+    m_nWindowHeight = client.Height();
+    m_aPageLines.clear();
+    int total = 0;
+    if (m_bHeader) {
+        stPageLineRecord header;
+        char mark = 0;
+        stFormatRecord* format = GetLine(-1, mark, header.cKind, header.strText);
+        header.pFormat = format;
+        header.nHeight = GetLineHeight(dc, format, header.strText, 0) + 2 * kHeaderPadding;
+        header.nIndex = -1;
+        m_pHeaderFormat = format;
+        m_nHeaderHeight = header.nHeight;
+        total = header.nHeight;
+        m_aPageLines.push_back(std::move(header));
+    }
+    m_bEndReached = 0;
+    int count = 0;
+    for (int i = m_nTopLine; i < m_nMaxLines; ++i) {
+        stPageLineRecord line;
+        char mark = 0;
+        line.pFormat = GetLine(i, mark, line.cKind, line.strText);
+        if (line.strText.empty()) line.strText.assign(1, ' ');
+        line.nHeight = GetLineHeight(dc, line.pFormat, line.strText, 0);
+        m_nLineHeight = line.nHeight;
+        total += line.nHeight;
+        line.cMark = mark == 'M' ? 'M' : 0;
+        if (i == m_nHiLiteLine) line.cMark = mark == 'M' ? 'm' : 'H';
+        line.nIndex = i;
+        // A line cut by the bottom edge is not shown; the first one always is.
+        if (total > m_nWindowHeight && count > 0) break;
+        if (i == m_nMaxLines - 1) m_bEndReached = 1;
+        m_aPageLines.push_back(std::move(line));
+        ++count;
+    }
+    m_nLinesInWindow = count;
 }
 
 void CScrollBase::UpdateScrollBars()
@@ -399,18 +418,10 @@ void CScrollBase::ShowHighlight()
 
 bool CScrollBase::OnKeyDown(int vk)
 {
-    if (vk == ui::VK_CONTROL) {
-        m_bCtrlDown = true;
-        return true;
-    }
-    HandleKey(vk, m_bCtrlDown);
+    if (vk == ui::VK_CONTROL) return true;
+    // Ctrl as it came with this key: a release the view never saw (inside a dialog) is no hold.
+    HandleKey(vk, ui::IsControlKeyHeld());
     return true;
-}
-
-bool CScrollBase::OnKeyUp(int vk)
-{
-    if (vk == ui::VK_CONTROL) m_bCtrlDown = false;
-    return false;
 }
 
 void CScrollBase::HandleKey(int vk, bool ctrl)

@@ -128,7 +128,6 @@ public:
     void OnVScroll(int code, int pos) override;
     void OnHScroll(int code, int pos) override;
     bool OnKeyDown(int vk) override;
-    bool OnKeyUp(int vk) override;
     void OnLButtonDown(int x, int y) override;
     void OnLButtonUp(int x, int y) override;
     void OnLButtonDblClk(int x, int y) override;
@@ -180,12 +179,14 @@ protected:
     int SearchLines(int start, char direction);
     void RunSearch(int start);
     void ClampLines();
+    // Fetches the header and the lines from the top line that fit in the area the scroll bars
+    // leave, header included, into the page-line records; sets m_nLinesInWindow.
+    void FetchScreenLines(ui::DC& dc);
     void UpdateScrollBars();
 
     CDatabase* m_pDB = nullptr;
 
 private:
-    bool m_bCtrlDown = false;
     bool m_bVertBarShown = false;
     bool m_bHorzBarShown = false;
 };

@@ -26,12 +26,6 @@ std::string ListSearchText;
 
 namespace {
 
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The client point of a mouse message (Win32 packing: x low word, y high word, signed).
 void PointOfMessage(const ui::Msg& msg, int& x, int& y)
 {
@@ -157,7 +151,8 @@ void FindNextInList(ui::ListBox& list, char mode)
     int hit = -1;
     if (!ListSearchText.empty()) {
         for (int i = current < 0 ? 0 : current + 1; i < count; ++i) {
-            if (ToUpper(list.GetText(i)).find(ListSearchText) != std::string::npos) {
+            // Upper-cased as the search text was (accented letters included).
+            if (UpperText(list.GetText(i)).find(ListSearchText) != std::string::npos) {
                 hit = i;
                 break;
             }
@@ -173,6 +168,8 @@ void FindNextInList(ui::ListBox& list, char mode)
     } else {
         if (list.GetSel(hit) <= 0) list.SetSel(hit, true);
         list.SetTopIndex(hit);
+        // The next search starts after this hit.
+        list.SetCaretIndex(hit);
     }
 }
 
@@ -225,14 +222,15 @@ bool MoveOnEnterKey(ui::Dialog& dialog, const ui::Msg& msg)
     return true;
 }
 
-void GotoNextDlgCtrl(ui::Dialog& dialog)
+void GotoNextDlgCtrl(ui::Dialog& dialog, bool previous)
 {
     const auto& controls = dialog.GetTemplate().controls;
     const int n = static_cast<int>(controls.size());
     if (n == 0) return;
     const int at = TemplateIndexOf(dialog.GetTemplate(), dialog.GetFocusId());
+    const int direction = previous ? -1 : 1;
     for (int step = 1; step <= n; ++step) {
-        const ui::ControlTemplate& c = controls[static_cast<size_t>((at + step + n) % n)];
+        const ui::ControlTemplate& c = controls[static_cast<size_t>(((at + direction * step) % n + n) % n)];
         if (c.id <= 0 || !TakesFocus(c.kind)) continue;
         ui::Window* w = dialog.GetDlgItem(c.id);
         if (!w || !w->IsWindowVisible() || !w->IsWindowEnabled()) continue;
@@ -283,7 +281,8 @@ void ShowHelpTopic(uint32_t context)
     (void)context;  // the help file is opened at its contents page
     const std::string helpFile = host::ExecutablePath() + ".hlp";
     if (host::FileExists(helpFile) && host::OpenWithDesktop(helpFile)) return;
-    GetResponse(Format("Help file %s not found.", helpFile.c_str()), MB_OK);
+    // The program ships without one (see the README); only a desk that added its own opens it.
+    GetResponse("No help file is installed with Dorvalquintex.", MB_OK);
 }
 
 std::string GetProgramExePath()

@@ -65,8 +65,9 @@ void TranslateEnterKey(ui::Dialog& dialog, ui::Msg& msg);
 // The dialogs' pre-translation of Enter: TranslateEnterKey, and when the key became Tab, moves
 // the focus to the next control. True when the key was used up.
 bool MoveOnEnterKey(ui::Dialog& dialog, const ui::Msg& msg);
-// Moves the focus to the next enabled, visible control that takes the focus (wrapping).
-void GotoNextDlgCtrl(ui::Dialog& dialog);
+// Moves the focus to the next enabled, visible control that takes the focus (wrapping); with
+// `previous`, to the one before, as Shift+Tab does.
+void GotoNextDlgCtrl(ui::Dialog& dialog, bool previous = false);
 
 // Input that must be given: false, after `message` and with the focus on control `id`, when
 // `text` holds nothing but blanks.
@@ -82,7 +83,8 @@ DATE PromptForDateTime(DATE date, const std::string& caption, int withTime = 1);
 // The program's own message box (title, scrolling message, OK or Yes/No, optional help).
 int ShowMyMessageBox(const std::string& title, const std::string& message, int yesNo,
                      int helpContext);
-// Opens the help file beside the program; tells the user when it is missing.
+// Opens the help file beside the program ("<program>.hlp"), which the program does not ship;
+// without one, tells the user that there is no help file.
 void ShowHelpTopic(uint32_t context);
 // The full path of the running program.
 std::string GetProgramExePath();

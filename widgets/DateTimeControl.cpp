@@ -26,6 +26,9 @@ constexpr int kAmPmPos = 16;
 constexpr int kButtonWidth = 20;
 constexpr int kTextLeft = 60;
 constexpr int kCharWidth = 8;
+// A disabled field: the face colour behind grey text.
+constexpr ui::COLORREF kDisabledBack = 0xF0F0F0;
+constexpr ui::COLORREF kDisabledText = 0x808080;
 
 bool IsSeparator(int pos)
 {
@@ -312,7 +315,7 @@ bool CDateTime::KeyDown(int vk)
         MoveCursor(-1);
         Redraw();
     } else if (vk == ui::VK_TAB || vk == ui::VK_RETURN) {
-        if (m_pDialog) GotoNextDlgCtrl(*m_pDialog);
+        if (m_pDialog) GotoNextDlgCtrl(*m_pDialog, vk == ui::VK_TAB && ui::IsShiftKeyHeld());
     } else if ((vk >= '0' && vk <= '9') || (vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9)) {
         const char digit = static_cast<char>(vk >= ui::VK_NUMPAD0 ? '0' + (vk - ui::VK_NUMPAD0) : vk);
         if (IsSeparator(m_nCaretLoc)) MoveCursor(1);
@@ -405,7 +408,9 @@ void CDateTime::Redraw()
 void CDateTime::OnPaint(ui::DC& dc)
 {
     const ui::DCRect client = GetClientRect();
-    dc.FillSolidRect(client, ui::kWhite);
+    // A disabled field is drawn greyed, as the platform's own edits are.
+    const bool enabled = IsWindowEnabled();
+    dc.FillSolidRect(client, enabled ? ui::kWhite : kDisabledBack);
     dc.SetBkMode(ui::TRANSPARENT);
     ui::Font small{"Times New Roman", 80};
     dc.SelectFont(small);
@@ -414,10 +419,10 @@ void CDateTime::OnPaint(ui::DC& dc)
         ui::COLORREF colour;
     } labels[] = {{"Cal.", 0x0000FF}, {"Cur.", 0x00FF00}, {"Clr.", 0xFF0000}};
     for (int i = 0; i < 3; ++i) {
-        dc.SetTextColor(labels[i].colour);
+        dc.SetTextColor(enabled ? labels[i].colour : kDisabledText);
         dc.TextOut(i * kButtonWidth, 0, labels[i].text);
     }
-    dc.SetTextColor(ui::kBlack);
+    dc.SetTextColor(enabled ? ui::kBlack : kDisabledText);
     for (size_t i = 0; i < m_strText.size(); ++i) {
         ui::Font font{"Times New Roman", 120};
         if (m_bActive && static_cast<int>(i) == m_nCaretLoc) {

@@ -2,6 +2,7 @@
 
 #include "widgets/ControlHelpers.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "widgets/DialogPromptForString.h"
 #include "platform/host/Text.h"
 #include "platform/ui/ListBox.h"
@@ -41,9 +42,7 @@ void PromptAndSearchList(ui::ListBox& list, char kind)
         GetResponse("No search words", MB_OK);
         return;
     }
-    for (char& c : text)
-        c = host::UpperCp1252(c);
-    ListSearchText = text;
+    ListSearchText = UpperText(text);
     FindNextInList(list, kind);
 }
 

@@ -20,6 +20,7 @@ std::string SingleInstance::LockFolder() {
 
 bool SingleInstance::Acquire() {
     if (fd_ >= 0) return true;
+    heldByAnother_ = false;
     std::string folder = LockFolder();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // A folder under /tmp must be ours and private, or another user could hold our lock.
@@ -31,6 +32,7 @@ bool SingleInstance::Acquire() {
     if (fd < 0) return false;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
+        heldByAnother_ = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

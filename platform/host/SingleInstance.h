@@ -18,6 +18,9 @@ public:
     bool Acquire();
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
+    // After a failed Acquire: whether another holder has the lock (else the lock file could not
+    // be made or locked at all).
+    bool IsHeldByAnother() const { return heldByAnother_; }
 
     // The folder the lock files are in (host path).
     static std::string LockFolder();
@@ -25,6 +28,7 @@ public:
 private:
     std::string name_;
     int fd_ = -1;
+    bool heldByAnother_ = false;
 };
 
 }  // namespace host

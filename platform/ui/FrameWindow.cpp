@@ -264,7 +264,7 @@ DCRect FrameWindow::GetViewRect() const
     DCRect r = GetClientRect();
     if (impl_->bar && !impl_->bar->actions().isEmpty())
         r.top += impl_->bar->sizeHint().height();
-    if (hasStatusBar_)
+    if (hasStatusBar_ && statusBarShown_)
         r.bottom -= statusBar_.GetHeight();
     r.bottom = std::max(r.top, r.bottom);
     return r;
@@ -317,6 +317,14 @@ bool FrameWindow::OnCmdMsg(int id)
 
 void FrameWindow::OnSize(int, int) { Layout(); }
 
+void FrameWindow::ShowStatusBar(bool show)
+{
+    if (show == statusBarShown_)
+        return;
+    statusBarShown_ = show;
+    Layout();
+}
+
 void FrameWindow::Layout()
 {
     QWidget* widget = GetWidget();
@@ -327,9 +335,11 @@ void FrameWindow::Layout()
         impl_->bar->setGeometry(0, 0, client.Width(), impl_->bar->sizeHint().height());
         impl_->bar->setVisible(!impl_->bar->actions().isEmpty());
     }
-    if (hasStatusBar_)
+    if (hasStatusBar_) {
         statusBar_.MoveWindow({0, client.bottom - statusBar_.GetHeight(), client.Width(),
                                client.bottom});
+        statusBar_.ShowWindow(statusBarShown_);
+    }
     if (activeView_ && activeView_->IsCreated())
         activeView_->MoveWindow(GetViewRect());
 }

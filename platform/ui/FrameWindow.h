@@ -61,6 +61,9 @@ public:
     // Status bar, made by CreateStatusBar with its panes (see StatusBar).
     bool CreateStatusBar(const std::vector<int>& paneIds);
     StatusBar& GetStatusBar() { return statusBar_; }
+    // Shows or hides the status bar (the view takes its room); shown from creation.
+    void ShowStatusBar(bool show);
+    bool IsStatusBarShown() const { return hasStatusBar_ && statusBarShown_; }
 
     // Views. The view rectangle is the client area between the menu bar and the status bar.
     DCRect GetViewRect() const;
@@ -93,6 +96,7 @@ private:
     Menu menu_;
     StatusBar statusBar_;
     bool hasStatusBar_ = false;
+    bool statusBarShown_ = true;
     View* activeView_ = nullptr;
     CommandUpdaters updaters_;
     std::vector<Accelerator> accelerators_;

@@ -227,6 +227,15 @@ int ListBox::GetCaretIndex() const
     return l ? l->currentRow() : LB_ERR;
 }
 
+int ListBox::SetCaretIndex(int index)
+{
+    QListWidget* l = List(*this);
+    if (!l || index < 0 || index >= l->count()) return LB_ERR;
+    ProgramChange change(*this);
+    l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+    return 0;
+}
+
 int ListBox::GetTopIndex() const
 {
     QListWidget* l = List(*this);

@@ -41,8 +41,9 @@ public:
     int SetSel(int index, bool select = true);  // index -1: every line
     int GetSelCount() const;
     std::vector<int> GetSelItems() const;
-    // The line with the caret (the focus rectangle).
+    // The line with the caret (the focus rectangle); setting it leaves the selection as it is.
     int GetCaretIndex() const;
+    int SetCaretIndex(int index);  // LB_ERR for a bad index
 
     int GetTopIndex() const;
     int SetTopIndex(int index);

@@ -11,10 +11,15 @@ namespace ui {
 namespace {
 
 constexpr int kDefaultDpi = 96;
+// Resolutions a picture file may really have; outside them the field is noise (a file with a
+// few dots per metre would otherwise give 0 dpi, or blow the picture up a hundredfold).
+constexpr int kLeastDpi = 20;
+constexpr int kMostDpi = 10000;
 
 int DpiOf(int dotsPerMeter)
 {
-    return dotsPerMeter > 0 ? static_cast<int>(std::lround(dotsPerMeter * 0.0254)) : kDefaultDpi;
+    const double dpi = dotsPerMeter * 0.0254;
+    return dpi >= kLeastDpi && dpi <= kMostDpi ? static_cast<int>(std::lround(dpi)) : kDefaultDpi;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ public:
     // Size in the file's pixels.
     int Width() const;
     int Height() const;
-    // The file's resolution in dots per inch; 96 when it gives none.
+    // The file's resolution in dots per inch; 96 when it gives none or one outside 20 to 10000.
     int DpiX() const;
     int DpiY() const;
     // The picture at `width` x `height` pixels (this one when that is its size).

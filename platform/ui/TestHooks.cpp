@@ -250,15 +250,15 @@ RecordedPage RecordPaint(Window& window)
 
 namespace {
 
-void SendKey(Window& window, int vk, bool ctrl, bool alt = false)
+void SendKey(Window& window, int vk, Qt::KeyboardModifiers mods)
 {
     QWidget* top = window.GetWidget();
     if (!top) return;
     QWidget* target = top->focusWidget();
     if (!target || !(target == top || top->isAncestorOf(target))) target = top;
-    const int key = QtKeyOf(vk);
-    const Qt::KeyboardModifiers mods =
-        ctrl ? Qt::ControlModifier : alt ? Qt::AltModifier : Qt::NoModifier;
+    const bool ctrl = (mods & Qt::ControlModifier) != 0;
+    // Shift+Tab comes from the keyboard as its own key.
+    const int key = vk == VK_TAB && (mods & Qt::ShiftModifier) ? int(Qt::Key_Backtab) : QtKeyOf(vk);
     QString text;
     if (vk == VK_RETURN) text = "\r";
     else if (vk == VK_ESCAPE) text = QString(QChar(27));
@@ -275,11 +275,13 @@ void SendKey(Window& window, int vk, bool ctrl, bool alt = false)
 
 }  // namespace
 
-void PressKey(Window& window, int vk) { SendKey(window, vk, false); }
+void PressKey(Window& window, int vk) { SendKey(window, vk, Qt::NoModifier); }
 
-void PressCtrlKey(Window& window, int vk) { SendKey(window, vk, true); }
+void PressCtrlKey(Window& window, int vk) { SendKey(window, vk, Qt::ControlModifier); }
 
-void PressAltKey(Window& window, int vk) { SendKey(window, vk, false, true); }
+void PressAltKey(Window& window, int vk) { SendKey(window, vk, Qt::AltModifier); }
+
+void PressShiftKey(Window& window, int vk) { SendKey(window, vk, Qt::ShiftModifier); }
 
 void CloseBox(Window& window)
 {

@@ -140,6 +140,8 @@ void PressKey(Window& window, int vk);
 void PressCtrlKey(Window& window, int vk);
 // The same with Alt held: PreTranslateMessage sees WM_SYSKEYDOWN (and no WM_CHAR).
 void PressAltKey(Window& window, int vk);
+// The same with Shift held (Shift+Tab arrives as the back-tab key, as from the keyboard).
+void PressShiftKey(Window& window, int vk);
 // The close box of a top-level window.
 void CloseBox(Window& window);
 // Runs the timer's handler now; false when the window has no such timer.

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +47,42 @@ std::string FromQ(const QString& text)
 {
     return host::Utf8ToCp1252Lossy(text.toStdString());
 }
+
+// ---- The modifier keys of the key press in hand ---------------------------------------------------
+
+namespace {
+
+const Qt::KeyboardModifiers* g_keyModifiers = nullptr;
+
+// While a key press is handled, the modifiers that came with it.
+class KeyModifiersInHand {
+public:
+    explicit KeyModifiersInHand(Qt::KeyboardModifiers modifiers) : modifiers_(modifiers), outer_(g_keyModifiers)
+    {
+        g_keyModifiers = &modifiers_;
+    }
+    ~KeyModifiersInHand() { g_keyModifiers = outer_; }
+    KeyModifiersInHand(const KeyModifiersInHand&) = delete;
+    KeyModifiersInHand& operator=(const KeyModifiersInHand&) = delete;
+
+private:
+    Qt::KeyboardModifiers modifiers_;
+    const Qt::KeyboardModifiers* outer_;
+};
+
+}  // namespace
+
+namespace {
+
+Qt::KeyboardModifiers ModifiersInHand()
+{
+    return g_keyModifiers ? *g_keyModifiers : QGuiApplication::queryKeyboardModifiers();
+}
+
+}  // namespace
+
+bool IsControlKeyHeld() { return (ModifiersInHand() & Qt::ControlModifier) != 0; }
+bool IsShiftKeyHeld() { return (ModifiersInHand() & Qt::ShiftModifier) != 0; }
 
 namespace {
 
@@ -144,8 +182,10 @@ public:
 
         std::vector<Msg> msgs;
         int vk = 0;
+        std::optional<KeyModifiersInHand> inHand;
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            inHand.emplace(ke->modifiers());
             vk = VirtualKeyOf(ke->key(), ke->text());
             // With Alt held a key is a system key, as on Win32; Alt alone stays a key-down.
             const bool alt = (ke->modifiers() & Qt::AltModifier) && vk != VK_MENU;
@@ -406,6 +446,7 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
         {
             auto* ke = static_cast<QKeyEvent*>(event);
             bool handled = false;
+            const KeyModifiersInHand inHand(ke->modifiers());
             if (int vk = VirtualKeyOf(ke->key(), ke->text())) handled = w->OnKeyDown(vk);
             const std::string text = FromQ(ke->text());
             if (!handled && text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x20)

@@ -184,4 +184,9 @@ private:
 // Queues a message for a window (null: dropped); same as window->PostMessage, from any thread.
 bool PostMessage(Window* window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
+// Whether Ctrl or Shift came with the key press being handled (as Win32's GetKeyState reads the
+// state of the message in hand); outside a key handler, whether it is held now.
+bool IsControlKeyHeld();
+bool IsShiftKeyHeld();
+
 }  // namespace ui

@@ -41,3 +41,17 @@ TEST(HtmlOutputTest, Cells) {
     for (auto [text, expected] : rows)
         EXPECT_EQ(FormatHtmlCell(text), expected) << text;
 }
+
+TEST(HtmlOutputTest, EscapeLeavesPlainAsciiWithoutMarkup) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"Salsa <Adv>", "Salsa &lt;Adv&gt;"},
+        {"Smith & Sons", "Smith &amp; Sons"},
+        {"<script>x</script>", "&lt;script&gt;x&lt;/script&gt;"},
+        {"Jos\xE9 M\xFCller", "Jos&#233; M&#252;ller"},
+        {"\x80 5 \x93hi\x94", "&#8364; 5 &#8220;hi&#8221;"},
+        {"&amp;", "&amp;amp;"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(EscapeHtml(text), expected) << text;
+}

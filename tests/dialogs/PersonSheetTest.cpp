@@ -144,6 +144,36 @@ TEST_F(PersonSheetTest, PageChangesAreStoredAndCancelPutsThePersonBack)
     EXPECT_EQ(after.m_cStamp2User, 1);
 }
 
+// Text a record cannot store is refused while the sheet is open, naming the field; shortened,
+// the edit is saved with the clerk's other changes.
+TEST_F(PersonSheetTest, TextTooLongToStoreIsRefusedInTheSheet)
+{
+    const uint32_t code = AddUncontacted("Lee", "Ann");
+    const std::string longest(4095, 'x');
+    const std::string tooLong(4096, 'x');
+    Script([&](ui::Dialog& d) {
+        CDialogPersonData& page = Sheet(d).m_PageData;
+        ui::test::SetText(page, CDialogPersonData::kIdFirstName, "Anne");
+        ui::test::SetText(page, CDialogPersonData::kIdComments, "short\r\n" + tooLong);
+        EXPECT_FALSE(Sheet(d).SetActivePage(1));
+        ui::test::SetText(page, CDialogPersonData::kIdComments, "short\r\n" + longest);
+        ui::test::SetText(page, 1029, tooLong);  // address line 1
+        ui::test::Click(d, ui::IDOK);
+        ui::test::SetText(page, 1029, "1 Main St");
+        ui::test::Click(d, ui::IDOK);
+    });
+    Answer({IDOK, IDOK});
+    EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0], "A line of the comments is too long: 4096 characters, at most 4095 can be stored.");
+    EXPECT_EQ(Boxes()[1], "Address line 1 is too long: 4096 characters, at most 4095 can be stored.");
+    Reopen();
+    const CPerson& after = *Person(code);
+    EXPECT_EQ(after.m_sFirstName, "Anne");
+    EXPECT_EQ(after.m_sAddress1, "1 Main St");
+    EXPECT_EQ(after.m_Notes, (std::vector<std::string>{"short", longest}));
+}
+
 TEST_F(PersonSheetTest, ContactModeNeedsItsAddress)
 {
     const uint32_t code = AddStudent("Lee", "Ann")->m_nCode;

@@ -124,6 +124,34 @@ TEST_F(SettingsDialogsTest, ParametersRoundTripAndColoursOnlyWithOk)
     EXPECT_EQ(db_->m_Parameters.bytes, before.bytes);
 }
 
+// Black is refused for the schedule colours (reading would reset it) and the colour stays; the
+// sign-in colours may be black.
+TEST_F(SettingsDialogsTest, BlackIsRefusedAsAScheduleColour)
+{
+    std::vector<ui::COLORREF> colours = {0x000000, 0x000000, 0x000000};
+    ui::test::SetColourDialogHook([&](ui::COLORREF) -> std::optional<ui::COLORREF> {
+        const ui::COLORREF c = colours.front();
+        colours.erase(colours.begin());
+        return c;
+    });
+    Script([](ui::Dialog& d) {
+        Click(d, 1442);  // label colour
+        Click(d, 1443);  // cell colour
+        Click(d, 1432);  // sign-in background
+        Click(d, 1000);
+    });
+    ui::test::Hooks& hooks = ui::test::GetHooks();
+    hooks.messageBoxAnswers = {ui::IDOK, ui::IDOK};
+    EXPECT_EQ(db_->SaveParameterRecord(1), 1);
+    EXPECT_EQ(hooks.messageBoxTexts,
+              std::vector<std::string>(2, "Black cannot be used as a schedule color. Please choose another color."));
+    ReopenAndUse();
+    const stParameters& p = db_->m_Parameters;
+    EXPECT_EQ(p.GetUInt(param::kLabelColour), param::kDefaultLabelColour);
+    EXPECT_EQ(p.GetUInt(param::kCellColour), param::kDefaultCellColour);
+    EXPECT_EQ(p.GetUInt(param::kCheckInBackground), 0u);
+}
+
 TEST_F(SettingsDialogsTest, ParametersRefuseWhatReadingWouldReject)
 {
     struct Case {

@@ -53,7 +53,7 @@ TEST_F(WeeklyClassesPageTest, WritesTheGridAsATableAndOffersToShowIt)
     EXPECT_NE(page.find("<P><font size=4><strong><em>Week of March 4</em></strong></font></P>"
                         "\r\n<TABLE border=\"2\" cellspacing=\"1\">\r\n<TR>\r\n<TD>Monday</TD>"
                         "\r\n<TD>Waltz 7pm<br>Tango 8pm</TD>\r\n</TR>\r\n<TR>\r\n"
-                        "<TD>Tuesday</TD>\r\n<TD>&nbsp;</TD>\r\n</TR>\r\n</BODY>"),
+                        "<TD>Tuesday</TD>\r\n<TD>&nbsp;</TD>\r\n</TR>\r\n</TABLE>\r\n</BODY>"),
               std::string::npos)
         << page;
 
@@ -61,6 +61,26 @@ TEST_F(WeeklyClassesPageTest, WritesTheGridAsATableAndOffersToShowIt)
     Prompt("Other", ui::IDCANCEL);
     SaveWeeklyClassesPage("Week", grid);
     EXPECT_FALSE(Exists("data/Other.htm"));
+}
+
+// Class names and the title are escaped: markup, "&" and accented letters come out as text in
+// any browser, and the page stays plain ASCII.
+TEST_F(WeeklyClassesPageTest, NamesAreEscapedAndThePageIsAscii)
+{
+    DatabaseFolder = Prog("data");
+    std::filesystem::create_directories(root_ / "data");
+    CTextArray2D grid;
+    grid.SetSize(1, 2);
+    grid.SetAt(0, 0, "Salsa <Adv>|Rock & Roll", CTextArray2D::WHITE);
+    grid.SetAt(0, 1, "Jos\xE9<b>|", CTextArray2D::WHITE);
+    Prompt("Escaped");
+    Answer({ui::IDNO});
+    SaveWeeklyClassesPage("Caf\xE9 & Co", grid);
+    const std::string page = Read("data/Escaped.htm");
+    EXPECT_NE(page.find("<em>Caf&#233; &amp; Co</em>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<TD>Salsa &lt;Adv&gt;<br>Rock &amp; Roll</TD>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<TD>Jos&#233;&lt;b&gt;</TD>"), std::string::npos) << page;
+    for (const char c : page) EXPECT_LT(static_cast<unsigned char>(c), 128u);
 }
 
 }  // namespace

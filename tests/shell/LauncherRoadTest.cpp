@@ -197,6 +197,29 @@ TEST_F(LauncherRoadTest, LastOpensTheDatabaseAtStart)
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg").rfind("LAST|" + name_ + ".dbs\r\n", 0), 0u);
 }
 
+// The Exit button ends the program as File, Exit does: a changed database is backed up to the
+// path the clerk gives, never silently.
+TEST_F(LauncherRoadTest, ExitButtonAsksForTheBackupPath)
+{
+    StartWithLast();
+    ASSERT_EQ(DatabaseOpen, 1);
+    Db()->m_bDatabaseChanged = true;
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.driveDialogs = true;
+    h.dialogsRun.clear();
+    h.messageBoxTexts.clear();
+    h.messageBoxAnswers = {ui::IDOK};
+    h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
+    Launcher().SelectButton(0, 0);
+    Launcher().HandleKey(ui::VK_RETURN, false);
+    ui::Application::PumpMessages();
+    EXPECT_EQ(h.messageBoxTexts, Words{"Exit Dorvalquintex?"});
+    EXPECT_EQ(h.dialogsRun, std::vector<int>{226}) << "the backup's path";
+    EXPECT_EQ(DatabaseOpen, 0);
+    app_->ExitInstance();
+    app_.reset();
+}
+
 TEST_F(LauncherRoadTest, WrongPasswordOpensNothing)
 {
     folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + name_ + ".dbs\r\n");

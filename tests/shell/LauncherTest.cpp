@@ -137,6 +137,8 @@ TEST_F(LauncherTest, KeysReachTheLauncherWhileAButtonHasTheFocus)
 
 TEST_F(LauncherTest, TypedCodeIsLookedUp)
 {
+    DatabaseOpen = 1;
+    UserAccessLevel = 5;
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     view().HandleKey('1', false);
     view().HandleKey('2', false);
@@ -145,6 +147,32 @@ TEST_F(LauncherTest, TypedCodeIsLookedUp)
     view().HandleKey('2', false);
     view().HandleKey(ui::VK_RETURN, false);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Person code 12 not found."});
+    EXPECT_EQ(view().GetTypedCode(), "");
+}
+
+// Space or Enter with nothing typed signs nobody in; a typed code needs the level of F9; only
+// digits and letters are typed (F1 and the keypad's "*" share their key codes).
+TEST_F(LauncherTest, TypedCodeNeedsACodeAndTheSignInLevel)
+{
+    DatabaseOpen = 1;
+    UserAccessLevel = 5;
+    view().HandleKey(ui::VK_SPACE, false);
+    EXPECT_TRUE(Boxes().empty()) << "an empty code looks nobody up";
+
+    for (const int vk : {int('1'), int(ui::VK_F1), int(ui::VK_MULTIPLY), int('A'), int('2')}) view().HandleKey(vk, false);
+    EXPECT_EQ(view().GetTypedCode(), "1A2");
+    // The code box shows a star per character.
+    view().MoveWindow({0, 0, 800, 530});
+    const ui::RecordedPage page = ui::test::RecordPaint(view());
+    const ui::RecordedText* stars = page.Find("***");
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->x, 800 - 100);
+    EXPECT_EQ(stars->y, 530 - 25);
+
+    UserAccessLevel = 1;
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+    view().HandleKey(ui::VK_RETURN, false);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Access denied to this user."});
     EXPECT_EQ(view().GetTypedCode(), "");
 }
 

@@ -6,6 +6,7 @@
 #include "shell/HandlerScope.h"
 #include "views/LineView.h"
 #include "shell/MainFrame.h"
+#include "shell/PictureDisplay.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
 
@@ -118,6 +119,35 @@ TEST_F(MainFrameTest, StatusPanesFollowTheMode)
 
     frame_->SendCommand(30030);
     EXPECT_EQ(bar.GetPaneWidth(30118), 0);
+}
+
+// View, status Bar hides and shows the status bar; the view takes its room, the item is checked
+// while the bar shows.
+TEST_F(MainFrameTest, StatusBarCommandHidesAndShowsTheBar)
+{
+    const ui::DCRect withBar = frame_->GetViewRect();
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsEnabled());
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_TRUE(frame_->SendCommand(CMainFrame::kCmdStatusBar));
+    EXPECT_FALSE(frame_->GetStatusBar().IsWindowVisible());
+    EXPECT_FALSE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_EQ(frame_->GetViewRect().bottom, withBar.bottom + frame_->GetStatusBar().GetHeight());
+    EXPECT_TRUE(frame_->SendCommand(CMainFrame::kCmdStatusBar));
+    EXPECT_TRUE(frame_->QueryCommandState(CMainFrame::kCmdStatusBar).IsChecked());
+    EXPECT_EQ(frame_->GetViewRect(), withBar);
+}
+
+// A picture shown for some seconds leaves the program running (it is painted meanwhile) and its
+// own timer closes it.
+TEST_F(MainFrameTest, TimedPictureClosesOnItsTimerWithoutBlocking)
+{
+    // The window deletes itself later, from the event loop.
+    auto* display = new CPictureDisplay;
+    ASSERT_TRUE(display->CreateDisplayWindow("picture"));
+    display->ShowPicture(folder_.FilePath("face.bmp"), 2.5);
+    EXPECT_TRUE(display->IsCreated()) << "still shown when the call returns";
+    ASSERT_TRUE(ui::test::FireTimer(*display, 1));
+    EXPECT_FALSE(display->IsCreated());
 }
 
 TEST_F(MainFrameTest, CloseWithListViewReturnsToLauncher)

@@ -48,6 +48,8 @@ bool ShellTempFolder::Exists(const std::string& name) const
 
 void ShellTest::SetUp()
 {
+    // Start-up makes the program folder (removed after the test) the working folder.
+    workingFolder_ = std::filesystem::current_path();
     ui::test::EnsureApplication();
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
     ui::test::Hooks& h = ui::test::ResetHooks();
@@ -61,6 +63,9 @@ void ShellTest::SetUp()
 
 void ShellTest::TearDown()
 {
+    std::error_code ec;
+    std::filesystem::current_path(workingFolder_, ec);
+    EXPECT_FALSE(ec) << workingFolder_;
     ui::test::Hooks& h = ui::test::GetHooks();
     EXPECT_TRUE(h.failures.empty()) << h.failures.front();
     EXPECT_TRUE(h.messageBoxAnswers.empty()) << "unused scripted answers";

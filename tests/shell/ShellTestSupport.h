@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 class ShellTempFolder {
@@ -30,4 +31,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     ShellTempFolder folder_;
+
+private:
+    std::filesystem::path workingFolder_;
 };

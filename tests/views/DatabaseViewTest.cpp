@@ -3,6 +3,7 @@
 #include "ViewsFixture.h"
 
 #include "views/DatabaseView.h"
+#include "dialogs/DialogFileHeader.h"
 #include "dialogs/DialogRecordDump.h"
 #include "platform/ui/ListBox.h"
 
@@ -90,6 +91,27 @@ TEST_F(DatabaseViewTest, HeaderMessageAndEnablingByLevel)
     EXPECT_TRUE(enabled(CDatabaseView::kCmdDeleteRecord));
     UserAccessLevel = 8;
     EXPECT_FALSE(enabled(CDatabaseView::kCmdMarkLast));
+}
+
+// "File header edit" is enabled and runs the file-header dialog on the view's file.
+TEST_F(DatabaseViewTest, FileHeaderEditRunsTheHeaderDialog)
+{
+    CDatabaseView view;
+    view.Attach(db_.get(), 0);
+    ui::CmdUI cmd(CDatabaseView::kCmdFileHeader);
+    view.Updaters().RunUpdateHandler(cmd);
+    EXPECT_TRUE(cmd.IsEnabled());
+    std::string firstLine;
+    Script([&](ui::Dialog& d) {
+        ui::ListBox* list = d.List(CDialogFileHeader::kListId);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), 1024);
+        firstLine = list->GetText(0);
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    view.OnCommand(CDatabaseView::kCmdFileHeader, 0);
+    EXPECT_EQ(ui::test::GetHooks().dialogsRun, std::vector<int>{CDialogFileHeader::kTemplateId});
+    EXPECT_NE(firstLine.find("[file format version]"), std::string::npos) << firstLine;
 }
 
 TEST_F(DatabaseViewTest, DumpWritesOneLinePerBlock)

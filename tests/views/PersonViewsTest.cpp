@@ -234,12 +234,32 @@ TEST_F(InterviewViewTest, DeleteRemovesExactlyTheHighlightedInterview)
     ASSERT_EQ(view.m_nMaxLines, 2);
     const CInterview* highlighted = view.m_aLines[1].pPerson->m_Interviews[static_cast<size_t>(view.m_aLines[1].nIndex)].get();
     view.m_nHiLiteLine = 1;
+    // Asked first, as every list does; No keeps it.
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDYES};
     view.DeleteHighlighted();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(ann_->m_Interviews.size(), 2u);
+    view.DeleteHighlighted();
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>(2, "Are you sure you want to delete interview?"));
     EXPECT_EQ(saves, 1);
     ASSERT_EQ(ann_->m_Interviews.size(), 1u);
     EXPECT_NE(ann_->m_Interviews[0].get(), highlighted);
     EXPECT_EQ(view.m_nMaxLines, 1);
     (void)second;
+}
+
+// Every command the view handles can be reached from its menu.
+TEST_F(InterviewViewTest, TheMenuOffersEveryCommandOfTheView)
+{
+    CInterviewView view;
+    const ui::MenuTemplate* tmpl = ui::FindMenuTemplate(CInterviewView::kMenuId);
+    ASSERT_NE(tmpl, nullptr);
+    const ui::Menu menu(*tmpl);
+    for (const int id : {CInterviewView::kCmdMainView, CInterviewView::kCmdAdd, CInterviewView::kCmdEdit,
+                         CInterviewView::kCmdDelete, CInterviewView::kCmdFindFirst, CInterviewView::kCmdFindRepeat,
+                         CInterviewView::kCmdFormat, CInterviewView::kCmdPrint, CInterviewView::kCmdHelp})
+        EXPECT_TRUE(menu.HasItem(id)) << id;
 }
 
 // ---- Add or select a person ------------------------------------------------------------------

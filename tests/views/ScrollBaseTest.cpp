@@ -139,6 +139,66 @@ TEST_F(ScrollBaseTest, FewerLinesThanFitShowOnlyTheHorizontalBar)
     EXPECT_EQ(view.m_nHiLiteLine, 2);
 }
 
+// The lines shown must fit above the horizontal bar, below the header: the last line of a long
+// list, reached with Ctrl+End, is wholly visible and Down there moves nothing.
+TEST_F(ScrollBaseTest, CtrlEndShowsTheLastLineAboveTheScrollBar)
+{
+    CTestLines view;
+    view.SetLines(50);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    for (const int height : {300, 211, 120}) {
+        SCOPED_TRACE(height);
+        view.m_nTopLine = view.m_nHiLiteLine = 0;
+        view.MoveWindow({0, 0, 400, height});
+        view.OnSize(400, height);
+        Paint(view);
+        ASSERT_TRUE(view.IsScrollBarVisible(ui::SB_HORZ));
+        const int bottom = view.GetViewClientRect().bottom;
+        ASSERT_LT(bottom, height) << "the bar takes room";
+        view.HandleKey(ui::VK_END, true);
+        const ui::RecordedPage page = Paint(view);
+        const ui::RecordedText* last = page.Find("Line 49");
+        ASSERT_NE(last, nullptr);
+        ASSERT_FALSE(view.m_aPageLines.empty());
+        const stPageLineRecord& shown = view.m_aPageLines.back();
+        EXPECT_EQ(shown.nIndex, 49);
+        EXPECT_EQ(shown.cMark, 'H');
+        EXPECT_LE(last->y + shown.nHeight, bottom);
+        EXPECT_EQ(view.m_bEndReached, 1);
+        view.HandleKey(ui::VK_DOWN, false);
+        view.HandleKey(ui::VK_NEXT, false);
+        Paint(view);
+        EXPECT_EQ(view.m_aPageLines.back().nIndex, 49);
+        EXPECT_EQ(view.m_nHiLiteLine, 49);
+    }
+}
+
+// Ctrl counts only when it comes with the key: a Ctrl press whose release went to a dialog
+// leaves Home and End horizontal.
+TEST_F(ScrollBaseTest, CtrlReleasedElsewhereDoesNotStick)
+{
+    CTestLines view;
+    view.SetLines(50);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    view.m_nTopLine = 10;
+    view.m_nHiLiteLine = 12;
+    Paint(view);
+    view.OnKeyDown(ui::VK_CONTROL);  // its release reaches another window
+    view.m_nHorzOffset = 40;
+    ui::test::PressKey(view, ui::VK_HOME);
+    EXPECT_EQ(view.m_nHorzOffset, 0);
+    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(view.m_nHiLiteLine, 12);
+    ui::test::PressKey(view, ui::VK_END);
+    EXPECT_EQ(view.m_nHorzOffset, 500);
+    EXPECT_EQ(view.m_nHiLiteLine, 12);
+    ui::test::PressCtrlKey(view, ui::VK_HOME);
+    EXPECT_EQ(view.m_nTopLine, 0);
+    EXPECT_EQ(view.m_nHiLiteLine, 0);
+}
+
 TEST_F(ScrollBaseTest, EmptyListShowsNoScrollBar)
 {
     CTestLines view;

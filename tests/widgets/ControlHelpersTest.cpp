@@ -173,6 +173,32 @@ TEST_F(ControlHelpersTest, FindNextInMultipleListAddsToSelection)
     ListSearchText = "KER";
     FindNextInList(*list, 'M');
     EXPECT_EQ(list->GetSelItems(), (std::vector<int>{0, 1}));
+    // The next search goes on after that hit, then stops at the end.
+    FindNextInList(*list, 'M');
+    EXPECT_EQ(list->GetSelItems(), (std::vector<int>{0, 1, 3}));
+    Hooks().messageBoxAnswers = {ui::IDOK};
+    FindNextInList(*list, 'M');
+    EXPECT_EQ(Hooks().messageBoxTexts, std::vector<std::string>{"Not found:KER"});
+}
+
+// Accented letters match in either case: the list's lines are upper-cased as the search text is.
+TEST_F(ControlHelpersTest, FindNextMatchesAccentedNames)
+{
+    FillList(502, {"Adams", "Ren\xE9" "e L\xE9ger", "M\xFCller"});
+    ui::ListBox* list = form_.List(502);
+    for (const auto& [typed, hit] : {std::pair<std::string, int>{"REN\xC9" "E", 1}, {"M\xDCLLER", 2}}) {
+        list->SetCurSel(-1);
+        ListSearchText = typed;
+        FindNextInList(*list, 'S');
+        EXPECT_EQ(list->GetCurSel(), hit) << hit;
+    }
+}
+
+TEST_F(ControlHelpersTest, HelpSaysThatThereIsNoHelpFile)
+{
+    Hooks().messageBoxAnswers = {ui::IDOK};
+    ShowHelpTopic(30113);
+    EXPECT_EQ(Hooks().messageBoxTexts, std::vector<std::string>{"No help file is installed with Dorvalquintex."});
 }
 
 TEST_F(ControlHelpersTest, EnterKeyByFocusedControl)

@@ -285,6 +285,13 @@ TEST_F(DateTimeControlTest, KeysThroughTheDialog)
         ui::test::PressKey(d, ui::VK_RETURN);  // moves on like Tab, does not end the dialog
         EXPECT_FALSE(d.HasEnded());
         EXPECT_EQ(d.GetFocusId(), 1013);
+        // Shift+Tab goes back: from the first control round to the last.
+        ui::test::Focus(d, 1012);
+        ui::test::PressShiftKey(d, ui::VK_TAB);
+        EXPECT_EQ(d.GetFocusId(), ui::IDOK);
+        ui::test::Focus(d, 1012);
+        ui::test::PressKey(d, ui::VK_TAB);
+        EXPECT_EQ(d.GetFocusId(), 1013);
         d.EndDialog(ui::IDOK);
     });
     EXPECT_EQ(host.DoModal(), ui::IDOK);
@@ -379,6 +386,26 @@ TEST_F(DateTimeControlTest, DrawsItsButtonsAndTakesClicksOnTheDrawnCharacters)
         ui::test::Focus(d, 1012);
         EXPECT_TRUE(control.IsActive());
         EXPECT_EQ(control.GetCaretLoc(), 0);
+        d.EndDialog(ui::IDOK);
+    });
+    EXPECT_EQ(host.DoModal(), ui::IDOK);
+}
+
+// A disabled field is drawn greyed: no white ground, no coloured buttons, grey text.
+TEST_F(DateTimeControlTest, ADisabledFieldIsDrawnGreyed)
+{
+    ui::Dialog host(kHostTemplate);
+    CDateTime control;
+    Script([&](ui::Dialog& d) {
+        control.Attach(&d, 1012, MakeDate(2024, 3, 15, 0, 0), 0);
+        control.Enable(false);
+        const ui::RecordedPage page = ui::test::RecordPaint(control);
+        ASSERT_FALSE(page.rects.empty());
+        EXPECT_NE(page.rects[0].brush.colour, ui::kWhite);
+        ASSERT_FALSE(page.texts.empty());
+        for (const ui::RecordedText& t : page.texts) EXPECT_EQ(t.colour, ui::RGB(128, 128, 128)) << t.text;
+        control.Enable(true);
+        ExpectDrawn(ui::test::RecordPaint(control), "03/15/2024", -1);
         d.EndDialog(ui::IDOK);
     });
     EXPECT_EQ(host.DoModal(), ui::IDOK);

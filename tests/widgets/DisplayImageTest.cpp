@@ -32,13 +32,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
     }
-    // A picture file of the size at 96 dpi, in the format of the extension.
-    std::string MakePicture(int width, int height, const char* name)
+    // A picture file of the size, at 96 dpi unless given in dots per metre, in the format of the
+    // extension.
+    std::string MakePicture(int width, int height, const char* name, int dotsPerMeter = 3780)
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 30));
-        image.setDotsPerMeterX(3780);  // 96 dpi
-        image.setDotsPerMeterY(3780);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
         const std::string path = folder_ + "/" + name;
         EXPECT_TRUE(image.save(QString::fromStdString(path)));
         return path;
@@ -101,6 +102,32 @@ TEST_F(DisplayImageTest, WithoutABoxTheWindowTakesThePictureSize)
         EXPECT_EQ(at.right - at.left, 120 + margin);
         EXPECT_EQ(at.bottom - at.top, 80 + margin);
         EXPECT_EQ(Drawn(image).source, (ui::DCRect{0, 0, 120, 80}));
+    }
+}
+
+// The file's resolution sizes the picture on the screen; one too small or too large to be real
+// (below 1 dpi it came out as 0 and divided by zero) counts as none, 96 dpi.
+TEST_F(DisplayImageTest, AResolutionOutOfRangeCountsAsNone)
+{
+    const struct {
+        const char* name;
+        int dotsPerMeter;
+        int shownWidth;
+    } cases[] = {
+        {"tiny-res.bmp", 10, 120},
+        {"one-dot.png", 1, 120},
+        {"just-below.png", 19, 120},
+        {"double.png", 7559, 60},
+        {"huge-res.png", 2000000000, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakePicture(120, 80, c.name, c.dotsPerMeter);
+        CDisplayImage image;
+        ui::DCSize box{400, 400};
+        ASSERT_TRUE(image.LoadPicture(nullptr, nullptr, path, &box));
+        EXPECT_EQ(box.cx, c.shownWidth);
+        EXPECT_EQ(Drawn(image).pictureWidth, c.shownWidth);
     }
 }
 

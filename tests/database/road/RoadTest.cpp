@@ -165,6 +165,10 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     };
     ASSERT_FALSE(report_.empty());
     EXPECT_EQ(report_[0], "Deleted data report");
+    // The third line names the file; its header is not described as a block.
+    ASSERT_GE(report_.size(), 3u);
+    EXPECT_EQ(report_[2].rfind("Database file " + name_ + ".dbs, ", 0), 0u) << report_[2];
+    EXPECT_EQ(report_[2].find("[0]"), std::string::npos);
     EXPECT_TRUE(has("Persons deleted 1"));
     EXPECT_TRUE(has("\tPersons deleted by boss: 1"));
     EXPECT_TRUE(has("Payments deleted 1"));
@@ -218,6 +222,48 @@ TEST_F(RoadTest, ConflictQuestionNamesPersonAndTime)
     EXPECT_TRUE(ConfirmScheduleConflict(db_.get(), static_cast<int32_t>(person), when));
     EXPECT_FALSE(ConfirmScheduleConflict(db_.get(), static_cast<int32_t>(person), when));
     EXPECT_EQ(Boxes().back(), "Apparent conflict for Ann Smith at Tuesday March 03, 2026, 02:05PM.\nAllow it?");
+}
+
+// A weekly class whose first meeting was moved or cancelled is checked at the dates the grids
+// show: the real second meeting conflicts, the old first date does not.
+TEST_F(RoadTest, ConflictCheckUsesTheClassesAsMovedOrRemoved)
+{
+    ASSERT_TRUE(Open());
+    const uint32_t teacher = AddPerson("Lee", "Kim");
+    const DATE first = MakeDate(2026, 3, 2, 10, 0);  // a Monday
+    const DATE second = MakeDate(2026, 3, 9, 10, 0);
+    const DATE movedTo = MakeDate(2026, 3, 3, 11, 0);
+    const struct {
+        const char* name;
+        double firstBecomes;  // 0.0: removed
+        DATE booked;          // a one-off class of the same teacher
+        size_t questions;
+    } cases[] = {
+        {"first removed, second booked", 0.0, second, 1},
+        {"first removed, old first booked", 0.0, first, 0},
+        {"first moved, new date booked", movedTo, movedTo, 1},
+        {"first moved, old first booked", movedTo, first, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScheduleRecord other;
+        other.m_nTeacher = teacher;
+        other.m_cRepeat = 'O';
+        other.m_dFirstDate = other.m_dLastDate = c.booked;
+        ASSERT_EQ(db_->AddTableItem(TABLE_SCHEDULE, LOC_NONE, &other, 0, 0, nullptr), 1);
+
+        CScheduleRecord weekly;
+        weekly.m_nTeacher = teacher;
+        weekly.m_cRepeat = 'W';
+        weekly.m_dFirstDate = first;
+        weekly.m_dLastDate = MakeDate(2026, 3, 23, 23, 0);
+        weekly.m_Changes = {{0, c.firstBecomes}};
+        const size_t before = Boxes().size();
+        if (c.questions > 0) Answer({ui::IDNO});
+        EXPECT_EQ(db_->CheckScheduleItemConflicts(weekly), c.questions > 0 ? 1 : 0);
+        EXPECT_EQ(Boxes().size() - before, c.questions);
+        ASSERT_EQ(db_->DeleteTableItem(TABLE_SCHEDULE, other.m_nCode, 0), 1);
+    }
 }
 
 TEST_F(RoadTest, PurgeDatesAreKeptWhenOkIsPressed)
