@@ -230,6 +230,8 @@ int CDatabase::TestRegistration(const std::string& databaseName, int newSetup)
 
 int CDatabase::SwitchUsers()
 {
+    // A user added or changed at another desk since the log-on may take over here too.
+    ReloadUsers();
     // Only a real change of user counts; Escape changes nothing and reports no switch.
     if (!Ui().SwitchUser(*this)) return 0;
     if (m_fnLanSendLog || HasLanLink()) {

@@ -432,8 +432,8 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
     // copies know it by.
     if (!host::ResolveIPv4(entry.sName, address) || !host::BindLocalAddress(s, m_sListenAddress) ||
         !host::ConnectSocket(s, address, m_nPort, kConnectTimeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
-        if (DiagnosticLevel > 0 && host::LastSocketCallTimedOut())
-            TraceMsg(Format("**CLanServer::ConnectToHost %s does not answer at %s\n", entry.sName.c_str(),
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("**CLanServer::ConnectToHost %s not connected at %s\n", entry.sName.c_str(),
                             GetTimerText().c_str()));
         host::CloseSocket(s);
         return 0;
@@ -446,30 +446,24 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
     std::string wire = text + "~\n";
     // A peer that has gone away is found before the send, which would otherwise still succeed.
-    long sent = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket)
-                    ? host::SendBytes(entry.nSocket, wire.data(), wire.size())
-                    : -1;
+    const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);
+    const long sent = live ? host::SendBytes(entry.nSocket, wire.data(), wire.size()) : -1;
+    const bool stalled = live && host::LastSocketCallTimedOut();
     if (DiagnosticLevel > 0)
         TraceMsg(Format("**CLanServer::DoSend(%i) %s:%s at %s\n", static_cast<int>(sent),
                         entry.sName.c_str(), text.c_str(), GetTimerText().c_str()));
     if (sent == static_cast<long>(wire.size())) return 1;
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     // A send that gave up part way has broken the connection's framing, and a computer that
-    // stopped reading would hold up every later send: it counts as off line either way.
-    if (host::LastSocketCallTimedOut()) {
-        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        for (stNetworkName& e : m_aComputers)
-            if (&e == &entry) {
-                CloseEntry(entry);
-                RecountOnLine();
-            }
-        return 0;
-    }
-    if (index >= 0) {
-        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        if (static_cast<size_t>(index) < m_aComputers.size() && &m_aComputers[index] == &entry) {
-            CloseEntry(entry);
-            RecountOnLine();
-        }
+    // stopped reading would hold up every later send: it counts as off line, with or without an
+    // index.
+    const bool listed = stalled ? std::any_of(m_aComputers.begin(), m_aComputers.end(),
+                                              [&](const stNetworkName& e) { return &e == &entry; })
+                                : index >= 0 && static_cast<size_t>(index) < m_aComputers.size() &&
+                                      &m_aComputers[index] == &entry;
+    if (listed) {
+        CloseEntry(entry);
+        RecountOnLine();
     }
     return 0;
 }

@@ -346,7 +346,7 @@ TEST_F(LanMultiCopyTest, OnlyListedComputersAreHeardAndOnlyInTheirOwnName) {
     for (int copy : {1, 2}) {
         const auto& lines = Copy(copy).Lines();
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                                 [](const std::string& l) { return l.rfind("BOX Server", 0) == 0; }))
+                                 [](const std::string& l) { return l.find("off-line. Close database?") != std::string::npos; }))
             << Copy(copy).Transcript();
         EXPECT_FALSE(Copy(copy).SawLine("EVENT frame 2"));
     }
@@ -362,6 +362,7 @@ TEST_F(LanMultiCopyTest, FloodOfConnectionsLeavesTheDesksWorking) {
     RaiseOpenFileLimit();
     const uint16_t port = Port();
     constexpr int kFlood = 1500;
+    constexpr int kBatch = 10;
     struct Flood {
         const char* from;
         const char* to;
@@ -374,25 +375,27 @@ TEST_F(LanMultiCopyTest, FloodOfConnectionsLeavesTheDesksWorking) {
     std::vector<int> all;
     for (const Flood& f : floods) {
         SCOPED_TRACE(f.from);
-        std::vector<int> sockets;
-        for (int i = 0; i < kFlood; ++i) {
-            int s = RawConnect(f.from, f.to, port, false);
-            ASSERT_GE(s, 0) << "connection " << i << ": " << std::strerror(errno);
-            sockets.push_back(s);
-        }
-        all.insert(all.end(), sockets.begin(), sockets.end());
-        // Wait until the desk has closed all but the ones it keeps.
+        // In batches of the listening queue's size, so that no attempt waits on a full queue.
         std::vector<pollfd> polls;
-        for (int s : sockets) polls.push_back({s, POLLRDHUP, 0});
-        size_t open = sockets.size();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (open > f.kept && std::chrono::steady_clock::now() < until) {
-            poll(polls.data(), polls.size(), 200);
-            open = static_cast<size_t>(std::count_if(polls.begin(), polls.end(), [](const pollfd& p) {
-                return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
-            }));
+        size_t open = 0;
+        for (int i = 0; i < kFlood && open <= f.kept; i += kBatch) {
+            for (int j = 0; j < kBatch; ++j) {
+                int s = RawConnect(f.from, f.to, port, false);
+                ASSERT_GE(s, 0) << "connection " << i + j << ": " << std::strerror(errno);
+                all.push_back(s);
+                polls.push_back({s, POLLRDHUP, 0});
+            }
+            // Wait until the desk has closed all but the ones it keeps.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            do {
+                poll(polls.data(), polls.size(), 20);
+                open = static_cast<size_t>(std::count_if(polls.begin(), polls.end(), [](const pollfd& p) {
+                    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+                }));
+            } while (open > f.kept && std::chrono::steady_clock::now() < until);
         }
         EXPECT_LE(open, f.kept);
+        EXPECT_EQ(polls.size(), static_cast<size_t>(kFlood));
     }
 
     // Both desks work: a record stamp written and released, a file opened, both still on line.

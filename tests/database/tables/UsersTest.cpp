@@ -554,3 +554,25 @@ TEST_F(UsersTest, EditComputerListCreatesAndRewritesTheFile)
     again << kept.rdbuf();
     EXPECT_EQ(again.str(), "FRONTDESK\r\nOFFICE\r\n");
 }
+
+// A computer list that cannot be written is reported, and the list before it stays whole.
+TEST_F(UsersTest, ComputerListThatCannotBeSavedIsKept)
+{
+    WriteUsers(Entry("ann", "A1", 1, 10));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(1, 10);
+    db_->m_sComputerListFile = PathOf("Dorvalquintex.usr");
+    WriteFile(db_->m_sComputerListFile, "FRONTDESK\r\nOFFICE\r\n");
+    Script([](ui::Dialog& d) { ui::test::Click(d, 2062); ui::test::Click(d, ui::IDOK); });
+    Script([](ui::Dialog& d) {
+        ui::test::SetText(d, 1292, "STUDIO2");
+        host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+        ui::test::Click(d, ui::IDOK);
+    });
+    ExpectBoxes({IDOK});
+    db_->EditUserList();
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error in writing file " + db_->m_sComputerListFile}));
+    EXPECT_EQ(ReadFile(db_->m_sComputerListFile), "FRONTDESK\r\nOFFICE\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")), {}), 2) << "a temporary file left";
+}
