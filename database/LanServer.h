@@ -110,7 +110,8 @@ public:
     // socket -1). Returns the status.
     uint32_t ConnectToHost(stNetworkName& entry);
     // Sends text + "~\n" on the entry's socket: 1 sent, 0 not. A failed send to an entry of the
-    // list (index >= 0) marks it unconnected and closes its socket.
+    // list (index >= 0) marks it unconnected and closes its socket; so does a send that timed out
+    // (the computer stopped reading), whatever the index.
     int DoSend(stNetworkName& entry, const std::string& text, int index);
     int SendToComputer(const std::string& computer, const std::string& text);
     void SendToAll(const std::string& text);
