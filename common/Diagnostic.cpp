@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "platform/host/Clock.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
-#include "platform/host/Path.h"
 #include "platform/host/UserPrompt.h"
 
 int32_t DiagnosticLevel = 0;
@@ -38,11 +38,9 @@ TraceState& State() {
     return state;
 }
 
+// The trace may hold names and figures of the studio's clients: readable by its owner only.
 std::FILE* OpenForWriting(const char* name) {
-    std::string hostPath;
-    if (!host::ToHostPath(name, hostPath))
-        return nullptr;
-    return std::fopen(hostPath.c_str(), "w");
+    return host::OpenPrivateStream(name);
 }
 
 // Caller holds the lock.

@@ -237,13 +237,20 @@ public:
     // ---- Users file and log-on ----
     int TestRegistration(const std::string& databaseName, int newSetup);
     int LoadRegistration(const std::string& databaseName, int newSetup);
-    void SaveRegistration(const std::string& databaseName);
+    // Writes the users file whole from `users` (a file of a unique name, renamed into place);
+    // false after telling the user it could not be saved.
+    bool SaveRegistration(const std::string& databaseName, const std::vector<stUserRegData>& users);
     int SwitchUsers();
     void EditUserList();
     int AddUser(int firstUser);
     void EditUser(int position);
     void DeleteUser(uint8_t userCode);
     int CheckDuplicateUser(uint8_t userCode, const std::string& userID, const std::string& password);
+    // The same check against another list (a fresh reading of the file).
+    static int CheckDuplicateUserIn(const std::vector<stUserRegData>& users, uint8_t userCode,
+                                    const std::string& userID, const std::string& password);
+    // Reads the users file afresh into memory; memory stays as it was when it cannot be read.
+    void ReloadUsers();
     // Whether the user is on line, and on which computer.
     bool GetUserOnlineState(uint8_t userCode, std::string* computer = nullptr);
     void FillUserOnlineList(ui::ListBox* list);
@@ -253,6 +260,7 @@ public:
     uint32_t UserCodeOfKey(uint32_t key) const;
     void RebuildUserLists();
     uint8_t GetNextUserCode() const;
+    static uint8_t NextUserCodeOf(const std::vector<stUserRegData>& users);
     int FindUserIndex(uint8_t userCode) const;
     // The current (logged-on) user of this copy.
     static uint8_t GetCurrentUser() { return GetCurrentUserCode(); }
@@ -737,6 +745,18 @@ public:
 
 private:
     static bool IsIndexedTable(uint8_t table);
+    // ---- Users file ----
+    enum class UsersFileLock { Held, Unreadable, Busy };
+    // Opens the users file and takes its lock, on the file now at that name.
+    static UsersFileLock LockUsersFile(const std::string& fileName, host::File& file);
+    // The accepted entries of an open users file, in file order.
+    void ReadUserEntries(host::File& file, std::vector<stUserRegData>& users);
+    // Applies `change` to a fresh reading of the users file under its lock and saves the result;
+    // memory takes it once the file is in place. False when `change` refused (after its own
+    // message) or the file could not be locked or saved (after a message).
+    bool ChangeUsersFile(const std::function<bool(std::vector<stUserRegData>&)>& change);
+    // False after "Number of users exceeds maximum." when the list has no room for one more.
+    static bool HasRoomForUser(const std::vector<stUserRegData>& users);
     // Writes a sequence number into the first field of a record's block and renews the block's
     // data check, so that the record still reads as whole.
     bool WriteSequenceToBlock(uint32_t loc, uint32_t sequence);

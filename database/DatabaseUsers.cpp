@@ -11,6 +11,7 @@
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
@@ -69,48 +70,55 @@ int CDatabase::LoadRegistration(const std::string& databaseName, int newSetup)
         m_sDatabaseName.clear();
         return 0;
     }
-    m_aUsers.clear();
-    uint32_t loc = 0;
-    uint8_t raw[USER_REG_SIZE];
-    while (ReadFileBlockNoLock(file, loc, raw, USER_REG_SIZE) == USER_REG_SIZE) {
-        stUserRegData entry;
-        entry.Unpack(raw);
-        if (entry.IsAcceptable()) {
-            if (FindUserIndex(entry.nUserCode) >= 0) {
-                if (DiagnosticLevel > 0)
-                    WriteDiagnosticFormat("**Not adding user %s, code %u already in list, file loc %u\n",
-                                          entry.GetUserID().c_str(), entry.nUserCode, loc);
-            } else {
-                if (DiagnosticLevel > 0)
-                    WriteDiagnosticFormat("**Adding user %s, file loc %u\n", entry.GetUserID().c_str(), loc);
-                m_aUsers.push_back(entry);
-            }
-        }
-        loc += USER_REG_SIZE;
-    }
-    if (DiagnosticLevel > 0) WriteDiagnosticFormat("**Ending add loop, file loc %u\n", loc);
+    ReadUserEntries(file, m_aUsers);
     file.Close();
     m_sDatabaseName = databaseName;
     RebuildUserLists();
     return 1;
 }
 
-void CDatabase::SaveRegistration(const std::string& databaseName)
+void CDatabase::ReadUserEntries(host::File& file, std::vector<stUserRegData>& users)
+{
+    users.clear();
+    uint32_t loc = 0;
+    uint8_t raw[USER_REG_SIZE];
+    while (ReadFileBlockNoLock(file, loc, raw, USER_REG_SIZE) == USER_REG_SIZE) {
+        stUserRegData entry;
+        entry.Unpack(raw);
+        if (entry.IsAcceptable()) {
+            const bool known = std::any_of(users.begin(), users.end(),
+                                           [&](const stUserRegData& u) { return u.nUserCode == entry.nUserCode; });
+            if (known) {
+                if (DiagnosticLevel > 0)
+                    WriteDiagnosticFormat("**Not adding user %s, code %u already in list, file loc %u\n",
+                                          entry.GetUserID().c_str(), entry.nUserCode, loc);
+            } else {
+                if (DiagnosticLevel > 0)
+                    WriteDiagnosticFormat("**Adding user %s, file loc %u\n", entry.GetUserID().c_str(), loc);
+                users.push_back(entry);
+            }
+        }
+        loc += USER_REG_SIZE;
+    }
+    if (DiagnosticLevel > 0) WriteDiagnosticFormat("**Ending add loop, file loc %u\n", loc);
+}
+
+bool CDatabase::SaveRegistration(const std::string& databaseName, const std::vector<stUserRegData>& users)
 {
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::SaveRegistration, Timer=%s\n", GetTimerText().c_str());
     const std::string fileName = databaseName + ".rgs";
-    // Written whole beside the old file, then put in its place: a failed write leaves the old
-    // file as it was, so nobody is locked out.
-    const std::string tempName = fileName + ".new";
+    // Written whole under a name of its own beside the old file, then put in its place: a failed
+    // write leaves the old file as it was, and two desks saving at once never share a file.
     host::File file;
-    bool ok = file.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways,
-                        kUsersFileMode);
+    const bool created = file.CreateUnique(fileName, kUsersFileMode);
+    const std::string tempName = file.Path();
+    bool ok = created;
     if (ok) {
         uint8_t raw[USER_REG_SIZE];
-        for (size_t i = 0; i < m_aUsers.size() && ok; ++i) {
-            if (DiagnosticLevel > 0) WriteDiagnosticFormat("**Saving user %s\n", m_aUsers[i].GetUserID().c_str());
-            m_aUsers[i].Pack(raw);
+        for (size_t i = 0; i < users.size() && ok; ++i) {
+            if (DiagnosticLevel > 0) WriteDiagnosticFormat("**Saving user %s\n", users[i].GetUserID().c_str());
+            users[i].Pack(raw);
             ok = WriteFileBlockUnflushed(file, static_cast<uint32_t>(i * USER_REG_SIZE), raw, USER_REG_SIZE) ==
                  USER_REG_SIZE;
         }
@@ -120,13 +128,75 @@ void CDatabase::SaveRegistration(const std::string& databaseName)
     const bool existed = host::FileExists(fileName);
     if (ok) ok = host::ReplaceFile(tempName, fileName);
     if (!ok) {
-        host::DeleteFile(tempName);
+        if (created) host::DeleteFile(tempName);
         if (DiagnosticLevel > 0) WriteDiagnosticString("Exit CDatabase::SaveRegistration NOT OK\n");
         GetResponse(Format("Can't open registration file %s for save", fileName.c_str()), MB_OK);
-        return;
+        return false;
     }
     if (existed && DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::SaveRegistration, deleted file %s\n", fileName.c_str());
+    return true;
+}
+
+CDatabase::UsersFileLock CDatabase::LockUsersFile(const std::string& fileName, host::File& file)
+{
+    // The lock lies past every entry, so that readers, who take none, are never refused.
+    constexpr uint64_t kLockOffset = uint64_t{1} << 32;
+    constexpr int kAttempts = 120;
+    uint32_t pause = 1;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!file.IsOpen() && !file.OpenExisting(fileName)) return UsersFileLock::Unreadable;
+        if (file.Lock(kLockOffset, 1)) {
+            // A desk that saved meanwhile put a new file in place: the lock must be on that one.
+            if (host::IdentityOf(fileName) == file.Identity()) return UsersFileLock::Held;
+            file.Close();
+            continue;
+        }
+        host::Clock::Sleep(pause);
+        pause = std::min<uint32_t>(pause * 2, 50);
+    }
+    file.Close();
+    return UsersFileLock::Busy;
+}
+
+bool CDatabase::ChangeUsersFile(const std::function<bool(std::vector<stUserRegData>&)>& change)
+{
+    const std::string fileName = m_sDatabaseName + ".rgs";
+    std::vector<stUserRegData> users;
+    host::File locked;
+    // The first user of a new setup has no file to lock yet.
+    if (host::FileExists(fileName)) {
+        switch (LockUsersFile(fileName, locked)) {
+        case UsersFileLock::Held:
+            break;
+        case UsersFileLock::Unreadable:
+            GetResponse(Format("Can't open registration file %s", fileName.c_str()), MB_OK);
+            return false;
+        case UsersFileLock::Busy:
+            GetResponse(Format("The user list %s is being changed at another computer. Please try again.",
+                               fileName.c_str()),
+                        MB_OK);
+            return false;
+        }
+        ReadUserEntries(locked, users);
+    }
+    if (!change(users)) return false;
+    if (!SaveRegistration(m_sDatabaseName, users)) return false;
+    m_aUsers = std::move(users);
+    RebuildUserLists();
+    return true;
+}
+
+void CDatabase::ReloadUsers()
+{
+    const std::string fileName = m_sDatabaseName + ".rgs";
+    host::File file;
+    if (m_sDatabaseName.empty() || !file.OpenReadOnly(fileName)) return;
+    // Files are only ever replaced whole, so a reading without the lock is one version.
+    std::vector<stUserRegData> users;
+    ReadUserEntries(file, users);
+    m_aUsers = std::move(users);
+    RebuildUserLists();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,14 +211,17 @@ int CDatabase::TestRegistration(const std::string& databaseName, int newSetup)
         if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabase::TestRegistration before password\n");
         std::string password;
         if (!Ui().AskPassword(GetFileTitle(databaseName), password)) return 0;
+        // The trace is read by support staff: it says a password was typed, never what.
         if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("CDatabase::TestRegistration got password %s\n", password.c_str());
+            WriteDiagnosticFormat("CDatabase::TestRegistration got password (%u characters)\n",
+                                  static_cast<unsigned>(password.size()));
         ui::Application::PumpMessages();
         for (const stUserRegData& user : m_aUsers) {
             if (!EqualIgnoringCase(user.GetPassword(), password)) continue;
             SetCurrentUser(user.nUserCode, user.nAccessLevel);
             if (DiagnosticLevel > 0)
-                WriteDiagnosticFormat("CDatabase::TestRegistration valid password %s\n", password.c_str());
+                WriteDiagnosticFormat("CDatabase::TestRegistration valid password, user %s\n",
+                                      user.GetUserID().c_str());
             return 1;
         }
         if (GetResponse("Password not recognized. Try again?", MB_YESNO) != IDYES) return 0;
@@ -157,6 +230,8 @@ int CDatabase::TestRegistration(const std::string& databaseName, int newSetup)
 
 int CDatabase::SwitchUsers()
 {
+    // A user added or changed at another desk since the log-on may take over here too.
+    ReloadUsers();
     // Only a real change of user counts; Escape changes nothing and reports no switch.
     if (!Ui().SwitchUser(*this)) return 0;
     if (m_fnLanSendLog || HasLanLink()) {
@@ -179,31 +254,52 @@ void CDatabase::EditUserList()
     Ui().EditUserList(*this);
 }
 
+// Every change below is made under the users file's lock on a fresh reading of it, so that a
+// change made at another desk since this one read the file is kept; memory takes the file's new
+// contents only once it is in place.
+
 int CDatabase::AddUser(int firstUser)
 {
-    const uint8_t code = GetNextUserCode();
-    if (m_aUsers.size() >= USER_CODE_LIMIT || code >= USER_CODE_LIMIT) {
-        GetResponse("Number of users exceeds maximum.", MB_OK);
-        return 0;
-    }
+    // The dialog checks for duplicates against the list as it stands now.
+    if (firstUser != 1) ReloadUsers();
+    if (!HasRoomForUser(m_aUsers)) return 0;
     stUserRegData entry;
-    entry.nUserCode = code;
+    entry.nUserCode = GetNextUserCode();
     entry.nAccessLevel = USER_LEVEL_NONE;
     if (!Ui().EditUserEntry(*this, entry, firstUser == 1 ? 1 : 0)) return 0;
-    m_aUsers.push_back(entry);
-    SaveRegistration(m_sDatabaseName);
-    RebuildUserLists();
-    return 1;
+    const bool added = ChangeUsersFile([&](std::vector<stUserRegData>& users) {
+        if (!HasRoomForUser(users)) return false;
+        if (!CheckDuplicateUserIn(users, 0, entry.GetUserID(), entry.GetPassword())) return false;
+        entry.nUserCode = NextUserCodeOf(users);
+        users.push_back(entry);
+        return true;
+    });
+    return added ? 1 : 0;
 }
 
 void CDatabase::EditUser(int position)
 {
     if (position < 0 || static_cast<size_t>(position) >= m_aUsers.size()) return;
-    stUserRegData entry = m_aUsers[position];
+    const uint8_t code = m_aUsers[position].nUserCode;
+    ReloadUsers();
+    const int at = FindUserIndex(code);
+    if (at < 0) {
+        GetResponse(Format("User code %u has been deleted at another computer.", static_cast<unsigned>(code)), MB_OK);
+        return;
+    }
+    stUserRegData entry = m_aUsers[at];
     if (!Ui().EditUserEntry(*this, entry, entry.nAccessLevel == 10 ? 1 : 0)) return;
-    m_aUsers[position] = entry;
-    SaveRegistration(m_sDatabaseName);
-    RebuildUserLists();
+    ChangeUsersFile([&](std::vector<stUserRegData>& users) {
+        auto it = std::find_if(users.begin(), users.end(),
+                               [&](const stUserRegData& u) { return u.nUserCode == code; });
+        if (it == users.end()) {
+            GetResponse(Format("User %s has been deleted at another computer.", entry.GetUserID().c_str()), MB_OK);
+            return false;
+        }
+        if (!CheckDuplicateUserIn(users, code, entry.GetUserID(), entry.GetPassword())) return false;
+        *it = entry;
+        return true;
+    });
 }
 
 void CDatabase::DeleteUser(uint8_t userCode)
@@ -212,15 +308,30 @@ void CDatabase::DeleteUser(uint8_t userCode)
         GetResponse("Can not delete current user.", MB_OK);
         return;
     }
-    int at = FindUserIndex(userCode);
-    if (at >= 0) m_aUsers.erase(m_aUsers.begin() + at);
-    SaveRegistration(m_sDatabaseName);
-    RebuildUserLists();
+    ChangeUsersFile([&](std::vector<stUserRegData>& users) {
+        users.erase(std::remove_if(users.begin(), users.end(),
+                                   [&](const stUserRegData& u) { return u.nUserCode == userCode; }),
+                    users.end());
+        return true;
+    });
+}
+
+bool CDatabase::HasRoomForUser(const std::vector<stUserRegData>& users)
+{
+    if (users.size() < USER_CODE_LIMIT && NextUserCodeOf(users) < USER_CODE_LIMIT) return true;
+    GetResponse("Number of users exceeds maximum.", MB_OK);
+    return false;
 }
 
 int CDatabase::CheckDuplicateUser(uint8_t userCode, const std::string& userID, const std::string& password)
 {
-    for (const stUserRegData& user : m_aUsers) {
+    return CheckDuplicateUserIn(m_aUsers, userCode, userID, password);
+}
+
+int CDatabase::CheckDuplicateUserIn(const std::vector<stUserRegData>& users, uint8_t userCode,
+                                    const std::string& userID, const std::string& password)
+{
+    for (const stUserRegData& user : users) {
         if (user.nUserCode == userCode) continue;
         if (user.GetUserID() == userID) {
             GetResponse(Format("Duplicate user ID: %s", userID.c_str()), MB_OK);
@@ -312,8 +423,13 @@ void CDatabase::RebuildUserLists()
 
 uint8_t CDatabase::GetNextUserCode() const
 {
+    return NextUserCodeOf(m_aUsers);
+}
+
+uint8_t CDatabase::NextUserCodeOf(const std::vector<stUserRegData>& users)
+{
     uint32_t highest = 0;
-    for (const stUserRegData& user : m_aUsers) highest = std::max<uint32_t>(highest, user.nUserCode);
+    for (const stUserRegData& user : users) highest = std::max<uint32_t>(highest, user.nUserCode);
     return static_cast<uint8_t>(std::min<uint32_t>(highest + 1, 255));
 }
 

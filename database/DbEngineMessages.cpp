@@ -13,6 +13,7 @@
 #include "platform/host/Beep.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
+#include "platform/host/MountOptions.h"
 #include "platform/host/Path.h"
 #include "platform/host/Socket.h"
 #include "platform/host/WaitCursor.h"
@@ -234,6 +235,22 @@ bool CDbEngine::InitializeLan(const std::string& path) {
         WriteDiagnosticFormat("CDbEngine::InitializeLan %s, server %s\n", path.c_str(),
                               m_sServerComputer.c_str());
     if (m_sServerComputer.empty()) return false;
+    // Desks share a file only through its byte-range locks: a mount that keeps them on this
+    // computer would let every desk believe it is alone.
+    const host::MountOptions mount = host::MountOptions::Of(path);
+    const std::string localLocks = mount.LocalLockOption();
+    if (!localLocks.empty()) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::InitializeLan %s mount %s with %s: locks stay local\n",
+                                  mount.Type().c_str(), mount.Source().c_str(), localLocks.c_str());
+        GetResponse(Format("The database %s lies on a network drive whose file locks stay on this computer "
+                           "(%s mount of %s with \"%s\").\nDesks sharing it could change the same records at "
+                           "once, so it cannot be opened there.\nMount the drive with file locking, or move "
+                           "the database to a drive that has it.",
+                           path.c_str(), mount.Type().c_str(), mount.Source().c_str(), localLocks.c_str()),
+                    MB_OK);
+        return false;
+    }
     if (m_pLanServer != nullptr) StopLanServer();
     m_sLockMngrName.clear();
     m_bLockMngrOnLine = false;

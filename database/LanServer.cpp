@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "archive/Crc32.h"
 #include "common/Diagnostic.h"
@@ -237,6 +238,8 @@ bool CLanServer::InitListening(ui::Window** mainWindow, const std::string& ident
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CLanServer::InitListening %s, port %u\n", identity.c_str(), m_nPort);
     if (waitBox != nullptr) waitBox->SetStepText("Initialize local area network listening function");
+    // Who may connect is known before anybody can.
+    LoadListedComputers();
     m_ListenThread = std::thread(&CLanServer::ServerThread, this);
     {
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
@@ -284,27 +287,57 @@ void CLanServer::ServerThread() {
     }
     m_bListening = true;
     while (!m_bStopping.load()) {
-        int accepted = host::AcceptConnection(s);
+        uint32_t peer = 0;
+        int accepted = host::AcceptConnection(s, &peer);
         if (accepted == host::kInvalidSocket) {
+            // Out of descriptors, for one: wait for connections to end rather than spin.
             if (m_bStopping.load()) break;
             host::Clock::Sleep(kListenPollMs);
             continue;
         }
-        ReapFinishedConnections();
-        std::lock_guard<std::mutex> lock(m_connectionMutex);
-        if (m_bStopping.load()) {
-            host::CloseSocket(accepted);
-            break;
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->nSocket = accepted;
-        Connection* raw = connection.get();
-        m_aConnections.push_back(std::move(connection));
-        raw->thread = std::thread(&CLanServer::ReceiverThread, this, raw);
-        if (DiagnosticLevel > 0)
-            TraceMsg(Format("**sockfcn_ServerThread new client thread %u at %s\n",
-                            static_cast<unsigned>(m_aConnections.size()), GetTimerText().c_str()));
+        TakeConnection(accepted, peer);
     }
+}
+
+void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
+    if (!IsListedAddress(peerAddress)) {
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("**sockfcn_ServerThread refused %s: not a computer of the list, at %s\n",
+                            host::AddressText(peerAddress).c_str(), GetTimerText().c_str()));
+        host::CloseSocket(accepted);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    const size_t fromPeer = static_cast<size_t>(
+        std::count_if(m_aConnections.begin(), m_aConnections.end(),
+                      [&](const std::unique_ptr<Connection>& c) { return c->nPeerAddress == peerAddress; }));
+    if (m_bStopping.load() || fromPeer >= kMaxConnectionsPerComputer || m_aConnections.size() >= kMaxConnections) {
+        if (DiagnosticLevel > 0 && !m_bStopping.load())
+            TraceMsg(Format("**sockfcn_ServerThread refused %s: %u connections from it, %u in all, at %s\n",
+                            host::AddressText(peerAddress).c_str(), static_cast<unsigned>(fromPeer),
+                            static_cast<unsigned>(m_aConnections.size()), GetTimerText().c_str()));
+        host::CloseSocket(accepted);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->nSocket = accepted;
+    connection->nPeerAddress = peerAddress;
+    Connection* raw = connection.get();
+    m_aConnections.push_back(std::move(connection));
+    try {
+        std::thread(&CLanServer::ReceiverThread, this, raw).detach();
+    } catch (const std::system_error& e) {
+        // No thread to be had: this connection is refused, the desk goes on.
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("**sockfcn_ServerThread no receiver for %s (%s), connection closed\n",
+                            host::AddressText(peerAddress).c_str(), e.what()));
+        m_aConnections.pop_back();
+        host::CloseSocket(accepted);
+        return;
+    }
+    if (DiagnosticLevel > 0)
+        TraceMsg(Format("**sockfcn_ServerThread new client thread %u at %s\n",
+                        static_cast<unsigned>(m_aConnections.size()), GetTimerText().c_str()));
 }
 
 void CLanServer::ReceiverThread(Connection* connection) {
@@ -322,14 +355,32 @@ void CLanServer::ReceiverThread(Connection* connection) {
                             shown.c_str(), GetTimerText().c_str()));
         }
         std::vector<std::string> lines = buffer.TakeReceived(buffer.m_cBuffer, static_cast<size_t>(n));
+        // A line speaks only for the computer whose connection it came on.
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const std::string& line) {
+                                       const std::string sender = line.substr(0, line.find(':'));
+                                       if (IsListedAt(sender, connection->nPeerAddress)) return false;
+                                       if (DiagnosticLevel > 0)
+                                           TraceMsg(Format("**sockfcn_ReceiverThread line of %s from %s dropped: %s\n",
+                                                           sender.c_str(),
+                                                           host::AddressText(connection->nPeerAddress).c_str(),
+                                                           line.c_str()));
+                                       return true;
+                                   }),
+                    lines.end());
         if (lines.empty()) continue;
         for (const std::string& line : lines)
             if (line.find("LOG_") != std::string::npos) LogOnOrOff(line);
         if (m_pMessages != nullptr) m_pMessages->Append(lines);
         PostToMainWindow();
     }
-    connection->bFinished = true;
     if (!m_bStopping.load()) CheckConnections();
+    // The descriptor goes back at once; Stop waits for this removal, so nothing of the server is
+    // touched after it.
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    host::CloseSocket(connection->nSocket);
+    m_aConnections.remove_if([&](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
+    m_connectionEnded.notify_all();
 }
 
 void CLanServer::CheckConnections() {
@@ -359,25 +410,6 @@ void CLanServer::PostToMainWindow() {
         ui::PostMessage(*m_ppMainWindow, WM_MAINFRAME_MSG, MAINFRAME_MSG_LAN, 0);
 }
 
-void CLanServer::ReapFinishedConnections() {
-    std::list<std::unique_ptr<Connection>> finished;
-    {
-        std::lock_guard<std::mutex> lock(m_connectionMutex);
-        for (auto it = m_aConnections.begin(); it != m_aConnections.end();) {
-            if ((*it)->bFinished.load()) {
-                finished.push_back(std::move(*it));
-                it = m_aConnections.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto& c : finished) {
-        if (c->thread.joinable()) c->thread.join();
-        host::CloseSocket(c->nSocket);
-    }
-}
-
 void CLanServer::RecountOnLine() {
     m_nComputersOnLine = 0;
     for (const stNetworkName& e : m_aComputers)
@@ -396,7 +428,13 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
     uint32_t address = 0;
     int s = host::CreateTcpSocket();
     if (s == host::kInvalidSocket) return 0;
-    if (!host::ResolveIPv4(entry.sName, address) || !host::ConnectSocket(s, address, m_nPort)) {
+    // The connection leaves from the address this copy listens on, which is the one the other
+    // copies know it by.
+    if (!host::ResolveIPv4(entry.sName, address) || !host::BindLocalAddress(s, m_sListenAddress) ||
+        !host::ConnectSocket(s, address, m_nPort, kConnectTimeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("**CLanServer::ConnectToHost %s not connected at %s\n", entry.sName.c_str(),
+                            GetTimerText().c_str()));
         host::CloseSocket(s);
         return 0;
     }
@@ -408,19 +446,24 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
     std::string wire = text + "~\n";
     // A peer that has gone away is found before the send, which would otherwise still succeed.
-    long sent = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket)
-                    ? host::SendBytes(entry.nSocket, wire.data(), wire.size())
-                    : -1;
+    const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);
+    const long sent = live ? host::SendBytes(entry.nSocket, wire.data(), wire.size()) : -1;
+    const bool stalled = live && host::LastSocketCallTimedOut();
     if (DiagnosticLevel > 0)
         TraceMsg(Format("**CLanServer::DoSend(%i) %s:%s at %s\n", static_cast<int>(sent),
                         entry.sName.c_str(), text.c_str(), GetTimerText().c_str()));
     if (sent == static_cast<long>(wire.size())) return 1;
-    if (index >= 0) {
-        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        if (static_cast<size_t>(index) < m_aComputers.size() && &m_aComputers[index] == &entry) {
-            CloseEntry(entry);
-            RecountOnLine();
-        }
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    // A send that gave up part way has broken the connection's framing, and a computer that
+    // stopped reading would hold up every later send: it counts as off line, with or without an
+    // index.
+    const bool listed = stalled ? std::any_of(m_aComputers.begin(), m_aComputers.end(),
+                                              [&](const stNetworkName& e) { return &e == &entry; })
+                                : index >= 0 && static_cast<size_t>(index) < m_aComputers.size() &&
+                                      &m_aComputers[index] == &entry;
+    if (listed) {
+        CloseEntry(entry);
+        RecountOnLine();
     }
     return 0;
 }
@@ -499,12 +542,11 @@ void CLanServer::LogOnOrOff(const std::string& text) {
 }
 
 void CLanServer::TestComputersOnLine(CDialogWaitBox* waitBox) {
-    m_sOwnName = GetThisComputerName();
-    std::vector<std::string> names;
-    ::GetComputerList(names, m_sOwnName, m_sComputerListFile);
+    if (!m_bListLoaded) LoadListedComputers();
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     m_nComputersOnLine = 0;
-    for (const std::string& name : names) {
+    for (const ListedComputer& listed : m_aListed) {
+        const std::string& name = listed.sName;
         if (waitBox != nullptr) waitBox->SetStepText(Format("Test for computer %s on-line", name.c_str()));
         stNetworkName entry;
         entry.sName = name;
@@ -539,17 +581,37 @@ void CLanServer::Stop() {
     host::ShutdownSocket(listening);
     if (m_ListenThread.joinable()) m_ListenThread.join();
     host::CloseSocket(listening);
-    std::list<std::unique_ptr<Connection>> connections;
     {
-        std::lock_guard<std::mutex> lock(m_connectionMutex);
-        connections.swap(m_aConnections);
-    }
-    for (auto& c : connections) host::ShutdownSocket(c->nSocket);
-    for (auto& c : connections) {
-        if (c->thread.joinable()) c->thread.join();
-        host::CloseSocket(c->nSocket);
+        std::unique_lock<std::mutex> lock(m_connectionMutex);
+        for (auto& c : m_aConnections) host::ShutdownSocket(c->nSocket);
+        m_connectionEnded.wait(lock, [this] { return m_aConnections.empty(); });
     }
     m_bListening = false;
+}
+
+void CLanServer::LoadListedComputers() {
+    m_sOwnName = GetThisComputerName();
+    std::vector<std::string> names;
+    ::GetComputerList(names, m_sOwnName, m_sComputerListFile);
+    m_aListed.clear();
+    for (const std::string& name : names) {
+        ListedComputer listed;
+        listed.sName = name;
+        if (!host::ResolveIPv4(name, listed.nAddress)) listed.nAddress = 0;
+        m_aListed.push_back(listed);
+    }
+    m_bListLoaded = true;
+}
+
+bool CLanServer::IsListedAt(const std::string& name, uint32_t address) const {
+    return address != 0 && std::any_of(m_aListed.begin(), m_aListed.end(), [&](const ListedComputer& c) {
+               return c.nAddress == address && c.sName == name;
+           });
+}
+
+bool CLanServer::IsListedAddress(uint32_t address) const {
+    return address != 0 && std::any_of(m_aListed.begin(), m_aListed.end(),
+                                       [&](const ListedComputer& c) { return c.nAddress == address; });
 }
 
 std::vector<stNetworkName> CLanServer::GetComputerList() const {

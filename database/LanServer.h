@@ -6,9 +6,16 @@
 // receivers append the complete lines to the engine's incoming-message list and post the main
 // window's message 0x404 (first parameter 1), so the main thread processes them.
 //
+// Only the computers of the list are heard: a connection is accepted only from an address of a
+// listed computer, and a line is taken only when its sender (the text before its first ":") is
+// a listed computer at that address. Connections are capped per computer and in total, and
+// every connect and send has a timeout, so neither a flood nor a computer that stops answering
+// can stop a desk.
+//
 // Threads: the computer list is guarded by one mutex (receivers change it on log messages while
-// the main thread sends on it); the incoming-message list guards itself. Stop ends every thread
-// by shutting its socket down and joining it, then closes every socket.
+// the main thread sends on it); the incoming-message list guards itself. A receiver closes its
+// connection and removes it the moment it ends. Stop shuts every socket down and waits until
+// every receiver has removed itself, and joins the listening thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -80,6 +87,15 @@ private:
 
 class CLanServer {
 public:
+    // A connect to a computer that does not answer gives up after this; so does a send to one
+    // that stopped reading, which then counts as off line.
+    static constexpr uint32_t kConnectTimeoutMs = 3000;
+    static constexpr uint32_t kSendTimeoutMs = 3000;
+    // Connections kept at once: from one computer (its own connection, and a new one while it
+    // logs on again), and from all.
+    static constexpr size_t kMaxConnectionsPerComputer = 4;
+    static constexpr size_t kMaxConnections = 128;
+
     CLanServer();
     ~CLanServer();
     CLanServer(const CLanServer&) = delete;
@@ -94,7 +110,8 @@ public:
     // socket -1). Returns the status.
     uint32_t ConnectToHost(stNetworkName& entry);
     // Sends text + "~\n" on the entry's socket: 1 sent, 0 not. A failed send to an entry of the
-    // list (index >= 0) marks it unconnected and closes its socket.
+    // list (index >= 0) marks it unconnected and closes its socket; so does a send that timed out
+    // (the computer stopped reading), whatever the index.
     int DoSend(stNetworkName& entry, const std::string& text, int index);
     int SendToComputer(const std::string& computer, const std::string& text);
     void SendToAll(const std::string& text);
@@ -125,19 +142,28 @@ public:
 private:
     struct Connection {
         int nSocket = -1;
-        std::thread thread;
+        uint32_t nPeerAddress = 0;
         CListeningThreadMemoryBuffer buffer;
-        std::atomic<bool> bFinished{false};
+    };
+    // A computer of the list file and its address (network byte order; 0 when it has none).
+    struct ListedComputer {
+        std::string sName;
+        uint32_t nAddress = 0;
     };
 
     void ServerThread();
+    // Keeps an accepted connection and starts its receiver, or refuses it (closed at once).
+    void TakeConnection(int accepted, uint32_t peerAddress);
     void ReceiverThread(Connection* connection);
     void PostToMainWindow();
     // A computer whose connection closed without its log-off (it ended or crashed) counts as
     // logged off: its entry is closed and a log-off line goes to the engine.
     void CheckConnections();
-    // Joins and closes connections whose receiver has ended.
-    void ReapFinishedConnections();
+    // Reads the list file and resolves each name, before anything is accepted.
+    void LoadListedComputers();
+    // Whether `name` is a listed computer at `address`.
+    bool IsListedAt(const std::string& name, uint32_t address) const;
+    bool IsListedAddress(uint32_t address) const;
     void RecountOnLine();  // caller holds m_listMutex
     void CloseEntry(stNetworkName& entry);  // caller holds m_listMutex
 
@@ -157,7 +183,11 @@ private:
     bool m_bStopped = false;
 
     std::mutex m_connectionMutex;
+    std::condition_variable m_connectionEnded;
     std::list<std::unique_ptr<Connection>> m_aConnections;
+    // Set before the listening thread starts, unchanged until Stop: read by every thread.
+    std::vector<ListedComputer> m_aListed;
+    bool m_bListLoaded = false;
 
     mutable std::recursive_mutex m_listMutex;
     std::vector<stNetworkName> m_aComputers;

@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "dialogs/DialogTextEntry.h"
 #include "platform/host/File.h"
+#include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 
 namespace {
@@ -18,6 +19,8 @@ constexpr int kIdEdit = 1056;
 constexpr int kIdResetComputers = 2061;
 constexpr int kIdEditComputers = 2062;
 constexpr uint32_t kHelpContext = 0x20000 + 220;
+// A new computer list file: everyone at the desk may read it, its owner change it.
+constexpr unsigned kComputerListMode = 0644;
 // The user whose record is the master user's own.
 constexpr int kMasterUserCode = 10;
 
@@ -47,6 +50,8 @@ bool CDialogUserList::OnInitDialog()
         EnableDlgItem(kIdDelete, false);
         EnableDlgItem(kIdEdit, false);
     }
+    // Another desk may have changed the users since this one read them.
+    if (m_pDatabase != nullptr) m_pDatabase->ReloadUsers();
     FillUserList();
     FillComputerList();
     return true;
@@ -146,5 +151,21 @@ void CDialogUserList::OnEditComputerList()
     std::vector<std::string> lines;
     if (host::FileExists(path)) ReadLinesFromFile(path, lines);
     CDialogTextEntry entry(lines, this);
-    if (entry.DoModal() == ui::IDOK) WriteLinesToFile(path, lines);
+    if (entry.DoModal() != ui::IDOK) return;
+    // Written whole under a name of its own and put in place: a failed save keeps the old list.
+    host::File file;
+    const bool created = file.CreateUnique(path, kComputerListMode);
+    const std::string temporary = file.Path();
+    bool saved = created;
+    if (saved) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        saved = file.Write(text.data(), text.size()) && file.Flush();
+    }
+    saved = file.Close() && saved;
+    saved = saved && host::ReplaceFile(temporary, path);
+    if (!saved) {
+        if (created) host::DeleteFile(temporary);
+        GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/Menu.h"
 #include "widgets/AppHelpers.h"
+#include "widgets/CommandGuards.h"
 #include "views/ViewFrame.h"
 
 #include <cstdio>
@@ -39,14 +40,15 @@ CDatabaseView::CDatabaseView()
     RegisterMenu();
     m_bHeader = 1;
     // The commands on a block are greyed while no line is highlighted (an empty file).
-    for (int id : {int(kCmdShowHeader), int(kCmdEditRecord)})
-        Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { cmd.Enable(SelectedLocation() != LOC_NONE); });
-    for (int id : {int(kCmdDeleteRecord), int(kCmdUndeleteRecord), int(kCmdMarkLast)})
+    Updaters().SetUpdateHandler(kCmdShowHeader,
+                                [this](ui::CmdUI& cmd) { cmd.Enable(SelectedLocation() != LOC_NONE); });
+    for (int id : {int(kCmdEditRecord), int(kCmdDeleteRecord), int(kCmdUndeleteRecord), int(kCmdMarkLast)})
         Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) {
             if (SelectedLocation() == LOC_NONE) cmd.Enable(false);
-            else EnableForAccessLevel(9, cmd);
+            else EnableForAccessLevel(kBlockChangeLevel, cmd);
         });
-    Updaters().SetUpdateHandler(kCmdUnlockAll, [](ui::CmdUI& cmd) { EnableForAccessLevel(10, cmd); });
+    Updaters().SetUpdateHandler(kCmdUnlockAll,
+                                [](ui::CmdUI& cmd) { EnableForAccessLevel(kUnlockAllLevel, cmd); });
     Updaters().SetUpdateHandler(kCmdFileHeader, [this](ui::CmdUI& cmd) { cmd.Enable(m_pDB && m_pDB->IsOpen()); });
 }
 
@@ -205,6 +207,21 @@ void CDatabaseView::OnEscape()
 
 bool CDatabaseView::OnCommand(int id, int code)
 {
+    // A command reached by its accelerator is held to the level its menu entry needs.
+    const uint8_t level = UserAccessLevel;
+    switch (id) {
+    case kCmdEditRecord:
+    case kCmdDeleteRecord:
+    case kCmdUndeleteRecord:
+    case kCmdMarkLast:
+        if (level < kBlockChangeLevel) return true;
+        break;
+    case kCmdUnlockAll:
+        if (level < kUnlockAllLevel) return true;
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case kCmdShowHeader: ShowRecordHeader(); return true;
     case kCmdEditRecord: EditRecord(); return true;

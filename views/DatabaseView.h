@@ -26,6 +26,11 @@ public:
         kCmdHelp = 57670,
     };
 
+    // Levels that may change the file's bytes: a block's raw data, status or link; and release
+    // every record lock.
+    static constexpr uint8_t kBlockChangeLevel = 9;
+    static constexpr uint8_t kUnlockAllLevel = 10;
+
     CDatabaseView();
     ~CDatabaseView() override;
 

@@ -367,6 +367,32 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     return Succeed();
 }
 
+bool File::CreateUnique(const std::string& prefix, unsigned mode) {
+    Close();
+    path_ = prefix;
+    if (FailInjected(FileOp::Open)) return false;
+    ResolvedPath r;
+    if (!Resolve(prefix, r)) return Fail(tLastError.error, tLastError.err);
+    static constexpr char kSuffix[] = ".XXXXXX";
+    std::string name = r.hostPath + kSuffix;
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        return Fail(ClassifyPathErrno(err, r.hostPath), err);
+    }
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        return Fail(err);
+    }
+    path_ = prefix + name.substr(name.size() - (sizeof kSuffix - 1));
+    fd_ = fd;
+    quotaFolder_ = r.capacity > 0 ? r.driveFolder : std::string();
+    quota_ = r.capacity;
+    return Succeed();
+}
+
 bool File::Close() {
     if (fd_ < 0) return true;
     int r = ::close(fd_);
@@ -565,6 +591,29 @@ std::string File::LastErrorText() const { return ErrorText(error_, errno_); }
 bool FileExists(const std::string& path) {
     struct stat st{};
     return StatPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+std::FILE* OpenPrivateStream(const std::string& path) {
+    ResolvedPath r;
+    if (!Resolve(path, r)) return nullptr;
+    int fd = ::open(r.hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        Record(ClassifyPathErrno(errno, r.hostPath), errno);
+        return nullptr;
+    }
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+        Record(ClassifyErrno(errno), errno);
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, "w");
+    if (stream == nullptr) {
+        Record(ClassifyErrno(errno), errno);
+        ::close(fd);
+        return nullptr;
+    }
+    Record(FileError::None, 0);
+    return stream;
 }
 
 bool FolderExists(const std::string& path) {

@@ -7,6 +7,7 @@
 // (host::LastFileError), as GetLastError does.
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -93,6 +94,10 @@ public:
     bool OpenReadOnly(const std::string& path) {
         return Open(path, Access::ReadOnly, Disposition::OpenExisting);
     }
+    // Creates and opens (read/write) a new file whose name is `prefix` followed by characters
+    // that make it a name no other file has, so that several writers never share one temporary
+    // file. The file gets `mode` as it is (no umask); Path() gives the name made.
+    bool CreateUnique(const std::string& prefix, unsigned mode = 0600);
     bool IsOpen() const { return fd_ >= 0; }
     // Closes; every byte-range lock of this handle goes with it (and only those).
     bool Close();
@@ -201,5 +206,8 @@ bool RemoveDirectory(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Identity of the file at a path (valid false when missing).
 FileId IdentityOf(const std::string& path);
+// Opens a text stream for writing from empty that only its owner may read or write (a file
+// already there is made so before it is emptied); nullptr on failure.
+std::FILE* OpenPrivateStream(const std::string& path);
 
 }  // namespace host

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/time.h>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +20,8 @@ namespace host {
 namespace {
 
 std::atomic<bool> g_startupFails{false};
+// Whether this thread's last send or connect gave up for its timeout.
+thread_local bool t_timedOut = false;
 
 bool ParseIPv4(const std::string& text, in_addr& out) {
     return !text.empty() && inet_pton(AF_INET, text.c_str(), &out) == 1;
@@ -54,10 +59,13 @@ bool BindAndListen(Socket s, const std::string& address, uint16_t port, int back
     return listen(s, backlog) == 0;
 }
 
-Socket AcceptConnection(Socket listening) {
+Socket AcceptConnection(Socket listening, uint32_t* peerAddress) {
     for (;;) {
-        int s = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int s = accept4(listening, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (s >= 0) {
+            if (peerAddress != nullptr) *peerAddress = peer.sin_family == AF_INET ? peer.sin_addr.s_addr : 0;
             int yes = 1;
             setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
             return s;
@@ -85,23 +93,71 @@ bool ResolveIPv4(const std::string& computer, uint32_t& addressNetworkOrder) {
     return true;
 }
 
-bool ConnectSocket(Socket s, uint32_t addressNetworkOrder, uint16_t port) {
+bool BindLocalAddress(Socket s, const std::string& address) {
+    if (s == kInvalidSocket) return false;
+    if (address.empty()) return true;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    if (!ParseIPv4(address, sa.sin_addr)) {
+        errno = EINVAL;
+        return false;
+    }
+    return bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+}
+
+bool ConnectSocket(Socket s, uint32_t addressNetworkOrder, uint16_t port, uint32_t timeoutMs) {
+    t_timedOut = false;
     if (s == kInvalidSocket) return false;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
     sa.sin_addr.s_addr = addressNetworkOrder;
-    int rc;
-    do {
-        rc = connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    } while (rc != 0 && errno == EINTR);
+    const int flags = fcntl(s, F_GETFL);
+    if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    int rc = connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (rc != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd p{};
+            p.fd = s;
+            p.events = POLLOUT;
+            const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) {
+                t_timedOut = true;
+                errno = ETIMEDOUT;
+                return false;
+            }
+            if (ready < 0) return false;
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+            if (error != 0) {
+                errno = error;
+                return false;
+            }
+            rc = 0;
+            break;
+        }
+    }
     if (rc != 0) return false;
+    if (fcntl(s, F_SETFL, flags) != 0) return false;
     int yes = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     return true;
 }
 
+bool SetSendTimeout(Socket s, uint32_t timeoutMs) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
+    return s != kInvalidSocket && setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) == 0;
+}
+
 long SendBytes(Socket s, const void* data, size_t length) {
+    t_timedOut = false;
     if (s == kInvalidSocket) {
         errno = EBADF;
         return -1;
@@ -110,7 +166,20 @@ long SendBytes(Socket s, const void* data, size_t length) {
     do {
         n = send(s, data, length, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
+    if ((n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (n >= 0 && static_cast<size_t>(n) < length))
+        t_timedOut = true;
     return static_cast<long>(n);
+}
+
+bool LastSocketCallTimedOut() {
+    return t_timedOut;
+}
+
+std::string AddressText(uint32_t addressNetworkOrder) {
+    in_addr a{};
+    a.s_addr = addressNetworkOrder;
+    char text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &a, text, sizeof text) != nullptr ? std::string(text) : std::string();
 }
 
 long ReceiveBytes(Socket s, void* buffer, size_t length) {

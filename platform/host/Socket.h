@@ -22,15 +22,27 @@ Socket CreateTcpSocket();
 // Binds to the IPv4 address (dotted text; empty: any local address) and the port, allowing
 // the address to be reused at once after a copy ended, and listens.
 bool BindAndListen(Socket s, const std::string& address, uint16_t port, int backlog);
-// Waits for a connection; kInvalidSocket on failure (also when the socket was shut down).
-Socket AcceptConnection(Socket listening);
+// Waits for a connection; kInvalidSocket on failure (also when the socket was shut down). The
+// peer's IPv4 address (network byte order) goes to `peerAddress` when given.
+Socket AcceptConnection(Socket listening, uint32_t* peerAddress = nullptr);
+// Binds an outgoing socket to this computer's address (dotted text) before it connects, so that
+// the peer sees the connection come from it; an empty address leaves the choice to the system.
+bool BindLocalAddress(Socket s, const std::string& address);
 // The IPv4 address of a computer: a dotted address as it is, otherwise looked up by name.
 // False when it cannot be found.
 bool ResolveIPv4(const std::string& computer, uint32_t& addressNetworkOrder);
-// Connects to the address (network byte order) and port.
-bool ConnectSocket(Socket s, uint32_t addressNetworkOrder, uint16_t port);
-// Sends all bytes in one call; the byte count sent, or -1.
+// Connects to the address (network byte order) and port, giving up after `timeoutMs`: a
+// computer that is switched off never answers.
+bool ConnectSocket(Socket s, uint32_t addressNetworkOrder, uint16_t port, uint32_t timeoutMs);
+// Makes a send on the socket give up after `timeoutMs` when the peer stops reading.
+bool SetSendTimeout(Socket s, uint32_t timeoutMs);
+// Sends all bytes in one call; the byte count sent (short when the send timed out part way),
+// or -1.
 long SendBytes(Socket s, const void* data, size_t length);
+// True when this thread's last send or connect failed for its timeout.
+bool LastSocketCallTimedOut();
+// Dotted text of an IPv4 address in network byte order.
+std::string AddressText(uint32_t addressNetworkOrder);
 // Receives up to `length` bytes: the count, 0 when the peer closed, -1 on failure.
 long ReceiveBytes(Socket s, void* buffer, size_t length);
 // True when the peer of a connection has closed it or it has failed: the connections this

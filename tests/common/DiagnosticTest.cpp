@@ -79,11 +79,18 @@ TEST_F(DiagnosticFixture, OpenWriteAndClose) {
 TEST_F(DiagnosticFixture, OpeningReplacesAnEarlierTrace) {
     folder_.WriteFile("DIAGNOSE.TXT", "old trace\n");
     folder_.WriteFile("DIAGNOSE_MSG.TXT", "old messages\n");
+    namespace fs = std::filesystem;
+    fs::permissions(folder_.Path() + "/DIAGNOSE.TXT", fs::perms::all);
     DiagnosticLevel = 2;
     OpenDiagnosticFile();
     WriteDiagnosticString("new\n");
     EXPECT_EQ(Trace(), "Diagnostic file open, level 2\nnew\n"); // flushed at once
     EXPECT_EQ(MessageTrace(), "");
+    // Both traces, the replaced one too, are the owner's alone.
+    for (const char* name : {"DIAGNOSE.TXT", "DIAGNOSE_MSG.TXT"})
+        EXPECT_EQ(fs::status(folder_.Path() + "/" + name).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
 }
 
 TEST_F(DiagnosticFixture, TraceFileThatCannotBeCreatedIsReported) {

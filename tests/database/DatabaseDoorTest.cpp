@@ -11,6 +11,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseUi.h"
+#include "platform/host/MountOptions.h"
 #include "platform/ui/TestHooks.h"
 #include "records/Person.h"
 #include "tests/support/ScriptedUi.h"
@@ -104,6 +105,49 @@ TEST_F(DatabaseDoorTest, WithoutAnyDoorNothingIsAskedAndNothingOpens)
     db_->m_bNetworkDisabled = true;
     EXPECT_FALSE(db_->OpenDatabase(name_, 0));
     EXPECT_EQ(ui::test::GetHooks().dialogsRun, std::vector<int>{});
+}
+
+// A database on a network mount whose locks stay on this computer is refused with the reason,
+// before anything is written; a mount whose locks reach the server opens.
+TEST_F(DatabaseDoorTest, MountWhoseLocksStayLocalIsRefused)
+{
+    struct Case {
+        const char* type;
+        const char* source;
+        const char* options;
+        const char* refusedFor;  // nullptr: opens
+    };
+    const Case cases[] = {
+        {"nfs", "files:/studio", "rw,vers=3,nolock", "nolock"},
+        {"nfs4", "files:/studio", "rw,local_lock=all", "local_lock=all"},
+        {"cifs", "//files/studio", "rw,nobrl", "nobrl"},
+        {"nfs4", "files:/studio", "rw,local_lock=flock", nullptr},
+        {"cifs", "//files/studio", "rw,vers=3.1.1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.options);
+        host::MountOptions::SetTableForTesting("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n40 22 0:50 / " + folder_ +
+                                               " rw - " + c.type + " " + c.source + " " + c.options + "\n");
+        ui::test::Hooks& hooks = ui::test::GetHooks();
+        hooks.messageBoxTexts.clear();
+        if (c.refusedFor != nullptr) hooks.messageBoxAnswers.push_back(1);
+        const bool opened = Open("secret");
+        host::MountOptions::SetTableForTesting("");
+        if (c.refusedFor == nullptr) {
+            EXPECT_TRUE(opened);
+            db_->CloseDatabase();
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(db_->IsDatabaseOpen());
+        EXPECT_FALSE(std::filesystem::exists(name_ + ".dbs"));
+        EXPECT_EQ(hooks.messageBoxTexts,
+                  std::vector<std::string>{"The database " + name_ + ".dbs lies on a network drive whose file locks "
+                                           "stay on this computer (" + c.type + " mount of " + c.source + " with \"" +
+                                           c.refusedFor + "\").\nDesks sharing it could change the same records at "
+                                           "once, so it cannot be opened there.\nMount the drive with file locking, "
+                                           "or move the database to a drive that has it."});
+    }
 }
 
 }  // namespace

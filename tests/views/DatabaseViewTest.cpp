@@ -225,6 +225,44 @@ TEST_F(RecordDumpTest, ByteEditsOnlyReachTheFileOnOk)
     EXPECT_EQ(static_cast<uint8_t>(after.cDelimiter[1]), 255);
 }
 
+// Changing a block's raw bytes needs the level its status and link changes need; below it the
+// command is greyed and its accelerator opens nothing.
+TEST_F(RecordDumpTest, HeaderBytesChangeOnlyFromLevelNine)
+{
+    CDatabaseView view;
+    view.Attach(db_.get(), 0);
+    const uint32_t loc = FirstPersonBlock();
+    view.m_nHiLiteLine = -1;
+    for (size_t i = 0; i < view.GetLocations().size(); ++i)
+        if (view.GetLocations()[i] == loc) view.m_nHiLiteLine = static_cast<int>(i);
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    auto enabled = [&](int id) {
+        ui::CmdUI cmd(id);
+        view.Updaters().RunUpdateHandler(cmd);
+        return cmd.IsEnabled();
+    };
+    struct Case {
+        uint8_t level;
+        bool allowed;
+    };
+    for (const Case& c : {Case{5, false}, Case{8, false}, Case{9, true}, Case{10, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        UserAccessLevel = c.level;
+        EXPECT_EQ(enabled(CDatabaseView::kCmdEditRecord), c.allowed);
+        EXPECT_TRUE(enabled(CDatabaseView::kCmdShowHeader));
+        if (c.allowed)
+            Script([](ui::Dialog& d) {
+                EditByte(d, CDialogRecordDump::kIdHeaderList, CDialogRecordDump::kIdEditHeader, 32, "88");
+                ui::test::Click(d, ui::IDOK);
+            });
+        view.OnCommand(CDatabaseView::kCmdEditRecord, 0);
+        EXPECT_TRUE(ui::test::GetHooks().dialogScripts.empty());
+        stDataHeader after;
+        ASSERT_TRUE(db_->ReadDbHeader(loc, after, false));
+        EXPECT_EQ(after.nUser == 88, c.allowed);
+    }
+}
+
 TEST_F(RecordDumpTest, LongerBlockLengthIsRefused)
 {
     const uint32_t loc = FirstPersonBlock();

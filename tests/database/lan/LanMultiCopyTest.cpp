@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +30,85 @@ namespace {
 
 const char* const kAddresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
 constexpr uint32_t kNone = 0xFFFFFFFF;
+
+
+// ---- Raw clients: the test process speaking on the wire at a loopback address of its own ----
+
+sockaddr_in At(const char* address, uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, address, &a.sin_addr);
+    return a;
+}
+
+// A TCP socket bound to `from`, connecting to `to`; non-blocking when `wait` is false (the
+// connect then goes on in the background). -1 on failure.
+int RawConnect(const char* from, const char* to, uint16_t port, bool wait = true) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (wait ? 0 : SOCK_NONBLOCK), 0);
+    if (s < 0) return -1;
+    sockaddr_in local = At(from, 0);
+    sockaddr_in remote = At(to, port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        (connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+int RawListen(const char* address, uint16_t port, int backlog) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in a = At(address, port);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, backlog) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+bool SendLines(int s, const std::vector<std::string>& lines) {
+    std::string wire;
+    for (const std::string& line : lines) wire += line + "~\n";
+    return send(s, wire.data(), wire.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size());
+}
+
+// Whether the peer has closed the connection (or refused it).
+bool ClosedByPeer(int s, int timeoutMs) {
+    pollfd p{s, POLLRDHUP, 0};
+    return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// Accepts the connection a copy opens to the listening socket and reads from it until `line`
+// arrives; false when it does not within the time.
+bool AcceptAndReadLine(int listening, const std::string& line, int timeoutMs) {
+    pollfd p{listening, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    int s = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (s < 0) return false;
+    std::string seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (seen.find(line) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        pollfd q{s, POLLIN, 0};
+        if (poll(&q, 1, 100) <= 0) continue;
+        char buffer[512];
+        ssize_t n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    close(s);
+    return seen.find(line) != std::string::npos;
+}
+
+// Room for the test's own connections (its copies keep the limit they started with).
+void RaiseOpenFileLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
 
 class LanMultiCopyTest : public ::testing::Test {
 protected:
@@ -62,6 +149,7 @@ protected:
         }
     }
     DriverProcess& Copy(int number) { return *copies_[number - 1]; }
+    uint16_t Port() const { return GetLanPort("127.0.0.1." + database_.substr(folder_.size() + 1)); }
 
     bool Eventually(int number, const std::string& query, const std::string& expected, int timeoutMs = 30000) {
         return Copy(number).Eventually(query, expected, timeoutMs);
@@ -198,6 +286,162 @@ TEST_F(LanMultiCopyTest, KilledManagerMakesTheOthersAskAndNothingHangs) {
     // Locks go on without permission, and still exclude each other through the file.
     EXPECT_EQ(Copy(3).Command("lockdb"), std::vector<std::string>{"1"});
     EXPECT_EQ(Copy(3).Command("unlockdb"), std::vector<std::string>{"1"});
+}
+
+
+// A stranger's lines change nothing: a computer off the list is not heard at all, and a listed
+// computer is heard only in its own name. The forged log-offs would otherwise drop the desk's
+// lock permission at the manager and make the desk ask to close its database.
+TEST_F(LanMultiCopyTest, OnlyListedComputersAreHeardAndOnlyInTheirOwnName) {
+    StartCopies(2);
+    ASSERT_TRUE(AllSeeUsers(2, 2));
+    const std::vector<std::string> locked = Copy(2).Command("lockrecord 6 3");
+    ASSERT_EQ(locked.size(), 1u);
+    ASSERT_NE(locked[0], std::to_string(kNone));
+    ASSERT_TRUE(Eventually(1, "granted", "1"));
+    const uint16_t port = Port();
+
+    // 127.0.0.9 is on nobody's list: its connections are closed without a line read.
+    struct Forgery {
+        const char* to;
+        std::vector<std::string> lines;
+    };
+    const Forgery strangers[] = {
+        {"127.0.0.1", {"127.0.0.2:2:LOG_OFF", "127.0.0.2:u:2:6:3:50"}},
+        {"127.0.0.2", {"127.0.0.1:1:LOG_OFF"}},
+    };
+    for (const Forgery& f : strangers) {
+        int s = RawConnect("127.0.0.9", f.to, port);
+        ASSERT_GE(s, 0) << f.to;
+        SendLines(s, f.lines);
+        EXPECT_TRUE(ClosedByPeer(s, 30000)) << "a stranger's connection to " << f.to << " stays open";
+        close(s);
+    }
+
+    // 127.0.0.3 is listed (no copy runs there): its lines in another's name are dropped, its own
+    // log-on is taken, and the answer to it shows that everything before it was read.
+    const int listening = RawListen("127.0.0.3", port, 4);
+    ASSERT_GE(listening, 0);
+    const Forgery listed[] = {
+        {"127.0.0.1", {"127.0.0.2:2:LOG_OFF", "127.0.0.2:u:2:6:3:51", "127.0.0.3:3:LOG_ON"}},
+        {"127.0.0.2", {"127.0.0.1:1:LOG_OFF", "127.0.0.3:3:LOG_ON"}},
+    };
+    std::vector<int> open;
+    for (const Forgery& f : listed) {
+        int s = RawConnect("127.0.0.3", f.to, port);
+        ASSERT_GE(s, 0) << f.to;
+        open.push_back(s);
+        ASSERT_TRUE(SendLines(s, f.lines));
+        const std::string answer = std::string(std::string(f.to) == "127.0.0.1" ? "127.0.0.1:1" : "127.0.0.2:2") +
+                                   ":LOG_ON_ACKNOWLEDGE";
+        EXPECT_TRUE(AcceptAndReadLine(listening, answer, 30000)) << f.to;
+    }
+    EXPECT_TRUE(Eventually(1, "users", "3"));
+    EXPECT_TRUE(Eventually(2, "users", "3"));
+
+    // The desk keeps its permission and its stamp; the manager's own try is still refused.
+    EXPECT_EQ(Copy(1).Command("granted")[0], "1");
+    EXPECT_EQ(Copy(1).Command("lockrecord 6 3"), std::vector<std::string>{std::to_string(kNone)});
+    EXPECT_EQ(Copy(2).Command("manager"), (std::vector<std::string>{"127.0.0.1", "1"}));
+    for (int copy : {1, 2}) {
+        const auto& lines = Copy(copy).Lines();
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("off-line. Close database?") != std::string::npos; }))
+            << Copy(copy).Transcript();
+        EXPECT_FALSE(Copy(copy).SawLine("EVENT frame 2"));
+    }
+    for (int s : open) close(s);
+    close(listening);
+}
+
+// A flood of connections from a listed computer and from a stranger: the desks keep at most
+// their cap from the one, none from the other, and go on saving and opening files.
+TEST_F(LanMultiCopyTest, FloodOfConnectionsLeavesTheDesksWorking) {
+    StartCopies(2);
+    ASSERT_TRUE(AllSeeUsers(2, 2));
+    RaiseOpenFileLimit();
+    const uint16_t port = Port();
+    constexpr int kFlood = 1500;
+    constexpr int kBatch = 10;
+    struct Flood {
+        const char* from;
+        const char* to;
+        size_t kept;  // at most
+    };
+    const Flood floods[] = {
+        {"127.0.0.3", "127.0.0.2", CLanServer::kMaxConnectionsPerComputer},
+        {"127.0.0.9", "127.0.0.1", 0},
+    };
+    std::vector<int> all;
+    for (const Flood& f : floods) {
+        SCOPED_TRACE(f.from);
+        // In batches of the listening queue's size, so that no attempt waits on a full queue.
+        std::vector<pollfd> polls;
+        size_t open = 0;
+        for (int i = 0; i < kFlood && open <= f.kept; i += kBatch) {
+            for (int j = 0; j < kBatch; ++j) {
+                int s = RawConnect(f.from, f.to, port, false);
+                ASSERT_GE(s, 0) << "connection " << i + j << ": " << std::strerror(errno);
+                all.push_back(s);
+                polls.push_back({s, POLLRDHUP, 0});
+            }
+            // Wait until the desk has closed all but the ones it keeps.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            do {
+                poll(polls.data(), polls.size(), 20);
+                open = static_cast<size_t>(std::count_if(polls.begin(), polls.end(), [](const pollfd& p) {
+                    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0;
+                }));
+            } while (open > f.kept && std::chrono::steady_clock::now() < until);
+        }
+        EXPECT_LE(open, f.kept);
+        EXPECT_EQ(polls.size(), static_cast<size_t>(kFlood));
+    }
+
+    // Both desks work: a record stamp written and released, a file opened, both still on line.
+    const std::vector<std::string> locked = Copy(2).Command("lockrecord 6 3");
+    ASSERT_EQ(locked.size(), 1u);
+    EXPECT_NE(locked[0], std::to_string(kNone));
+    EXPECT_EQ(Copy(1).Command("lockrecord 6 3"), std::vector<std::string>{std::to_string(kNone)});
+    EXPECT_EQ(Copy(2).Command("unlockrecord " + locked[0]), std::vector<std::string>{"1"});
+    EXPECT_NE(Copy(1).Command("lockrecord 6 4"), std::vector<std::string>{std::to_string(kNone)});
+    for (int copy : {1, 2}) {
+        EXPECT_EQ(Copy(copy).Command("trace 1").size(), 0u);
+        EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + kAddresses[copy - 1] + "/DIAGNOSE.TXT")) << copy;
+        EXPECT_FALSE(Copy(copy).SawLine("BOX Cannot open diagnostic file"));
+    }
+    for (int s : all) close(s);
+    EXPECT_TRUE(AllSeeUsers(2, 2));
+}
+
+// A listed computer that is switched off (its address takes the connection attempt and never
+// answers) holds up a start by the connect timeout, not by the system's two minutes.
+TEST_F(LanMultiCopyTest, SilentComputerDelaysTheStartByTheTimeoutOnly) {
+    const uint16_t port = Port();
+    // A listening socket that never accepts, its queue filled: further attempts go unanswered.
+    const int silent = RawListen("127.0.0.3", port, 0);
+    ASSERT_GE(silent, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) fillers.push_back(RawConnect("127.0.0.9", "127.0.0.3", port, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int probe = RawConnect("127.0.0.9", "127.0.0.3", port, false);
+    pollfd p{probe, POLLOUT, 0};
+    if (poll(&p, 1, 1000) != 0) {
+        for (int s : fillers) close(s);
+        close(probe);
+        close(silent);
+        GTEST_SKIP() << "this system answers a full queue at once";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    StartCopies(1);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // The bound leaves room for a loaded machine; the system's own wait is over two minutes.
+    EXPECT_LT(took.count(), static_cast<long>(CLanServer::kConnectTimeoutMs) + 20000);
+    EXPECT_EQ(Copy(1).Command("users"), std::vector<std::string>{"1"});
+    for (int s : fillers) close(s);
+    close(probe);
+    close(silent);
 }
 
 }  // namespace

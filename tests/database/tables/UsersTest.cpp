@@ -3,11 +3,15 @@
 
 #include "TablesFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "platform/host/Clock.h"
+#include "platform/host/File.h"
 #include "platform/ui/EditBox.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/ScriptedUi.h"
@@ -103,6 +107,26 @@ TEST_F(UsersTest, LogOnIgnoresCaseAndRetries)
 
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
     EXPECT_EQ(db_->TestRegistration(Name(), 0), 0);
+}
+
+// The trace says a password was typed, never which: the wrong guess and the right one alike.
+TEST_F(UsersTest, LogOnTraceHoldsNoPassword)
+{
+    WriteUsers(Entry("ann", "SECRET", 1, 9));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(PathOf(""));
+    DiagnosticLevel = 2;
+    OpenDiagnosticFile();
+    ScriptPassword("GUESSED");
+    ExpectBoxes({IDYES});
+    ScriptPassword("secret");
+    EXPECT_EQ(db_->TestRegistration(Name(), 0), 1);
+    CloseDiagnosticFile();
+    const std::string trace = ReadFile("DIAGNOSE.TXT");
+    std::filesystem::current_path(before);
+    EXPECT_NE(trace.find("CDatabase::TestRegistration got password (7 characters)"), std::string::npos);
+    EXPECT_NE(trace.find("CDatabase::TestRegistration valid password, user ann"), std::string::npos);
+    for (const char* typed : {"GUESSED", "secret", "SECRET"}) EXPECT_EQ(trace.find(typed), std::string::npos) << typed;
 }
 
 TEST_F(UsersTest, PasswordPromptTakesAWholeStoredPassword)
@@ -211,18 +235,155 @@ TEST_F(UsersTest, AddingStopsBeforeCode127)
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Number of users exceeds maximum."}));
 }
 
-TEST_F(UsersTest, FailedSaveKeepsTheOldFile)
+// A save that cannot be written is reported; the file and the list in memory stay as they were.
+TEST_F(UsersTest, FailedSaveKeepsTheFileAndTheList)
 {
-    const std::string before = Entry("ann", "A", 1, 9);
+    const std::string before = Entry("ann", "A", 1, 10) + Entry("bob", "B", 2, 4);
+    struct Case {
+        const char* name;
+        std::function<void(CDatabase&)> change;
+    };
+    const Case cases[] = {
+        {"add", [](CDatabase& d) {
+             ScriptAddUser("cid", "C3", "5");
+             EXPECT_EQ(d.AddUser(0), 0);
+         }},
+        {"edit", [](CDatabase& d) {
+             Script([](ui::Dialog& dlg) {
+                 ui::test::SetText(dlg, kIdUserID, "robert");
+                 ui::test::Click(dlg, kIdStore);
+             });
+             d.EditUser(1);
+         }},
+        {"delete", [](CDatabase& d) { d.DeleteUser(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUsers(before);
+        ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ExpectBoxes({IDOK});
+        host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+        c.change(*db_);
+        host::ClearInjectedFileErrors();
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Can't open registration file " + RgsPath() + " for save"}));
+        EXPECT_EQ(ReadFile(RgsPath()), before);
+        EXPECT_EQ(db_->m_aUserIDs, (std::vector<std::string>{"ann", "bob"}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")), {}), 1) << "a temporary file left";
+    }
+}
+
+// Two desks read the users file at their log-on; each change is made on the file as the other
+// desk left it, so neither undoes the other's.
+TEST_F(UsersTest, ChangesAtTwoDesksKeepEachOther)
+{
+    using Change = std::function<void(CDatabase&)>;
+    auto add = [](const char* id, const char* password) {
+        return Change([=](CDatabase& d) {
+            ScriptAddUser(id, password, "5");
+            EXPECT_EQ(d.AddUser(0), 1);
+        });
+    };
+    auto remove = [](uint8_t code) { return Change([=](CDatabase& d) { d.DeleteUser(code); }); };
+    auto rename = [](uint8_t code, const char* id) {
+        return Change([=](CDatabase& d) {
+            Script([=](ui::Dialog& dlg) {
+                ui::test::SetText(dlg, kIdUserID, id);
+                ui::test::Click(dlg, kIdStore);
+            });
+            d.EditUser(d.FindUserIndex(code));
+        });
+    };
+    const std::string start =
+        Entry("boss", "M", 1, 10) + Entry("carol", "C", 2, 5) + Entry("dave", "D", 3, 5) + Entry("eric", "E", 4, 5);
+    struct Case {
+        const char* name;
+        Change a;
+        Change b;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"A adds ANN, B adds BOB", add("ann", "AP"), add("bob", "BP"),
+         start + Entry("ann", "AP", 5, 5) + Entry("bob", "BP", 6, 5)},
+        {"A deletes CAROL, B edits DAVE", remove(2), rename(3, "david"),
+         Entry("boss", "M", 1, 10) + Entry("david", "D", 3, 5) + Entry("eric", "E", 4, 5)},
+        {"A adds ANN, B deletes ERIC", add("ann", "AP"), remove(4),
+         Entry("boss", "M", 1, 10) + Entry("carol", "C", 2, 5) + Entry("dave", "D", 3, 5) + Entry("ann", "AP", 5, 5)},
+        {"A edits CAROL, B adds BOB", rename(2, "caroline"), add("bob", "BP"),
+         Entry("boss", "M", 1, 10) + Entry("caroline", "C", 2, 5) + Entry("dave", "D", 3, 5) +
+             Entry("eric", "E", 4, 5) + Entry("bob", "BP", 5, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUsers(start);
+        CDatabase a;
+        CDatabase b;
+        ASSERT_EQ(a.LoadRegistration(Name(), 0), 1);
+        ASSERT_EQ(b.LoadRegistration(Name(), 0), 1);
+        c.a(a);
+        c.b(b);
+        EXPECT_EQ(ReadFile(RgsPath()), c.expected);
+        // Each desk's memory is the file it wrote.
+        EXPECT_EQ(b.m_aUsers.size() * USER_REG_SIZE, c.expected.size());
+    }
+}
+
+// A desk's change lands while another desk's add-user dialog is open: the new user takes the next
+// code of the file as it is at OK, and a name taken meanwhile is refused.
+TEST_F(UsersTest, ChangeWhileTheDialogIsOpenAtAnotherDesk)
+{
+    const std::string start = Entry("boss", "M", 1, 10);
+    struct Case {
+        const char* bobAtA;  // what desk A stores while B's dialog is open
+        int result;
+        std::vector<std::string> boxes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"ann", 1, {}, start + Entry("ann", "AP", 2, 5) + Entry("bob", "BP", 3, 5)},
+        {"bob", 0, {"Duplicate user ID: bob"}, start + Entry("bob", "AP", 2, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bobAtA);
+        WriteUsers(start);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        CDatabase a;
+        CDatabase b;
+        ASSERT_EQ(a.LoadRegistration(Name(), 0), 1);
+        ASSERT_EQ(b.LoadRegistration(Name(), 0), 1);
+        const std::string atA = c.bobAtA;
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, kIdUserID, "bob");
+            ui::test::SetText(d, kIdPassword, "BP");
+            ui::test::SetText(d, kIdLevel, "5");
+            ScriptAddUser(atA, "AP", "5");
+            EXPECT_EQ(a.AddUser(0), 1);
+            ui::test::Click(d, kIdStore);
+        });
+        for (size_t i = 0; i < c.boxes.size(); ++i) ExpectBoxes({IDOK});
+        EXPECT_EQ(b.AddUser(0), c.result);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(ReadFile(RgsPath()), c.expected);
+    }
+}
+
+// A desk that cannot get the users file's lock (another desk is saving) changes nothing.
+TEST_F(UsersTest, UsersFileHeldElsewhereIsReported)
+{
+    const std::string before = Entry("ann", "A", 1, 10) + Entry("bob", "B", 2, 4);
     WriteUsers(before);
     ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
-    // The temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directory(RgsPath() + ".new");
-    db_->m_aUsers.clear();
+    host::File other;
+    ASSERT_TRUE(other.OpenExisting(RgsPath()));
+    ASSERT_TRUE(other.Lock(uint64_t{1} << 32, 1));
+    host::Clock::SetInstantSleep(true);
     ExpectBoxes({IDOK});
-    db_->SaveRegistration(Name());
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Can't open registration file " + RgsPath() + " for save"}));
+    db_->DeleteUser(2);
+    host::Clock::SetInstantSleep(false);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The user list " + RgsPath() +
+                                                    " is being changed at another computer. Please try again."}));
     EXPECT_EQ(ReadFile(RgsPath()), before);
+    EXPECT_EQ(db_->FindUserIndex(2), 1);
 }
 
 TEST_F(UsersTest, SwitchingUsers)
@@ -392,4 +553,26 @@ TEST_F(UsersTest, EditComputerListCreatesAndRewritesTheFile)
     std::stringstream again;
     again << kept.rdbuf();
     EXPECT_EQ(again.str(), "FRONTDESK\r\nOFFICE\r\n");
+}
+
+// A computer list that cannot be written is reported, and the list before it stays whole.
+TEST_F(UsersTest, ComputerListThatCannotBeSavedIsKept)
+{
+    WriteUsers(Entry("ann", "A1", 1, 10));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(1, 10);
+    db_->m_sComputerListFile = PathOf("Dorvalquintex.usr");
+    WriteFile(db_->m_sComputerListFile, "FRONTDESK\r\nOFFICE\r\n");
+    Script([](ui::Dialog& d) { ui::test::Click(d, 2062); ui::test::Click(d, ui::IDOK); });
+    Script([](ui::Dialog& d) {
+        ui::test::SetText(d, 1292, "STUDIO2");
+        host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+        ui::test::Click(d, ui::IDOK);
+    });
+    ExpectBoxes({IDOK});
+    db_->EditUserList();
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error in writing file " + db_->m_sComputerListFile}));
+    EXPECT_EQ(ReadFile(db_->m_sComputerListFile), "FRONTDESK\r\nOFFICE\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")), {}), 2) << "a temporary file left";
 }

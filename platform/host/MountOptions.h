@@ -1,0 +1,40 @@
+#pragma once
+// The mount a file lies on, as the system's mount table gives it: the file system type, the
+// source and the options. Several computers can share a database file only where a byte-range
+// lock taken at one of them reaches the others; some network mounts keep locks on the computer
+// that takes them (NFS mounted "nolock" or "local_lock=all" / "local_lock=posix", CIFS mounted
+// "nobrl"), and there every desk would believe it is alone.
+
+#include <string>
+
+namespace host {
+
+class MountOptions {
+public:
+    // The mount holding the file or folder at `path` (a program path; a file not there yet is
+    // looked up through its folder). An unreadable table gives a mount with no type.
+    static MountOptions Of(const std::string& path);
+    // The same from the text of a mount table in the form of /proc/self/mountinfo, for a path
+    // whose links are resolved.
+    static MountOptions FromTable(const std::string& table, const std::string& resolvedPath);
+    // Test hook: the mount table Of reads in place of the system's (empty: the system's again).
+    static void SetTableForTesting(const std::string& table);
+
+    const std::string& Type() const { return type_; }
+    const std::string& Source() const { return source_; }
+    const std::string& MountPoint() const { return mountPoint_; }
+    // The option that keeps byte-range locks on this computer, as the table writes it; empty
+    // when locks reach the file server (or the mount is not a network one).
+    std::string LocalLockOption() const;
+
+private:
+    bool HasOption(const std::string& name) const;
+    std::string OptionValue(const std::string& name) const;
+
+    std::string type_;
+    std::string source_;
+    std::string mountPoint_;
+    std::string options_;  // the mount's and the file system's options, comma-separated
+};
+
+}  // namespace host

@@ -1,0 +1,78 @@
+// Which mounts keep byte-range locks on this computer, read from mount tables.
+
+#include "platform/host/MountOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A mount table with the root on a local disk and one mount at /srv/studio.
+std::string TableWith(const std::string& type, const std::string& source, const std::string& superOptions)
+{
+    return "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+           "40 22 0:50 / /srv/studio rw,relatime shared:9 - " +
+           type + " " + source + " " + superOptions + "\n";
+}
+
+}  // namespace
+
+TEST(MountOptionsTest, LocksThatStayOnThisComputer)
+{
+    struct Case {
+        const char* type;
+        const char* source;
+        const char* options;
+        const char* local;  // the option found, "" when locks reach the server
+    };
+    const Case cases[] = {
+        {"nfs", "files:/export/studio", "rw,vers=3,nolock,proto=tcp", "nolock"},
+        {"nfs", "files:/export/studio", "rw,vers=3,local_lock=all", "local_lock=all"},
+        {"nfs4", "files:/studio", "rw,vers=4.2,local_lock=posix", "local_lock=posix"},
+        {"nfs4", "files:/studio", "rw,vers=4.2,local_lock=flock", ""},
+        {"nfs4", "files:/studio", "rw,vers=4.2,local_lock=none", ""},
+        {"nfs", "files:/export/studio", "rw,vers=3,nolockd", ""},
+        {"cifs", "//files/studio", "rw,vers=3.1.1,nobrl", "nobrl"},
+        {"cifs", "//files/studio", "rw,vers=3.1.1,cache=strict", ""},
+        {"smb3", "//files/studio", "rw,nobrl", "nobrl"},
+        // A local file system never shares locks with anyone, so nothing is wrong with it.
+        {"ext4", "/dev/sdb1", "rw,nolock", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.options);
+        const host::MountOptions m =
+            host::MountOptions::FromTable(TableWith(c.type, c.source, c.options), "/srv/studio/STUDIO.dbs");
+        EXPECT_EQ(m.Type(), c.type);
+        EXPECT_EQ(m.Source(), c.source);
+        EXPECT_EQ(m.LocalLockOption(), c.local);
+    }
+}
+
+TEST(MountOptionsTest, TheMountHoldingThePathIsFound)
+{
+    const std::string table =
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "40 22 0:50 / /srv rw - nfs files:/srv rw,nolock\n"
+        "41 40 0:51 / /srv/front\\040desk rw - cifs //files/front rw,nobrl\n"
+        "42 22 0:52 / /srv/studio2 rw - nfs other:/s rw,nolock\n"
+        "43 40 0:53 / /srv/front\\040desk rw - cifs //files/front rw\n"
+        "malformed line\n";
+    struct Case {
+        const char* path;
+        const char* mountPoint;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"/srv/studio/STUDIO.dbs", "/srv", "nolock"},  // not /srv/studio2: a whole name
+        {"/srv/front desk/STUDIO.dbs", "/srv/front desk", ""},  // the later mount on that point
+        {"/home/desk/STUDIO.dbs", "/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const host::MountOptions m = host::MountOptions::FromTable(table, c.path);
+        EXPECT_EQ(m.MountPoint(), c.mountPoint);
+        EXPECT_EQ(m.LocalLockOption(), c.local);
+    }
+    EXPECT_EQ(host::MountOptions::FromTable("", "/srv/x").Type(), "");
+}
