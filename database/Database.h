@@ -300,7 +300,8 @@ public:
     // The code itself when such a category exists, else TALLY_OTHER.
     uint32_t GetTallyCode(uint32_t categoryCode) const;
     // Mode 1 sales, mode 2 payments received ('F' refunds and 'q' payments into `second`),
-    // mode 4 payments by the studio per tax category; `second` may be null.
+    // mode 4 payments by the studio per tax category, mode 5 merchandise items sold (refunds of a
+    // purchase of one merchandise item into `second`); `second` may be null.
     void SumSalesByCategory(int mode, DATE from, DATE to, std::vector<stCodeTotal>& list,
                             std::vector<stCodeTotal>* second) const;
     // The same for several periods, each purchase and payment read once.
@@ -721,6 +722,9 @@ public:
     void NotifyDataModified(uint8_t table, uint32_t key, uint32_t loc);
 
 private:
+    // Mode 5 of SumSalesByCategory for one active purchase whose tally code is `code`.
+    void AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
+                             const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
     static bool IsIndexedTable(uint8_t table);
     // Writes a sequence number into the first field of a record's block and renews the block's
     // data check, so that the record still reads as whole.
