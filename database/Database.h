@@ -627,6 +627,16 @@ public:
                     int askPayment, DATE date);
     int CheckoutShoppingCart();
     void RecordPayment();
+    // The payment index of a 'p' edit request that asks for a new payment of a purchase's open
+    // rest (see GetOpenRest).
+    static constexpr int32_t OPEN_REST_PAYMENT = -2;
+    // What of an active purchase's balance no payment due covers; 0 when all of it is due.
+    double GetOpenRest(const CPurchaseRecord& purchase) const;
+    // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
+    void CollectOpenRests(std::vector<stDataToken>& list) const;
+    // Records a payment of the purchase's open rest (the scheduled payment dialog on a new
+    // payment, stored with the purchase on OK). The edit's result; 2 when nothing was done.
+    int PayOpenRest(uint32_t purchase);
     // A student typed or taken from the similar names: the new one is added (its dialog), an
     // existing one edited. The add's or edit's result; 2 when cancelled.
     int AddOrSelectStudent();

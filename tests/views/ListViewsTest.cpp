@@ -227,6 +227,28 @@ TEST_F(ListViewsTest, ScheduledPaymentDeletes)
     EXPECT_LT(FindLine(view, "40.00"), 0);
 }
 
+// An edit that moves a line in the date order keeps the highlight on it: the next Edit opens
+// the same payment.
+TEST_F(ListViewsTest, TheHighlightFollowsAnEditedPaymentToItsNewPlace)
+{
+    std::vector<double> edited;
+    ListViewOperations().editScheduledPayment = [&](CDatabase&, CPurchaseRecord&, CSchedulePayment& payment, uint32_t) {
+        edited.push_back(payment.m_dAmount);
+        if (payment.m_cKind != 'U') return 2;
+        payment.m_cKind = 'S';
+        payment.m_dDate = D(2026, 3, 5, 9, 0);
+        return 1;
+    };
+    CPaymentView view;
+    view.SetLineViewDatabase(db_.get());
+    view.m_nHiLiteLine = FindLine(view, "Zeller, Ada\t40.00");
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    view.OnCommand(CPaymentView::kCmdEdit, 0);
+    EXPECT_EQ(view.m_nHiLiteLine, FindLine(view, "03/05/2026\tPurchase list payment from\tZeller, Ada\t40.00"));
+    view.OnCommand(CPaymentView::kCmdEdit, 0);
+    EXPECT_EQ(edited, (std::vector<double>{40.0, 40.0}));
+}
+
 TEST_F(ListViewsTest, PurchaseLinesBySort)
 {
     CPurchaseView view;
