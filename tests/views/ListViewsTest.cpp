@@ -564,6 +564,24 @@ TEST_F(MailListTest, ZipOrderCategoryAndPersonChoice)
     EXPECT_GE(lineOf("Young"), 0);
 }
 
+// Choosing every category (here both) lists the persons of those categories, not everybody.
+TEST_F(MailListTest, EveryCategoryChosenListsOnlyThePersonsInThem)
+{
+    CMaillistView view;
+    Show(view);
+    Lines(view, 1, [](CMailList& f) { f.m_cColumns = 1; });
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::ToggleItem(d, 1239, 0);
+        ui::test::ToggleItem(d, 1239, 1);
+        ui::test::Click(d, ui::IDOK);
+    });
+    view.OnCommand(CMaillistView::kCmdCategory, 0);
+    EXPECT_GE(FindLine(view, "Amy Baker"), 0);
+    EXPECT_GE(FindLine(view, "Kim Lee"), 0);
+    EXPECT_LT(FindLine(view, "Eve Frost"), 0);
+    EXPECT_LT(FindLine(view, "Gus Hill"), 0);
+}
+
 TEST_F(MailListTest, EnvelopesWithReturnAddressAndPageBreaks)
 {
     CMaillistView view;
