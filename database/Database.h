@@ -361,7 +361,9 @@ public:
     int ImportContractPurchaseList(int start, std::vector<stImportPurchase>& list);
     int ImportContractPaymentList(int start, std::vector<stImportPayment>& list);
     int ImportContractUsedItemList(int start, std::vector<stImportUse>& list);
-    std::string DetectFieldDelimiter(const std::string& line, int minimum);
+    // The separator of the line (tab, ";" or "|") with at least `minimum` fields; "" after the
+    // message, which names the file line `lineNumber` when it is above 0.
+    std::string DetectFieldDelimiter(const std::string& line, int minimum, int lineNumber = 0);
     DATE ParseImportDate(const std::string& text);
     int32_t FindOrAddPersonByName(const std::string& name, char type);
     int32_t ImportStudentTextFile(const std::string& line);
@@ -795,6 +797,14 @@ private:
     // Notes the failure of the import at line index `at` (the first one stays); 0.
     int FailImport(int at, const std::string& reason);
     std::vector<int> m_aImportNoPerson;
+    // The line of the file each import line came from (from 1), the student lines left out, and
+    // how many students the lines added and how many they found on file already.
+    std::vector<int> m_aImportLineNumbers;
+    std::vector<int> m_aImportSkipped;
+    uint32_t m_nImportAdded = 0;
+    uint32_t m_nImportFound = 0;
+    // The file line of import line `at`.
+    int ImportLineNumber(size_t at) const;
 
 };
 
