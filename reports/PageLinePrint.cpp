@@ -186,7 +186,7 @@ ui::DCSize PrintLine(ui::DC& dc, const stPageLineRecord& line, int x, int landsc
 }
 
 int PrintPage(ui::PrinterDC& dc, const std::vector<stPageLineRecord>& lines,
-              const stPageLineRecord& header, const stPrinterDef& printer,
+              const std::vector<stPageLineRecord>& header, const stPrinterDef& printer,
               const stPageLayout& layout, int usableHeight, int top, int left, int landscape,
               int& pageNumber)
 {
@@ -194,13 +194,15 @@ int PrintPage(ui::PrinterDC& dc, const std::vector<stPageLineRecord>& lines,
     for (;;) {
         dc.StartPage();
         int y = top;
-        if (header.cKind == 'H') {
-            PrintLine(dc, header, left, landscape, y);
-            y += header.nHeight;
-            stPageLineRecord blank = header;
+        for (const stPageLineRecord& line : header) {
+            PrintLine(dc, line, left, landscape, y);
+            y += line.nHeight;
+        }
+        if (!header.empty() && header.back().cKind == 'H') {
+            stPageLineRecord blank = header.back();
             blank.strText = " ";
             PrintLine(dc, blank, left, landscape, y);
-            y += header.nHeight;
+            y += blank.nHeight;
         }
         for (const stPageLineRecord& line : lines) {
             PrintLine(dc, line, left, landscape, y);
@@ -265,7 +267,9 @@ struct CopyLayout {
     std::vector<stPageLineRecord> block;
     int blockHeight = 0;
     bool blockOpen = false;
-    stPageLineRecord header;
+    // The header block repeated at the top of every page: header lines that came one after the
+    // other with nothing but blank lines between them (a title over column headings).
+    std::vector<stPageLineRecord> header;
     int available = 0;
     bool aborted = false;
 
@@ -282,6 +286,26 @@ struct CopyLayout {
     {
         if (!page.empty() && pageHeight + height > available)
             Print();
+    }
+    // A header line: it starts a new header block under which the page built so far is printed,
+    // unless that page holds no text yet, where it joins the block (the blank lines before it
+    // too). A block of blank header lines only (a report view's empty header) is replaced.
+    void AddHeader(const stPageLineRecord& line)
+    {
+        const auto blank = [](const stPageLineRecord& l) { return l.strText.find_first_not_of(' ') == std::string::npos; };
+        if (!std::all_of(page.begin(), page.end(), blank)) {
+            Print();
+            header.clear();
+        } else {
+            if (std::all_of(header.begin(), header.end(), blank)) header.clear();
+            if (!header.empty()) header.insert(header.end(), page.begin(), page.end());
+            page.clear();
+            pageHeight = 0;
+        }
+        header.push_back(line);
+        int height = header.back().nHeight;  // the blank line after the block
+        for (const stPageLineRecord& l : header) height += l.nHeight;
+        available = usableHeight - height - numberReserve;
     }
     void CloseBlock()
     {
@@ -367,10 +391,7 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
                 h = GetLineHeight(dc, record.pFormat, record.strText, landscape);
             }
             if (!marker && record.cKind == 'H') {
-                if (copy.header.cKind == 'H')
-                    copy.Print();
-                copy.header = PageLine(record, h);
-                copy.available = usable - 2 * h - copy.numberReserve;
+                copy.AddHeader(PageLine(record, h));
             } else if (copy.blockOpen) {
                 if (text == kBlockEndText) {
                     copy.CloseBlock();
