@@ -332,6 +332,40 @@ stPageLineRecord PageLine(const stFmtString& record, int height)
 
 }  // namespace
 
+namespace {
+
+// The right edge of the widest line of the spool file, in device pixels from the page's left
+// edge, the lines starting at `left`; what was read so far when the file is damaged.
+int WidestSpoolLine(ui::DC& dc, int left)
+{
+    host::File file;
+    if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
+        return 0;
+    int widest = 0;
+    try {
+        CPageLineArchive ar(file, CPageLineArchive::load);
+        for (;;) {
+            stFmtString record;
+            ReadPageLineRecord(ar, record);
+            if (record.strText == kSpoolEndText) break;
+            if (IsSpoolMarker(record.strText) || record.strText.empty()) continue;
+            const stFormatRecord& format = FormatOrDefault(record.pFormat);
+            FontScope font(dc, FormatFont(dc, format));
+            const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, 0);
+            stPageLineRecord line;
+            line.pFormat = record.pFormat;
+            line.strText = record.strText;
+            const int right = left + GetCenterIndent(dc, line) + dc.GetTabbedTextExtent(record.strText, stops).cx;
+            widest = std::max(widest, right);
+        }
+    } catch (const CArchiveException&) {
+    }
+    file.Close();
+    return widest;
+}
+
+}  // namespace
+
 bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage)
 {
     host::File file;
@@ -350,8 +384,14 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
                            name.c_str()));
         return false;
     }
-    // Landscape before the document starts; a printer that refuses prints in portrait.
-    const int landscape = layout.nLandscape == 1 && dc.SetLandscape(true) ? 1 : 0;
+    // Landscape before the document starts; a printer that refuses prints in portrait. A report
+    // whose lines run past the portrait page's edge is printed across the turned page.
+    int landscape = layout.nLandscape == 1 && dc.SetLandscape(true) ? 1 : 0;
+    if (landscape == 0) {
+        const int left = static_cast<int>(layout.fLeftMargin * static_cast<float>(dc.GetDeviceCaps(ui::LOGPIXELSX)));
+        if (WidestSpoolLine(dc, left) > dc.GetDeviceCaps(ui::HORZRES) && dc.SetLandscape(true))
+            landscape = 1;
+    }
     if (dc.StartDoc(kDocumentName) <= 0) {
         GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
                            dc.GetPrinterName().c_str()));
