@@ -114,7 +114,7 @@ const ui::MenuTemplate& Menu104()
             }),
             Popup("&Performance", {
                 Item(30097, "&Teacher performance", "Show report on teacher interviews, sales, etc."),
-                Item(32845, "Item(32845, "&Student performance", Supervisor performance", "Show report on supervisor interviews, sales, etc."),
+                Item(32845, "&Supervisor performance", "Show report on supervisor interviews, sales, etc."),
                 Item(32877, "&Enrollment"), Item(30101, "&Advertising"), Item(32860, "&Programs"),
                 Item(32880, "&Departments"), Item(32881, "&Contract types"),
                 Item(32910, "&Breakdown of sale items", "Report count of sale items for period"),
