@@ -87,6 +87,7 @@ TEST_F(ReportsPrint, EveryReportAndGridPrintsWholeFromItsFirstPage)
         const char* name;
         std::function<void()> text;             // a text report in a report frame
         std::function<CGridFrame*()> grid;      // or a grid window
+        const char* firstPage = nullptr;        // a text the first page holds (the last column)
     };
     const Report reports[] = {
         {"daily teacher schedule", nullptr, [&] {
@@ -94,9 +95,11 @@ TEST_F(ReportsPrint, EveryReportAndGridPrintsWholeFromItsFirstPage)
              g->SendCommand(30078);
              return static_cast<CGridFrame*>(g);
          }},
-        {"weekly studio schedule", nullptr, [&] { return static_cast<CGridFrame*>(new CScheduleGrid(parent, db, -1)); }},
+        {"weekly studio schedule", nullptr, [&] { return static_cast<CGridFrame*>(new CScheduleGrid(parent, db, -1)); },
+         "Sat 03/07/26"},
         {"weekly classes", nullptr, [&] { return static_cast<CGridFrame*>(new CScheduleGrid(parent, db, -2)); }},
-        {"weekly rooms", nullptr, [&] { return static_cast<CGridFrame*>(new CRoomGrid(parent, db, 'M')); }},
+        {"weekly rooms", nullptr, [&] { return static_cast<CGridFrame*>(new CRoomGrid(parent, db, 'M')); },
+         "Sat 03/07/26"},
         {"daily rooms", nullptr, [&] { return static_cast<CGridFrame*>(new CRoomGrid(parent, db, 'D')); }},
         {"daily balance table", [&] {
              AnswerDates(D(2026, 3, 1), D(2026, 3, 7));
@@ -121,8 +124,14 @@ TEST_F(ReportsPrint, EveryReportAndGridPrintsWholeFromItsFirstPage)
              AnswerDates(D(2026, 3, 1), D(2026, 3, 8));
              CReports(db).LessonsTaughtReport();
          }, nullptr},
-        {"student most recent activity", [&] { CReports(db).MostRecentActivityReport('C'); }, nullptr},
-        {"teacher most recent activity", [&] { CReports(db).MostRecentActivityReport('E'); }, nullptr},
+        {"student most recent activity", [&] {
+             AnswerDate(0.0);
+             CReports(db).MostRecentActivityReport('C');
+         }, nullptr},
+        {"teacher most recent activity", [&] {
+             AnswerDate(0.0);
+             CReports(db).MostRecentActivityReport('E');
+         }, nullptr},
         {"student count for activities", [&] { CReports(db).ActivityCountReport(); }, nullptr},
         {"roster", [&] {
              Pick(act_.salsa);
@@ -168,6 +177,8 @@ TEST_F(ReportsPrint, EveryReportAndGridPrintsWholeFromItsFirstPage)
             ui::test::DeleteDestroyedWindows();
         }
         EXPECT_EQ(CheckPages(model_), "");
+        if (r.firstPage && !model_.pages.empty())
+            EXPECT_NE(model_.pages[0].Find(r.firstPage), nullptr) << "every column on the first page";
     }
     ASSERT_EQ(chdir(here), 0);
 }
