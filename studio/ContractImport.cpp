@@ -197,7 +197,7 @@ int CDatabase::ImportPersonRecord(int start)
                                              ImportLineNumber(static_cast<size_t>(start) + 1));
     if (m_sFieldSeparator.empty()) return 0;
     const int32_t person = ImportStudentTextFile(m_aImportLines[static_cast<size_t>(start) + 1]);
-    if (person < 0) m_aImportNoPerson.push_back(ImportLineNumber(static_cast<size_t>(start) + 1));
+    if (person < 0) m_aImportNoPerson.push_back(ImportLineNumber(static_cast<size_t>(start)));
     for (int i = start + 2; i < count;) {
         const std::string& line = m_aImportLines[static_cast<size_t>(i)];
         if (StartsWith(line, "PERSON_RECORD_END")) return i;

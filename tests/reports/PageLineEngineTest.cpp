@@ -334,9 +334,12 @@ TEST_F(EngineRun, SetupCancelledOrNoCopiesPrintsNothing)
     printer.nCopies = 0;  // below 1: the setup is asked even with ask 0
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
     PrintPageLineFile(printer, SmallPage(), 0);
+    // No copies is refused by the setup; cancelled then, nothing is printed.
+    Hooks().messageBoxAnswers = {ui::IDOK};
     Script([](ui::Dialog& d) {
         ui::test::SetText(d, 1230, "0");
         ui::test::Click(d, ui::IDOK);
+        ui::test::Click(d, ui::IDCANCEL);
     });
     PrintPageLineFile(printer, SmallPage(), 1);
     EXPECT_EQ(Hooks().dialogsRun, (std::vector<int>{kPrintSetupDialog, kPrintSetupDialog}));

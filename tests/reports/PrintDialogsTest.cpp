@@ -238,7 +238,7 @@ TEST_F(PrintDialogs, PrintSetupRefusesBadCopiesAndCancelKeepsTheRecord)
     dialog.m_pPrinterDef = &record;
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(Hooks().messageBoxTexts,
-              (std::vector<std::string>{"Please enter an integer between 0 and 100."}));
+              (std::vector<std::string>{"Please enter an integer between 1 and 100."}));
     EXPECT_EQ(record.sDevice, before.sDevice);
     EXPECT_EQ(record.nPauseMode, before.nPauseMode);
     EXPECT_EQ(record.nWaitSeconds, before.nWaitSeconds);

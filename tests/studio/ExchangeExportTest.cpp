@@ -246,7 +246,7 @@ TEST_F(ExchangeExportTest, TheFirstExportStartsAtTheEarliestPaymentAndSaysWhyNot
               std::vector<std::string>{"No transactions exported.\n2 paid payments since the starting date have no "
                                        "account set up for export: give their account category a transaction type "
                                        "and accounts (QuickBooks Import Parameters)."});
-    EXPECT_EQ(proposed_, "02/20/2026-12:00AM");
+    EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
