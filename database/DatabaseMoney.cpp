@@ -259,8 +259,9 @@ void CDatabase::RecordPayment()
         shown.m_dDate = date;
         lines.emplace_back(i, shown.GetText(purchase->m_sDescription));
     }
-    // The part of the balance that no payment due covers is offered as a payment of its own.
-    const double rest = GetOpenRest(*purchase);
+    // With no payment due, the open balance is offered as a new payment (the payment list shows
+    // any open rest beside the payments due).
+    const double rest = open.empty() ? GetOpenRest(*purchase) : 0.0;
     if (rest > kHalfCent)
         lines.emplace_back(static_cast<uint32_t>(OPEN_REST_PAYMENT),
                            Format("Open balance $%.2f for %s", rest, purchase->m_sDescription.c_str()));
