@@ -319,7 +319,8 @@ public:
     // The code itself when such a category exists, else TALLY_OTHER.
     uint32_t GetTallyCode(uint32_t categoryCode) const;
     // Mode 1 sales, mode 2 payments received ('F' refunds and 'q' payments into `second`),
-    // mode 4 payments by the studio per tax category; `second` may be null.
+    // mode 4 payments by the studio per tax category, mode 5 merchandise items sold (refunds of a
+    // purchase of one merchandise item into `second`); `second` may be null.
     void SumSalesByCategory(int mode, DATE from, DATE to, std::vector<stCodeTotal>& list,
                             std::vector<stCodeTotal>* second) const;
     // The same for several periods, each purchase and payment read once.
@@ -379,7 +380,9 @@ public:
     int ImportContractPurchaseList(int start, std::vector<stImportPurchase>& list);
     int ImportContractPaymentList(int start, std::vector<stImportPayment>& list);
     int ImportContractUsedItemList(int start, std::vector<stImportUse>& list);
-    std::string DetectFieldDelimiter(const std::string& line, int minimum);
+    // The separator of the line (tab, ";" or "|") with at least `minimum` fields; "" after the
+    // message, which names the file line `lineNumber` when it is above 0.
+    std::string DetectFieldDelimiter(const std::string& line, int minimum, int lineNumber = 0);
     DATE ParseImportDate(const std::string& text);
     int32_t FindOrAddPersonByName(const std::string& name, char type);
     int32_t ImportStudentTextFile(const std::string& line);
@@ -649,6 +652,16 @@ public:
                     int askPayment, DATE date);
     int CheckoutShoppingCart();
     void RecordPayment();
+    // The payment index of a 'p' edit request that asks for a new payment of a purchase's open
+    // rest (see GetOpenRest).
+    static constexpr int32_t OPEN_REST_PAYMENT = -2;
+    // What of an active purchase's balance no payment due covers; 0 when all of it is due.
+    double GetOpenRest(const CPurchaseRecord& purchase) const;
+    // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
+    void CollectOpenRests(std::vector<stDataToken>& list) const;
+    // Records a payment of the purchase's open rest (the scheduled payment dialog on a new
+    // payment, stored with the purchase on OK). The edit's result; 2 when nothing was done.
+    int PayOpenRest(uint32_t purchase);
     // A student typed or taken from the similar names: the new one is added (its dialog), an
     // existing one edited. The add's or edit's result; 2 when cancelled.
     int AddOrSelectStudent();
@@ -744,6 +757,9 @@ public:
     void NotifyDataModified(uint8_t table, uint32_t key, uint32_t loc);
 
 private:
+    // Mode 5 of SumSalesByCategory for one active purchase whose tally code is `code`.
+    void AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
+                             const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
     static bool IsIndexedTable(uint8_t table);
     // ---- Users file ----
     enum class UsersFileLock { Held, Unreadable, Busy };
@@ -819,6 +835,14 @@ private:
     // Notes the failure of the import at line index `at` (the first one stays); 0.
     int FailImport(int at, const std::string& reason);
     std::vector<int> m_aImportNoPerson;
+    // The line of the file each import line came from (from 1), the student lines left out, and
+    // how many students the lines added and how many they found on file already.
+    std::vector<int> m_aImportLineNumbers;
+    std::vector<int> m_aImportSkipped;
+    uint32_t m_nImportAdded = 0;
+    uint32_t m_nImportFound = 0;
+    // The file line of import line `at`.
+    int ImportLineNumber(size_t at) const;
 
 };
 

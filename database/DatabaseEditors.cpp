@@ -5,6 +5,9 @@
 
 #include "database/Database.h"
 
+#include <memory>
+
+#include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "database/MoneyRequests.h"
 #include "platform/host/Format.h"
@@ -112,6 +115,26 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
     if (isNew == 1) {
         purchase->m_nCode = GetNextKey(TABLE_PURCHASE);
         if (context && context->type == 'R') purchase->m_nPerson = static_cast<uint32_t>(context->index1);
+    }
+    if (context && context->type == 'p' && context->index1 == OPEN_REST_PAYMENT) {
+        // A new payment of what no payment due covers, kept only when the dialog ends with OK.
+        const double rest = GetOpenRest(*purchase);
+        if (rest <= 0.0) {
+            GetResponse("This purchase has no open balance.", MB_OK);
+            return 2;
+        }
+        auto payment = std::make_unique<CSchedulePayment>();
+        payment->m_cKind = 'S';
+        payment->m_dDate = GetNow();
+        payment->m_dAmount = rest;
+        payment->m_nPayer = purchase->GetPayer();
+        payment->m_sDescription = purchase->m_sDescription;
+        stPaymentEditRequest request;
+        request.payment = payment.get();
+        request.purchase = purchase;
+        const int result = Ui().EditScheduledPayment(*this, request);
+        if (result == 1) purchase->m_Payments.push_back(std::move(payment));
+        return result;
     }
     if (context && context->type == 'p') {
         // One scheduled payment of the purchase (the caller's copy, stored by the caller on OK).

@@ -11,6 +11,7 @@
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
 #include "database/MoneyRequests.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -251,24 +252,36 @@ void CDatabase::RecordPayment()
         if (p.m_cKind == 'U' || p.m_cKind == 'S') open.emplace_back(p.m_cKind == 'U' ? 0.0 : p.m_dDate, static_cast<uint32_t>(i));
     }
     std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (open.empty()) return;
-    uint32_t index = open.front().second;
-    if (open.size() > 1) {
-        std::vector<std::pair<uint32_t, std::string>> lines;
-        for (const auto& [date, i] : open) {
-            CSchedulePayment shown;
-            shown.CopyFrom(*purchase->m_Payments[i]);
-            shown.m_dDate = date;
-            lines.emplace_back(i, shown.GetText(purchase->m_sDescription));
-        }
-        const int32_t picked = Ui().SelectOne("Select payment", lines);
-        if (picked < 0) return;
-        index = static_cast<uint32_t>(picked);
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    for (const auto& [date, i] : open) {
+        CSchedulePayment shown;
+        shown.CopyFrom(*purchase->m_Payments[i]);
+        shown.m_dDate = date;
+        lines.emplace_back(i, shown.GetText(purchase->m_sDescription));
+    }
+    // With no payment due, the open balance is offered as a new payment (the payment list shows
+    // any open rest beside the payments due).
+    const double rest = open.empty() ? GetOpenRest(*purchase) : 0.0;
+    if (rest > kHalfCent)
+        lines.emplace_back(static_cast<uint32_t>(OPEN_REST_PAYMENT),
+                           Format("Open balance $%.2f for %s", rest, purchase->m_sDescription.c_str()));
+    if (lines.empty()) {
+        GetResponse("This purchase has no payment due.", MB_OK);
+        return;
+    }
+    int32_t index = static_cast<int32_t>(lines.front().first);
+    if (lines.size() > 1) {
+        index = Ui().SelectOne("Select payment", lines);
+        if (index == -1) return;
+    }
+    if (index == OPEN_REST_PAYMENT) {
+        PayOpenRest(purchase->m_nCode);
+        return;
     }
     // Edited on the purchase as the file holds it, under its record lock: the payment chosen is
     // found again there, or the clerk is told that another desk changed it.
     CSchedulePayment chosen;
-    chosen.CopyFrom(*purchase->m_Payments[index]);
+    chosen.CopyFrom(*purchase->m_Payments[static_cast<size_t>(index)]);
     const uint32_t code = purchase->m_nCode;
     LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
     purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
@@ -281,6 +294,27 @@ void CDatabase::RecordPayment()
     }
     const stDataToken request = MakeDataToken('p', 0.0, nullptr, found);
     EditTableItem(TABLE_PURCHASE, code, &request);
+}
+
+double CDatabase::GetOpenRest(const CPurchaseRecord& purchase) const
+{
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return 0.0;
+    const long long rest = CPurchaseMoney::ToCents(purchase.GetBalance()) - CPurchaseMoney::ToCents(CPurchaseMoney::DueTotal(purchase));
+    return rest > 0 ? static_cast<double>(rest) / 100.0 : 0.0;
+}
+
+void CDatabase::CollectOpenRests(std::vector<stDataToken>& list) const
+{
+    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+        auto* purchase = static_cast<CPurchaseRecord*>(e.pItem);
+        if (GetOpenRest(*purchase) > kHalfCent) list.push_back(MakeDataToken('o', 0.0, purchase));
+    }
+}
+
+int CDatabase::PayOpenRest(uint32_t purchase)
+{
+    const stDataToken request = MakeDataToken('p', 0.0, nullptr, OPEN_REST_PAYMENT);
+    return EditTableItem(TABLE_PURCHASE, purchase, &request);
 }
 
 int CDatabase::EditScheduleEntry(const stDataToken* entry)

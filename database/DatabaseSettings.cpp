@@ -318,8 +318,13 @@ void CDatabase::SetDefaultFormats()
     m_pRtfFormat = nullptr;
     for (int i = 0; i < static_cast<int>(FORMAT_COUNT); ++i) {
         const bool nameTag = i >= 36;
+        // A report's header format stands before its body format's columns: it takes their tab
+        // stops, so that a column heading stands over its column.
+        const std::string name = kRows[i].name;
+        const bool header = i > 0 && name.size() > 7 && name.compare(name.size() - 7, 7, " header") == 0;
+        const char* tabs = header && kRows[i].tabs[0] == '\0' ? kRows[i - 1].tabs : kRows[i].tabs;
         AddFormat(kRows[i].name, i, i == 0 ? "Courier New" : "Times New Roman", kRows[i].bold, nameTag ? 1 : 0,
-                  nameTag ? 160 : 90, kRows[i].tabs);
+                  nameTag ? 160 : 90, tabs);
     }
     m_pRtfFormat = GetFormat(1);
 }

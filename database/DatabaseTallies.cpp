@@ -10,6 +10,7 @@
 
 #include "common/ListHelpers.h"
 #include "common/Money.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -142,6 +143,34 @@ void CDatabase::SumSalesByCategory(int mode, DATE from, DATE to, std::vector<stC
     SumSalesByCategory(mode, {{from, to, &list, second}});
 }
 
+void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
+                                    const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
+{
+    // Each merchandise item of a purchase counts under its own category, also inside a purchase of
+    // several items, with its share of the purchase total (discounts and credits spread by amount).
+    double itemsTotal = 0.0;
+    for (const auto& item : purchase.m_Items) itemsTotal += item->m_dAmount;
+    const double total = purchase.GetTotal(0);
+    for (const auto& period : periods) {
+        if (!InPeriod(purchase.m_dDate, period.from, period.to)) continue;
+        for (const auto& item : purchase.m_Items) {
+            if (GetCategoryType(item->m_nType) != 'm') continue;
+            double share = purchase.m_Items.size() == 1 ? total : 0.0;
+            if (purchase.m_Items.size() > 1 && itemsTotal != 0.0) share = total * item->m_dAmount / itemsTotal;
+            share = static_cast<double>(CPurchaseMoney::ToCents(share)) / 100.0;
+            AddToCodeTotal(item->m_nType, static_cast<uint32_t>(std::max(item->m_nCount, 0)), share, *period.list);
+        }
+    }
+    // A refund belongs to a category only where the purchase is that one merchandise item.
+    if (purchase.m_Items.size() != 1 || GetCategoryType(code) != 'm') return;
+    for (const auto& payment : purchase.m_Payments) {
+        if (payment->m_cKind != 'F') continue;
+        for (const auto& period : periods)
+            if (period.second != nullptr && InPeriod(payment->m_dDate, period.from, period.to))
+                AddToCodeTotal(code, 1, payment->m_dAmount, *period.second);
+    }
+}
+
 void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
 {
     for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
@@ -156,6 +185,10 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
             count = static_cast<uint32_t>(purchase->m_Items[0]->m_nCount);
         } else if (purchase->m_Items.size() > 1) {
             code = TALLY_SEVERAL;
+        }
+        if (mode == 5) {
+            AddMerchandiseSales(*purchase, code, periods);
+            continue;
         }
         if (mode == 1)
             for (const auto& period : periods)
@@ -258,7 +291,9 @@ void CDatabase::SumInterviewSources(DATE from, DATE to, std::vector<stSourceTota
 
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
         const CPerson* person = static_cast<const CPerson*>(e.pItem);
-        if (InPeriod(person->m_dStamp1Date, from, to)) ++entryOf(orOther(person->m_nReferredBy)).nNewPersons;
+        // Students added are the persons the student view lists; employees are no students.
+        if (person->m_cType == 'C' && InPeriod(person->m_dStamp1Date, from, to))
+            ++entryOf(orOther(person->m_nReferredBy)).nNewPersons;
         for (const auto& interview : person->m_Interviews) {
             if (!InPeriod(interview->m_dDate, from, to)) continue;
             stSourceTotal& t = entryOf(orOther(interview->m_nDueTo));

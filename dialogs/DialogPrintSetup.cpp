@@ -1,5 +1,7 @@
 #include "dialogs/DialogPrintSetup.h"
 
+#include <algorithm>
+
 #include "widgets/ControlHelpers.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/SpinButton.h"
@@ -16,6 +18,8 @@ constexpr int kIdDelay = 1234;
 constexpr int kIdPageNumbers = 1332;
 constexpr int kIdStartPage = 1333;
 constexpr int kIdStartPageLabel = 1334;
+// A print run makes at least one copy: 0 would print nothing without a word.
+constexpr int kMinCopies = 1;
 constexpr int kMaxCopies = 100;
 constexpr uint32_t kHelpContext = 0x20000 + 223;
 
@@ -45,7 +49,7 @@ CDialogPrintSetup::CDialogPrintSetup(ui::Window* parent) : ui::Dialog(kPrintSetu
 void CDialogPrintSetup::DoDataExchange(ui::DataExchange& dx)
 {
     dx.Text(kIdCopies, m_nCopies);
-    dx.MinMax(kIdCopies, m_nCopies, 0, kMaxCopies);
+    dx.MinMax(kIdCopies, m_nCopies, kMinCopies, kMaxCopies);
     dx.Check(kIdPause, m_bPause);
     dx.Text(kIdDelay, m_nDelay);
     dx.Check(kIdDelayOn, m_bDelay);
@@ -62,7 +66,7 @@ bool CDialogPrintSetup::OnInitDialog()
     }
     if (ui::SpinButton* spin = Spin(kIdCopiesSpin)) {
         spin->SetBuddy(GetDlgItem(kIdCopies));
-        spin->SetRange(0, kMaxCopies);
+        spin->SetRange(kMinCopies, kMaxCopies);
     }
 
     m_aPrinters.clear();
@@ -79,7 +83,7 @@ bool CDialogPrintSetup::OnInitDialog()
     }
 
     if (m_pPrinterDef) {
-        m_nCopies = m_pPrinterDef->nCopies;
+        m_nCopies = std::max(m_pPrinterDef->nCopies, kMinCopies);
         m_bPause = m_pPrinterDef->nPauseMode == 1 ? 1 : 0;
         m_nDelay = m_pPrinterDef->nWaitSeconds;
         m_bDelay = m_nDelay > 0 ? 1 : 0;

@@ -61,6 +61,11 @@ bool CCategory::IsEqual(const CCategory& other) const
 
 std::string CCategory::GetDumpLine() const
 {
-    return Format("Category:%s, code:%u, type:%c, param0:%c \n", m_sName.c_str(), m_nCode, m_cType,
-                  static_cast<char>(m_Params[0]));
+    // The dump is text: a first parameter byte that is no letter is written as its number.
+    const uint8_t param = m_Params[0];
+    const std::string paramText =
+        (param >= 0x20 && param < 0x7F) || param >= 0xA0 ? std::string(1, static_cast<char>(param)) : Format("#%u", param);
+    const std::string type = m_cType >= 0x20 ? std::string(1, m_cType) : Format("#%u", static_cast<uint8_t>(m_cType));
+    return Format("Category:%s, code:%u, type:%s, param0:%s \n", m_sName.c_str(), m_nCode, type.c_str(),
+                  paramText.c_str());
 }

@@ -186,7 +186,7 @@ ui::DCSize PrintLine(ui::DC& dc, const stPageLineRecord& line, int x, int landsc
 }
 
 int PrintPage(ui::PrinterDC& dc, const std::vector<stPageLineRecord>& lines,
-              const stPageLineRecord& header, const stPrinterDef& printer,
+              const std::vector<stPageLineRecord>& header, const stPrinterDef& printer,
               const stPageLayout& layout, int usableHeight, int top, int left, int landscape,
               int& pageNumber)
 {
@@ -194,13 +194,15 @@ int PrintPage(ui::PrinterDC& dc, const std::vector<stPageLineRecord>& lines,
     for (;;) {
         dc.StartPage();
         int y = top;
-        if (header.cKind == 'H') {
-            PrintLine(dc, header, left, landscape, y);
-            y += header.nHeight;
-            stPageLineRecord blank = header;
+        for (const stPageLineRecord& line : header) {
+            PrintLine(dc, line, left, landscape, y);
+            y += line.nHeight;
+        }
+        if (!header.empty() && header.back().cKind == 'H') {
+            stPageLineRecord blank = header.back();
             blank.strText = " ";
             PrintLine(dc, blank, left, landscape, y);
-            y += header.nHeight;
+            y += blank.nHeight;
         }
         for (const stPageLineRecord& line : lines) {
             PrintLine(dc, line, left, landscape, y);
@@ -265,7 +267,9 @@ struct CopyLayout {
     std::vector<stPageLineRecord> block;
     int blockHeight = 0;
     bool blockOpen = false;
-    stPageLineRecord header;
+    // The header block repeated at the top of every page: header lines that came one after the
+    // other with nothing but blank lines between them (a title over column headings).
+    std::vector<stPageLineRecord> header;
     int available = 0;
     bool aborted = false;
 
@@ -282,6 +286,26 @@ struct CopyLayout {
     {
         if (!page.empty() && pageHeight + height > available)
             Print();
+    }
+    // A header line: it starts a new header block under which the page built so far is printed,
+    // unless that page holds no text yet, where it joins the block (the blank lines before it
+    // too). A block of blank header lines only (a report view's empty header) is replaced.
+    void AddHeader(const stPageLineRecord& line)
+    {
+        const auto blank = [](const stPageLineRecord& l) { return l.strText.find_first_not_of(' ') == std::string::npos; };
+        if (!std::all_of(page.begin(), page.end(), blank)) {
+            Print();
+            header.clear();
+        } else {
+            if (std::all_of(header.begin(), header.end(), blank)) header.clear();
+            if (!header.empty()) header.insert(header.end(), page.begin(), page.end());
+            page.clear();
+            pageHeight = 0;
+        }
+        header.push_back(line);
+        int height = header.back().nHeight;  // the blank line after the block
+        for (const stPageLineRecord& l : header) height += l.nHeight;
+        available = usableHeight - height - numberReserve;
     }
     void CloseBlock()
     {
@@ -308,6 +332,40 @@ stPageLineRecord PageLine(const stFmtString& record, int height)
 
 }  // namespace
 
+namespace {
+
+// The right edge of the widest line of the spool file, in device pixels from the page's left
+// edge, the lines starting at `left`; what was read so far when the file is damaged.
+int WidestSpoolLine(ui::DC& dc, int left)
+{
+    host::File file;
+    if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
+        return 0;
+    int widest = 0;
+    try {
+        CPageLineArchive ar(file, CPageLineArchive::load);
+        for (;;) {
+            stFmtString record;
+            ReadPageLineRecord(ar, record);
+            if (record.strText == kSpoolEndText) break;
+            if (IsSpoolMarker(record.strText) || record.strText.empty()) continue;
+            const stFormatRecord& format = FormatOrDefault(record.pFormat);
+            FontScope font(dc, FormatFont(dc, format));
+            const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, 0);
+            stPageLineRecord line;
+            line.pFormat = record.pFormat;
+            line.strText = record.strText;
+            const int right = left + GetCenterIndent(dc, line) + dc.GetTabbedTextExtent(record.strText, stops).cx;
+            widest = std::max(widest, right);
+        }
+    } catch (const CArchiveException&) {
+    }
+    file.Close();
+    return widest;
+}
+
+}  // namespace
+
 bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage)
 {
     host::File file;
@@ -326,8 +384,14 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
                            name.c_str()));
         return false;
     }
-    // Landscape before the document starts; a printer that refuses prints in portrait.
-    const int landscape = layout.nLandscape == 1 && dc.SetLandscape(true) ? 1 : 0;
+    // Landscape before the document starts; a printer that refuses prints in portrait. A report
+    // whose lines run past the portrait page's edge is printed across the turned page.
+    int landscape = layout.nLandscape == 1 && dc.SetLandscape(true) ? 1 : 0;
+    if (landscape == 0) {
+        const int left = static_cast<int>(layout.fLeftMargin * static_cast<float>(dc.GetDeviceCaps(ui::LOGPIXELSX)));
+        if (WidestSpoolLine(dc, left) > dc.GetDeviceCaps(ui::HORZRES) && dc.SetLandscape(true))
+            landscape = 1;
+    }
     if (dc.StartDoc(kDocumentName) <= 0) {
         GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
                            dc.GetPrinterName().c_str()));
@@ -367,10 +431,7 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
                 h = GetLineHeight(dc, record.pFormat, record.strText, landscape);
             }
             if (!marker && record.cKind == 'H') {
-                if (copy.header.cKind == 'H')
-                    copy.Print();
-                copy.header = PageLine(record, h);
-                copy.available = usable - 2 * h - copy.numberReserve;
+                copy.AddHeader(PageLine(record, h));
             } else if (copy.blockOpen) {
                 if (text == kBlockEndText) {
                     copy.CloseBlock();

@@ -37,11 +37,11 @@ void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int as
 // not start, a damaged spool file); the user has been told why.
 bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage);
 
-// Prints one page: the header (when its kind is 'H') and a blank line, the lines, and the page
-// number at the bottom when pageNumber is above 0, which then advances. Returns 1 when the user
-// chose to abort at the continue question, else 0.
+// Prints one page: the header lines (those of kind 'H') and a blank line after them, the lines,
+// and the page number at the bottom when pageNumber is above 0, which then advances. Returns 1
+// when the user chose to abort at the continue question, else 0.
 int PrintPage(ui::PrinterDC& dc, const std::vector<stPageLineRecord>& lines,
-              const stPageLineRecord& header, const stPrinterDef& printer,
+              const std::vector<stPageLineRecord>& header, const stPrinterDef& printer,
               const stPageLayout& layout, int usableHeight, int top, int left, int landscape,
               int& pageNumber);
 // Prints one line at (x + centring indent, y), tabs counted from x. Lines holding '~' go to

@@ -235,8 +235,6 @@ protected:
     std::string ChooseTemplate(const std::string& title);
     // Writes "PRNTFILE.rtf" from the template, each line passed through `fill`.
     bool FillTemplate(const std::string& templateFile, const std::function<void(std::string&)>& fill);
-    // The address lines of a person appended to a template line.
-    static void AppendAddressLines(std::string& line, const CPerson& person);
     // The texts of the student's contract activities (the tokens of the student's live contracts)
     // in date order, with the partner when asked.
     void CollectContractActivities(uint32_t person, bool withPartner, std::vector<std::string>& lines);

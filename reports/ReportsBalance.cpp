@@ -197,7 +197,8 @@ void CReports::DailyBalanceTableReport()
         // The whole days: [start day 00:00, the day after the end day 00:00).
         start = std::floor(start);
         end = std::floor(end) + 1.0;
-        plan.sTitle = Format("Balance for %s - %s", FormatDay(start).c_str(), FormatDay(end).c_str());
+        // The title names the last day shown, not the midnight that ends it.
+        plan.sTitle = Format("Balance for %s - %s", FormatDay(start).c_str(), FormatDay(end - 1.0).c_str());
         return true;
     };
     plan.fnCollect = [&] {

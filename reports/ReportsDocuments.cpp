@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "common/DataPaths.h"
@@ -19,6 +20,7 @@
 #include "dialogs/PagePurchaseEdit.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
+#include "records/PurchaseMoney.h"
 #include "reports/Reports.h"
 #include "reports/ReportsRTF.h"
 #include "widgets/ExternalPrograms.h"
@@ -28,18 +30,38 @@ namespace {
 // The filled document, in the current folder beside the templates.
 constexpr const char* kDocumentFile = "PRNTFILE.rtf";
 
-// Replaces every occurrence of the placeholder with the (escaped) text `make` gives, then appends
-// the extra lines `more` gives, once, at the end of the line. A line without the placeholder
-// costs nothing.
+// Replaces every occurrence of the placeholder with the (escaped) text `make` gives; the extra
+// lines `more` gives follow the first occurrence, each as a paragraph of its own, so that what
+// the template writes after the placeholder (its own paragraph break) comes after them. A line
+// without the placeholder costs nothing.
 void Fill(std::string& line, const char* placeholder, const std::function<std::string()>& make,
           const std::function<void(std::vector<std::string>&)>& more = nullptr)
 {
-    if (line.empty() || line.find(placeholder) == std::string::npos) return;
-    ReplaceInString(line, placeholder, EscapeRtfText(make()), 1);
-    if (!more) return;
-    std::vector<std::string> lines;
-    more(lines);
-    for (const std::string& text : lines) line += "\\par " + EscapeRtfText(text) + "\r\n";
+    const size_t at = line.empty() ? std::string::npos : line.find(placeholder);
+    if (at == std::string::npos) return;
+    const std::string text = EscapeRtfText(make());
+    std::string first = text;
+    if (more) {
+        std::vector<std::string> lines;
+        more(lines);
+        for (const std::string& extra : lines) first += "\\par " + EscapeRtfText(extra);
+    }
+    const std::string tail = line.substr(at + std::strlen(placeholder));
+    line = line.substr(0, at) + first;
+    std::string rest = tail;
+    ReplaceInString(rest, placeholder, text, 1);
+    line += rest;
+}
+
+// The address lines of a person that follow the name: street lines, city line, further lines.
+void AddressLines(const CPerson& person, std::vector<std::string>& lines)
+{
+    for (const std::string* text : {&person.m_sAddress1, &person.m_sAddress2})
+        if (!text->empty()) lines.push_back(*text);
+    if (!person.m_sCity.empty())
+        lines.push_back(Format("%s, %s %s", person.m_sCity.c_str(), person.m_sState.c_str(), person.m_sZip.c_str()));
+    for (const std::string* text : {&person.m_sText16, &person.m_sText17})
+        if (!text->empty()) lines.push_back(*text);
 }
 
 std::string TodayText()
@@ -99,25 +121,15 @@ std::string DueText(const stInvoiceEntry& e)
 
 }  // namespace
 
-void CReports::AppendAddressLines(std::string& line, const CPerson& person)
-{
-    std::vector<std::string> lines = {person.m_sAddress1, person.m_sAddress2};
-    if (!person.m_sCity.empty())
-        lines.push_back(Format("%s, %s %s", person.m_sCity.c_str(), person.m_sState.c_str(), person.m_sZip.c_str()));
-    lines.push_back(person.m_sText16);
-    lines.push_back(person.m_sText17);
-    for (const std::string& text : lines)
-        if (!text.empty()) line += "\\par " + EscapeRtfText(text) + "\r\n";
-}
-
 void CReports::ReplaceContractPlaceholders(std::string& line, const CPerson& person, const CPurchaseRecord& purchase)
 {
-    Fill(line, "<BALANCE>", [&] { return Format("$%.2f", purchase.GetTotal(0)); });
+    // What is still owed on the contract, not what it cost.
+    Fill(line, "<BALANCE>", [&] {
+        return Format("$%.2f", static_cast<double>(CPurchaseMoney::ToCents(purchase.GetBalance())) / 100.0);
+    });
     Fill(line, "<DATE>", TodayText);
-    if (!line.empty() && line.find("<ADDRESS>") != std::string::npos) {
-        Fill(line, "<ADDRESS>", [&] { return NameOf(person); });
-        AppendAddressLines(line, person);
-    }
+    Fill(line, "<ADDRESS>", [&] { return NameOf(person); },
+         [&](std::vector<std::string>& lines) { AddressLines(person, lines); });
     Fill(line, "<CONTENTS>", [&] { return Format("%s, including:", purchase.m_sDescription.c_str()); },
          [&](std::vector<std::string>& lines) {
              for (const auto& item : purchase.m_Items) lines.push_back(Format("\t%s", item->m_sName.c_str()));
@@ -131,10 +143,8 @@ void CReports::ReplaceInvoicePlaceholders(std::string& line, const CPerson& pers
     Fill(line, "<BALANCE>", [&] { return Format("$%.2f", total); });
     Fill(line, "<NUMBER>", [&] { return Format("%u", number); });
     Fill(line, "<DATE>", TodayText);
-    if (!line.empty() && line.find("<ADDRESS>") != std::string::npos) {
-        Fill(line, "<ADDRESS>", [&] { return NameOf(person); });
-        AppendAddressLines(line, person);
-    }
+    Fill(line, "<ADDRESS>", [&] { return NameOf(person); },
+         [&](std::vector<std::string>& lines) { AddressLines(person, lines); });
     Fill(line, "<CONTENTS>", [] { return std::string("Invoice for payments, including:"); },
          [&](std::vector<std::string>& lines) {
              for (uint32_t at : chosen) {
@@ -153,10 +163,10 @@ void CReports::ReplaceReceiptPlaceholders(std::string& line, const CPerson* pers
     Fill(line, "<BALANCE>", [&] { return Format("%s\t%s", "Total", FormatMoney(total, 0).c_str()); });
     Fill(line, "<NUMBER>", [&] { return Format("%i", static_cast<int>(number)); });
     Fill(line, "<DATE>", TodayText);
-    if (!line.empty() && line.find("<ADDRESS>") != std::string::npos) {
-        Fill(line, "<ADDRESS>", [&] { return person ? NameOf(*person) : payer; });
-        if (person) AppendAddressLines(line, *person);
-    }
+    Fill(line, "<ADDRESS>", [&] { return person ? NameOf(*person) : payer; },
+         [&](std::vector<std::string>& lines) {
+             if (person) AddressLines(*person, lines);
+         });
     Fill(line, "<CONTENTS>", [] { return Format("%s\t%s", "Item", "Price"); },
          [&](std::vector<std::string>& lines) {
              for (size_t i = 0; i < texts.size(); ++i)

@@ -114,7 +114,7 @@ const ui::MenuTemplate& Menu104()
             }),
             Popup("&Performance", {
                 Item(30097, "&Teacher performance", "Show report on teacher interviews, sales, etc."),
-                Item(32845, "&Student performance", "Show report on supervisor interviews, sales, etc."),
+                Item(32845, "&Supervisor performance", "Show report on supervisor interviews, sales, etc."),
                 Item(32877, "&Enrollment"), Item(30101, "&Advertising"), Item(32860, "&Programs"),
                 Item(32880, "&Departments"), Item(32881, "&Contract types"),
                 Item(32910, "&Breakdown of sale items", "Report count of sale items for period"),
@@ -147,7 +147,7 @@ const ui::MenuTemplate& Menu104()
                 Item(33232, "Change file &format version", "Change the file format version in a file header"), Item(33223, "Un&pack compressed file", "Unpack compressed file"),
                 Item(32939, "&Unpack backup"), Item(33240, "Restore from &backup file", "Restore from a backup file"),
             }),
-            Item(32944, "Dump contract"), Item(32894, "&Alphabetize student list"),
+            Item(32944, "Dump &categories", "Write the categories to a text file"), Item(32894, "&Alphabetize student list"),
         }),
         Popup("&View", {
             Item(59393, "status &Bar"), Item(30030, "status &Panes", "Expand status panes in status bar"), Item(32925, "&Users"),

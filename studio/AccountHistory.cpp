@@ -94,6 +94,16 @@ stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)
         default: sign = 0.0; break;
         }
         line.dSignedAmount = sign * line.dAmount;
+    } else if (entry.type == 'o' && entry.record != nullptr) {
+        // The open rest of a purchase: owed, but in no payment yet; not a movement of money.
+        const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
+        const uint32_t payer = purchase.GetPayer();
+        line.nPerson = static_cast<int32_t>(payer);
+        if (payer != NO_CODE) GetPersonName(line.sName, payer, 1);
+        line.sDescription = purchase.m_sDescription;
+        line.sType = "Purchase list payment from";
+        line.sStatus = "Open balance";
+        line.dAmount = GetOpenRest(purchase);
     } else {
         return line;
     }

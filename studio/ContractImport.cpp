@@ -113,11 +113,16 @@ void CDatabase::ImportStudentsAndContracts()
     }
     CDialogWaitBox* box = ShowWaitBox("Importing database", true, 3);
     m_aImportLines.clear();
+    m_aImportLineNumbers.clear();
+    m_aImportSkipped.clear();
+    m_nImportAdded = 0;
+    m_nImportFound = 0;
     std::string line;
-    while (reader.ReadRawLine(line)) {
+    for (int number = 1; reader.ReadRawLine(line); ++number) {
         line = CIifReader::Trim(line);
         if (line.empty() || StartsWith(line, "//")) continue;
         m_aImportLines.push_back(line);
+        m_aImportLineNumbers.push_back(number);
     }
     reader.Close();
     m_mapReferrals.clear();
@@ -125,7 +130,8 @@ void CDatabase::ImportStudentsAndContracts()
     m_sImportError.clear();
     m_nImportErrorLine = -1;
     BeginImportNames();
-    if (!m_aImportLines.empty() && StartsWith(m_aImportLines[0], "PERSON_RECORD_START")) {
+    const bool records = !m_aImportLines.empty() && StartsWith(m_aImportLines[0], "PERSON_RECORD_START");
+    if (records) {
         ImportPersonRecords(box);
         // The persons are alphabetized and their referrals linked as after a student file.
         std::vector<std::string> lines;
@@ -143,6 +149,12 @@ void CDatabase::ImportStudentsAndContracts()
         report += Format("No person could be added for the record at line %i; its contracts were not imported.\n", at);
     if (m_nImportErrorLine >= 0)
         report += Format("The import stopped at line %i: %s", m_nImportErrorLine, m_sImportError.c_str());
+    // A file of student lines says what it added and which lines it left out.
+    if (!records && !m_aImportLines.empty() && !m_sFieldSeparator.empty()) {
+        report += Format("%u students added, %u already on file.\n", m_nImportAdded, m_nImportFound);
+        if (!m_aImportSkipped.empty())
+            report += "Lines not imported (fewer than 12 fields or no last name): " + CIifReader::ListLineNumbers(m_aImportSkipped);
+    }
     if (!report.empty()) GetResponse(CIifReader::TrimRight(report), MB_OK);
 }
 
@@ -162,11 +174,16 @@ void CDatabase::ImportPersonRecords(CDialogWaitBox* waitBox)
     }
 }
 
+int CDatabase::ImportLineNumber(size_t at) const
+{
+    return at < m_aImportLineNumbers.size() ? m_aImportLineNumbers[at] : static_cast<int>(at) + 1;
+}
+
 int CDatabase::FailImport(int at, const std::string& reason)
 {
     // The first failure is the one reported.
     if (m_nImportErrorLine < 0) {
-        m_nImportErrorLine = at + 1;
+        m_nImportErrorLine = ImportLineNumber(static_cast<size_t>(at));
         m_sImportError = reason;
     }
     return 0;
@@ -176,10 +193,11 @@ int CDatabase::ImportPersonRecord(int start)
 {
     const int count = static_cast<int>(m_aImportLines.size());
     if (start + 1 >= count) return FailImport(start, "the file ends inside the person record");
-    m_sFieldSeparator = DetectFieldDelimiter(m_aImportLines[static_cast<size_t>(start) + 1], 12);
+    m_sFieldSeparator = DetectFieldDelimiter(m_aImportLines[static_cast<size_t>(start) + 1], 12,
+                                             ImportLineNumber(static_cast<size_t>(start) + 1));
     if (m_sFieldSeparator.empty()) return 0;
     const int32_t person = ImportStudentTextFile(m_aImportLines[static_cast<size_t>(start) + 1]);
-    if (person < 0) m_aImportNoPerson.push_back(start + 1);
+    if (person < 0) m_aImportNoPerson.push_back(ImportLineNumber(static_cast<size_t>(start)));
     for (int i = start + 2; i < count;) {
         const std::string& line = m_aImportLines[static_cast<size_t>(i)];
         if (StartsWith(line, "PERSON_RECORD_END")) return i;

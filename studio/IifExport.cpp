@@ -185,7 +185,23 @@ void CDatabase::ExportTransactionsIIF()
     if (!IsOpen()) return;
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
-    DATE start = PromptForDateTime(m_Parameters.GetDouble(param::kLastExportTime3), "Specify starting date");
+    // The first export of a studio starts at its earliest paid payment.
+    DATE proposed = m_Parameters.GetDouble(param::kLastExportTime3);
+    if (proposed == 0.0) {
+        ForEachPaymentDate(0, [&proposed](const stDataToken& token) {
+            bool paid = false;
+            if (token.type == 'P') {
+                const auto* pay = static_cast<const CPaymentRecord*>(token.record);
+                paid = pay->m_cType != 'c' && pay->m_cReceived == 'R';
+            } else {
+                const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
+                paid = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind == 'R';
+            }
+            if (paid && token.date > 0.0 && (proposed == 0.0 || token.date < proposed)) proposed = token.date;
+        });
+        if (proposed != 0.0) proposed = std::floor(proposed);
+    }
+    DATE start = PromptForDateTime(proposed, "Specify starting date");
     if (start == 0.0) return;
     SetDateOnly(start);
     const DATE exportTime = GetNow();
@@ -260,6 +276,7 @@ void CDatabase::ExportTransactionsIIF()
         candidates += static_cast<const CPurchaseRecord*>(e.pItem)->m_Payments.size();
     std::vector<stExportEntry> entries;
     entries.reserve(candidates);
+    int withoutAccount = 0;  // paid payments left out for want of an account set up for export
     ForEachPaymentDate(0, [&](const stDataToken& token) {
         stExportLine line;
         uint32_t person = NO_CODE;
@@ -288,7 +305,10 @@ void CDatabase::ExportTransactionsIIF()
             person = purchase->GetPayer();
         }
         const stExportAccount& account = accounts[line.account];
-        if (!account.bExported) return;
+        if (!account.bExported) {
+            ++withoutAccount;
+            return;
+        }
         if (line.name != kOwnName) line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
         entries.push_back(stExportEntry{DateKey(token.date), line});
     });
@@ -325,7 +345,14 @@ void CDatabase::ExportTransactionsIIF()
     if (count == 0) {
         CloseWaitBox(box);
         SaveParameterDate(param::kLastExportTime3, exportTime);
-        GetResponse("No transactions exported.", MB_OK);
+        if (withoutAccount > 0)
+            GetResponse(Format("No transactions exported.\n%i paid payments since the starting date have no account "
+                               "set up for export: give their account category a transaction type and accounts "
+                               "(QuickBooks Import Parameters).",
+                               withoutAccount),
+                        MB_OK);
+        else
+            GetResponse("No transactions exported.", MB_OK);
         return;
     }
 

@@ -18,6 +18,17 @@
 
 namespace {
 
+// A record kind of an IIF file: a list header ("!" and a name) or a record name, upper-case
+// letters only. Kinds this import does not read (transactions, vendors) are no error.
+bool IsIifRecordKind(const std::string& kind)
+{
+    const size_t from = !kind.empty() && kind[0] == '!' ? 1 : 0;
+    if (kind.size() <= from) return false;
+    for (size_t i = from; i < kind.size(); ++i)
+        if (kind[i] < 'A' || kind[i] > 'Z') return false;
+    return true;
+}
+
 std::string NameKey(const std::string& first, const std::string& last)
 {
     return UpperText(first) + '\t' + UpperText(last);
@@ -233,16 +244,20 @@ void CDatabase::ImportIIF()
     std::string separator;
     std::vector<std::string> header;
     uint32_t students = 0, employees = 0, accounts = 0;
-    int rounds = 0;
+    int number = 0;  // of the line read, from 1
     bool first = true;
     std::string line;
     std::vector<std::string> fields;
+    std::vector<int> garbage;  // lines that are no IIF record at all
     BeginImportNames();
     for (;;) {
-        ++rounds;
-        const float percent = lineCount > 0 ? static_cast<float>(rounds) * 100.0f / static_cast<float>(lineCount) : 100.0f;
+        const float percent =
+            lineCount > 0 ? static_cast<float>(number + 1) * 100.0f / static_cast<float>(lineCount) : 100.0f;
         if (box && box->SetStepPercent(std::min(percent, 100.0f)) != 0) break;
-        if (!reader.ReadLine(line)) break;
+        if (!reader.ReadRawLine(line)) break;
+        ++number;
+        line = CIifReader::TrimRight(line);
+        if (line.empty()) continue;
         if (first) {
             first = false;
             separator = CIifReader::ChooseSeparator(line, "\t;|", 2);
@@ -250,7 +265,10 @@ void CDatabase::ImportIIF()
                 reader.Close();
                 CloseWaitBox(box);
                 EndImportNames();
-                GetResponse("Improperly formatted records.", MB_OK);
+                GetResponse(Format("Improperly formatted records.\nLine %i has fewer than 2 fields separated by a "
+                                   "tab, \";\" or \"|\".",
+                                   number),
+                            MB_OK);
                 return;
             }
         }
@@ -259,6 +277,7 @@ void CDatabase::ImportIIF()
         if (kind == "!CUST" || kind == "CUST") students += static_cast<uint32_t>(ImportCustomer(separator, line, &header));
         else if (kind == "!EMP" || kind == "EMP") employees += static_cast<uint32_t>(Employee(separator, line, &header));
         else if (kind == "!ACCNT" || kind == "ACCNT") accounts += static_cast<uint32_t>(ImportAccount(separator, line, &header));
+        else if (!IsIifRecordKind(kind)) garbage.push_back(number);
     }
     reader.Close();
     if (box) box->SetStepText("Alphabetizing");
@@ -268,7 +287,9 @@ void CDatabase::ImportIIF()
     }
     CloseWaitBox(box);
     EndImportNames();
-    GetResponse(Format("Imported data:\n%u students\n%u employees\n%u accounts", students, employees, accounts), MB_OK);
+    std::string report = Format("Imported data:\n%u students\n%u employees\n%u accounts", students, employees, accounts);
+    if (!garbage.empty()) report += "\nLines skipped (no IIF record): " + CIifReader::ListLineNumbers(garbage);
+    GetResponse(report, MB_OK);
 }
 
 int CDatabase::ImportCustomer(const std::string& separator, const std::string& line, std::vector<std::string>* header)

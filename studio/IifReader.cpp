@@ -86,6 +86,15 @@ std::string CIifReader::Trim(const std::string& text)
     return TrimRight(text.substr(start));
 }
 
+std::string CIifReader::ListLineNumbers(const std::vector<int>& lines)
+{
+    constexpr size_t kShown = 20;
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > kShown) text += " and " + std::to_string(lines.size() - kShown) + " more";
+    return text;
+}
+
 int CIifReader::CountLines(const std::string& path)
 {
     CIifReader reader;

@@ -49,6 +49,8 @@ public:
 
     // Lines (pieces) of the file as ReadRawLine counts them; 0 when it cannot be opened.
     static int CountLines(const std::string& path);
+    // Line numbers for a message: "3, 7, 9", the first 20 and then "and N more".
+    static std::string ListLineNumbers(const std::vector<int>& lines);
 
 private:
     std::FILE* m_pFile = nullptr;

@@ -50,7 +50,8 @@ void CDatabase::MakeScheduleGridText(char mode, DATE start, DATE end, CTextArray
             const CPurchaseItem& item = *purchase->m_Items[i];
             for (size_t j = 0; j < item.m_Tokens.size(); ++j) {
                 const CScheduleToken& token = *item.m_Tokens[j];
-                if (token.m_cState == 'S' && token.m_nField9 != NO_CODE)
+                // A taken lesson stays where it was taught.
+                if ((token.m_cState == 'S' || token.m_cState == 'U') && token.m_nField9 != NO_CODE)
                     append('T', token.m_dDate, purchase, static_cast<int32_t>(i), static_cast<int32_t>(j));
             }
         }

@@ -22,10 +22,17 @@ std::string CDatabase::CapitalizeWords(const std::string& text)
     return CIifReader::TrimRight(out);
 }
 
-std::string CDatabase::DetectFieldDelimiter(const std::string& line, int minimum)
+std::string CDatabase::DetectFieldDelimiter(const std::string& line, int minimum, int lineNumber)
 {
     const std::string separator = CIifReader::ChooseSeparator(line, "\t;|", static_cast<size_t>(std::max(minimum, 0)));
-    if (separator.empty()) GetResponse("Improperly formatted records.", MB_OK);
+    if (!separator.empty()) return separator;
+    if (lineNumber > 0)
+        GetResponse(Format("Improperly formatted records.\nLine %i has fewer than %i fields separated by a tab, "
+                           "\";\" or \"|\".",
+                           lineNumber, minimum),
+                    MB_OK);
+    else
+        GetResponse("Improperly formatted records.", MB_OK);
     return separator;
 }
 
@@ -80,10 +87,13 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
         if (waitBox && waitBox->SetStepPercent(static_cast<float>(i + 1) * 100.0f / static_cast<float>(lineCount)) != 0)
             break;
         if (i == 0) {
-            m_sFieldSeparator = DetectFieldDelimiter(m_aImportLines[0], 12);
+            m_sFieldSeparator = DetectFieldDelimiter(m_aImportLines[0], 12, ImportLineNumber(0));
             if (m_sFieldSeparator.empty()) return;
         }
-        ImportStudentTextFile(m_aImportLines[i]);
+        const size_t persons = m_aIndex[TABLE_PERSON].size();
+        if (ImportStudentTextFile(m_aImportLines[i]) < 0) m_aImportSkipped.push_back(ImportLineNumber(i));
+        else if (m_aIndex[TABLE_PERSON].size() > persons) ++m_nImportAdded;
+        else ++m_nImportFound;
     }
     if (waitBox) waitBox->SetStepText("Alphabetizing");
     if (LockAndRefreshDatabase("save sequence data", TABLE_PERSON, 0, 0, 0)) {

@@ -85,8 +85,7 @@ void CFinanceGrid::MakeGrid()
             m_pDB->PrepareCategoryTotals(m_cMode, *refunds[p]);
             tallies.push_back({periods[p].start, periods[p].end, income[p], refunds[p]});
         }
-        // Mode 5 prepares its rows and counts nothing; the others sum the three periods in one pass.
-        if (m_cMode != 5) m_pDB->SumSalesByCategory(m_cMode, tallies);
+        m_pDB->SumSalesByCategory(m_cMode, tallies);
     }
     if (m_cMode == 2 && m_bSummary == 1)
         MakeSummaryGrid();

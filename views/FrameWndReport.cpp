@@ -1,12 +1,14 @@
 #include "views/FrameWndReport.h"
 
 #include "common/Diagnostic.h"
+#include "common/TextFile.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "reports/PageLinePrint.h"
 #include "views/FrameReportView.h"
 #include "widgets/CommandGuards.h"
+#include "widgets/ControlHelpers.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowList.h"
 
@@ -51,7 +53,6 @@ CFrameWndReport::CFrameWndReport()
     WriteDiagnosticString("CFrameWndReport constructor\n");
     RegisterReportMenus();
     ReportViewDisplayed = 1;
-    Updaters().SetUpdateHandler(kCmdTextFile, [](ui::CmdUI& cmd) { cmd.Enable(false); });
     m_pView = std::make_unique<CFrameReportView>(&m_aLines);
     ui::Window* main = MainWindow();
     if (main && main->IsWindowVisible()) {
@@ -235,7 +236,25 @@ bool CFrameWndReport::OnCommand(int id, int code)
         OnClose();
         return true;
     }
+    if (id == kCmdTextFile) {
+        SaveTextFile();
+        return true;
+    }
     return ui::FrameWindow::OnCommand(id, code);
+}
+
+void CFrameWndReport::SaveTextFile()
+{
+    std::string path, title;
+    if (!BrowseForFile("Text files", "*.txt", path, title, 0) || path.empty()) return;
+    // The report's lines as they read, columns apart by tabs; a page break is an empty line and
+    // the print-block markers are left out.
+    std::vector<std::string> lines;
+    for (const stFmtString& line : m_aLines) {
+        if (line.strText == "<" || line.strText == ">") continue;
+        lines.push_back(line.strText == "^" ? std::string() : line.strText);
+    }
+    WriteLinesToFile(path, lines);
 }
 
 void CFrameWndReport::OnClose()

@@ -54,6 +54,8 @@ public:
     stPrinterDef& GetPrinterDef() override;
 
     bool OnCommand(int id, int code) override;
+    // "Text file": the report's lines written to a text file the user names.
+    void SaveTextFile();
     void OnClose() override;
 
     // Installs the factory through which reports/ makes report frames.

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kScreenMargin = 2;
 constexpr int kPrinterMargin = 6;
+// The smallest cell font (tenths of a point) a printout narrows to so that its columns fit the page.
+constexpr int32_t kSmallestPrintCellFont = 60;
 constexpr int kScreenPen = 2;
 constexpr int kPrinterPen = 6;
 constexpr int kAutoScrollBand = 40;
@@ -421,6 +423,23 @@ void CGridFrame::PrintSections(ui::DC& dc, int)
                                      usableHeight, width, usableWidth));
     std::vector<unsigned> widths, heights;
     GetCellPixelSizes(dc, kPrinterMargin, widths, heights);
+    // Columns that do not fit across the page are printed in a narrower font first, down to the
+    // smallest size, before a column is sent to another page. The grid's own size is put back.
+    struct FontSizeRestore {
+        int32_t& size;
+        int32_t saved;
+        ~FontSizeRestore() { size = saved; }
+    } restore{m_nCellFontSize, m_nCellFontSize};
+    auto total = [&widths] {
+        long sum = 0;
+        for (unsigned w : widths) sum += static_cast<long>(w);
+        return sum;
+    };
+    for (long wide = total(); wide > usableWidth && m_nCellFontSize > kSmallestPrintCellFont; wide = total()) {
+        const auto scaled = static_cast<int32_t>(static_cast<long>(m_nCellFontSize) * usableWidth / wide);
+        m_nCellFontSize = std::max(kSmallestPrintCellFont, std::min(scaled, m_nCellFontSize - 5));
+        GetCellPixelSizes(dc, kPrinterMargin, widths, heights);
+    }
     const int rows = static_cast<int>(heights.size());
     const int columns = static_cast<int>(widths.size());
     if (rows == 0 || columns == 0) return;

@@ -360,9 +360,10 @@ void CMaillistView::OnCategorySelect()
         GetResponse("None selected");
         return;
     }
+    // The persons of the categories chosen, also when every category was chosen: a person of
+    // none of them is not on the list.
     m_nChosenPerson = 0xFFFFFFFF;
-    m_aCategoryFilter.clear();
-    if (chosen.size() < categories.size()) m_aCategoryFilter = chosen;
+    m_aCategoryFilter = chosen;
     Rebuild();
 }
 

@@ -70,7 +70,9 @@ void CPaymentView::SetUpLines()
     if (DiagnosticLevel > 0) WriteDiagnosticString("CPaymentView::SetUpLines\n");
     m_aLines.clear();
     if (m_pDB) {
+        // The open rests of purchases stand first, with the payments not yet scheduled.
         std::vector<stDataToken> entries;
+        m_pDB->CollectOpenRests(entries);
         m_pDB->CollectPaymentDates(entries, m_nViewMode);
         m_aLines.reserve(entries.size());
         for (const stDataToken& e : entries) m_aLines.push_back(MakeViewEntry(e));
@@ -154,12 +156,39 @@ void CPaymentView::EditHighlighted()
 {
     stDataToken entry;
     if (!GetHighlightedEntry(entry)) return;
+    // The list is sorted afresh after the edit: the highlight follows the entry edited.
+    const stViewEntry kept = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
+    EditEntry(entry);
+    HighlightEntry(kept);
+}
+
+void CPaymentView::HighlightEntry(const stViewEntry& kept)
+{
+    for (size_t i = 0; i < m_aLines.size(); ++i) {
+        const stViewEntry& line = m_aLines[i];
+        if (line.nTable == kept.nTable && line.nCode == kept.nCode && line.entry.type == kept.entry.type &&
+            line.entry.index1 == kept.entry.index1) {
+            m_nHiLiteLine = static_cast<int>(i);
+            ShowHighlight();
+            Invalidate();
+            return;
+        }
+    }
+}
+
+void CPaymentView::EditEntry(const stDataToken& entry)
+{
     const stListViewOperations& ops = ListViewOperations();
     if (entry.type == 'P') {
         if (!ops.editItem) return;
         const uint32_t code = static_cast<CPaymentRecord*>(entry.record)->m_nCode;
         m_bKeepLines = 1;
         RefreshLineView(ops.editItem(*m_pDB, TABLE_PAYMENT, code, -1));
+        return;
+    }
+    if (entry.type == 'o') {
+        m_bKeepLines = 1;
+        RefreshLineView(m_pDB->PayOpenRest(static_cast<CPurchaseRecord*>(entry.record)->m_nCode) == 1 ? 1 : 2);
         return;
     }
     if (entry.type != 'p' || !ops.editScheduledPayment) return;

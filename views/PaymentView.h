@@ -1,7 +1,7 @@
 #pragma once
 // CPaymentView: the money movements of the studio (view 6, menu 109), one line each in date
 // order: every payment record ('P') and every scheduled payment of a purchase in force ('p'),
-// all of them or only what is due. New payments to and by the studio and credits, refunds of a
+// all of them or only what is due, and the open rest of a purchase that no payment due covers ('o'). New payments to and by the studio and credits, refunds of a
 // received payment, editing and deleting, printing and the view's format.
 
 #include "views/ScrollBase.h"
@@ -58,4 +58,8 @@ public:
 
 private:
     void InstallUpdaters();
+    // Edits the entry: a payment record, a scheduled payment, or a new payment of an open rest.
+    void EditEntry(const stDataToken& entry);
+    // Highlights the line of the entry kept from before a rebuild, when it is still listed.
+    void HighlightEntry(const stViewEntry& kept);
 };

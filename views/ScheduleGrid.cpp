@@ -67,7 +67,7 @@ void CScheduleGrid::FillGrid()
     {
         host::WaitCursor wait;
         m_pDB->MakeScheduleGrid(m_nMode, m_dWeekStart, m_dWeekEnd, m_Cells, m_aDays, m_aTimes, m_aEntries,
-                                p.GetUInt(param::kLabelColour), p.GetUInt(param::kCellColour), 1);
+                                p.GetUInt(param::kLabelColour), p.GetUInt(param::kCellColour), 0);
     }
     m_bLandscape = 1;
     m_bRepeatLabelRow = 1;

@@ -47,10 +47,10 @@ const CScheduleToken* LessonToken(const stDataToken& e)
     return tokens[static_cast<size_t>(e.index2)].get();
 }
 
+// Every lesson of the day is shown, a taken one too (its text marks it).
 bool IsShownLesson(const stDataToken& e)
 {
-    const CScheduleToken* token = LessonToken(e);
-    return token != nullptr && token->m_cState != 'U';
+    return LessonToken(e) != nullptr;
 }
 
 // One line of a cell: a "|" would split the entry over two lines.

@@ -7,7 +7,7 @@ uint8_t TableOfEntryKind(char kind)
     switch (kind) {
     case '$': return TABLE_PRICELIST;
     case 'S': case 's': return TABLE_SCHEDULE;
-    case 'T': case 'p': case 'U': return TABLE_PURCHASE;
+    case 'T': case 'p': case 'U': case 'o': return TABLE_PURCHASE;
     case 'P': return TABLE_PAYMENT;
     case 'B': case 'A': case 'D': case 'M': case 'N': return TABLE_PERSON;
     default: return 0;

@@ -637,6 +637,56 @@ TEST_F(MoneyTest, RecordPaymentOpensTheOnlyOpenPaymentAndCancelChangesNothing)
     EXPECT_EQ(stored->m_Payments[1]->m_nReference, 9u);
 }
 
+// 20.00 paid of a 60.00 package and no payment due: the open 40.00 is listed and can be paid.
+TEST_F(MoneyTest, TheOpenRestOfAPurchaseWithNoPaymentDueIsShownAndPaid)
+{
+    RecordingUi ui;
+    db_->SetUi(&ui);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    auto p = std::make_unique<CPurchaseRecord>();
+    p->m_nPerson = ann->m_nCode;
+    p->m_sDescription = "Package";
+    p->m_cPricing = 'P';
+    p->m_dPrice = 60.0;
+    auto r = std::make_unique<CSchedulePayment>();
+    r->m_cKind = 'R';
+    r->m_dAmount = 20.0;
+    p->m_Payments.push_back(std::move(r));
+    const uint32_t code = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
+    auto purchase = [&] { return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)); };
+
+    // The payment list's line of the open rest.
+    std::vector<stDataToken> rests;
+    db_->CollectOpenRests(rests);
+    ASSERT_EQ(rests.size(), 1u);
+    const stPaymentData line = db_->MakeAccountHistory(rests[0]);
+    EXPECT_EQ(line.sDate + "|" + line.sType + "|" + line.sName + "|" + line.sAmount + "|" + line.sStatus,
+              "Unscheduled|Purchase list payment from|Lee, Ann|40.00|Open balance");
+    EXPECT_EQ(line.dSignedAmount, 0.0) << "owed money has not moved";
+
+    // Cancel: nothing is added.
+    ui.pick = static_cast<int32_t>(code);
+    db_->RecordPayment();
+    ASSERT_EQ(ui.calls.size(), 1u) << "the open rest is the only payment: its dialog opens at once";
+    EXPECT_EQ(purchase()->m_Payments.size(), 1u);
+
+    // OK: the payment of 40.00 is stored with the purchase.
+    double offered = 0.0;
+    ui.edit = [&offered](stPaymentEditRequest& request) {
+        offered = request.payment->m_dAmount;
+        request.payment->m_cKind = 'R';
+    };
+    db_->RecordPayment();
+    EXPECT_DOUBLE_EQ(offered, 40.0);
+    Reopen();
+    ASSERT_EQ(purchase()->m_Payments.size(), 2u);
+    EXPECT_EQ(purchase()->m_Payments[1]->m_cKind, 'R');
+    EXPECT_NEAR(purchase()->GetBalance(), 0.0, 0.001);
+    rests.clear();
+    db_->CollectOpenRests(rests);
+    EXPECT_TRUE(rests.empty());
+}
+
 TEST_F(MoneyTest, CategoryListByTypeAndBlock)
 {
     AddCategory("Sales tax", 'T', 'I');

@@ -73,9 +73,10 @@ protected:
     std::vector<std::string> shown_;
 };
 
+// The address lines follow the name where the placeholder stood; the template's own paragraph
+// break comes after the last of them.
 const std::string kAddress =
-    "L\\'e9a \\{O\\\\Brien\\}\\par\r\n\\par 12 Main St\r\n\\par Springfield, IL 62701\r\n\\par Sangamon\r\n"
-    "\\par USA\r\n";
+    "L\\'e9a \\{O\\\\Brien\\}\\par 12 Main St\\par Springfield, IL 62701\\par Sangamon\\par USA\\par\r\n";
 const std::string kHead = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n";
 
 TEST_F(Documents, ContractIsTheTemplateFilledByteForByte)
@@ -90,9 +91,8 @@ TEST_F(Documents, ContractIsTheTemplateFilledByteForByte)
     EXPECT_EQ(shown_, std::vector<std::string>{"PRNTFILE.rtf"});
     const std::string expected =
         kHead + "\\pard\\f0\\fs20\r\n" + "Contract of March 04, 2026\\par\r\n" + kAddress +
-        "Gold, including:\\par\r\n\\par \\tab Private lessons\r\n\\par \\tab Salsa social\r\n"
-        "\\par \\tab Practice pass\r\n" +
-        "Total $296.50; again $296.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
+        "Gold, including:\\par \\tab Private lessons\\par \\tab Salsa social\\par \\tab Practice pass\\par\r\n" +
+        "Total $236.50; again $236.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
         std::string(300, 'y') + "\\par\r\n" + "No placeholder here\\par\r\n}";
     EXPECT_EQ(Output(), expected);
     // The listing again, with the document beside the templates now.
@@ -115,11 +115,11 @@ TEST_F(Documents, InvoiceListsThePaymentsDueAndTakesTheNextNumber)
     const std::string number = Format("%u", last + 1);
     const std::string expected = kHead + "\\pard\\f0\\fs20\r\n" + "Invoice " + number + " of March 04, 2026\\par\r\n" +
                                  "Balance: $172.50\\par\r\n" + kAddress +
-                                 "Invoice for payments, including:\\par\r\n"
-                                 "\\par \\tab Unscheduled\\tab     7.50\\tab Socks\r\n"
-                                 "\\par \\tab Unscheduled\\tab    50.00\\tab Later\r\n"
-                                 "\\par \\tab 03/09/2026\\tab    15.00\\tab Bag\r\n"
-                                 "\\par \\tab 03/20/2026\\tab   100.00\\tab March\r\n" +
+                                 "Invoice for payments, including:"
+                                 "\\par \\tab Unscheduled\\tab     7.50\\tab Socks"
+                                 "\\par \\tab Unscheduled\\tab    50.00\\tab Later"
+                                 "\\par \\tab 03/09/2026\\tab    15.00\\tab Bag"
+                                 "\\par \\tab 03/20/2026\\tab   100.00\\tab March\\par\r\n" +
                                  "}\r\n";
     EXPECT_EQ(Output(), expected);
     EXPECT_EQ(shown_, std::vector<std::string>{"PRNTFILE.rtf"});
@@ -139,8 +139,7 @@ TEST_F(Documents, ReceiptWithoutAPersonNamesThePayer)
     PrintWalkInReceipt();
     // A template of LF lines gives CR LF lines; the total stands below the items.
     const std::string expected = kHead + "Receipt 42, March 04, 2026\\par\r\n" + "Walk \\{In\\}\\par\r\n" +
-                                 "Item\\tab Price\\par\r\n\\par Shoes\\tab 20.00\r\n"
-                                 "\\par Practice \\'e9t\\'e9\\tab 15.50\r\n" +
+                                 "Item\\tab Price\\par Shoes\\tab 20.00\\par Practice \\'e9t\\'e9\\tab 15.50\\par\r\n" +
                                  "Total\\tab 35.50\\par\r\n" + "}\r\n";
     EXPECT_EQ(Output(), expected);
     // With a person the address lines follow the name.
@@ -314,7 +313,7 @@ TEST_F(Documents, AnIndependentReaderSeesTheFilledTexts)
     PrintWalkInReceipt();
     const std::string receipt = text("receipt.out");
     for (const char* part : {"{O\\Brien}", "12 Main St", "Springfield, IL 62701", "Sangamon", "USA", "Gold, including:",
-                             "Private lessons", "Total $296.50; again $296.50", "March 04, 2026"})
+                             "Private lessons", "Total $236.50; again $236.50", "March 04, 2026"})
         EXPECT_NE(contract.find(part), std::string::npos) << part << "\n" << contract;
     for (const char* part : {"{O\\Brien}", "Springfield, IL 62701", "Invoice for payments, including:", "$172.50",
                              "Socks", "March"})

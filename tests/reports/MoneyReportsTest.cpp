@@ -152,13 +152,13 @@ TEST_F(MoneyReports, GoldenLines)
             "32 - \t03/03/2026\tPayment: Deposit\t----\t50.00\t150.00",
             "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t160.00",  // a refund is owed again
         }},
-        {"daily balance table: whole days, unscheduled items left out",
+        {"daily balance table: whole days, unscheduled items left out; the title names the last day chosen",
          [&] {
              AnswerDates(D(2026, 3, 3, 8, 0), D(2026, 3, 5, 8, 0));
              CReports(db_.get()).DailyBalanceTableReport();
          },
          {
-            "35 H Balance for 03/03/2026 - 03/06/2026",
+            "35 H Balance for 03/03/2026 - 03/05/2026",
             "34 - ",
             "35 - Receipt\tDate\tTransaction type\tName\tAmount\tStatus\tFor\tBalance",
             "34 - \t03/03/2026\tPayment by studio to\tFloor Wax Co\t80.00\tPaid\t\t-80.00",

@@ -149,9 +149,20 @@ const EngineCase kEngineCases[] = {
          EXPECT_EQ(m.pages[1].Find("A")->y, kTop + 200);
          EXPECT_EQ(m.pages[1].Find("Page 2")->y, kTop + kUsable);
      }},
-    {"TwoHeadersInARow",
-     {H("First"), H("Second"), {'-', "b"}},
-     {{"First"}, {"Second", "b"}}},
+    // Headers with nothing but blank lines between them are one header block: no page is
+    // printed holding a header alone.
+    {"TwoHeadersInARowStandTogether",
+     {H("First"), {'-', " "}, H("Second"), {'-', "b"}},
+     {{"First", "Second", "b"}}},
+    {"ABlankHeaderGivesWayToTheFirstTitle",
+     {H(""), {'-', ""}, H("Title"), {'-', "b"}},
+     {{"Title", "b"}}},
+    {"TheHeaderBlockRepeatsOnEveryPage",
+     Join<Rec>({{H("Title"), H("Column")}, Lines("L", 1, 6)}),
+     {Join<std::string>({{"Title", "Column"}, Texts("L", 1, 4)}), {"Title", "Column", "L5", "L6"}}},
+    {"AHeaderAfterTextStartsANewPage",
+     {H("First"), {'-', "a"}, H("Second"), {'-', "b"}},
+     {{"First", "a"}, {"Second", "b"}}},
     {"LinesFillPagesAndHeadersRepeat",
      Join<Rec>({{H("Head")}, Lines("L", 1, 6)}),
      {Join<std::string>({{"Head"}, Texts("L", 1, 5)}), {"Head", "L6"}}},
@@ -323,9 +334,12 @@ TEST_F(EngineRun, SetupCancelledOrNoCopiesPrintsNothing)
     printer.nCopies = 0;  // below 1: the setup is asked even with ask 0
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
     PrintPageLineFile(printer, SmallPage(), 0);
+    // No copies is refused by the setup; cancelled then, nothing is printed.
+    Hooks().messageBoxAnswers = {ui::IDOK};
     Script([](ui::Dialog& d) {
         ui::test::SetText(d, 1230, "0");
         ui::test::Click(d, ui::IDOK);
+        ui::test::Click(d, ui::IDCANCEL);
     });
     PrintPageLineFile(printer, SmallPage(), 1);
     EXPECT_EQ(Hooks().dialogsRun, (std::vector<int>{kPrintSetupDialog, kPrintSetupDialog}));

@@ -134,6 +134,27 @@ TEST_F(PrintDialogs, PrintSetupShowsTheRecord)
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
 }
 
+// A new studio's record holds 0 copies: the dialog offers 1 and refuses 0.
+TEST_F(PrintDialogs, PrintSetupCopiesStartAtOneAndZeroIsRefused)
+{
+    stPrinterDef record;
+    record.nCopies = 0;
+    record.sDevice = "PDF file";
+    Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(kCopies), "1");
+        ui::test::SetText(d, kCopies, "0");
+        ui::test::Click(d, ui::IDOK);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Please enter an integer between 1 and 100.");
+        ui::test::SetText(d, kCopies, "2");
+        ui::test::Click(d, ui::IDOK);
+    });
+    dqtest::QueueAnswers({ui::IDOK});
+    CDialogPrintSetup dialog;
+    dialog.m_pPrinterDef = &record;
+    ASSERT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(dialog.m_nCopies, 2);
+}
+
 TEST_F(PrintDialogs, PrintSetupOkWritesTheChoices)
 {
     stPrinterDef record;
@@ -217,7 +238,7 @@ TEST_F(PrintDialogs, PrintSetupRefusesBadCopiesAndCancelKeepsTheRecord)
     dialog.m_pPrinterDef = &record;
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(Hooks().messageBoxTexts,
-              (std::vector<std::string>{"Please enter an integer between 0 and 100."}));
+              (std::vector<std::string>{"Please enter an integer between 1 and 100."}));
     EXPECT_EQ(record.sDevice, before.sDevice);
     EXPECT_EQ(record.nPauseMode, before.nPauseMode);
     EXPECT_EQ(record.nWaitSeconds, before.nWaitSeconds);

@@ -776,7 +776,9 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
     auto& h = ui::test::GetHooks();
     h.scriptFileDialogs = true;
     h.fileDialogAnswers.push_back(folder_.FilePath("students.txt"));
+    h.messageBoxAnswers = {ui::IDOK};
     Launcher().OnCommand(32935, 0);
+    EXPECT_EQ(h.messageBoxTexts.back(), "200 students added, 0 already on file.");
     // The other copy's answers, as they come.
     auto answer = [&](const std::string& word) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);

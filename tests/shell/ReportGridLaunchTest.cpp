@@ -12,6 +12,7 @@
 #include "widgets/CommandGuards.h"
 #include "views/ReportGrid.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -104,22 +105,25 @@ TEST_F(ReportGridLaunchTest, EachCommandOpensItsGridAtItsLevel)
     }
 }
 
-TEST_F(ReportGridLaunchTest, FinanceMenuNamesItsGrids)
+// Each menu item names what its command opens or writes.
+TEST_F(ReportGridLaunchTest, MenuItemsNameWhatTheyOpen)
 {
     RegisterMainMenu();
     const ui::MenuTemplate* menu = ui::FindMenuTemplate(104);
     ASSERT_NE(menu, nullptr);
+    const std::vector<int> ids = {30072, 32878, 30073, 32875, 30074, 30097, 32845, 32944};
     std::vector<std::string> texts;
     std::function<void(const std::vector<ui::MenuItem>&)> walk = [&](const std::vector<ui::MenuItem>& items) {
         for (const ui::MenuItem& item : items) {
-            if (item.id == 30072 || item.id == 32878 || item.id == 30073 || item.id == 32875 || item.id == 30074)
-                texts.push_back(item.text);
+            if (std::find(ids.begin(), ids.end(), item.id) != ids.end()) texts.push_back(item.text);
             walk(item.items);
         }
     };
     walk(menu->items);
     EXPECT_EQ(texts, (std::vector<std::string>{"A&ll purchases", "&Merchandise purchases", "&Payments received",
-                                               "&Summary of payments received", "Payments &made"}));
+                                               "&Summary of payments received", "Payments &made",
+                                               "&Teacher performance", "&Supervisor performance",
+                                               "Dump &categories"}));
 }
 
 TEST_F(ReportGridLaunchTest, EveryCloseOfTheDatabaseClosesTheGridFirst)

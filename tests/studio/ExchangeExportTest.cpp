@@ -232,6 +232,24 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
+// A studio's first export proposes the day of its earliest paid payment; when no payment has an
+// account set up for export, the message says so.
+TEST_F(ExchangeExportTest, TheFirstExportStartsAtTheEarliestPaymentAndSaysWhyNothingWasExported)
+{
+    const uint32_t none = AddAccount("No type", 0, NO_CODE, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPayment('R', 'R', D(2026, 2, 20, 15, 0), 50.0, none, carl, "", 'C', "", "Lessons");
+    AddPayment('R', 'N', D(2026, 1, 5), 7.0, none, carl, "", 'A', "", "Still due");
+    AddPayment('R', 'R', D(2026, 3, 2), 11.0, NO_CODE, carl, "", 'A', "", "No account");
+    Reopen();
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 2, 20), {IDOK}),
+              std::vector<std::string>{"No transactions exported.\n2 paid payments since the starting date have no "
+                                       "account set up for export: give their account category a transaction type "
+                                       "and accounts (QuickBooks Import Parameters)."});
+    EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
+    EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
 TEST_F(ExchangeExportTest, PayersAreNamedPerAccountOrderAndListedOncePerList)
 {
     // Two accounts taken in turn, one naming payers last name first; one payer both paying and

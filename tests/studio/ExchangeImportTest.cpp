@@ -142,7 +142,10 @@ TEST_F(ExchangeImportTest, IifSeparatorsQuotesAndUnreadableFiles)
          {"Pipe,Al"}},
         {"!CUST\tNAME\r\n!EMP\tNAME\r\n!ACCNT\tNAME\r\n", "Imported data:\n0 students\n0 employees\n0 accounts", {}},
         {"CUST\tJo Early\r\n!CUST\tNAME\r\n", "Imported data:\n0 students\n0 employees\n0 accounts", {}},
-        {"!CUST\r\nCUST\tA\tB\r\n", "Improperly formatted records.", {}},
+        {"!CUST\r\nCUST\tA\tB\r\n",
+         "Improperly formatted records.\nLine 1 has fewer than 2 fields separated by a tab, \";\" or \"|\".", {}},
+        {"\r\n!CUST;NAME\r\nCUST;Al Bo\r\nhello there\r\nTRNS;DEPOSIT\r\n;x\r\n",
+         "Imported data:\n1 students\n0 employees\n0 accounts\nLines skipped (no IIF record): 4, 6", {"Bo,Al"}},
         {"\r\n\r\n!CUST;NAME\r\n\r\nCUST;Di Blank\r\n", "Imported data:\n1 students\n0 employees\n0 accounts",
          {"Blank,Di"}},
     };
@@ -177,7 +180,9 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
         "Cy\tZed\t1/2/2025\t\t\t\t\t\t\t\tnobody here\tG\r\n"
         "Too\tShort\t1/2/2025\r\n"
         "pat\tOLD\t1/2/2025\t\t\t\t\t\t\t\t\tA\r\n");
-    EXPECT_EQ(Run(&CDatabase::ImportStudentsAndContracts, file, 0), std::vector<std::string>{});
+    EXPECT_EQ(Run(&CDatabase::ImportStudentsAndContracts, file, 1),
+              std::vector<std::string>{"3 students added, 1 already on file.\n"
+                                       "Lines not imported (fewer than 12 fields or no last name): 6"});
     Reopen();
     EXPECT_EQ(PersonNames(), (std::vector<std::string>{"Adams,Bob", "Old,Pat", "Smith,Mary Ann", "Zed,Cy"}));
     ExpectSequencesInOrder();
@@ -349,7 +354,8 @@ TEST_F(ExchangeImportTest, ABadContractStopsTheImportWithItsLine)
     // A person line of fewer than 12 fields stops the import.
     const std::string short_ = WriteFile("short.txt", "PERSON_RECORD_START\r\nJo\tDoe\r\nPERSON_RECORD_END\r\n");
     EXPECT_EQ(Run(&CDatabase::ImportStudentsAndContracts, short_, 1),
-              std::vector<std::string>{"Improperly formatted records."});
+              std::vector<std::string>{
+                  "Improperly formatted records.\nLine 2 has fewer than 12 fields separated by a tab, \";\" or \"|\"."});
 }
 
 TEST_F(ExchangeImportTest, DumpListsTheCategoriesInTheProgramFolder)
@@ -368,8 +374,8 @@ TEST_F(ExchangeImportTest, DumpListsTheCategoriesInTheProgramFolder)
     std::ifstream in(folder_ + "/Dorvalquintex.dmp", std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
-    EXPECT_EQ(all.str(), "2 CATEGORIES\r\n" + Format("Category:Checking, code:%u, type:A, param0:", checking) +
-                             std::string(1, '\0') + " \r\n" +
+    // Text only: a parameter byte 0 is written as its number, not as a NUL byte.
+    EXPECT_EQ(all.str(), "2 CATEGORIES\r\n" + Format("Category:Checking, code:%u, type:A, param0:#0 \r\n", checking) +
                              Format("Category:TAXES, code:%u, type:T, param0:P \r\n", taxes));
 }
 

@@ -203,10 +203,11 @@ TEST_F(StudioGridTest, RoomWeek)
               "Studio A:A.Teach/C.Student, Private lesson|Studio B:B.Lead/C.Student, Private lesson|");
     EXPECT_EQ(g.cells.GetText(RowOf(g.cells, "07:00PM"), 2), "Studio A:B.Lead, Tango practice|");
     EXPECT_EQ(g.cells.GetText(RowOf(g.cells, "07:00PM"), 3), "Studio B:Group salsa|");
-    // Taken lessons, lessons without a room and class dates of type 'p' are not bookings.
-    EXPECT_EQ(g.cells.GetText(RowOf(g.cells, "10:00AM"), 2), "");
+    // A taken lesson stays where it was taught, marked; lessons without a room and class dates of
+    // type 'p' are not bookings.
+    EXPECT_EQ(g.cells.GetText(RowOf(g.cells, "10:00AM"), 2), "Studio A:*A.Teach/C.Student, Private lesson|");
     EXPECT_EQ(g.cells.GetText(RowOf(g.cells, "08:00PM"), 6), "");
-    EXPECT_EQ(g.list.size(), 5u);
+    EXPECT_EQ(g.list.size(), 6u);
     // Another mode lays out the week with empty cells.
     Grid other = Rooms('X', D(2026, 3, 1), D(2026, 3, 8));
     EXPECT_EQ(other.cells.GetText(0, 3), "Tue 03/03/26");

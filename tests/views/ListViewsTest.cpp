@@ -227,6 +227,28 @@ TEST_F(ListViewsTest, ScheduledPaymentDeletes)
     EXPECT_LT(FindLine(view, "40.00"), 0);
 }
 
+// An edit that moves a line in the date order keeps the highlight on it: the next Edit opens
+// the same payment.
+TEST_F(ListViewsTest, TheHighlightFollowsAnEditedPaymentToItsNewPlace)
+{
+    std::vector<double> edited;
+    ListViewOperations().editScheduledPayment = [&](CDatabase&, CPurchaseRecord&, CSchedulePayment& payment, uint32_t) {
+        edited.push_back(payment.m_dAmount);
+        if (payment.m_cKind != 'U') return 2;
+        payment.m_cKind = 'S';
+        payment.m_dDate = D(2026, 3, 5, 9, 0);
+        return 1;
+    };
+    CPaymentView view;
+    view.SetLineViewDatabase(db_.get());
+    view.m_nHiLiteLine = FindLine(view, "Zeller, Ada\t40.00");
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    view.OnCommand(CPaymentView::kCmdEdit, 0);
+    EXPECT_EQ(view.m_nHiLiteLine, FindLine(view, "03/05/2026\tPurchase list payment from\tZeller, Ada\t40.00"));
+    view.OnCommand(CPaymentView::kCmdEdit, 0);
+    EXPECT_EQ(edited, (std::vector<double>{40.0, 40.0}));
+}
+
 TEST_F(ListViewsTest, PurchaseLinesBySort)
 {
     CPurchaseView view;
@@ -540,6 +562,24 @@ TEST_F(MailListTest, ZipOrderCategoryAndPersonChoice)
     db_->SetUi(nullptr);
     EXPECT_LT(lineOf("Amy Baker"), 0);
     EXPECT_GE(lineOf("Young"), 0);
+}
+
+// Choosing every category (here both) lists the persons of those categories, not everybody.
+TEST_F(MailListTest, EveryCategoryChosenListsOnlyThePersonsInThem)
+{
+    CMaillistView view;
+    Show(view);
+    Lines(view, 1, [](CMailList& f) { f.m_cColumns = 1; });
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::ToggleItem(d, 1239, 0);
+        ui::test::ToggleItem(d, 1239, 1);
+        ui::test::Click(d, ui::IDOK);
+    });
+    view.OnCommand(CMaillistView::kCmdCategory, 0);
+    EXPECT_GE(FindLine(view, "Amy Baker"), 0);
+    EXPECT_GE(FindLine(view, "Kim Lee"), 0);
+    EXPECT_LT(FindLine(view, "Eve Frost"), 0);
+    EXPECT_LT(FindLine(view, "Gus Hill"), 0);
 }
 
 TEST_F(MailListTest, EnvelopesWithReturnAddressAndPageBreaks)

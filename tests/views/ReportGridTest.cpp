@@ -91,13 +91,13 @@ TEST_F(ReportGridTest, AdvertisingGrowsRowsOnlyWhereASourceOccurs)
                             "~Week" + kLabel5,
                             "Newspaper | 1 | 1 | 1 | 20.00",
                             "Radio | 0 | 0 | 0 | 0.00",
-                            "Other | 0 | 0 | 1 | 0.00",
-                            "Total | 1 | 1 | 2 | 20.00",
+                            "Other | 0 | 0 | 0 | 0.00",  // the teacher added now is no student
+                            "Total | 1 | 1 | 1 | 20.00",
                             "~Year-to-date" + kLabel5,
                             "Newspaper | 9 | 9 | 9 | 180.00",
                             "Radio | 0 | 0 | 0 | 0.00",
-                            "Other | 0 | 0 | 1 | 0.00",
-                            "Total | 9 | 9 | 10 | 180.00",
+                            "Other | 0 | 0 | 0 | 0.00",
+                            "Total | 9 | 9 | 9 | 180.00",
                             "~Previous year" + kLabel5,
                             "Newspaper | 52 | 52 | 52 | 1040.00",
                             "Radio | 0 | 0 | 0 | 0.00",
@@ -183,8 +183,10 @@ TEST_F(ReportGridTest, FinanceModes)
         {4, "Payments made",
          {"Category/Period | Current week | Year-to-date | Previous year", "Rent |    20.00 |   180.00 |  1040.00",
           "Other |     0.00 |     0.00 |     0.00", "Total |    20.00 |   180.00 |  1040.00"}},
+        // Shoes sold alone (80.00) and inside the purchase of two items (40.00).
         {5, "Murchandise purchases",
-         {categoryHeader, "Shoes" + zeros, "Total | 0 | 0.00 | 0.00 | 0 | 0.00 | 0.00 | 0 | 0.00 | 0.00"}},
+         {categoryHeader, "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 2 |   120.00 |     0.00",
+          "Total | 0 | 0.00 | 0.00 | 0 | 0.00 | 0.00 | 2 | 120.00 | 0.00"}},
     };
     for (const auto& c : cases) {
         auto* grid = new CFinanceGrid(main_.get(), db_.get(), c.mode);

@@ -186,6 +186,23 @@ TEST_F(ReportWindows, MarkedLinesAloneGoToTheRecorder)
     f->OnClose();
 }
 
+// "Text file" writes the report's lines, columns apart by tabs, without the print markers.
+TEST_F(ReportWindows, TextFileWritesTheLines)
+{
+    CFrameWndReport* f = OpenFrame(2);
+    f->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', "^"});
+    f->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', "<"});
+    f->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', "Name\t12.00"});
+    f->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', ">"});
+    EXPECT_TRUE(f->QueryCommandState(CFrameWndReport::kCmdTextFile).IsEnabled());
+    const std::string path = folder_ + "/report.txt";
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers = {path};
+    f->SendCommand(CFrameWndReport::kCmdTextFile);
+    EXPECT_EQ(dqtest::ReadBytes(path), "L0\r\nL1\r\n\r\nName\t12.00\r\n");
+    f->OnClose();
+}
+
 TEST_F(ReportWindows, MarkedLinesToAPdfFile)
 {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP();

@@ -1,6 +1,6 @@
 // The teacher grid window on the studio fixture (today Wednesday 4 March 2026; Ann teaches on
 // Tuesday 3 March at 10:30, Bob on Thursday 5 March at 10:30, Ann's Monday 10:00 lesson is
-// unscheduled): columns of active teachers, slot rows and lesson rows, the click menu.
+// taken): columns of active teachers, slot rows and lesson rows, the click menu.
 
 #include "tests/views/GridWindowFixture.h"
 
@@ -65,10 +65,10 @@ TEST_F(TeacherGridTest, ActiveTeachersBySlotAndLessonTimesDayByDay)
     EXPECT_NE(grid.m_Cells.GetText(at, ColumnOf(codes_.ann)), "");
     EXPECT_EQ(grid.m_Cells.GetText(at, ColumnOf(codes_.bob)), "");
 
-    // Monday: Ann's unscheduled lesson at 10:00 shows nowhere.
+    // Monday: Ann's lesson taken at 10:00 stays there, marked as taken.
     grid.SendCommand(30078);
     EXPECT_EQ(grid.m_aTimes.size(), 14u);
-    EXPECT_EQ(grid.m_Cells.GetText(RowOf("10:00AM"), ColumnOf(codes_.ann)), "");
+    EXPECT_EQ(grid.m_Cells.GetText(RowOf("10:00AM"), ColumnOf(codes_.ann)), "*A.Teach/C.Student, Private lesson");
 
     grid.SendCommand(32850);
     EXPECT_EQ(grid.m_dStart, D(2026, 3, 4));

@@ -52,6 +52,9 @@ TEST_F(TablesTest, NewDatabaseHoldsTheDefaultSettingsRecords)
     EXPECT_EQ(db_->GetFormat(0)->GetFace(), "Courier New");
     EXPECT_EQ(db_->GetFormat(5)->aTabStops, (std::vector<double>{0.781, 1.5, 2.604, 3.469}));
     EXPECT_EQ(db_->GetFormat(14)->aTabStops, (std::vector<double>{2.0, 4.0}));
+    // A header format has its body format's columns: headings stand over their columns.
+    EXPECT_EQ(db_->GetFormat(13)->aTabStops, (std::vector<double>{1.75, 2.75, 4.0}));
+    EXPECT_EQ(db_->GetFormat(35)->aTabStops, db_->GetFormat(34)->aTabStops);
     EXPECT_EQ(db_->GetFormat(36)->nSize, 160);
     EXPECT_EQ(db_->GetFormat(36)->cCentred, 1);
     EXPECT_EQ(db_->GetFormat(35)->cBold, 1);

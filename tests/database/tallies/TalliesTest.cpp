@@ -115,9 +115,9 @@ protected:
         p->m_nField14 = field14;
         return Add(TABLE_PAYMENT, std::move(p));
     }
-    CPerson* AddPerson(DATE created, uint32_t referredBy = kNone)
+    CPerson* AddPerson(DATE created, uint32_t referredBy = kNone, char type = 'C')
     {
-        auto p = std::make_unique<CPerson>('C');
+        auto p = std::make_unique<CPerson>(type);
         p->m_dStamp1Date = created;
         p->m_nReferredBy = referredBy;
         return Add(TABLE_PERSON, std::move(p));
@@ -352,6 +352,40 @@ TEST_F(TalliesTest, SalesByCategory)
     EXPECT_EQ(Rows(list), (std::vector<CodeRow>{{tax, 1, 11.0}, {kOther, 2, 25.0}}));
 }
 
+// Merchandise is counted per item, wherever it was sold: alone or inside a purchase of several.
+TEST_F(TalliesTest, MerchandiseSalesByItem)
+{
+    const uint32_t dance = AddCategory('B');
+    const uint32_t shoes = AddCategory('m');
+    const uint32_t apparel = AddCategory('m');
+
+    // Alone: its count and the total after discounts; its refund under its category.
+    CPurchaseRecord* alone = AddPurchase(kIn);
+    alone->m_Items.push_back(Item(shoes, 0, 2, 60.0));
+    alone->m_Payments.push_back(Scheduled('d', kIn, 10.0, 1));
+    alone->m_Payments.push_back(Scheduled('F', kIn, 15.0));
+    alone->m_Payments.push_back(Scheduled('F', kAfter, 99.0));
+    // Inside a package of lessons: the item's share of a discounted total (300 -> 270).
+    CPurchaseRecord* package = AddPurchase(kIn);
+    package->m_Items.push_back(Item(dance, 'p', 10, 200.0));
+    package->m_Items.push_back(Item(shoes, 0, 1, 60.0));
+    package->m_Items.push_back(Item(apparel, 0, 3, 40.0));
+    package->m_Payments.push_back(Scheduled('d', kIn, 10.0, 0));
+    package->m_Payments.push_back(Scheduled('F', kIn, 500.0));   // not one item's refund
+    // Not in the period, not active, or no merchandise.
+    AddPurchase(kTo)->m_Items.push_back(Item(shoes, 0, 1, 1000.0));
+    AddPurchase(kIn, CPurchaseRecord::STATUS_CANCELLED, kIn)->m_Items.push_back(Item(shoes, 0, 1, 1000.0));
+    AddPurchase(kIn)->m_Items.push_back(Item(dance, 'p', 5, 1000.0));
+
+    std::vector<stCodeTotal> sales;
+    std::vector<stCodeTotal> refunds;
+    db_->PrepareCategoryTotals(5, sales);
+    db_->PrepareCategoryTotals(5, refunds);
+    db_->SumSalesByCategory(5, kFrom, kTo, sales, &refunds);
+    EXPECT_EQ(Rows(sales), (std::vector<CodeRow>{{shoes, 3, 50.0 + 54.0}, {apparel, 3, 36.0}}));
+    EXPECT_EQ(Rows(refunds), (std::vector<CodeRow>{{shoes, 1, 15.0}, {apparel, 0, 0.0}}));
+}
+
 TEST_F(TalliesTest, SumsOfCategoryTypes)
 {
     const uint32_t dance = AddCategory('B');
@@ -454,6 +488,8 @@ TEST_F(TalliesTest, InterviewSources)
     AddPerson(kFrom, kNone);           // new on the period's first moment
     AddPerson(kIn, 4242);              // a source the list does not have yet
     AddPerson(kTo, radio);             // not new in the period
+    AddPerson(kIn, radio, 'E');        // an employee is no new student
+    AddPerson(kIn, kNone, 'E');
     a->m_Interviews.push_back(Interview('P', kIn, radio));
     a->m_Interviews.push_back(Interview('P', kFrom, kNone));
     a->m_Interviews.push_back(Interview('V', kIn, radio, 1));
