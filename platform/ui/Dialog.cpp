@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,19 +39,49 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace ui {
 
-int DluToPixelsX(int dlu) { return dlu * 6 / 4; }
-int DluToPixelsY(int dlu) { return dlu * 13 / 8; }
+namespace {
+
+// The dialog font's base units, as Win32 takes them: the average width of the 52 letters and the
+// line height. Positions in dialog units then scale with the font, so that texts fit their
+// controls in whatever font the desk has.
+QSize DialogBaseUnits()
+{
+    static QSize units;
+    if (!units.isEmpty()) return units;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {6, 13};
+    const QFontMetrics fm(QApplication::font());
+    const int letters =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    units = QSize(std::max(1, (letters / 26 + 1) / 2), std::max(1, fm.height()));
+    return units;
+}
+
+// The largest screen every dialog must fit, less room for the window frame.
+constexpr int kFitWidth = 1024 - 24;
+constexpr int kFitHeight = 768 - 60;
+
+}  // namespace
+
+int DluToPixelsX(int dlu) { return dlu * DialogBaseUnits().width() / 4; }
+int DluToPixelsY(int dlu) { return dlu * DialogBaseUnits().height() / 8; }
 
 namespace {
 
 DialogLifeHook& LifeHook()
 {
     static DialogLifeHook hook;
+    return hook;
+}
+
+ModalDialogHook& ModalHook()
+{
+    static ModalDialogHook hook;
     return hook;
 }
 
@@ -304,6 +335,7 @@ bool IsField(Ctl kind)
 }  // namespace
 
 void SetDialogLifeHook(DialogLifeHook hook) { LifeHook() = std::move(hook); }
+void SetModalDialogHook(ModalDialogHook hook) { ModalHook() = std::move(hook); }
 
 Dialog::Dialog(const DialogTemplate& tmpl, Window* parent) : tmpl_(tmpl)
 {
@@ -357,11 +389,9 @@ void Dialog::BuildControls(QWidget* host)
     auto* fields = new QWidget(host);
     auto* grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    std::vector<QWidget*> buttons;
     outer->addWidget(fields);
     outer->addStretch(1);
-    outer->addLayout(buttons);
     int row = 0;
     for (size_t i = 0; i < made.size(); ++i) {
         const ControlTemplate& c = *made[i].first;
@@ -370,7 +400,7 @@ void Dialog::BuildControls(QWidget* host)
         switch (c.kind) {
         case Ctl::Button:
         case Ctl::DefButton:
-            buttons->addWidget(w);
+            buttons.push_back(w);
             break;
         case Ctl::Label:
             if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
@@ -405,11 +435,29 @@ void Dialog::BuildControls(QWidget* host)
         }
     }
     grid->setColumnStretch(1, 1);
-    if (tmpl_.cx > 0) host->setMinimumWidth(DluToPixelsX(tmpl_.cx));
+    if (tmpl_.cx > 0) host->setMinimumWidth(std::min(kFitWidth, DluToPixelsX(tmpl_.cx)));
+
+    // Push buttons in rows at the bottom, right-aligned, each row as wide as the dialog may be.
+    const int rowWidth = kFitWidth - 2 * outer->contentsMargins().left();
+    const int spacing = std::max(0, outer->spacing());
+    QHBoxLayout* buttonRow = nullptr;
+    int used = 0;
+    for (QWidget* b : buttons) {
+        const int width = b->sizeHint().width();
+        if (!buttonRow || used + spacing + width > rowWidth) {
+            buttonRow = new QHBoxLayout;
+            buttonRow->addStretch(1);
+            outer->addLayout(buttonRow);
+            used = 0;
+        }
+        buttonRow->addWidget(b);
+        used += width + spacing;
+    }
 
     // Fields taller than the screen scroll, so that the buttons below them stay reachable.
     QScreen* screen = QGuiApplication::primaryScreen();
-    const int limit = screen ? std::max(300, screen->availableGeometry().height() - 220) : 0;
+    const int screenHeight = screen ? std::min(screen->availableGeometry().height(), 768) : 768;
+    const int limit = std::max(300, screenHeight - 220 - 40 * std::max<int>(0, outer->count() - 3));
     if (limit > 0 && fields->sizeHint().height() > limit) {
         auto* scroll = new QScrollArea(host);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -472,6 +520,8 @@ int Dialog::DoModal()
         }
     }
     test::Hooks& hooks = test::GetHooks();
+    const ModalDialogHook modalHook = ended_ ? nullptr : ModalHook();
+    if (modalHook) modalHook(*this, true);
     if (!ended_) {
         if (hooks.driveDialogs) {
             hooks.dialogsRun.push_back(tmpl_.id);
@@ -501,6 +551,7 @@ int Dialog::DoModal()
             loop_ = nullptr;
         }
     }
+    if (modalHook) modalHook(*this, false);
     DestroyDialogWindow();
     modal_ = false;
     return result_;

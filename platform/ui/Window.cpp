@@ -121,6 +121,19 @@ uintptr_t MouseKeys(const QMouseEvent* me)
     return keys;
 }
 
+// The program window a key or mouse event belongs to: the nearest one up the widget chain that
+// lies in the same top-level window. A window the layer did not make (a message box, a file
+// dialog) belongs to nobody, though Qt parents it to the dialog behind it: its keys are its own.
+// A popup (a combo box's list) belongs to the control that opened it.
+Window* EventTarget(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto it = WidgetMap().find(w); it != WidgetMap().end()) return it->second;
+        if (w->isWindow() && w->windowType() != Qt::Popup) return nullptr;
+    }
+    return nullptr;
+}
+
 intptr_t PointParam(const QPoint& p)
 {
     return static_cast<intptr_t>((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16));
@@ -139,7 +152,7 @@ public:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
-        Window* target = WindowFromWidget(widget);
+        Window* target = EventTarget(widget);
         if (!target) return false;
 
         std::vector<Msg> msgs;
@@ -470,6 +483,7 @@ void WindowAccess::Attach(Window& w, QWidget* widget, Window* parent, bool route
     WidgetMap()[widget] = &w;
     widget->installEventFilter(impl);
     QObject::connect(widget, &QObject::destroyed, impl, [widget]() { WidgetMap().erase(widget); });
+    if (widget->isWindow()) impl->focusBefore = QApplication::focusWidget();
 }
 
 void WindowAccess::Transfer(Window& from, Window& to)
@@ -542,10 +556,15 @@ void Window::DestroyWindow()
     QWidget* w = impl_->widget.data();
     impl_->widget.clear();
     if (w) {
+        // A window that had the keyboard hands it back to the control that had it before.
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadKeyboard = w->isWindow() && (QApplication::activeWindow() == w || !focus ||
+                                                   focus == w || w->isAncestorOf(focus));
         WidgetMap().erase(w);
         w->removeEventFilter(impl_.get());
         w->hide();
         w->deleteLater();
+        if (hadKeyboard) ReturnFocusTo(impl_->focusBefore);
     }
     if (impl_->autoDelete) {
         // Deleted from the event loop, never inside the handler that destroyed it.
@@ -645,7 +664,17 @@ bool Window::IsWindowVisible() const
 
 void Window::EnableWindow(bool enable)
 {
-    if (QWidget* w = impl_->widget.data()) w->setEnabled(enable);
+    QWidget* w = impl_->widget.data();
+    if (!w) return;
+    // Qt moves the keyboard off a disabled control and never back: a window keeps its own.
+    if (w->isWindow() && !enable && w->isEnabled()) impl_->focusWhileDisabled = w->focusWidget();
+    w->setEnabled(enable);
+    if (w->isWindow() && enable) {
+        QWidget* focus = impl_->focusWhileDisabled.data();
+        impl_->focusWhileDisabled.clear();
+        if (focus && focus->window() == w && focus->isVisible() && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool Window::IsWindowEnabled() const
@@ -844,6 +873,17 @@ QWidget* DefaultOwnerWidget()
         if (!shown) shown = w;
     }
     return shown;
+}
+
+void ReturnFocusTo(QWidget* control)
+{
+    if (!control || !control->isVisible() || !control->isEnabled()) return;
+    QWidget* top = control->window();
+    // Under another modal window the keyboard stays there.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top && !modal->isAncestorOf(top)) return;
+    top->activateWindow();
+    control->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CentreOverOwner(QWidget* widget, QWidget* owner)
