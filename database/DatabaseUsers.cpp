@@ -157,6 +157,13 @@ int CDatabase::TestRegistration(const std::string& databaseName, int newSetup)
 
 int CDatabase::SwitchUsers()
 {
+    // The users file as it is now: a level changed on another desk counts from this switch on,
+    // for the user who stays logged on too.
+    const std::string name = m_sDatabaseName;
+    if (!name.empty() && host::FileExists(name + ".rgs") && !LoadRegistration(name, 0))
+        m_sDatabaseName = name;
+    if (const int index = FindUserIndex(GetCurrentUser()); index >= 0)
+        SetUserAccessLevel(m_aUsers[index].nAccessLevel);
     // Only a real change of user counts; Escape changes nothing and reports no switch.
     if (!Ui().SwitchUser(*this)) return 0;
     if (m_fnLanSendLog || HasLanLink()) {

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -62,9 +63,8 @@ QSize DialogBaseUnits()
     return units;
 }
 
-// The largest screen every dialog must fit, less room for the window frame.
+// The widest screen every dialog must fit, less room for the window frame.
 constexpr int kFitWidth = 1024 - 24;
-constexpr int kFitHeight = 768 - 60;
 
 }  // namespace
 
@@ -197,6 +197,9 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
         auto* cb = new QComboBox(host);
         cb->setEditable(c.style & CBS_DROPDOWN);
         cb->setInsertPolicy(QComboBox::NoInsert);
+        // Long entries show in the open list; the field keeps a width the dialog can hold.
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(16);
         cb->setProperty("ui.sort", (c.style & CBS_SORT) != 0);
         if (cb->isEditable()) cb->setEditText(text);
         widget = cb;
@@ -397,6 +400,22 @@ void Dialog::BuildControls(QWidget* host)
         const ControlTemplate& c = *made[i].first;
         QWidget* w = made[i].second->GetWidget();
         auto nextKind = [&](size_t k) { return k < made.size() ? made[k].first->kind : Ctl::Frame; };
+        // The field at `k` in the field column; an up-down control after it sits against it.
+        auto addField = [&](size_t& k) {
+            QWidget* field = made[k].second->GetWidget();
+            if (nextKind(k + 1) != Ctl::Spin) {
+                grid->addWidget(field, row, 1);
+                return;
+            }
+            ++k;
+            auto* pair = new QWidget(fields);
+            auto* box = new QHBoxLayout(pair);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(0);
+            box->addWidget(field, 1);
+            box->addWidget(made[k].second->GetWidget());
+            grid->addWidget(pair, row, 1);
+        };
         switch (c.kind) {
         case Ctl::Button:
         case Ctl::DefButton:
@@ -406,13 +425,11 @@ void Dialog::BuildControls(QWidget* host)
             if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
                 grid->addWidget(w, row, 0);
                 ++i;
-                grid->addWidget(made[i].second->GetWidget(), row, 1);
-                if (nextKind(i + 1) == Ctl::Spin) {
-                    ++i;
-                    grid->addWidget(made[i].second->GetWidget(), row, 2);
-                }
+                addField(i);
                 ++row;
             } else {
+                // A line of its own wraps rather than widen the dialog past the screen.
+                static_cast<QLabel*>(w)->setWordWrap(true);
                 grid->addWidget(w, row++, 0, 1, 3);
             }
             break;
@@ -421,11 +438,7 @@ void Dialog::BuildControls(QWidget* host)
             break;
         default:
             if (IsField(c.kind)) {
-                grid->addWidget(w, row, 1);
-                if (nextKind(i + 1) == Ctl::Spin) {
-                    ++i;
-                    grid->addWidget(made[i].second->GetWidget(), row, 2);
-                }
+                addField(i);
                 ++row;
             } else {
                 if (c.kind == Ctl::Frame) w->setMinimumHeight(std::max(20, DluToPixelsY(c.cy)));
@@ -435,10 +448,18 @@ void Dialog::BuildControls(QWidget* host)
         }
     }
     grid->setColumnStretch(1, 1);
-    if (tmpl_.cx > 0) host->setMinimumWidth(std::min(kFitWidth, DluToPixelsX(tmpl_.cx)));
 
-    // Push buttons in rows at the bottom, right-aligned, each row as wide as the dialog may be.
-    const int rowWidth = kFitWidth - 2 * outer->contentsMargins().left();
+    // Push buttons in rows at the bottom, right-aligned, each row as wide as the dialog may be
+    // on this screen.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const int fitWidth = std::min(kFitWidth, available.width() - 24);
+    const int rowWidth = fitWidth - 2 * outer->contentsMargins().left();
+    // The template's width as the layout's least width, never as a fixed minimum of the window:
+    // that would stop the layout from widening the window to what its rows need.
+    if (tmpl_.cx > 0)
+        outer->addItem(new QSpacerItem(std::min(fitWidth, DluToPixelsX(tmpl_.cx)), 0, QSizePolicy::Minimum,
+                                       QSizePolicy::Minimum));
     const int spacing = std::max(0, outer->spacing());
     QHBoxLayout* buttonRow = nullptr;
     int used = 0;
@@ -455,8 +476,7 @@ void Dialog::BuildControls(QWidget* host)
     }
 
     // Fields taller than the screen scroll, so that the buttons below them stay reachable.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenHeight = screen ? std::min(screen->availableGeometry().height(), 768) : 768;
+    const int screenHeight = std::min(available.height(), 768);
     const int limit = std::max(300, screenHeight - 220 - 40 * std::max<int>(0, outer->count() - 3));
     if (limit > 0 && fields->sizeHint().height() > limit) {
         auto* scroll = new QScrollArea(host);
@@ -526,6 +546,7 @@ int Dialog::DoModal()
         if (hooks.driveDialogs) {
             hooks.dialogsRun.push_back(tmpl_.id);
             widget->show();
+            test::CheckLayout(*this);
             if (hooks.dialogScripts.empty()) {
                 test::AddFailure("unexpected dialog " + std::to_string(tmpl_.id) + " \"" +
                                  GetWindowText() + "\"");
@@ -566,7 +587,10 @@ bool Dialog::Create(Window* parent)
     created_ = true;
     if (LifeHook()) LifeHook()(*this, true);
     OnInitDialog();
-    if (!ended_) GetWidget()->show();
+    if (!ended_) {
+        GetWidget()->show();
+        test::CheckLayout(*this);
+    }
     return true;
 }
 

@@ -109,8 +109,12 @@ void FrameWindow::DrawMenuBar()
                         m->addMenu(popup);
                     } else {
                         static_cast<QMenuBar*>(into)->addMenu(popup);
-                        QObject::connect(popup, &QMenu::aboutToHide, popup,
-                                         [this]() { OnMenuSelect(-1); });
+                        QObject::connect(popup, &QMenu::aboutToHide, popup, [this]() {
+                            OnMenuSelect(-1);
+                            // Escape leaves the bar holding the keyboard: the view gets it back,
+                            // so that function keys and Tab work again.
+                            QTimer::singleShot(0, impl_->bar.data(), [this]() { ReturnKeysFromBar(); });
+                        });
                         impl_->topMenus.push_back(popup);
                     }
                     continue;
@@ -239,6 +243,16 @@ bool FrameWindow::HighlightMenuItem(int id)
         return false;
     it->second->hover();
     return true;
+}
+
+void FrameWindow::ReturnKeysFromBar()
+{
+    QMenuBar* bar = impl_->bar;
+    if (!bar || !bar->hasFocus()) return;
+    for (QMenu* menu : impl_->topMenus)
+        if (menu && menu->isVisible()) return;
+    if (activeView_ && activeView_->IsCreated()) activeView_->SetFocus();
+    else if (QWidget* w = GetWidget()) w->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::CloseMenus()

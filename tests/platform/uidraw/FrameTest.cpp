@@ -5,6 +5,9 @@
 #include "platform/ui/View.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -223,6 +226,16 @@ TEST_F(FrameFixture, StatusBarPanes)
         shown << label->text();
     EXPECT_TRUE(shown.contains("Refresh ON"));
 
+    // A pane set narrower than its text is drawn wide enough to show it whole; a pane of width 0
+    // stays hidden.
+    EXPECT_TRUE(bar.SetPaneWidth(30116, 30));
+    EXPECT_TRUE(bar.SetPaneText(30116, "Refresh OFF"));
+    for (QLabel* label : bar.GetWidget()->findChildren<QLabel*>()) {
+        if (label->text() != "Refresh OFF") continue;
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance("Refresh OFF"));
+        EXPECT_EQ(bar.GetPaneWidth(30116), 30) << "the set width is kept";
+    }
+
     EXPECT_TRUE(bar.SetPaneWidth(30116, 0));
     EXPECT_EQ(bar.GetPaneWidth(30116), 0);
     EXPECT_EQ(bar.GetPaneWidth(30118), -1);
@@ -268,6 +281,28 @@ TEST_F(FrameFixture, HighlightedItemShowsItsPromptUntilTheMenuCloses)
     ASSERT_NE(print, nullptr);
     print->trigger();
     EXPECT_EQ(bar.GetPaneText(0), "Ready");
+}
+
+// A menu opened from the bar and closed with Escape gives the keyboard back to the view.
+TEST_F(FrameFixture, EscapeOutOfAMenuGivesTheKeyboardBackToTheView)
+{
+    frame.GetWidget()->activateWindow();
+    QApplication::setActiveWindow(frame.GetWidget());
+    view.SetFocus();
+    auto* bar = frame.GetWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMenu* file = nullptr;
+    for (QMenu* m : frame.GetWidget()->findChildren<QMenu*>())
+        if (m->title() == "&File") file = m;
+    ASSERT_NE(file, nullptr);
+    bar->setActiveAction(file->menuAction());
+    ASSERT_TRUE(file->isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(file, &escape);
+    EXPECT_FALSE(file->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(view.HasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), view.GetWidget());
 }
 
 TEST_F(FrameFixture, SwitchingViewsShowsOneAtATime)
