@@ -278,7 +278,7 @@ void CPagePurchaseEdit::SelectItem(char kind)
     if (item == nullptr) return;
     int count = 0;
     if (item->m_nNumber < 2 && (item->m_cKind == 0 || item->m_cKind == 'p' || item->m_cKind == 'N')) {
-        count = std::atoi(PromptForString("Number", 10, "1", 0).c_str());
+        count = std::atoi(PromptForString("Number of items", 10, "1", 0).c_str());
         if (count <= 0) return;
     }
     AddPurchaseItem(*item, count);

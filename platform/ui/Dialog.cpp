@@ -38,6 +38,7 @@
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QValidator>
 
 #include <algorithm>
@@ -84,6 +85,20 @@ ModalDialogHook& ModalHook()
     static ModalDialogHook hook;
     return hook;
 }
+
+// A drop-down the wheel changes only while it has the keyboard: a dialog scrolled past it
+// keeps its value.
+class FocusWheelComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus()) QComboBox::wheelEvent(event);
+        else event->ignore();
+    }
+};
 
 QWidget* MakeSpinWidget(QWidget* host, bool horizontal)
 {
@@ -194,7 +209,8 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
     }
     case Ctl::ComboBox: {
         control = std::make_unique<ComboBox>();
-        auto* cb = new QComboBox(host);
+        auto* cb = new FocusWheelComboBox(host);
+        cb->setFocusPolicy(Qt::StrongFocus);
         cb->setEditable(c.style & CBS_DROPDOWN);
         cb->setInsertPolicy(QComboBox::NoInsert);
         // Long entries show in the open list; the field keeps a width the dialog can hold.

@@ -640,7 +640,20 @@ std::string Window::GetWindowText() const
 
 void Window::ShowWindow(bool show)
 {
-    if (QWidget* w = impl_->widget.data()) w->setVisible(show);
+    QWidget* w = impl_->widget.data();
+    if (!w) return;
+    // A window opened while a modal dialog waits would sit behind it, blocked: it becomes modal
+    // over that dialog instead, in front and taking the keyboard, until it closes.
+    QWidget* modal = show && w->isWindow() && !w->isVisible() ? QApplication::activeModalWidget() : nullptr;
+    if (modal && modal != w && w->windowModality() == Qt::NonModal) {
+        if (!w->parentWidget()) w->setParent(modal, w->windowFlags() | Qt::Window);
+        w->setWindowModality(Qt::ApplicationModal);
+    }
+    w->setVisible(show);
+    if (modal && show) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void Window::ShowMaximized()

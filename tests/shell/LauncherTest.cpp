@@ -211,6 +211,8 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         {32908, 1, 5, true},
         {57665, 0, 0, true},    // Exit
         {30030, 0, 0, true},
+        {57602, 0, 0, false},   // File, Close with no database open
+        {57602, 1, 1, true},
     };
     for (const Case& c : cases) {
         DatabaseOpen = c.databaseOpen;

@@ -577,3 +577,29 @@ TEST_F(DialogTest, KeyboardReturnsToTheControlThatHadItWhenAWindowOverItGoes)
 }
 
 }  // namespace
+
+namespace {
+
+// A window opened from a modal dialog (an editor, a preview) comes in front of it and takes the
+// keyboard, where it would otherwise sit behind it, blocked.
+TEST_F(DialogTest, WindowOpenedFromAModalDialogComesInFront)
+{
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        QApplication::setActiveWindow(d.GetWidget());
+        ASSERT_EQ(QApplication::activeModalWidget(), d.GetWidget());
+        ui::FrameWindow editor;
+        ASSERT_TRUE(editor.CreateFrame("Contract", {0, 0, 300, 200}));
+        editor.ShowWindow(true);
+        EXPECT_EQ(QApplication::activeModalWidget(), editor.GetWidget()) << "the editor takes input";
+        EXPECT_FALSE(QApplication::activeModalWidget() == d.GetWidget());
+        editor.DestroyWindow();
+        ui::Application::PumpMessages();
+        EXPECT_EQ(QApplication::activeModalWidget(), d.GetWidget()) << "the dialog again once it closes";
+        d.EndDialog(ui::IDOK);
+    });
+    NumbersDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+}
+
+}  // namespace
