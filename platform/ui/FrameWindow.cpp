@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
@@ -248,11 +249,17 @@ bool FrameWindow::HighlightMenuItem(int id)
 void FrameWindow::ReturnKeysFromBar()
 {
     QMenuBar* bar = impl_->bar;
-    if (!bar || !bar->hasFocus()) return;
+    QWidget* widget = GetWidget();
+    if (!bar || !widget) return;
     for (QMenu* menu : impl_->topMenus)
         if (menu && menu->isVisible()) return;
+    // The bar kept the keyboard, or nobody has it: not when a window opened by the command has.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != bar) return;
+    if (QApplication::activeModalWidget()) return;
+    if (!focus) widget->activateWindow();
     if (activeView_ && activeView_->IsCreated()) activeView_->SetFocus();
-    else if (QWidget* w = GetWidget()) w->setFocus(Qt::OtherFocusReason);
+    else widget->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::CloseMenus()

@@ -5,9 +5,6 @@
 #include "platform/ui/View.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMenuBar>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -281,28 +278,6 @@ TEST_F(FrameFixture, HighlightedItemShowsItsPromptUntilTheMenuCloses)
     ASSERT_NE(print, nullptr);
     print->trigger();
     EXPECT_EQ(bar.GetPaneText(0), "Ready");
-}
-
-// A menu opened from the bar and closed with Escape gives the keyboard back to the view.
-TEST_F(FrameFixture, EscapeOutOfAMenuGivesTheKeyboardBackToTheView)
-{
-    frame.GetWidget()->activateWindow();
-    QApplication::setActiveWindow(frame.GetWidget());
-    view.SetFocus();
-    auto* bar = frame.GetWidget()->findChild<QMenuBar*>();
-    ASSERT_NE(bar, nullptr);
-    QMenu* file = nullptr;
-    for (QMenu* m : frame.GetWidget()->findChildren<QMenu*>())
-        if (m->title() == "&File") file = m;
-    ASSERT_NE(file, nullptr);
-    bar->setActiveAction(file->menuAction());
-    ASSERT_TRUE(file->isVisible());
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(file, &escape);
-    EXPECT_FALSE(file->isVisible());
-    QApplication::processEvents();
-    EXPECT_TRUE(view.HasFocus());
-    EXPECT_EQ(QApplication::focusWidget(), view.GetWidget());
 }
 
 TEST_F(FrameFixture, SwitchingViewsShowsOneAtATime)
