@@ -64,6 +64,9 @@ QSize DialogBaseUnits()
     return units;
 }
 
+// A label longer than this is a paragraph, not a field's name.
+constexpr int kLongLabel = 80;
+
 // The widest screen every dialog must fit, less room for the window frame.
 constexpr int kFitWidth = 1024 - 24;
 
@@ -438,7 +441,12 @@ void Dialog::BuildControls(QWidget* host)
             buttons.push_back(w);
             break;
         case Ctl::Label:
-            if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
+            if (i + 1 < made.size() && IsField(nextKind(i + 1)) &&
+                static_cast<QLabel*>(w)->text().size() > kLongLabel) {
+                // A paragraph over its field: wrapped on a row of its own, the field below it.
+                static_cast<QLabel*>(w)->setWordWrap(true);
+                grid->addWidget(w, row++, 0, 1, 3);
+            } else if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
                 grid->addWidget(w, row, 0);
                 ++i;
                 addField(i);
