@@ -230,8 +230,11 @@ int CDatabase::TestRegistration(const std::string& databaseName, int newSetup)
 
 int CDatabase::SwitchUsers()
 {
-    // A user added or changed at another desk since the log-on may take over here too.
+    // The users file as it is now: a user or a level changed at another desk counts from this
+    // switch on, for the user who stays logged on too.
     ReloadUsers();
+    if (const int index = FindUserIndex(GetCurrentUser()); index >= 0)
+        SetUserAccessLevel(m_aUsers[index].nAccessLevel);
     // Only a real change of user counts; Escape changes nothing and reports no switch.
     if (!Ui().SwitchUser(*this)) return 0;
     if (m_fnLanSendLog || HasLanLink()) {

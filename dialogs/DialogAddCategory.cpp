@@ -26,6 +26,7 @@ const ui::DialogTemplate kAddCategoryTemplate{206, "Category", 237, 46, {
 CDialogAddCategory::CDialogAddCategory(CDatabase* database, ui::Window* parent)
     : CRefreshHoldDialog(kAddCategoryTemplate, parent, database, "CDialogAddCategory")
 {
+    m_bReturnMovesOn = false;
 }
 
 bool CDialogAddCategory::OnInitDialog()

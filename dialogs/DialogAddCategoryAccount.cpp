@@ -39,6 +39,7 @@ const ui::DialogTemplate kAccountTemplate{316, "Category", 382, 137, {
 CDialogAddCategoryAccount::CDialogAddCategoryAccount(CDatabase* database, ui::Window* parent)
     : CRefreshHoldDialog(kAccountTemplate, parent, database, "CDialogAddCategoryAccount")
 {
+    m_bReturnMovesOn = false;
 }
 
 bool CDialogAddCategoryAccount::OnInitDialog()

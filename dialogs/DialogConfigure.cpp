@@ -5,6 +5,7 @@
 #include "database/SettingsRecords.h"
 #include "dialogs/DialogPrintSetup.h"
 #include "widgets/ControlHelpers.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/CommonDialogs.h"
 
 namespace {
@@ -380,9 +381,11 @@ bool CDialogConfigure::OnCommand(int id, int code)
     case kIdSearchWordProcessor:
         SearchFile(kIdWordProcessor, "Word processor program", "All files (*)|*||");
         return true;
-    case kIdSearchLogo:
-        SearchFile(kIdLogoFile, "Logo file", "Logo file (*.jpg;*.bmp)|*.jpg;*.bmp||");
+    case kIdSearchLogo: {
+        const std::string pattern = ui::Picture::ReadablePattern();
+        SearchFile(kIdLogoFile, "Logo file", "Logo file (" + pattern + ")|" + pattern + "||");
         return true;
+    }
     default:
         return ui::Dialog::OnCommand(id, code);
     }

@@ -9,6 +9,7 @@
 #include "dialogs/ComboCodes.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Messages.h"
 #include "records/PaymentRecord.h"
@@ -409,7 +410,7 @@ void CDialogPersonData::OnBrowse()
 {
     std::string path;
     std::string title;
-    if (!BrowseForFile("Picture files", "*.jpg;*.bmp", path, title, 1) || path.empty()) return;
+    if (!BrowseForFile("Picture files", ui::Picture::ReadablePattern(), path, title, 1) || path.empty()) return;
     SetDlgItemText(kIdPicture, path);
 }
 

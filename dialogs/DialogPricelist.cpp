@@ -136,6 +136,11 @@ void CDialogPricelist::PurgeOldClasses()
 
 bool CDialogPricelist::OnCommand(int id, int code)
 {
+    // A double-click on a line edits it, as in the other lists.
+    if (id == kIdList && code == ui::LBN_DBLCLK) {
+        EditItem();
+        return true;
+    }
     if (code != ui::BN_CLICKED) return ui::Dialog::OnCommand(id, code);
     for (const AddButton& b : kAddButtons) {
         if (id == b.id) {
@@ -154,6 +159,12 @@ bool CDialogPricelist::OnCommand(int id, int code)
 bool CDialogPricelist::PreTranslateMessage(const ui::Msg& msg)
 {
     if (HandleHelpKey(msg, kHelpContext)) return true;
+    // Return on the list edits the chosen line.
+    if (msg.message == ui::WM_KEYDOWN && msg.wParam == static_cast<uintptr_t>(ui::VK_RETURN) &&
+        GetFocusId() == kIdList) {
+        EditItem();
+        return true;
+    }
     if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -8,7 +8,7 @@ constexpr int kIdOk = 1000;
 constexpr uint32_t kHelpContext = 0x20000 + 149;
 constexpr int kIds[12] = {1362, 1363, 1029, 1031, 1033, 1036, 1037, 1038, 1043, 1045, 1046, 1387};
 
-const ui::DialogTemplate kStudioDataTemplate{149, "Studio data", 0, 0, {
+const ui::DialogTemplate kStudioDataTemplate{149, "Studio data", 300, 0, {
     {ui::Ctl::Label, -1, "Name"},
     {ui::Ctl::Edit, 1362, ""},
     {ui::Ctl::Label, -1, "Code"},

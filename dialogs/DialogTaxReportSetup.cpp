@@ -12,7 +12,7 @@ constexpr int kIdShowDetails = 1361;
 constexpr int kIdOk = 1000;
 constexpr uint32_t kHelpContext = 0x20000 + 148;
 
-const ui::DialogTemplate kTaxReportTemplate{148, "Tax report dates", 0, 0, {
+const ui::DialogTemplate kTaxReportTemplate{148, "Tax report dates", 200, 0, {
     {ui::Ctl::Label, -1, "Start date"},
     {ui::Ctl::Edit, kIdStart, ""},
     {ui::Ctl::Spin, kIdStartSpin, ""},

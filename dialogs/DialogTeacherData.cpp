@@ -60,7 +60,7 @@ const ui::DialogTemplate kTeacherDataTemplate{234, "Person data", 386, 230, {
     {ui::Ctl::ComboBox, CDialogTeacherData::kIdSupervisor, ""},
     {ui::Ctl::Label, -1, "Department"},
     {ui::Ctl::ComboBox, CDialogTeacherData::kIdDepartment, ""},
-    {ui::Ctl::Label, -1, "Program and maill list categories"},
+    {ui::Ctl::Label, -1, "Program and mail list categories"},
     {ui::Ctl::ListBox, CDialogTeacherData::kIdCategories, "", ui::LBS_SORT | ui::LBS_MULTIPLESEL},
     {ui::Ctl::Label, -1, "Comments"},
     {ui::Ctl::Edit, CDialogTeacherData::kIdComments, "", ui::ES_MULTILINE | ui::ES_WANTRETURN},

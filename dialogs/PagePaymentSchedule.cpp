@@ -481,7 +481,7 @@ void CPagePaymentSchedule::OnSplitPayment()
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const int parts = std::atoi(PromptForString("Number", 10, "", 0).c_str());
+    const int parts = std::atoi(PromptForString("Number of equal payments to split into", 10, "", 0).c_str());
     if (parts < 2) return;
     const size_t index = static_cast<size_t>(row->index1);
     if (m_pPerson != nullptr) {

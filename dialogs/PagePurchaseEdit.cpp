@@ -282,7 +282,7 @@ void CPagePurchaseEdit::SelectItem(char kind)
     if (item == nullptr) return;
     int count = 0;
     if (item->m_nNumber < 2 && (item->m_cKind == 0 || item->m_cKind == 'p' || item->m_cKind == 'N')) {
-        const std::string text = PromptForString("Number", 10, "1", 0);
+        const std::string text = PromptForString("Number of items", 10, "1", 0);
         if (text.empty()) return;  // cancelled
         char* end = nullptr;
         const long number = std::strtol(text.c_str(), &end, 10);

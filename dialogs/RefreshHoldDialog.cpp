@@ -24,7 +24,7 @@ void CRefreshHoldDialog::OnDestroy()
 bool CRefreshHoldDialog::PreTranslateMessage(const ui::Msg& msg)
 {
     if (HandleHelpKey(msg, 0x20000u + static_cast<uint32_t>(GetTemplateId()))) return true;
-    if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
+    if (msg.message == ui::WM_KEYDOWN && m_bReturnMovesOn && MoveOnEnterKey(*this, msg)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }
 

@@ -27,6 +27,8 @@ public:
 protected:
     // The dialog's own OK (button `okButton`); the base ends with IDOK.
     virtual void OnOkButton() { ui::Dialog::OnOK(); }
+    // False in a short dialog whose Return presses the default button from any field.
+    bool m_bReturnMovesOn = true;
 
 private:
     CRefreshHold m_Hold;

@@ -90,6 +90,7 @@ bool CMainFrame::CreateMainFrame()
     });
     SetTimer(kSignalTimer, 250);
     AddToWndList(this);
+    EnterModalDialogsOnWndList();
     return true;
 }
 

@@ -542,8 +542,9 @@ bool CMainView::OnCommand(int id, int code)
         OnCloseDatabase();
         return true;
     case 32911:
-        if (m_pDB && m_pDB->SwitchUsers()) {
-            TakeCurrentUser();
+        if (m_pDB) {
+            m_pDB->SwitchUsers();
+            TakeCurrentUser();  // the same user's level may have changed too
             Invalidate();
         }
         return true;

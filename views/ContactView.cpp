@@ -141,6 +141,18 @@ CPerson* CContactView::GetHighlightedPerson() const
     return m_aLines[static_cast<size_t>(m_nHiLiteLine)];
 }
 
+void CContactView::OnLButtonDblClk(int x, int y)
+{
+    CScrollBase::OnLButtonDblClk(x, y);
+    if (m_nMaxLines > 0) EditHighlighted();
+}
+
+void CContactView::OnOtherKey(int vk)
+{
+    if (vk == ui::VK_RETURN && m_nMaxLines > 0) EditHighlighted();
+    else CScrollBase::OnOtherKey(vk);
+}
+
 void CContactView::EditHighlighted()
 {
     CPerson* person = GetHighlightedPerson();

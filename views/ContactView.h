@@ -39,6 +39,9 @@ public:
     void SetUpLines() override;
     void DeleteHighlighted() override;
     void EditHighlighted() override;
+    // A double-click or Return on a line edits it.
+    void OnLButtonDblClk(int x, int y) override;
+    void OnOtherKey(int vk) override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     bool OnCommand(int id, int code) override;
 

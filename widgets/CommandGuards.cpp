@@ -1,6 +1,7 @@
 #include "widgets/CommandGuards.h"
 
 #include "common/QuestionBox.h"
+#include "platform/host/Format.h"
 
 int DatabaseOpen = 0;
 uint8_t UserAccessLevel = 0;
@@ -13,7 +14,10 @@ int CheckDatabaseAccess(uint8_t required)
         return 0;
     }
     if (UserAccessLevel < required) {
-        GetResponse("Access denied to this user.", MB_OK);
+        GetResponse(Format("Access denied to this user.\nThis command needs access level %u; this user has "
+                           "level %u.",
+                           static_cast<unsigned>(required), static_cast<unsigned>(UserAccessLevel)),
+                    MB_OK);
         return 0;
     }
     return 1;

@@ -10,7 +10,7 @@ extern uint8_t UserAccessLevel;    // the logged-on user's level, 1 to 9 (or 10)
 extern int ReportViewDisplayed;    // 1 while a report view is open
 
 // 1 when a database is open and the user's level is at least `required`; else 0 after "No
-// database is open." or "Access denied to this user.".
+// database is open." or "Access denied to this user." with the level needed and the user's.
 int CheckDatabaseAccess(uint8_t required);
 // 1 after telling the user that a report view is already open; 0 when none is.
 int IsReportViewDisplayed();

@@ -5,6 +5,7 @@
 #include "common/TextFormat.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ void EnableWndList(bool enable)
             WriteDiagnostic();
         }
     }
+}
+
+void EnterModalDialogsOnWndList()
+{
+    ui::SetModalDialogHook([](ui::Dialog& dialog, bool running) {
+        if (running) AddToWndList(&dialog);
+        else RemoveFromWndList(&dialog);
+    });
 }
 
 CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps)

@@ -14,6 +14,9 @@ std::vector<ui::Window*>& WndList();
 void AddToWndList(ui::Window* window);
 void RemoveFromWndList(ui::Window* window);
 void EnableWndList(bool enable);
+// From now on every modal dialog is on the list while it runs (entered after its
+// initialisation, removed when it ends), so that a wait box disables and restores it too.
+void EnterModalDialogsOnWndList();
 
 // Opens the modeless "Please wait" box; `steps` above 0 selects the multi-step display.
 CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,17 +35,45 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QValidator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace ui {
 
-int DluToPixelsX(int dlu) { return dlu * 6 / 4; }
-int DluToPixelsY(int dlu) { return dlu * 13 / 8; }
+namespace {
+
+// The dialog font's base units, as Win32 takes them: the average width of the 52 letters and the
+// line height. Positions in dialog units then scale with the font, so that texts fit their
+// controls in whatever font the desk has.
+QSize DialogBaseUnits()
+{
+    static QSize units;
+    if (!units.isEmpty()) return units;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {6, 13};
+    const QFontMetrics fm(QApplication::font());
+    const int letters =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    units = QSize(std::max(1, (letters / 26 + 1) / 2), std::max(1, fm.height()));
+    return units;
+}
+
+// A label longer than this is a paragraph, not a field's name.
+constexpr int kLongLabel = 80;
+
+// The widest screen every dialog must fit, less room for the window frame.
+constexpr int kFitWidth = 1024 - 24;
+
+}  // namespace
+
+int DluToPixelsX(int dlu) { return dlu * DialogBaseUnits().width() / 4; }
+int DluToPixelsY(int dlu) { return dlu * DialogBaseUnits().height() / 8; }
 
 namespace {
 
@@ -53,6 +82,26 @@ DialogLifeHook& LifeHook()
     static DialogLifeHook hook;
     return hook;
 }
+
+ModalDialogHook& ModalHook()
+{
+    static ModalDialogHook hook;
+    return hook;
+}
+
+// A drop-down the wheel changes only while it has the keyboard: a dialog scrolled past it
+// keeps its value.
+class FocusWheelComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (hasFocus()) QComboBox::wheelEvent(event);
+        else event->ignore();
+    }
+};
 
 QWidget* MakeSpinWidget(QWidget* host, bool horizontal)
 {
@@ -163,9 +212,13 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
     }
     case Ctl::ComboBox: {
         control = std::make_unique<ComboBox>();
-        auto* cb = new QComboBox(host);
+        auto* cb = new FocusWheelComboBox(host);
+        cb->setFocusPolicy(Qt::StrongFocus);
         cb->setEditable(c.style & CBS_DROPDOWN);
         cb->setInsertPolicy(QComboBox::NoInsert);
+        // Long entries show in the open list; the field keeps a width the dialog can hold.
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(16);
         cb->setProperty("ui.sort", (c.style & CBS_SORT) != 0);
         if (cb->isEditable()) cb->setEditText(text);
         widget = cb;
@@ -304,6 +357,7 @@ bool IsField(Ctl kind)
 }  // namespace
 
 void SetDialogLifeHook(DialogLifeHook hook) { LifeHook() = std::move(hook); }
+void SetModalDialogHook(ModalDialogHook hook) { ModalHook() = std::move(hook); }
 
 Dialog::Dialog(const DialogTemplate& tmpl, Window* parent) : tmpl_(tmpl)
 {
@@ -357,32 +411,49 @@ void Dialog::BuildControls(QWidget* host)
     auto* fields = new QWidget(host);
     auto* grid = new QGridLayout(fields);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    std::vector<QWidget*> buttons;
     outer->addWidget(fields);
     outer->addStretch(1);
-    outer->addLayout(buttons);
     int row = 0;
     for (size_t i = 0; i < made.size(); ++i) {
         const ControlTemplate& c = *made[i].first;
         QWidget* w = made[i].second->GetWidget();
         auto nextKind = [&](size_t k) { return k < made.size() ? made[k].first->kind : Ctl::Frame; };
+        // The field at `k` in the field column; an up-down control after it sits against it.
+        auto addField = [&](size_t& k) {
+            QWidget* field = made[k].second->GetWidget();
+            if (nextKind(k + 1) != Ctl::Spin) {
+                grid->addWidget(field, row, 1);
+                return;
+            }
+            ++k;
+            auto* pair = new QWidget(fields);
+            auto* box = new QHBoxLayout(pair);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(0);
+            box->addWidget(field, 1);
+            box->addWidget(made[k].second->GetWidget());
+            grid->addWidget(pair, row, 1);
+        };
         switch (c.kind) {
         case Ctl::Button:
         case Ctl::DefButton:
-            buttons->addWidget(w);
+            buttons.push_back(w);
             break;
         case Ctl::Label:
-            if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
+            if (i + 1 < made.size() && IsField(nextKind(i + 1)) &&
+                static_cast<QLabel*>(w)->text().size() > kLongLabel) {
+                // A paragraph over its field: wrapped on a row of its own, the field below it.
+                static_cast<QLabel*>(w)->setWordWrap(true);
+                grid->addWidget(w, row++, 0, 1, 3);
+            } else if (i + 1 < made.size() && IsField(nextKind(i + 1))) {
                 grid->addWidget(w, row, 0);
                 ++i;
-                grid->addWidget(made[i].second->GetWidget(), row, 1);
-                if (nextKind(i + 1) == Ctl::Spin) {
-                    ++i;
-                    grid->addWidget(made[i].second->GetWidget(), row, 2);
-                }
+                addField(i);
                 ++row;
             } else {
+                // A line of its own wraps rather than widen the dialog past the screen.
+                static_cast<QLabel*>(w)->setWordWrap(true);
                 grid->addWidget(w, row++, 0, 1, 3);
             }
             break;
@@ -391,11 +462,7 @@ void Dialog::BuildControls(QWidget* host)
             break;
         default:
             if (IsField(c.kind)) {
-                grid->addWidget(w, row, 1);
-                if (nextKind(i + 1) == Ctl::Spin) {
-                    ++i;
-                    grid->addWidget(made[i].second->GetWidget(), row, 2);
-                }
+                addField(i);
                 ++row;
             } else {
                 if (c.kind == Ctl::Frame) w->setMinimumHeight(std::max(20, DluToPixelsY(c.cy)));
@@ -405,11 +472,36 @@ void Dialog::BuildControls(QWidget* host)
         }
     }
     grid->setColumnStretch(1, 1);
-    if (tmpl_.cx > 0) host->setMinimumWidth(DluToPixelsX(tmpl_.cx));
+
+    // Push buttons in rows at the bottom, right-aligned, each row as wide as the dialog may be
+    // on this screen.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const int fitWidth = std::min(kFitWidth, available.width() - 24);
+    const int rowWidth = fitWidth - 2 * outer->contentsMargins().left();
+    // The template's width as the layout's least width, never as a fixed minimum of the window:
+    // that would stop the layout from widening the window to what its rows need.
+    if (tmpl_.cx > 0)
+        outer->addItem(new QSpacerItem(std::min(fitWidth, DluToPixelsX(tmpl_.cx)), 0, QSizePolicy::Minimum,
+                                       QSizePolicy::Minimum));
+    const int spacing = std::max(0, outer->spacing());
+    QHBoxLayout* buttonRow = nullptr;
+    int used = 0;
+    for (QWidget* b : buttons) {
+        const int width = b->sizeHint().width();
+        if (!buttonRow || used + spacing + width > rowWidth) {
+            buttonRow = new QHBoxLayout;
+            buttonRow->addStretch(1);
+            outer->addLayout(buttonRow);
+            used = 0;
+        }
+        buttonRow->addWidget(b);
+        used += width + spacing;
+    }
 
     // Fields taller than the screen scroll, so that the buttons below them stay reachable.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const int limit = screen ? std::max(300, screen->availableGeometry().height() - 220) : 0;
+    const int screenHeight = std::min(available.height(), 768);
+    const int limit = std::max(300, screenHeight - 220 - 40 * std::max<int>(0, outer->count() - 3));
     if (limit > 0 && fields->sizeHint().height() > limit) {
         auto* scroll = new QScrollArea(host);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -472,10 +564,13 @@ int Dialog::DoModal()
         }
     }
     test::Hooks& hooks = test::GetHooks();
+    const ModalDialogHook modalHook = ended_ ? nullptr : ModalHook();
+    if (modalHook) modalHook(*this, true);
     if (!ended_) {
         if (hooks.driveDialogs) {
             hooks.dialogsRun.push_back(tmpl_.id);
             widget->show();
+            test::CheckLayout(*this);
             if (hooks.dialogScripts.empty()) {
                 test::AddFailure("unexpected dialog " + std::to_string(tmpl_.id) + " \"" +
                                  GetWindowText() + "\"");
@@ -501,6 +596,7 @@ int Dialog::DoModal()
             loop_ = nullptr;
         }
     }
+    if (modalHook) modalHook(*this, false);
     DestroyDialogWindow();
     modal_ = false;
     return result_;
@@ -515,7 +611,10 @@ bool Dialog::Create(Window* parent)
     created_ = true;
     if (LifeHook()) LifeHook()(*this, true);
     OnInitDialog();
-    if (!ended_) GetWidget()->show();
+    if (!ended_) {
+        GetWidget()->show();
+        test::CheckLayout(*this);
+    }
     return true;
 }
 

@@ -147,5 +147,9 @@ private:
 // Runs once when any dialog's window is made (created = true) and once when it is destroyed.
 using DialogLifeHook = std::function<void(Dialog& dialog, bool created)>;
 void SetDialogLifeHook(DialogLifeHook hook);
+// Runs when a modal dialog starts to wait for the user (running = true, after its
+// initialisation) and when it has ended (running = false, before its window goes).
+using ModalDialogHook = std::function<void(Dialog& dialog, bool running)>;
+void SetModalDialogHook(ModalDialogHook hook);
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
@@ -109,8 +110,12 @@ void FrameWindow::DrawMenuBar()
                         m->addMenu(popup);
                     } else {
                         static_cast<QMenuBar*>(into)->addMenu(popup);
-                        QObject::connect(popup, &QMenu::aboutToHide, popup,
-                                         [this]() { OnMenuSelect(-1); });
+                        QObject::connect(popup, &QMenu::aboutToHide, popup, [this]() {
+                            OnMenuSelect(-1);
+                            // Escape leaves the bar holding the keyboard: the view gets it back,
+                            // so that function keys and Tab work again.
+                            QTimer::singleShot(0, impl_->bar.data(), [this]() { ReturnKeysFromBar(); });
+                        });
                         impl_->topMenus.push_back(popup);
                     }
                     continue;
@@ -239,6 +244,22 @@ bool FrameWindow::HighlightMenuItem(int id)
         return false;
     it->second->hover();
     return true;
+}
+
+void FrameWindow::ReturnKeysFromBar()
+{
+    QMenuBar* bar = impl_->bar;
+    QWidget* widget = GetWidget();
+    if (!bar || !widget) return;
+    for (QMenu* menu : impl_->topMenus)
+        if (menu && menu->isVisible()) return;
+    // The bar kept the keyboard, or nobody has it: not when a window opened by the command has.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != bar) return;
+    if (QApplication::activeModalWidget()) return;
+    if (!focus) widget->activateWindow();
+    if (activeView_ && activeView_->IsCreated()) activeView_->SetFocus();
+    else widget->setFocus(Qt::OtherFocusReason);
 }
 
 void FrameWindow::CloseMenus()

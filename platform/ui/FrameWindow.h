@@ -91,6 +91,8 @@ private:
     struct Impl;
     void Layout();
     void ApplyState(const CmdUI& cmd);
+    // After a menu closed: the keyboard goes from the menu bar back to the view.
+    void ReturnKeysFromBar();
 
     std::unique_ptr<Impl> impl_;
     Menu menu_;

@@ -5,15 +5,24 @@
 #include "platform/ui/WindowImpl.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace ui {
 
 namespace {
+
+// What a title bar takes besides the title: the window's icon and its close, minimise and
+// maximise buttons.
+constexpr int kTitleButtonsWidth = 140;
 
 std::vector<int> ButtonsOf(uint32_t style)
 {
@@ -133,6 +142,15 @@ int MessageBox(const std::string& text, uint32_t style, const std::string& capti
     case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: break;
+    }
+    // Wide enough for the whole title in the window manager's bold title font beside its
+    // buttons, which Qt's own allowance of 50 pixels does not hold.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int titleWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleButtonsWidth;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, std::max(1, grid->columnCount()));
     }
     const std::vector<int> ids = ButtonsOf(style);
     std::vector<std::pair<QAbstractButton*, int>> buttons;

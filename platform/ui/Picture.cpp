@@ -27,6 +27,18 @@ int DpiOf(int dotsPerMeter)
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
+std::string Picture::ReadablePattern()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    std::string pattern;
+    for (const char* format : {"png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff", "webp"}) {
+        if (!readable.contains(QByteArray(format))) continue;
+        if (!pattern.empty()) pattern += ';';
+        pattern += std::string("*.") + format;
+    }
+    return pattern.empty() ? "*.png;*.jpg;*.bmp" : pattern;
+}
+
 bool Picture::Load(const std::string& path)
 {
     image_.reset();

@@ -15,6 +15,8 @@ public:
     Picture();  // null
     ~Picture();
 
+    // The name patterns of the picture files Load reads, for a file dialog ("*.png;*.jpg;...").
+    static std::string ReadablePattern();
     // Reads the file; false (and null) when it cannot be read as a picture.
     bool Load(const std::string& path);
     bool IsNull() const { return !image_; }

@@ -68,8 +68,11 @@ bool StatusBar::SetPaneText(int paneId, const std::string& text)
         return false;
     Pane& pane = panes_[index];
     pane.text = text;
-    if (QLabel* label = labels_->labels[index])
+    if (QLabel* label = labels_->labels[index]) {
         label->setText(TextToQString(text));
+        if (index > 0 && pane.width > 0 && ShownWidth(index) != label->width())
+            Layout();
+    }
     return true;
 }
 
@@ -99,6 +102,17 @@ int StatusBar::GetHeight() const { return kBarHeight; }
 
 void StatusBar::OnSize(int, int) { Layout(); }
 
+int StatusBar::ShownWidth(std::size_t index) const
+{
+    const Pane& pane = panes_[index];
+    QLabel* label = labels_->labels[index];
+    if (pane.width <= 0 || !label)
+        return pane.width;
+    // A shown pane is never narrower than its text in the desk's font.
+    const int margins = label->contentsMargins().left() + label->contentsMargins().right() + 8;
+    return std::max(pane.width, label->fontMetrics().horizontalAdvance(label->text()) + margins);
+}
+
 void StatusBar::Layout()
 {
     QWidget* widget = GetWidget();
@@ -107,11 +121,11 @@ void StatusBar::Layout()
     const int total = widget->width();
     int fixed = 0;
     for (std::size_t i = 1; i < panes_.size(); ++i)
-        fixed += panes_[i].width;
+        fixed += ShownWidth(i);
     // The message pane takes what the others leave; its own width is its minimum.
     int x = 0;
     for (std::size_t i = 0; i < panes_.size(); ++i) {
-        int w = i == 0 ? std::max(panes_[0].width, total - fixed) : panes_[i].width;
+        int w = i == 0 ? std::max(panes_[0].width, total - fixed) : ShownWidth(i);
         if (QLabel* label = labels_->labels[i]) {
             label->setGeometry(x, 0, w, kBarHeight);
             label->setVisible(w > 0);

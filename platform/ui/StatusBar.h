@@ -43,6 +43,8 @@ private:
         std::string text;
     };
     void Layout();
+    // The width a pane takes on screen: its set width, widened to its text when shown.
+    int ShownWidth(std::size_t index) const;
     void OnSize(int cx, int cy) override;
 
     std::vector<Pane> panes_;

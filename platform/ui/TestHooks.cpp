@@ -8,6 +8,13 @@
 #include "platform/ui/WindowImpl.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +50,87 @@ Hooks& ResetHooks()
 }
 
 void AddFailure(const std::string& what) { GetHooks().failures.push_back(what); }
+
+namespace {
+
+// The space the text of a control needs, in its own font; empty for controls without text.
+QSize TextNeed(QWidget* w, QString* text)
+{
+    int extra = 0;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        *text = b->text();
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+            extra = w->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                    w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+        else
+            extra = 4;
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        *text = l->text();
+        if (l->wordWrap()) {
+            return {0, std::max(1, l->heightForWidth(l->contentsRect().width()))};
+        }
+    } else {
+        return {};
+    }
+    text->remove(QRegularExpression("&(?!&)"));
+    if (text->isEmpty()) return {};
+    const QFontMetrics fm(w->font());
+    int width = 0;
+    const QStringList lines = text->split('\n');
+    for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+    return {width + extra, fm.height() * static_cast<int>(lines.size())};
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutFaults(Window& window)
+{
+    std::vector<std::string> faults;
+    QWidget* top = window.GetWidget();
+    if (!top) return faults;
+    top = top->window();
+    if (QLayout* layout = top->layout()) layout->activate();
+    const std::string name = "\"" + FromQ(top->windowTitle()) + "\" (" + std::to_string(top->width()) +
+                             " x " + std::to_string(top->height()) + ")";
+    if (top->width() > 1024 || top->height() > 768)
+        faults.push_back(name + " is " + std::to_string(top->width()) + " x " +
+                         std::to_string(top->height()) + " pixels, more than a 1024 x 768 screen");
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->isWindow()) continue;
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
+        if (scrolled) continue;
+        Window* control = WindowFromWidget(w);
+        if (!control || control->GetWidget() != w || control == &window) continue;
+        const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+        QString text;
+        const std::string what = name + " control " + std::to_string(control->GetDlgCtrlID());
+        const QSize need = TextNeed(w, &text);
+        const std::string label = " \"" + FromQ(text) + "\"";
+        if (!top->rect().contains(r))
+            faults.push_back(what + label + " lies outside the window");
+        if (need.isEmpty()) continue;
+        if (need.width() > 0 && need.width() > w->contentsRect().width())
+            faults.push_back(what + label + " needs " + std::to_string(need.width()) +
+                             " pixels, has " + std::to_string(w->contentsRect().width()));
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap()) {
+            if (need.height() > w->contentsRect().height())
+                faults.push_back(what + label + " needs " + std::to_string(need.height()) +
+                                 " pixels of height, has " + std::to_string(w->contentsRect().height()));
+        } else if (need.height() > w->height()) {
+            faults.push_back(what + label + " needs " + std::to_string(need.height()) +
+                             " pixels of height, has " + std::to_string(w->height()));
+        }
+    }
+    return faults;
+}
+
+void CheckLayout(Window& window)
+{
+    if (!GetHooks().checkLayouts) return;
+    for (const std::string& fault : LayoutFaults(window)) AddFailure(fault);
+}
 
 bool ChooseSystemMenuItem(Window& window, uint32_t command)
 {

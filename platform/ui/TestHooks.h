@@ -85,6 +85,10 @@ struct Hooks {
     // Tones asked for through host::Beep (frequency, duration), in order.
     std::vector<std::pair<uint32_t, uint32_t>> beeps;
 
+    // Layouts: while set, every dialog a driven DoModal or Create shows is measured
+    // (LayoutFaults); what does not fit is a failure.
+    bool checkLayouts = false;
+
     std::vector<std::string> failures;
 };
 
@@ -105,6 +109,15 @@ void EnsureApplication();
 // that destroyed them has returned. For code that runs without that loop (tests, benchmarks),
 // from outside any window's handler.
 void DeleteDestroyedWindows();
+
+// What does not fit in a shown top-level window, one line each: the window larger than a
+// 1024 x 768 screen, a control that lies outside it, a button's, check box's, radio button's or
+// label's text wider or taller than its control in the window's font. Controls in a scrolled area
+// and hidden controls are not counted.
+std::vector<std::string> LayoutFaults(Window& window);
+// Records the window's LayoutFaults as failures while checkLayouts is set (the layer calls it
+// when a dialog is shown).
+void CheckLayout(Window& window);
 
 // Chooses the command in the window's system menu, as the user does; false when it has no such
 // item.

@@ -159,6 +159,19 @@ uintptr_t MouseKeys(const QMouseEvent* me)
     return keys;
 }
 
+// The program window a key or mouse event belongs to: the nearest one up the widget chain that
+// lies in the same top-level window. A window the layer did not make (a message box, a file
+// dialog) belongs to nobody, though Qt parents it to the dialog behind it: its keys are its own.
+// A popup (a combo box's list) belongs to the control that opened it.
+Window* EventTarget(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto it = WidgetMap().find(w); it != WidgetMap().end()) return it->second;
+        if (w->isWindow() && w->windowType() != Qt::Popup) return nullptr;
+    }
+    return nullptr;
+}
+
 intptr_t PointParam(const QPoint& p)
 {
     return static_cast<intptr_t>((p.x() & 0xFFFF) | ((p.y() & 0xFFFF) << 16));
@@ -177,7 +190,7 @@ public:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
-        Window* target = WindowFromWidget(widget);
+        Window* target = EventTarget(widget);
         if (!target) return false;
 
         std::vector<Msg> msgs;
@@ -511,6 +524,7 @@ void WindowAccess::Attach(Window& w, QWidget* widget, Window* parent, bool route
     WidgetMap()[widget] = &w;
     widget->installEventFilter(impl);
     QObject::connect(widget, &QObject::destroyed, impl, [widget]() { WidgetMap().erase(widget); });
+    if (widget->isWindow()) impl->focusBefore = QApplication::focusWidget();
 }
 
 void WindowAccess::Transfer(Window& from, Window& to)
@@ -583,10 +597,15 @@ void Window::DestroyWindow()
     QWidget* w = impl_->widget.data();
     impl_->widget.clear();
     if (w) {
+        // A window that had the keyboard hands it back to the control that had it before.
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadKeyboard = w->isWindow() && (QApplication::activeWindow() == w || !focus ||
+                                                   focus == w || w->isAncestorOf(focus));
         WidgetMap().erase(w);
         w->removeEventFilter(impl_.get());
         w->hide();
         w->deleteLater();
+        if (hadKeyboard) ReturnFocusTo(impl_->focusBefore);
     }
     if (impl_->autoDelete) {
         // Deleted from the event loop, never inside the handler that destroyed it.
@@ -662,7 +681,20 @@ std::string Window::GetWindowText() const
 
 void Window::ShowWindow(bool show)
 {
-    if (QWidget* w = impl_->widget.data()) w->setVisible(show);
+    QWidget* w = impl_->widget.data();
+    if (!w) return;
+    // A window opened while a modal dialog waits would sit behind it, blocked: it becomes modal
+    // over that dialog instead, in front and taking the keyboard, until it closes.
+    QWidget* modal = show && w->isWindow() && !w->isVisible() ? QApplication::activeModalWidget() : nullptr;
+    if (modal && modal != w && w->windowModality() == Qt::NonModal) {
+        if (!w->parentWidget()) w->setParent(modal, w->windowFlags() | Qt::Window);
+        w->setWindowModality(Qt::ApplicationModal);
+    }
+    w->setVisible(show);
+    if (modal && show) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 void Window::ShowMaximized()
@@ -686,7 +718,17 @@ bool Window::IsWindowVisible() const
 
 void Window::EnableWindow(bool enable)
 {
-    if (QWidget* w = impl_->widget.data()) w->setEnabled(enable);
+    QWidget* w = impl_->widget.data();
+    if (!w) return;
+    // Qt moves the keyboard off a disabled control and never back: a window keeps its own.
+    if (w->isWindow() && !enable && w->isEnabled()) impl_->focusWhileDisabled = w->focusWidget();
+    w->setEnabled(enable);
+    if (w->isWindow() && enable) {
+        QWidget* focus = impl_->focusWhileDisabled.data();
+        impl_->focusWhileDisabled.clear();
+        if (focus && focus->window() == w && focus->isVisible() && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool Window::IsWindowEnabled() const
@@ -885,6 +927,17 @@ QWidget* DefaultOwnerWidget()
         if (!shown) shown = w;
     }
     return shown;
+}
+
+void ReturnFocusTo(QWidget* control)
+{
+    if (!control || !control->isVisible() || !control->isEnabled()) return;
+    QWidget* top = control->window();
+    // Under another modal window the keyboard stays there.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top && !modal->isAncestorOf(top)) return;
+    top->activateWindow();
+    control->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CentreOverOwner(QWidget* widget, QWidget* owner)

@@ -42,6 +42,10 @@ struct Window::Impl : public QObject {
     std::vector<std::pair<uint32_t, std::string>> systemMenu;
     bool systemMenuHooked = false;  // the right click and Alt+Space open it
     bool autoDelete = false;        // the owner is deleted after DestroyWindow
+    // A top-level window: the control that had the keyboard when it was made, which gets it back
+    // when the window goes; and its own focused control while the window is disabled.
+    QPointer<QWidget> focusBefore;
+    QPointer<QWidget> focusWhileDisabled;
 };
 
 // Access to Window internals for the layer's own classes.
@@ -89,6 +93,8 @@ Window* WindowFromWidget(const QWidget* widget);
 // The window a new box or dialog without an owner of its own belongs to: the modal window in
 // front, else the active window, else the program's main window; null when there is none.
 QWidget* DefaultOwnerWidget();
+// Gives the keyboard back to `control` (activating its window) when it can still take it.
+void ReturnFocusTo(QWidget* control);
 // Centres the top-level widget over the owner's window (the screen when there is none), kept
 // on the owner's screen. A widget not shown yet first takes the size its layout asks for.
 void CentreOverOwner(QWidget* widget, QWidget* owner);

@@ -107,6 +107,28 @@ TEST_F(PricelistDialogsTest, LinesInAlphabeticalOrderAndADiscountItem)
     EXPECT_EQ(discount->m_cSelfSignIn, 0);
 }
 
+// A double-click on a line, or Return on the list, edits the chosen item.
+TEST_F(PricelistDialogsTest, DoubleClickAndReturnEditTheChosenLine)
+{
+    std::vector<std::string> edited;
+    auto editCancelled = [&](ui::Dialog& d) {
+        edited.push_back(d.GetWindowText());
+        Click(d, ui::IDCANCEL);
+    };
+    Script([&](ui::Dialog& d) {
+        ui::test::DoubleClickItem(d, kList, 0);
+        ui::test::Focus(d, kList);
+        SelectItem(d, kList, 1);
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_FALSE(d.HasEnded());
+        Click(d, ui::IDOK);
+    });
+    Script(editCancelled);
+    Script(editCancelled);
+    CDialogPricelist::Show(*db_);
+    EXPECT_EQ(edited.size(), 2u) << "one edit dialog each";
+}
+
 TEST_F(PricelistDialogsTest, StudentItemFlagsHideEachOther)
 {
     Script([](ui::Dialog& d) {

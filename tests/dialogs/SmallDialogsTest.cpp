@@ -3,7 +3,10 @@
 #include "widgets/ControlHelpers.h"
 #include "widgets/DialogMyMessageBox.h"
 #include "widgets/DialogPromptForString.h"
+#include "dialogs/DialogAddCategory.h"
+#include "dialogs/DialogAddCategoryAccount.h"
 #include "dialogs/DialogReportDates.h"
+#include "records/Category.h"
 #include "widgets/DialogSelectOne.h"
 #include "platform/ui/EditBox.h"
 #include "platform/ui/ListBox.h"
@@ -11,6 +14,34 @@
 namespace {
 
 using SmallDialogsTest = DialogTest;
+
+// Return in the name field of the short category dialogs presses OK, which stores the name.
+TEST_F(SmallDialogsTest, ReturnInACategoryDialogPressesOK)
+{
+    auto typeAndReturn = [](ui::Dialog& d) {
+        ui::test::Focus(d, 1019);
+        ui::test::SetText(d, 1019, "Costumes");
+        ui::test::PressKey(d, ui::VK_RETURN);
+        if (!d.HasEnded()) d.EndDialog(-1);
+    };
+    {
+        CCategory category;
+        CDialogAddCategory dialog(nullptr, nullptr);
+        dialog.m_pCategory = &category;
+        Script(typeAndReturn);
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK) << "category";
+        EXPECT_EQ(category.m_sName, "Costumes");
+    }
+    {
+        CCategory category;
+        category.m_cType = 'A';
+        CDialogAddCategoryAccount dialog(nullptr, nullptr);
+        dialog.m_pCategory = &category;
+        Script(typeAndReturn);
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK) << "account";
+        EXPECT_EQ(category.m_sName, "Costumes");
+    }
+}
 
 TEST_F(SmallDialogsTest, PromptForStringGeometry)
 {

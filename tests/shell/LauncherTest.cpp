@@ -101,7 +101,9 @@ TEST_F(LauncherTest, ButtonsRefuseWithoutDatabaseOrLevel)
     DatabaseOpen = 1;
     UserAccessLevel = 5;
     view().HandleKey(ui::VK_F8, false);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"No database is open.", "Access denied to this user."}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"No database is open.",
+                                         "Access denied to this user.\nThis command needs access level 9; "
+                                         "this user has level 5."}));
     // A refused button leaves the selection.
     EXPECT_EQ(view().GetSelectedRow(), 0);
     // An allowed one becomes selected: F7 is button 6.
@@ -237,6 +239,8 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         {32908, 1, 5, true},
         {57665, 0, 0, true},    // Exit
         {30030, 0, 0, true},
+        {57602, 0, 0, false},   // File, Close with no database open
+        {57602, 1, 1, true},
     };
     for (const Case& c : cases) {
         DatabaseOpen = c.databaseOpen;

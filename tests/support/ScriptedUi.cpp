@@ -25,6 +25,7 @@ ui::test::Hooks& StartScriptedUi()
     ui::test::Hooks& h = ui::test::ResetHooks();
     h.scriptMessageBoxes = true;
     h.driveDialogs = true;
+    h.checkLayouts = true;
     return h;
 }
 

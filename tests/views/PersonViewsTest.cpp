@@ -121,6 +121,23 @@ TEST_F(PersonViewsTest, EditAndDeleteGoThroughTheDatabaseOperations)
     EXPECT_EQ(edited.size(), 1u);
 }
 
+// In the teacher list a double-click on a line and Return edit the highlighted line.
+TEST_F(PersonViewsTest, DoubleClickAndReturnEditTheTeacher)
+{
+    std::vector<uint32_t> edited;
+    ListViewOperations().editItem = [&](CDatabase&, uint8_t, uint32_t code, int) {
+        edited.push_back(code);
+        return 2;
+    };
+    CEmployeeView view;
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    view.m_nHiLiteLine = 0;
+    view.HandleKey(ui::VK_RETURN, false);
+    view.OnLButtonDblClk(5, 5);
+    EXPECT_EQ(edited, (std::vector<uint32_t>{teacher_->m_nCode, teacher_->m_nCode}));
+}
+
 TEST_F(PersonViewsTest, SexKeysSetAnUnsetLetterOnly)
 {
     int saves = 0;

@@ -127,9 +127,9 @@ TEST_F(ProgramsTest, CheckDatabaseAccess)
     const Case cases[] = {
         {0, 9, 1, 0, "No database is open."},
         {1, 5, 5, 1, nullptr},
-        {1, 4, 5, 0, "Access denied to this user."},
+        {1, 4, 5, 0, "Access denied to this user.\nThis command needs access level 5; this user has level 4."},
         {1, 10, 9, 1, nullptr},
-        {1, 9, 10, 0, "Access denied to this user."},
+        {1, 9, 10, 0, "Access denied to this user.\nThis command needs access level 10; this user has level 9."},
     };
     for (const Case& c : cases) {
         Hooks().messageBoxTexts.clear();

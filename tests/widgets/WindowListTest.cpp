@@ -2,7 +2,10 @@
 
 #include "common/QuestionBox.h"
 #include "widgets/DialogWaitBox.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
+
+#include <QApplication>
 
 #include <vector>
 
@@ -71,6 +74,41 @@ TEST_F(WindowListTest, WaitBoxTakesInputAloneUntilClosed)
     EnableWndList(false);
     CloseWaitBox(nullptr);  // no box: still enables the windows
     EXPECT_TRUE(frame.IsWindowEnabled());
+}
+
+const ui::DialogTemplate kTwoFields{300, "Price", 0, 0, {
+    {ui::Ctl::Label, -1, "Name"},
+    {ui::Ctl::Edit, 1001},
+    {ui::Ctl::Label, -1, "Price"},
+    {ui::Ctl::Edit, 1002},
+    {ui::Ctl::DefButton, ui::IDOK, "OK"},
+}};
+
+// A modal dialog is on the list while it runs, so a wait box opened from it disables it too, and
+// the control that had the keyboard has it again when the box closes.
+TEST_F(WindowListTest, ModalDialogIsListedAndKeepsItsFocusOverAWaitBox)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    EnterModalDialogsOnWndList();
+    hooks->driveDialogs = true;
+    ui::Dialog dialog(kTwoFields);
+    hooks->dialogScripts.push_back([&](ui::Dialog& d) {
+        EXPECT_EQ(WndList(), (std::vector<ui::Window*>{&frame, &d}));
+        ui::test::Focus(d, 1002);
+        CDialogWaitBox* box = ShowWaitBox("Waiting for a lock", true, 0);
+        EXPECT_FALSE(d.IsWindowEnabled());
+        CloseWaitBox(box);
+        QApplication::setActiveWindow(d.GetWidget());
+        EXPECT_TRUE(d.IsWindowEnabled());
+        EXPECT_EQ(d.GetFocusId(), 1002);
+        d.EndDialog(ui::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(WndList(), std::vector<ui::Window*>{&frame});
+    EXPECT_TRUE(hooks->messageBoxTexts.empty());  // no "Error in window sequence."
+    ui::SetModalDialogHook(nullptr);
 }
 
 }  // namespace

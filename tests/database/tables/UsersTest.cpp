@@ -445,6 +445,31 @@ TEST_F(UsersTest, SwitchingUsers)
     EXPECT_EQ(sent, (std::vector<std::string>{"LOG_ON_SWITCH_USER"}));
 }
 
+// A level changed in the users file by another desk counts from the next switch on, for a new
+// user and for the one who stays.
+TEST_F(UsersTest, SwitchingUsersReadsTheLevelsAfresh)
+{
+    WriteUsers(Entry("ann", "A1", 1, 9) + Entry("bob", "B2", 2, 1));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(2, 1);
+    WriteUsers(Entry("ann", "A1", 1, 9) + Entry("bob", "B2", 2, 5));
+    auto typeAndOk = [](const std::string& text) {
+        return [=](ui::Dialog& d) {
+            ui::test::SetText(d, 1467, text);
+            ui::test::Click(d, ui::IDOK);
+        };
+    };
+    Script(typeAndOk("B2"));
+    EXPECT_EQ(db_->SwitchUsers(), 0);
+    EXPECT_EQ(db_->GetUserAccessLevel(), 5) << "the user who stays";
+
+    WriteUsers(Entry("ann", "A1", 1, 7) + Entry("bob", "B2", 2, 5));
+    Script(typeAndOk("A1"));
+    EXPECT_EQ(db_->SwitchUsers(), 1);
+    EXPECT_EQ(CDatabase::GetCurrentUser(), 1);
+    EXPECT_EQ(db_->GetUserAccessLevel(), 7) << "a new user";
+}
+
 TEST_F(UsersTest, PasswordBoxesShowDots)
 {
     WriteUsers(Entry("ann", "A1", 1, 10));

@@ -8,6 +8,10 @@
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/SpinButton.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
 #include <vector>
 
 namespace {
@@ -60,6 +64,31 @@ void WithDialog(F body)
 }
 
 using ControlsTest = UiTest;
+
+// The wheel over a drop-down changes its value only when it has the keyboard; otherwise it
+// scrolls whatever holds it.
+TEST_F(ControlsTest, WheelChangesADropDownOnlyWithTheFocus)
+{
+    WithDialog([](ControlsDialog& d) {
+        ui::ComboBox* combo = d.Combo(40);
+        ASSERT_NE(combo, nullptr);
+        for (const char* s : {"Salsa", "Tango", "Waltz"}) combo->AddString(s);
+        combo->SetCurSel(1);
+        auto wheel = [&]() {
+            QWidget* w = combo->GetWidget();
+            const QPointF at(5, 5);
+            QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &event);
+        };
+        ui::test::Focus(d, 10);
+        wheel();
+        EXPECT_EQ(combo->GetCurSel(), 1) << "scrolled past without the focus";
+        ui::test::Focus(d, 40);
+        wheel();
+        EXPECT_EQ(combo->GetCurSel(), 2) << "with the focus";
+    });
+}
 
 TEST_F(ControlsTest, ProgramChangesSendNoClickOrSelectionNotifications)
 {

@@ -7,8 +7,12 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/RadioButton.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QTabBar>
 #include <QWidget>
 
@@ -186,6 +190,56 @@ TEST_F(DialogTest, EnterAndEscape)
         EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
         ASSERT_FALSE(dialog.commands.empty()) << c.what;
         EXPECT_EQ(dialog.commands.front(), c.command) << c.what;
+    }
+}
+
+// A message box over a dialog takes its own Return and Escape; the dialog behind sees neither.
+TEST_F(DialogTest, KeysOnAMessageBoxOverADialogStayWithTheBox)
+{
+    struct Case {
+        const char* what;
+        uint32_t style;
+        int key;
+        int result;
+    };
+    const Case cases[] = {
+        {"Return closes an OK box", ui::MB_OK, Qt::Key_Return, ui::IDOK},
+        {"Return gives the default Yes", ui::MB_YESNO, Qt::Key_Return, ui::IDYES},
+        {"Escape cancels the box", ui::MB_OKCANCEL, Qt::Key_Escape, ui::IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        ui::test::ResetHooks();
+        hooks->driveDialogs = true;
+        int boxes = 0;     // boxes still open after the key
+        int answer = 0;
+        hooks->dialogScripts.push_back([&](ui::Dialog& d) {
+            ui::test::Focus(d, 1086);
+            QTimer::singleShot(0, [&]() {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_TRUE(qobject_cast<QMessageBox*>(box)) << c.what;
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+                QApplication::sendEvent(target, &release);
+                // A box the key did not close is closed here, so that the test ends either way.
+                QTimer::singleShot(0, [&]() {
+                    while (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        ++boxes;
+                        open->done(0);
+                        QApplication::processEvents();
+                    }
+                });
+            });
+            answer = ui::MessageBox("Please enter an integer.", c.style);
+            EXPECT_FALSE(d.HasEnded()) << c.what;
+            d.EndDialog(-1);
+        });
+        NumbersDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), -1) << c.what;
+        EXPECT_EQ(answer, c.result) << c.what;
+        EXPECT_EQ(boxes, 0) << c.what;
+        EXPECT_TRUE(dialog.commands.empty()) << c.what;
     }
 }
 
@@ -468,6 +522,84 @@ TEST(MessageBoxText, BreaksInsideAParagraphBecomeBlanks)
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::JoinWrappedLines(c.text), c.shown) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard goes back to the control that had it when a window opened over it goes.
+TEST_F(DialogTest, KeyboardReturnsToTheControlThatHadItWhenAWindowOverItGoes)
+{
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame("Studio", {0, 0, 400, 300}));
+    ui::Window view;
+    ASSERT_TRUE(view.Create(&frame, {0, 30, 400, 250}, 1));
+    frame.ShowWindow(true);
+    auto takeKeyboard = [&]() {
+        frame.GetWidget()->activateWindow();
+        QApplication::setActiveWindow(frame.GetWidget());
+        view.SetFocus();
+        ui::Application::PumpMessages();
+        ASSERT_EQ(QApplication::focusWidget(), view.GetWidget());
+    };
+
+    // A modal dialog closed with OK.
+    takeKeyboard();
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::Focus(d, 1086);
+        ui::test::Click(d, 1000);
+    });
+    NumbersDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    ui::Application::PumpMessages();
+    EXPECT_EQ(QApplication::focusWidget(), view.GetWidget()) << "after a modal dialog";
+    EXPECT_TRUE(view.HasFocus());
+
+    // Another frame (a schedule window) opened and closed.
+    takeKeyboard();
+    {
+        ui::FrameWindow schedule;
+        ASSERT_TRUE(schedule.CreateFrame("Daily teacher schedule", {20, 20, 300, 200}));
+        ui::Window grid;
+        ASSERT_TRUE(grid.Create(&schedule, {0, 30, 300, 150}, 1));
+        schedule.ShowWindow(true);
+        schedule.GetWidget()->activateWindow();
+        QApplication::setActiveWindow(schedule.GetWidget());
+        grid.SetFocus();
+        ui::Application::PumpMessages();
+        schedule.DestroyWindow();
+    }
+    ui::Application::PumpMessages();
+    EXPECT_EQ(QApplication::focusWidget(), view.GetWidget()) << "after another frame closed";
+    frame.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A window opened from a modal dialog (an editor, a preview) comes in front of it and takes the
+// keyboard, where it would otherwise sit behind it, blocked.
+TEST_F(DialogTest, WindowOpenedFromAModalDialogComesInFront)
+{
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        QApplication::setActiveWindow(d.GetWidget());
+        ASSERT_EQ(QApplication::activeModalWidget(), d.GetWidget());
+        ui::FrameWindow editor;
+        ASSERT_TRUE(editor.CreateFrame("Contract", {0, 0, 300, 200}));
+        editor.ShowWindow(true);
+        EXPECT_EQ(QApplication::activeModalWidget(), editor.GetWidget()) << "the editor takes input";
+        EXPECT_FALSE(QApplication::activeModalWidget() == d.GetWidget());
+        editor.DestroyWindow();
+        ui::Application::PumpMessages();
+        EXPECT_EQ(QApplication::activeModalWidget(), d.GetWidget()) << "the dialog again once it closes";
+        d.EndDialog(ui::IDOK);
+    });
+    NumbersDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 #include <QApplication>
 #include <QMessageBox>
@@ -174,6 +176,23 @@ TEST_F(WindowTest, MessageBoxStyleBitsGiveTheirButtonsAndResults)
         EXPECT_EQ(ui::MessageBox("Question?", c.style), c.result) << "style " << c.style;
         EXPECT_EQ(seen, c.buttons) << "style " << c.style;
     }
+}
+
+// A short message still opens wide enough for its whole title in a bold title font.
+TEST_F(WindowTest, MessageBoxIsWideEnoughForItsTitle)
+{
+    int width = 0;
+    QTimer::singleShot(0, [&]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        width = box->width();
+        box->buttons().front()->click();
+    });
+    const std::string title = "Dorvalquintex - Studio of the Dance, Springfield";
+    ui::MessageBox("Code 999 not recognized.", ui::MB_OK, title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(QString::fromStdString(title)) + 100);
 }
 
 TEST_F(WindowTest, ScriptedMessageBoxesRecordTextsAndFlagTheUnexpected)

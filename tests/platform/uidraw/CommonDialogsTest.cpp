@@ -1,5 +1,10 @@
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/TestHooks.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,25 @@ class CommonDialogs : public ::testing::Test {
 protected:
     void TearDown() override { test::ClearCommonDialogHooks(); }
 };
+
+// A picture browse offers every format a picture display reads: PNG, JPEG and BMP at least.
+TEST_F(CommonDialogs, PicturePatternOffersWhatPicturesRead)
+{
+    const std::string pattern = Picture::ReadablePattern();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* format : {"png", "jpg", "bmp"}) {
+        EXPECT_NE((";" + pattern + ";").find(std::string(";*.") + format + ";"), std::string::npos)
+            << format << " in " << pattern;
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = dir.filePath(QString("logo.") + format);
+        ASSERT_TRUE(image.save(path, format));
+        Picture picture;
+        EXPECT_TRUE(picture.Load(path.toStdString())) << format;
+        EXPECT_EQ(picture.Width(), 4) << format;
+    }
+}
 
 TEST_F(CommonDialogs, FilterFormat)
 {

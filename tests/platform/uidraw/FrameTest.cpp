@@ -223,6 +223,16 @@ TEST_F(FrameFixture, StatusBarPanes)
         shown << label->text();
     EXPECT_TRUE(shown.contains("Refresh ON"));
 
+    // A pane set narrower than its text is drawn wide enough to show it whole; a pane of width 0
+    // stays hidden.
+    EXPECT_TRUE(bar.SetPaneWidth(30116, 30));
+    EXPECT_TRUE(bar.SetPaneText(30116, "Refresh OFF"));
+    for (QLabel* label : bar.GetWidget()->findChildren<QLabel*>()) {
+        if (label->text() != "Refresh OFF") continue;
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance("Refresh OFF"));
+        EXPECT_EQ(bar.GetPaneWidth(30116), 30) << "the set width is kept";
+    }
+
     EXPECT_TRUE(bar.SetPaneWidth(30116, 0));
     EXPECT_EQ(bar.GetPaneWidth(30116), 0);
     EXPECT_EQ(bar.GetPaneWidth(30118), -1);
