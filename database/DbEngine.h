@@ -77,6 +77,9 @@ public:
                            bool& locked, bool& accessed, bool& unlocked, uint32_t& transferred);
     uint32_t LockedAccessFileBlock(char mode, host::File& file, uint32_t loc, void* buffer,
                                    uint32_t size, const char* caller);
+    // A write or flush that failed for lack of space or by the device: the range is let go,
+    // the user told why, and the transfer gives 0 (no wait for another desk).
+    uint32_t ReportWriteFailure(host::File& file, uint32_t loc, uint32_t size);
     // The first n bytes of m_cBuffer, printable ones as they are, others as "[%i]".
     std::string FormatBytesForTrace(uint32_t n) const;
 
@@ -280,6 +283,13 @@ public:
 
     // --- State. ---
     bool IsOpen() const { return m_bOpen; }
+    // A file whose format version is not the current one is not yet known to be a database of
+    // this program: OpenDB writes nothing into it, and every write to it is refused, until the
+    // load accepts it with the version to read it by (for this load only).
+    bool IsFormatPending() const { return m_bFormatPending; }
+    bool IsFormatAnswered() const { return m_bFormatAnswered; }
+    uint32_t GetAnsweredFormat() const { return m_nAnsweredFormat; }
+    void AcceptFormat(uint32_t version);
     bool IsNewFile() const { return m_bNewFile; }
     uint32_t GetFormatVersion() const { return m_nFormatVersion; }
     const std::string& GetFileName() const { return m_sFileName; }
@@ -316,23 +326,26 @@ public:
 protected:
     // Chooses the block as GetNextFree does; a new block at the end is not linked yet: its
     // predecessor's location is given back in `linkFrom` (LOC_NONE when nothing to link).
-    // Blocks of the same item that are too small are given back in `outgrown` (still live).
+    // The item's own blocks are never chosen: they are given back in `superseded` (still live),
+    // to be freed once the new version is committed.
     uint32_t ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                         std::vector<uint32_t>& outgrown);
-    // ChooseBlock's three outcomes: a block of the item itself (true when large enough, else
-    // given back as outgrown), the free block at `index`, a new block at `next` behind `last`.
-    bool TakeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header, std::vector<uint32_t>& outgrown);
+                         std::vector<uint32_t>& superseded);
+    // ChooseBlock's outcomes: a block of the item itself is noted as superseded; the record goes
+    // into the free block at `index` or a new block at `next` behind `last`.
+    void SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, std::vector<uint32_t>& superseded);
     uint32_t TakeFreeBlock(const stDataHeader& last, size_t index, stDataHeader& header);
     uint32_t NewBlockBehind(const stDataHeader& last, uint64_t next, uint32_t needed, stDataHeader& header,
                             uint32_t& linkFrom);
     // ChooseBlock checked against the file: another desk's write whose notice has not arrived
     // yet is taken into the header array (and the refresh flags) and the choice made again.
     uint32_t ChooseCurrentBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                std::vector<uint32_t>& outgrown);
+                                std::vector<uint32_t>& superseded);
     // True when the file still holds at `loc` what the choice took from the header array.
     bool IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom);
     // Reads the headers the file holds from `loc` on to the end of the chain into the array.
     void CatchUpFrom(uint32_t loc);
+    // The generation of a save that replaces the blocks at `superseded`: one past the latest.
+    uint8_t NextSaveGeneration(const std::vector<uint32_t>& superseded) const;
     // Links the block written at `loc` behind the header at `linkFrom`.
     bool LinkNewBlock(uint32_t linkFrom, uint32_t loc);
     bool UseRangeLocks();
@@ -412,6 +425,9 @@ protected:
     bool m_bOpen = false;
     bool m_bNewFile = false;
     bool m_bHoldsPresence = false;
+    bool m_bFormatPending = false;
+    bool m_bFormatAnswered = false;
+    uint32_t m_nAnsweredFormat = DB_FORMAT_CURRENT;
     // Whether the last ReadByteAt failed (the lock tests count that as locked).
     bool m_bLastByteReadFailed = false;
     // Set while a closing copy holds the presence range exclusively (it is alone).

@@ -15,12 +15,12 @@ constexpr int kChoiceTries = 8;
 }  // namespace
 
 uint32_t CDbEngine::ChooseCurrentBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                       std::vector<uint32_t>& outgrown) {
+                                       std::vector<uint32_t>& superseded) {
     const stDataHeader wanted = header;
     for (int attempt = 0; attempt < kChoiceTries; ++attempt) {
         header = wanted;
-        outgrown.clear();
-        uint32_t loc = ChooseBlock(needed, header, linkFrom, outgrown);
+        superseded.clear();
+        uint32_t loc = ChooseBlock(needed, header, linkFrom, superseded);
         if (loc == LOC_NONE || IsChoiceCurrent(loc, header, linkFrom)) return loc;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::ChooseCurrentBlock block at %u changed in the file, choose again\n",

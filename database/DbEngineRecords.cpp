@@ -423,7 +423,7 @@ uint32_t CDbEngine::ReadRecord(uint32_t table, uint32_t key) {
 // Choosing a block and writing
 
 uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                std::vector<uint32_t>& outgrown) {
+                                std::vector<uint32_t>& superseded) {
     linkFrom = LOC_NONE;
     uint32_t fileSize = GetFileSize(m_File);
     if (DiagnosticLevel > 0)
@@ -434,10 +434,9 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         if (DiagnosticLevel > 0) WriteDiagnosticString("  GetNextFree: return LOC_START_TABLES\n");
         return LOC_START_TABLES;
     }
-    // With the lookup index the choice is the walk's without the walk: the first block of the
-    // same item that is large enough, else the smallest free block that fits (the first of its
-    // size), else a new block behind the last one. Each freed-block candidate is traced only by
-    // the walk.
+    // With the lookup index the choice is the walk's without the walk: the smallest free block
+    // that fits (the first of its size), else a new block behind the last one; the item's own
+    // blocks are superseded. Each freed-block candidate is traced only by the walk.
     if (DiagnosticLevel <= 1 && HeaderIndexServes(fileSize)) {
         auto same = m_HeaderKeys.find(HeaderKeyOf(header.nTable, header.nKey, header.nSubTable));
         if (same != m_HeaderKeys.end()) {
@@ -447,7 +446,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
                 if (at < 0) continue;
                 const stDataHeader& e = m_aHeaders[at];
                 if (e.cStatus == DB_STATUS_MARKDEL || e.nSubKey != header.nSubKey) continue;
-                if (TakeOwnBlock(e, needed, header, outgrown)) return e.nCurrLoc;
+                SupersedeOwnBlock(e, needed, superseded);
             }
         }
         const stDataHeader last = m_aHeaders.back();
@@ -476,7 +475,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         } else if (e.cStatus != DB_STATUS_MARKDEL && e.nTable == header.nTable &&
                    e.nSubTable == header.nSubTable && e.nKey == header.nKey &&
                    e.nSubKey == header.nSubKey) {
-            if (TakeOwnBlock(e, needed, header, outgrown)) return e.nCurrLoc;
+            SupersedeOwnBlock(e, needed, superseded);
         }
         bool repaired = false;
         bool last = e.nNextLoc == LOC_NONE || i + 1 == m_aHeaders.size();
@@ -497,20 +496,11 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
     return LOC_NONE;
 }
 
-bool CDbEngine::TakeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
-                             std::vector<uint32_t>& outgrown) {
-    if (e.nBlockLen >= needed) {
-        if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("  GetNextFree: found same item, return location %i\n", static_cast<int>(e.nCurrLoc));
-        header = e;
-        return true;
-    }
+void CDbEngine::SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, std::vector<uint32_t>& superseded) {
     if (DiagnosticLevel > 0)
-        WriteDiagnosticFormat("  GetNextFree: found same item, but insufficient space (need %u, "
-                              "avail %u), delete %u, next %u\n",
-                              needed, e.nBlockLen, e.nCurrLoc, e.nNextLoc);
-    outgrown.push_back(e.nCurrLoc);
-    return false;
+        WriteDiagnosticFormat("  GetNextFree: found same item at %u (need %u, avail %u), write beside it\n",
+                              e.nCurrLoc, needed, e.nBlockLen);
+    superseded.push_back(e.nCurrLoc);
 }
 
 uint32_t CDbEngine::TakeFreeBlock(const stDataHeader& last, size_t index, stDataHeader& header) {
@@ -534,6 +524,17 @@ uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint
     return header.nCurrLoc;
 }
 
+uint8_t CDbEngine::NextSaveGeneration(const std::vector<uint32_t>& superseded) const {
+    const stDataHeader* latest = nullptr;
+    for (uint32_t loc : superseded) {
+        int at = FindHeaderIndex(loc);
+        if (at < 0) continue;
+        const stDataHeader& e = m_aHeaders[static_cast<size_t>(at)];
+        if (latest == nullptr || IsLaterSave(e, *latest)) latest = &e;
+    }
+    return latest == nullptr ? 0 : static_cast<uint8_t>(SaveGeneration(*latest) + 1);
+}
+
 bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
     int index = FindHeaderIndex(linkFrom);
     stDataHeader prev;
@@ -551,12 +552,9 @@ bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
 uint32_t CDbEngine::GetNextFree(uint32_t needed, stDataHeader& header) {
     double start = Seconds();
     uint32_t linkFrom = LOC_NONE;
-    std::vector<uint32_t> outgrown;
-    uint32_t loc = ChooseCurrentBlock(needed, header, linkFrom, outgrown);
-    for (uint32_t old : outgrown) {
-        SetRecordStatus(old, DB_STATUS_DELETED);
-        m_aWrittenLocs.push_back(old);
-    }
+    // The item's own blocks stay as they are: the caller frees them once its write is committed.
+    std::vector<uint32_t> superseded;
+    uint32_t loc = ChooseCurrentBlock(needed, header, linkFrom, superseded);
     if (loc != LOC_NONE && linkFrom != LOC_NONE) LinkNewBlock(linkFrom, loc);
     m_dTiming[1] += Seconds() - start;
     return loc;
@@ -586,8 +584,8 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
 
     double chooseStart = Seconds();
     uint32_t linkFrom = LOC_NONE;
-    std::vector<uint32_t> outgrown;
-    uint32_t loc = ChooseCurrentBlock(length, h, linkFrom, outgrown);
+    std::vector<uint32_t> superseded;
+    uint32_t loc = ChooseCurrentBlock(length, h, linkFrom, superseded);
     m_dTiming[1] += Seconds() - chooseStart;
     if (loc == LOC_NONE) {
         ShowMessage("Could not write record to file.");
@@ -606,11 +604,13 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     h.nLockOwner = 0;
     h.cDelimiter[0] = 'U';
     h.cDelimiter[1] = 'U';
+    SetSaveGeneration(h, NextSaveGeneration(superseded));
     SetDataCheck(h, m_cBuffer, length);
 
-    // The data goes first and the header commits it; a new block is linked into the list only
-    // once it is whole, and a block the record outgrew is freed only after that, so a save cut
-    // short never loses the record as it was.
+    // The record never goes over its committed copy: the data goes into another block first
+    // and the header commits it; a new block is linked into the list only once it is whole,
+    // and the block of the version replaced is freed only after that, so a save cut short
+    // leaves the old version or the new one.
     if (length > 0 && WriteDbBlock(loc + DB_HEADER_LEN, m_cBuffer, length, true) != length) {
         ShowMessage("Could not write record to file.");
         return LOC_NONE;
@@ -630,7 +630,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         }
         SaveStep("linked");
     }
-    for (uint32_t old : outgrown) {
+    for (uint32_t old : superseded) {
         SetRecordStatus(old, DB_STATUS_DELETED);
         m_aWrittenLocs.push_back(old);
         SaveStep("old block freed");

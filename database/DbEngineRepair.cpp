@@ -346,10 +346,15 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" !!Error, %s\n", line.c_str());
         ++errors;
     };
+    // Only a header that reached the file is reported as repaired.
     auto rewrite = [&](uint32_t loc, stDataHeader& h, const std::string& line) {
-        WriteDbHeader(loc, h, true);
+        if (WriteDbHeader(loc, h, true) != DB_HEADER_LEN) {
+            report.push_back(Format(" Header at %u could not be written; not repaired.", loc));
+            return false;
+        }
         anyRewritten = 1;
         report.push_back(line);
+        return true;
     };
     auto readHeader = [&](uint32_t loc, stDataHeader& h) {
         uint8_t raw[DB_HEADER_LEN];
