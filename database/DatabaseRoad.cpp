@@ -321,6 +321,14 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
     }
     readAhead.reset();
+    if (IsChainCut() && !m_bChainCutTold) {
+        m_bChainCutTold = true;
+        GetResponse(Format("The linked list of records in %s is broken. New records are saved at the end of the "
+                           "file until it is repaired (see menu item 'Miscellaneous/Diagnostic and repair "
+                           "functions/Analyze and repair DB').",
+                           GetFileName().c_str()),
+                    MB_OK);
+    }
 
     std::string backupName;
     if (!(version == 0 && failed == 0 && m_nFontsRead == kFontCount && m_nPageLayoutsRead == kPageLayoutCount)) {

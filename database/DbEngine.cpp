@@ -379,6 +379,8 @@ void CDbEngine::CloseDB() {
     m_aLockResponses.clear();
     m_aHeaders.clear();
     InvalidateHeaderIndex();
+    m_nChainCutAt = LOC_NONE;
+    m_bChainCutTold = false;
     m_aWrittenLocs.clear();
     m_nDisableRefreshCount = 0;
     m_bDisableDataRefresh = true;

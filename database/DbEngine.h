@@ -125,6 +125,14 @@ public:
     int CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                           const char* caller);
     static std::string FormatHeader(const stDataHeader& header);
+    // Whether `h`, read at `loc`, is a header of its own: the delimiter, its own location, and
+    // (unless prevLoc is LOC_NONE) its back link. Nothing is followed to or written at a location
+    // that fails it.
+    static bool IsHeaderAt(const stDataHeader& h, uint32_t loc, uint32_t prevLoc);
+    // Whether the list was found cut when the header array was built (a link to no header, a
+    // next location out of the file, or a block left behind a link or the end of the list).
+    // Until the list is repaired new blocks go at the end of the file.
+    bool IsChainCut() const { return m_nChainCutAt != LOC_NONE; }
 
     // --- Records. ---
     // Data bytes read into m_cBuffer, or 0 (also for a record whose data does not match its
@@ -190,6 +198,9 @@ public:
     int TestAndRepairHeaders(char method, int repair, std::vector<std::string>& report,
                              int* rewritten = nullptr);
     std::string GetBlockDescription(uint32_t loc);
+    // Adds to the located headers (in file order) those that lie, block after block, behind a
+    // listed block where its link or the end of the list passes them by; gives them in `added`.
+    void AddHeadersLeftOut(std::vector<uint32_t>& locs, std::vector<uint32_t>& added);
     // Locates headers by 'F', 'B', 'D' (validated) or 'a'.
     void LocateHeaders(char method, std::vector<uint32_t>& locs, CDialogWaitBox* waitBox);
 
@@ -346,6 +357,10 @@ protected:
     void CatchUpFrom(uint32_t loc);
     // The generation of a save that replaces the blocks at `superseded`: one past the latest.
     uint8_t NextSaveGeneration(const std::vector<uint32_t>& superseded) const;
+    // Whether a header lies right behind the block of `h` (at `loc`) that its link or the end of
+    // the list leaves out.
+    bool HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize);
+    void NoteChainCut(uint32_t loc);
     // Links the block written at `loc` behind the header at `linkFrom`.
     bool LinkNewBlock(uint32_t linkFrom, uint32_t loc);
     bool UseRangeLocks();
@@ -426,6 +441,12 @@ protected:
     bool m_bNewFile = false;
     bool m_bHoldsPresence = false;
     bool m_bFormatPending = false;
+    // The block after which the list was found cut (LOC_NONE: not cut).
+    uint32_t m_nChainCutAt = LOC_NONE;
+public:
+    // Set once the user has been told of the cut in this open.
+    bool m_bChainCutTold = false;
+protected:
     bool m_bFormatAnswered = false;
     uint32_t m_nAnsweredFormat = DB_FORMAT_CURRENT;
     // Whether the last ReadByteAt failed (the lock tests count that as locked).

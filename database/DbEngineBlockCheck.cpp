@@ -42,7 +42,14 @@ bool CDbEngine::IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32
         return size == LOC_NONE || size <= LOC_START_TABLES;
     }
     stDataHeader inFile;
-    if (linkFrom != LOC_NONE) return ReadDbHeader(linkFrom, inFile, true) && inFile.nNextLoc == LOC_NONE;
+    if (linkFrom != LOC_NONE) {
+        // The block to link from still ends the list as the array has it (behind a cut list its
+        // next location may point anywhere; it is not followed).
+        int at = FindHeaderIndex(linkFrom);
+        uint32_t expected = at >= 0 ? m_aHeaders[static_cast<size_t>(at)].nNextLoc : LOC_NONE;
+        if (!IsChainCut()) expected = LOC_NONE;
+        return ReadDbHeader(linkFrom, inFile, true) && inFile.nNextLoc == expected;
+    }
     if (!ReadDbHeader(loc, inFile, true) || inFile.nBlockLen != chosen.nBlockLen) return false;
     if (chosen.cStatus == DB_STATUS_DELETED) return inFile.cStatus == DB_STATUS_DELETED;
     return inFile.cStatus != DB_STATUS_DELETED && inFile.cStatus != DB_STATUS_MARKDEL &&

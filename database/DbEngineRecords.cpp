@@ -33,6 +33,12 @@ bool IsLive(char status) {
     return status == DB_STATUS_USED || status == DB_STATUS_LOCKED;
 }
 
+// A free block may take a record only when its storage ends before the next header: one whose
+// length field claims more would hand out the next block's bytes.
+bool IsReusable(const stDataHeader& h) {
+    return h.nNextLoc == LOC_NONE || static_cast<uint64_t>(h.nCurrLoc) + DB_HEADER_LEN + h.nBlockLen <= h.nNextLoc;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -88,7 +94,7 @@ size_t CDbEngine::LinkBrokenAt(size_t index) const {
 void CDbEngine::IndexHeaderEntry(size_t index, bool add) {
     const stDataHeader& h = m_aHeaders[index];
     if (h.cStatus == DB_STATUS_DELETED) {
-        if (add) m_FreeBlocks.insert({h.nBlockLen, h.nCurrLoc});
+        if (add && IsReusable(h)) m_FreeBlocks.insert({h.nBlockLen, h.nCurrLoc});
         else m_FreeBlocks.erase({h.nBlockLen, h.nCurrLoc});
         return;
     }
@@ -196,6 +202,33 @@ char CDbEngine::ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key) {
     return h.cStatus;
 }
 
+bool CDbEngine::IsHeaderAt(const stDataHeader& h, uint32_t loc, uint32_t prevLoc) {
+    return h.cDelimiter[0] == 'U' && h.cDelimiter[1] == 'U' && h.nCurrLoc == loc &&
+           (prevLoc == LOC_NONE || h.nPrevLoc == prevLoc);
+}
+
+bool CDbEngine::HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize) {
+    const uint64_t end = static_cast<uint64_t>(loc) + DB_HEADER_LEN + h.nBlockLen;
+    if (end == h.nNextLoc || end + DB_HEADER_LEN > fileSize) return false;
+    // Only a link that skips bytes, or the end of the list before the end of the file, can
+    // leave a block out.
+    if (h.nNextLoc != LOC_NONE && end > h.nNextLoc) return false;
+    stDataHeader behind;
+    uint8_t raw[DB_HEADER_LEN];
+    if (ReadFileBlockNoLock(m_File, static_cast<uint32_t>(end), raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
+    behind.Unpack(raw);
+    return IsHeaderAt(behind, static_cast<uint32_t>(end), LOC_NONE) && IsValidStatus(behind.cStatus);
+}
+
+void CDbEngine::NoteChainCut(uint32_t loc) {
+    if (m_nChainCutAt != LOC_NONE) return;
+    m_nChainCutAt = loc;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine: the list of blocks of %s is cut after %u; new blocks go at the end "
+                              "of the file until it is repaired\n",
+                              m_sFileName.c_str(), loc);
+}
+
 int CDbEngine::CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                                  const char* caller) {
     if (header.nNextLoc > loc && header.nNextLoc <= fileSize) return 0;
@@ -257,6 +290,7 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         WriteDiagnosticFormat("CDbEngine::MakeFileHeaderArray(), Timer=%s\n", GetTimerText().c_str());
     m_aHeaders.clear();
     InvalidateHeaderIndex();
+    m_nChainCutAt = LOC_NONE;
     uint32_t fileSize = GetFileSize(m_File);
     if (waitBox != nullptr) {
         WaitSetMessage(waitBox, "Locating record headers");
@@ -269,6 +303,12 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         if (waitBox != nullptr && pace.Due(loc, fileSize)) WaitSetProgress(waitBox, loc);
         stDataHeader h;
         if (!ReadDbHeader(loc, h, true)) break;
+        // A link that leads to no header of its own (into another block's data, say) is a cut:
+        // nothing there is taken for a header, and nothing is written there.
+        if (loc != LOC_START_TABLES && !IsHeaderAt(h, loc, LOC_NONE)) {
+            NoteChainCut(m_aHeaders.back().nCurrLoc);
+            break;
+        }
         h.nCurrLoc = loc;
         m_aHeaders.push_back(h);
         if (h.nNextLoc == LOC_NONE) break;
@@ -279,9 +319,16 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
             used += h.nBlockLen;
             usedData += h.nDataLen;
         }
-        if (CheckNextLocation(fileSize, loc, h, "CDbEngine::MakeFileHeaderArray") != 0) break;
+        if (CheckNextLocation(fileSize, loc, h, "CDbEngine::MakeFileHeaderArray") != 0) {
+            NoteChainCut(loc);
+            break;
+        }
+        if (HasHeaderBehind(h, loc, fileSize)) NoteChainCut(loc);
         loc = h.nNextLoc;
     }
+    if (!m_aHeaders.empty() && m_aHeaders.back().nNextLoc == LOC_NONE &&
+        HasHeaderBehind(m_aHeaders.back(), m_aHeaders.back().nCurrLoc, fileSize))
+        NoteChainCut(m_aHeaders.back().nCurrLoc);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("Exit CDbEngine::MakeFileHeaderArray() size %u, last nFileLoc=%u, %s, Timer=%s\n",
                               fileSize, loc, m_sFileName.c_str(), GetTimerText().c_str());
@@ -463,7 +510,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
     for (size_t i = 0; i < m_aHeaders.size(); ++i) {
         stDataHeader e = m_aHeaders[i];
         if (e.cStatus == DB_STATUS_DELETED) {
-            if (e.nBlockLen >= needed) {
+            if (e.nBlockLen >= needed && IsReusable(e)) {
                 if (DiagnosticLevel > 1)
                     WriteDiagnosticFormat("  GetNextFree: found unused record size %u at %u\n",
                                           e.nBlockLen, e.nCurrLoc);
@@ -485,13 +532,9 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         }
         if (!last) continue;
         if (best >= 0) return TakeFreeBlock(e, static_cast<size_t>(best), header);
-        uint64_t next = static_cast<uint64_t>(e.nCurrLoc) + DB_HEADER_LEN + e.nBlockLen;
-        // Behind a chain cut by a repair the file may still hold blocks: go past them.
-        if (repaired) {
-            uint32_t size = GetFileSize(m_File);
-            if (size != LOC_NONE && size > next) next = size;
-        }
-        return NewBlockBehind(e, next, needed, header, linkFrom);
+        if (repaired) NoteChainCut(e.nCurrLoc);
+        return NewBlockBehind(e, static_cast<uint64_t>(e.nCurrLoc) + DB_HEADER_LEN + e.nBlockLen, needed, header,
+                              linkFrom);
     }
     return LOC_NONE;
 }
@@ -513,6 +556,11 @@ uint32_t CDbEngine::TakeFreeBlock(const stDataHeader& last, size_t index, stData
 
 uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint32_t needed, stDataHeader& header,
                                    uint32_t& linkFrom) {
+    // Behind a cut list the file may still hold blocks: a new one goes past them all.
+    if (IsChainCut()) {
+        uint32_t size = GetFileSize(m_File);
+        if (size != LOC_NONE && size > next) next = size;
+    }
     if (next + DB_HEADER_LEN + needed >= LOC_NONE) return LOC_NONE;
     header.nCurrLoc = static_cast<uint32_t>(next);
     header.nNextLoc = LOC_NONE;

@@ -155,8 +155,10 @@ TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
             EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
             CDbEngine db;
             ASSERT_EQ(db.OpenDB(path_, 0), 2) << "not closed cleanly";
+            // A new block written whole but not linked yet lies behind the end of the list: the
+            // list test names it (the repair links it in); the list itself is sound.
             std::vector<std::string> report;
-            EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), 1) << report.back();
+            EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), step == "header written" ? 0 : 1) << report.back();
             db.MakeFileHeaderArray(nullptr, nullptr);
             auto read = [&](uint32_t key) {
                 uint32_t n = db.ReadRecord(6u, key);
