@@ -104,6 +104,18 @@ protected:
         ui::test::GetHooks().dialogsRun.clear();
         original_ = ReadAll(name_ + ".dbs");
     }
+    // Opens the database and aborts at the "Problems found in data" question; gives its text.
+    std::string OpenAbortingAtTheQuestion()
+    {
+        std::string message;
+        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+            message = d.GetDlgItemText(2082);
+            ui::test::Click(d, ui::IDOK);
+        });
+        ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+        EXPECT_FALSE(Open());
+        return message;
+    }
     // Overwrites the record bytes of the person's block at `loc`.
     void DamageData(uint32_t loc)
     {
@@ -162,13 +174,7 @@ TEST_F(RoadBadBlockTest, AbortLeavesTheFileAsItWas)
 
 TEST_F(RoadBadBlockTest, QuestionNamesTheDamage)
 {
-    std::string message;
-    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
-        message = d.GetDlgItemText(2082);
-        ui::test::Click(d, ui::IDOK);
-    });
-    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
-    EXPECT_FALSE(Open());
+    const std::string message = OpenAbortingAtTheQuestion();
     const std::string prefix = "1 corrupted records in " + db_->GetTableName(TABLE_PERSON) + "\r\nUnable to load 1 out of ";
     EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
     const std::string tail = kProblemsTail;
@@ -218,13 +224,7 @@ TEST_F(RoadBadBlockTest, QuestionNamesListAndReferenceProblemsOnlyWhenFound)
             f.put(static_cast<char>(high + 1));
         }
         ui::test::GetHooks().messageBoxTexts.clear();
-        std::string message;
-        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
-            message = d.GetDlgItemText(2082);
-            ui::test::Click(d, ui::IDOK);
-        });
-        ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
-        EXPECT_FALSE(Open());
+        const std::string message = OpenAbortingAtTheQuestion();
         const std::string counted = " data records. \r\n";
         const size_t from = message.find(counted);
         const size_t to = message.rfind(kProblemsTail);
