@@ -26,6 +26,14 @@ bool IsWrittenAsGiven(host::File& file, uint32_t loc, const void* expected, uint
            std::memcmp(back.data(), expected, size) == 0;
 }
 
+// Why the last write step of a guarded transfer on this thread failed (None: it did not, or
+// only its read-back differed).
+struct WriteFailure {
+    host::FileError error = host::FileError::None;
+    std::string text;
+};
+thread_local WriteFailure tWriteFailure;
+
 // A write or flush refused for lack of space or by the device: waiting would not help.
 bool IsHardWriteError(host::FileError error) {
     return error != host::FileError::None && error != host::FileError::LockViolation;
@@ -50,8 +58,13 @@ void CDbEngine::DoAccessFileBlock(char mode, host::File& file, uint32_t loc, voi
         if (mode == 'W') {
             // Read back while the range is still held: once it is let go another desk may
             // rightly write there, and its bytes would make this write look lost.
+            tWriteFailure.error = host::FileError::None;
             accessed = file.WriteAt(loc, buffer, size, &done);
             if (accessed) accessed = file.Flush();
+            if (!accessed) {
+                tWriteFailure.error = host::LastFileError();
+                tWriteFailure.text = host::LastFileErrorText();
+            }
             if (accessed) accessed = done == size && IsWrittenAsGiven(file, loc, buffer, size);
         } else {
             accessed = file.ReadAt(loc, buffer, size, &done);
@@ -93,7 +106,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
     for (int i = 0; i < kQuickTries && !unlocked; ++i) {
         const bool wasLocked = locked;
         DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
-        if (mode == 'W' && wasLocked && !accessed && IsHardWriteError(host::LastFileError()))
+        if (mode == 'W' && wasLocked && !accessed && IsHardWriteError(tWriteFailure.error))
             return ReportWriteFailure(file, loc, size);
     }
 
@@ -150,7 +163,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
         if (locked && !accessed) {
             // Locked; the transfer follows at once, without a pump in between.
             DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
-            if (mode == 'W' && !accessed && IsHardWriteError(host::LastFileError())) {
+            if (mode == 'W' && !accessed && IsHardWriteError(tWriteFailure.error)) {
                 --m_nAccessWaitDepth;
                 CloseWaitBox(box);
                 return ReportWriteFailure(file, loc, size);
@@ -199,9 +212,9 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
 }
 
 uint32_t CDbEngine::ReportWriteFailure(host::File& file, uint32_t loc, uint32_t size) {
-    const std::string reason = host::LastFileErrorText();
     file.Unlock(loc, size);
-    std::string message = Format("Record at %u could not be written to the database file: %s.", loc, reason.c_str());
+    std::string message =
+        Format("Record at %u could not be written to the database file: %s.", loc, tWriteFailure.text.c_str());
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::LockedAccessFileBlock %s\n", message.c_str());
     ShowMessage(message);
     return 0;

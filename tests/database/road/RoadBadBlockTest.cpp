@@ -235,6 +235,19 @@ TEST_F(RoadBadBlockTest, QuestionNamesListAndReferenceProblemsOnlyWhenFound)
     }
 }
 
+TEST_F(RoadBadBlockTest, FileOfAnotherFormatAbortedAtTheQuestionIsNotWritten)
+{
+    {
+        std::fstream f(name_ + ".dbs", std::ios::in | std::ios::out | std::ios::binary);
+        f.put(5);
+    }
+    const std::string before = ReadAll(name_ + ".dbs");
+    const std::string message = OpenAbortingAtTheQuestion();
+    EXPECT_EQ(message.rfind("File format version (5) is invalid.", 0), 0u) << message;
+    EXPECT_TRUE(ReadAll(name_ + ".dbs") == before) << "the file was written before its format was accepted";
+    ExpectNoFailures();
+}
+
 TEST_F(RoadBadBlockTest, ContinueWithoutBackupMarksTheBlockDeleted)
 {
     AnswerProblems(false);
