@@ -113,16 +113,31 @@ uint32_t DataCheck(const uint8_t* data, uint32_t length) {
 
 void SetDataCheck(stDataHeader& header, const uint8_t* data, uint32_t length) {
     uint32_t check = DataCheck(data, length);
-    header.cSpare1[0] = kDataCheckMark[0];
-    header.cSpare1[1] = kDataCheckMark[1];
+    SetSaveGeneration(header, SaveGeneration(header));
     header.cSpare2[0] = static_cast<uint8_t>(check);
     header.cSpare2[1] = static_cast<uint8_t>(check >> 8);
     header.cSpare3 = static_cast<uint8_t>(check >> 16);
 }
 
 int TestDataCheck(const stDataHeader& header, const uint8_t* data, uint32_t length) {
-    if (header.cSpare1[0] != kDataCheckMark[0] || header.cSpare1[1] != kDataCheckMark[1]) return -1;
+    const bool marked = header.cSpare1[0] == kSaveMark ||
+                        (header.cSpare1[0] == kDataCheckMark[0] && header.cSpare1[1] == kDataCheckMark[1]);
+    if (!marked) return -1;
     uint32_t stored = header.cSpare2[0] | (header.cSpare2[1] << 8) |
                       (static_cast<uint32_t>(header.cSpare3) << 16);
     return stored == DataCheck(data, length) ? 1 : 0;
+}
+
+uint8_t SaveGeneration(const stDataHeader& header) {
+    return header.cSpare1[0] == kSaveMark ? header.cSpare1[1] : 0;
+}
+
+void SetSaveGeneration(stDataHeader& header, uint8_t generation) {
+    header.cSpare1[0] = kSaveMark;
+    header.cSpare1[1] = generation;
+}
+
+bool IsLaterSave(const stDataHeader& a, const stDataHeader& b) {
+    const uint8_t ahead = static_cast<uint8_t>(SaveGeneration(a) - SaveGeneration(b));
+    return ahead >= 1 && ahead <= 127;
 }

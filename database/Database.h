@@ -444,6 +444,12 @@ public:
     bool OpenDatabaseFile(const std::string& name);
     bool LoadDatabaseFile(CDialogWaitBox* waitBox, std::string* report);
     bool ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& errorText, std::string* report);
+    // The question about a format version other than the current one; false when the user
+    // aborts or gives no number, else `version` is the number to load with (for this load only).
+    bool AskFormatVersion(uint32_t found, uint32_t& version);
+    // Asks about the open file's format version and, unless the user aborts, lets the engine
+    // write to the file.
+    bool AskAndAcceptFormat();
     bool ReadDataItemIntoMemory(const stDataHeader& header, int repack);
     void CloseDatabase();
     // Rewrites the whole file from the tables in memory after an optional backup; gives the

@@ -171,11 +171,13 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     CDialogWaitBox* box = ShowWaitBox("Locating record headers.", true, 0);
     std::vector<uint32_t> locs;
     LocateHeaders(method, locs, box);
+    std::vector<uint32_t> leftOut;
+    AddHeadersLeftOut(locs, leftOut);
     WaitSetMessage(box, Format("Loading data, %u records", static_cast<unsigned>(locs.size())));
     WaitSetTotal(box, static_cast<double>(locs.size() + 12));
 
-    // One record per item: a later block of the same item replaces an earlier one, as reading
-    // into the tables would.
+    // One record per item: of two live blocks of one item (a save cut before it freed the old
+    // one) the later save is kept, by its generation; without generations, the later block.
     std::vector<stFoundRecord> records;
     std::map<std::tuple<uint8_t, uint8_t, uint32_t, uint32_t>, size_t> byItem;
     uint32_t failures[DB_NUM_TABLES + 1] = {};
@@ -220,7 +222,7 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         const auto item = std::make_tuple(h.nTable, h.nSubTable, h.nKey, h.nSubKey);
         auto found = byItem.find(item);
         if (found != byItem.end()) {
-            records[found->second] = {h, data};
+            if (!IsLaterSave(records[found->second].header, h)) records[found->second] = {h, data};
         } else {
             byItem[item] = records.size();
             records.push_back({h, data});

@@ -103,6 +103,11 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
         if (box) box->SetStepText("Initialize new database");
         InitializeDatabaseFile();
         LockAndFlush(GetFile());
+    } else if (IsFormatPending() && !AskAndAcceptFormat()) {
+        // Not known as a database of this program, and the user did not go on: nothing of the
+        // file was written.
+        loaded = false;
+        CloseDB();
     } else {
         Trace("CDatabase::OpenDatabaseFile before call to LockDatabase\n");
         if (!TakeDatabaseLock("load database", 0, false, nullptr)) {
@@ -233,23 +238,42 @@ bool CDatabase::ReadDataItemIntoMemory(const stDataHeader& header, int repack)
     }
 }
 
+bool CDatabase::AskFormatVersion(uint32_t found, uint32_t& version)
+{
+    std::string text = Format(
+        "File format version (%i) is invalid. Please read the help topic to decide whether to abort "
+        "or continue to try to load file. If you elect to continue, you will next be prompted for a "
+        "file format number to try. This number is not written permanently to the database file. "
+        "The help topic explains how to write the number permanently to the file.\r\n\r\nDo you "
+        "want to abort?",
+        static_cast<int>(found));
+    if (MyBoxSaidYes(ShowMyMessageBox("Invalid file format number found", text, 1, 800))) return false;
+    std::string answer = PromptForString("Format version", 10, "0", 0);
+    if (answer.empty()) return false;
+    version = static_cast<uint32_t>(std::strtoul(answer.c_str(), nullptr, 10));
+    return true;
+}
+
+bool CDatabase::AskAndAcceptFormat()
+{
+    uint32_t version = GetFormatVersion();
+    if (!AskFormatVersion(version, version)) return false;
+    AcceptFormat(version);
+    return true;
+}
+
 bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& errorText, std::string* report)
 {
     Trace(Format("CDatabase::ReadDatabaseIntoMemory(), Timer=%s\n", GetTimerText().c_str()));
     const uint32_t fileVersion = GetFormatVersion();
     uint32_t version = fileVersion;
     if (version != 0) {
-        std::string text = Format(
-            "File format version (%i) is invalid. Please read the help topic to decide whether to abort "
-            "or continue to try to load file. If you elect to continue, you will next be prompted for a "
-            "file format number to try. This number is not written permanently to the database file. "
-            "The help topic explains how to write the number permanently to the file.\r\n\r\nDo you "
-            "want to abort?",
-            static_cast<int>(version));
-        if (MyBoxSaidYes(ShowMyMessageBox("Invalid file format number found", text, 1, 800))) return false;
-        std::string answer = PromptForString("Format version", 10, "0", 0);
-        if (answer.empty()) return false;
-        version = static_cast<uint32_t>(std::strtoul(answer.c_str(), nullptr, 10));
+        if (IsFormatAnswered()) {
+            version = GetAnsweredFormat();
+        } else {
+            if (!AskFormatVersion(fileVersion, version)) return false;
+            AcceptFormat(version);
+        }
     }
 
     m_aLoadMessages.clear();
@@ -297,6 +321,14 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
     }
     readAhead.reset();
+    if (IsChainCut() && !m_bChainCutTold) {
+        m_bChainCutTold = true;
+        GetResponse(Format("The linked list of records in %s is broken. New records are saved at the end of the "
+                           "file until it is repaired (see menu item 'Miscellaneous/Diagnostic and repair "
+                           "functions/Analyze and repair DB').",
+                           GetFileName().c_str()),
+                    MB_OK);
+    }
 
     std::string backupName;
     if (!(version == 0 && failed == 0 && m_nFontsRead == kFontCount && m_nPageLayoutsRead == kPageLayoutCount)) {
@@ -312,9 +344,10 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             problems += Format("Wrong number of page layouts (%i) for program version %s\r\n",
                                static_cast<int>(m_nPageLayoutsRead), kProgramVersion);
         std::vector<std::string> headerReport;
-        if (TestAndRepairHeaders('F', 0, headerReport) != 0) problems += "Errors in linked list format\r\n";
+        // Both tests give 1 when they found nothing; the reference test counts only.
+        if (TestAndRepairHeaders('F', 0, headerReport) == 0) problems += "Errors in linked list format\r\n";
         std::vector<std::string> referenceReport;
-        if (TestTableReferences(referenceReport, 0, 0) != 0 && !referenceReport.empty())
+        if (TestTableReferences(referenceReport, 0, 1) == 0 && !referenceReport.empty())
             problems += referenceReport.front() + "\r\n";
         // Only real damage (or a wrong version) asks; a short settings table is simply renewed.
         if (version != 0 || failed > 0 || !problems.empty()) {

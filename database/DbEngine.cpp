@@ -98,6 +98,7 @@ uint32_t CDbEngine::WriteFileBlockUnflushed(host::File& file, uint32_t loc, cons
         return 0;
     }
     if (&file == &m_File) {
+        if (m_bFormatPending) return 0;
         m_aReadAhead.clear();
         m_bUnflushed = true;
     }
@@ -232,6 +233,12 @@ uint32_t CDbEngine::ReadDbBlock(uint32_t loc, void* buffer, uint32_t length, boo
 
 uint32_t CDbEngine::WriteDbBlock(uint32_t loc, const void* buffer, uint32_t length, bool locked,
                                  const char* caller) {
+    if (m_bFormatPending) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("%s: %s is not accepted as a database yet, nothing written at %u\n", caller,
+                                  m_sFileName.c_str(), loc);
+        return 0;
+    }
     m_aReadAhead.clear();
     if (locked && length > 0 && UseRangeLocks())
         return LockedAccessFileBlock('W', m_File, loc, const_cast<void*>(buffer), length, caller);
@@ -258,6 +265,8 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
     }
     bool existed = host::FileExists(fileName);
     m_bNewFile = false;
+    m_bFormatPending = false;
+    m_bFormatAnswered = false;
     if (!OpenSharedFile(fileName, m_File)) {
         GetResponse(Format("Can't read from file %s. Error %i", name, host::LastFileErrorCode()));
         return 0;
@@ -308,6 +317,8 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
             return fail(Format("Can't write to file %s.", name));
         }
         m_bNewFile = true;
+    } else if (m_nFormatVersion != DB_FORMAT_CURRENT && m_nFormatVersion != DB_FORMAT_OLD) {
+        m_bFormatPending = true;
     } else if (m_nFormatVersion == DB_FORMAT_OLD) {
         // The older layout is not known: refuse it rather than misread it.
         return fail(Format("Database file %s has the old file format, which this program cannot "
@@ -324,7 +335,7 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
         WriteDiagnosticFormat("CDbEngine::OpenDB(%s) nClosedOK %u\n", name, closedOK != 0 ? 1u : 0u);
         WriteDiagnosticFormat("CDbEngine::OpenDB(%s) set file closed status to FALSE\n", name);
     }
-    SetFileCloseStatus(0);
+    if (!m_bFormatPending) SetFileCloseStatus(0);
     char title[DB_NAME_LEN];
     ReadDbBlock(DB_NAME_LOC, title, DB_NAME_LEN, true);
     m_nUsersOnLine = 1 + m_nOtherUsersOnLan;
@@ -361,7 +372,7 @@ void CDbEngine::CloseDB() {
     m_nUsersOnLine = 1 + m_nOtherUsersOnLan;
     // The last copy holds the presence range exclusively from its test to the close, so no
     // copy can open the file between the test and the closed-cleanly mark.
-    if (m_nOtherUsersOnLan == 0 && m_bHoldsPresence &&
+    if (!m_bFormatPending && m_nOtherUsersOnLan == 0 && m_bHoldsPresence &&
         m_File.Lock(kPresenceLockOffset, kPresenceLockLength)) {
         m_bPresenceExclusive = true;
         UnlockAllRecords();
@@ -371,17 +382,29 @@ void CDbEngine::CloseDB() {
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsPresence = false;
+    m_bFormatPending = false;
+    m_bFormatAnswered = false;
     m_bPresenceExclusive = false;
     m_aGrantedLocks.clear();
     m_aLockRequestQueue.clear();
     m_aLockResponses.clear();
     m_aHeaders.clear();
     InvalidateHeaderIndex();
+    m_nChainCutAt = LOC_NONE;
+    m_bChainCutTold = false;
     m_aWrittenLocs.clear();
     m_nDisableRefreshCount = 0;
     m_bDisableDataRefresh = true;
     m_bOpen = false;
     if (DiagnosticLevel > 0) WriteDiagnosticString("Exit CDbEngine::CloseDB()\n");
+}
+
+void CDbEngine::AcceptFormat(uint32_t version) {
+    m_bFormatAnswered = true;
+    m_nAnsweredFormat = version;
+    if (!m_bFormatPending) return;
+    m_bFormatPending = false;
+    SetFileCloseStatus(0);
 }
 
 bool CDbEngine::IsFileReplaced() const {

@@ -77,6 +77,9 @@ public:
                            bool& locked, bool& accessed, bool& unlocked, uint32_t& transferred);
     uint32_t LockedAccessFileBlock(char mode, host::File& file, uint32_t loc, void* buffer,
                                    uint32_t size, const char* caller);
+    // A write or flush that failed for lack of space or by the device: the range is let go,
+    // the user told why, and the transfer gives 0 (no wait for another desk).
+    uint32_t ReportWriteFailure(host::File& file, uint32_t loc, uint32_t size);
     // The first n bytes of m_cBuffer, printable ones as they are, others as "[%i]".
     std::string FormatBytesForTrace(uint32_t n) const;
 
@@ -122,6 +125,14 @@ public:
     int CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                           const char* caller);
     static std::string FormatHeader(const stDataHeader& header);
+    // Whether `h`, read at `loc`, is a header of its own: the delimiter, its own location, and
+    // (unless prevLoc is LOC_NONE) its back link. Nothing is followed to or written at a location
+    // that fails it.
+    static bool IsHeaderAt(const stDataHeader& h, uint32_t loc, uint32_t prevLoc);
+    // Whether the list was found cut when the header array was built (a link to no header, a
+    // next location out of the file, or a block left behind a link or the end of the list).
+    // Until the list is repaired new blocks go at the end of the file.
+    bool IsChainCut() const { return m_nChainCutAt != LOC_NONE; }
 
     // --- Records. ---
     // Data bytes read into m_cBuffer, or 0 (also for a record whose data does not match its
@@ -187,6 +198,9 @@ public:
     int TestAndRepairHeaders(char method, int repair, std::vector<std::string>& report,
                              int* rewritten = nullptr);
     std::string GetBlockDescription(uint32_t loc);
+    // Adds to the located headers (in file order) those that lie, block after block, behind a
+    // listed block where its link or the end of the list passes them by; gives them in `added`.
+    void AddHeadersLeftOut(std::vector<uint32_t>& locs, std::vector<uint32_t>& added);
     // Locates headers by 'F', 'B', 'D' (validated) or 'a'.
     void LocateHeaders(char method, std::vector<uint32_t>& locs, CDialogWaitBox* waitBox);
 
@@ -280,6 +294,13 @@ public:
 
     // --- State. ---
     bool IsOpen() const { return m_bOpen; }
+    // A file whose format version is not the current one is not yet known to be a database of
+    // this program: OpenDB writes nothing into it, and every write to it is refused, until the
+    // load accepts it with the version to read it by (for this load only).
+    bool IsFormatPending() const { return m_bFormatPending; }
+    bool IsFormatAnswered() const { return m_bFormatAnswered; }
+    uint32_t GetAnsweredFormat() const { return m_nAnsweredFormat; }
+    void AcceptFormat(uint32_t version);
     bool IsNewFile() const { return m_bNewFile; }
     uint32_t GetFormatVersion() const { return m_nFormatVersion; }
     const std::string& GetFileName() const { return m_sFileName; }
@@ -316,23 +337,32 @@ public:
 protected:
     // Chooses the block as GetNextFree does; a new block at the end is not linked yet: its
     // predecessor's location is given back in `linkFrom` (LOC_NONE when nothing to link).
-    // Blocks of the same item that are too small are given back in `outgrown` (still live).
+    // The item's own blocks are never chosen: they are given back in `superseded` (still live),
+    // to be freed once the new version is committed.
     uint32_t ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                         std::vector<uint32_t>& outgrown);
-    // ChooseBlock's three outcomes: a block of the item itself (true when large enough, else
-    // given back as outgrown), the free block at `index`, a new block at `next` behind `last`.
-    bool TakeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header, std::vector<uint32_t>& outgrown);
+                         std::vector<uint32_t>& superseded);
+    // ChooseBlock's outcomes: a block of the item itself is noted as superseded; the record goes
+    // into the free block at `index` or a new block at `next` behind `last`.
+    // True when the block is taken after all (a settings record that fits it).
+    bool SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
+                           std::vector<uint32_t>& superseded);
     uint32_t TakeFreeBlock(const stDataHeader& last, size_t index, stDataHeader& header);
     uint32_t NewBlockBehind(const stDataHeader& last, uint64_t next, uint32_t needed, stDataHeader& header,
                             uint32_t& linkFrom);
     // ChooseBlock checked against the file: another desk's write whose notice has not arrived
     // yet is taken into the header array (and the refresh flags) and the choice made again.
     uint32_t ChooseCurrentBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                std::vector<uint32_t>& outgrown);
+                                std::vector<uint32_t>& superseded);
     // True when the file still holds at `loc` what the choice took from the header array.
     bool IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom);
     // Reads the headers the file holds from `loc` on to the end of the chain into the array.
     void CatchUpFrom(uint32_t loc);
+    // The generation of a save that replaces the blocks at `superseded`: one past the latest.
+    uint8_t NextSaveGeneration(const std::vector<uint32_t>& superseded) const;
+    // Whether a header lies right behind the block of `h` (at `loc`) that its link or the end of
+    // the list leaves out.
+    bool HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize);
+    void NoteChainCut(uint32_t loc);
     // Links the block written at `loc` behind the header at `linkFrom`.
     bool LinkNewBlock(uint32_t linkFrom, uint32_t loc);
     bool UseRangeLocks();
@@ -412,6 +442,15 @@ protected:
     bool m_bOpen = false;
     bool m_bNewFile = false;
     bool m_bHoldsPresence = false;
+    bool m_bFormatPending = false;
+    // The block after which the list was found cut (LOC_NONE: not cut).
+    uint32_t m_nChainCutAt = LOC_NONE;
+public:
+    // Set once the user has been told of the cut in this open.
+    bool m_bChainCutTold = false;
+protected:
+    bool m_bFormatAnswered = false;
+    uint32_t m_nAnsweredFormat = DB_FORMAT_CURRENT;
     // Whether the last ReadByteAt failed (the lock tests count that as locked).
     bool m_bLastByteReadFailed = false;
     // Set while a closing copy holds the presence range exclusively (it is alone).

@@ -2,6 +2,9 @@
 
 #include "database/DbEngine.h"
 
+#include <cstring>
+#include <vector>
+
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
@@ -14,6 +17,26 @@ constexpr int kQuickTries = 500;
 
 const char* TrueFalse(bool value) {
     return value ? "TRUE" : "FALSE";
+}
+
+bool IsWrittenAsGiven(host::File& file, uint32_t loc, const void* expected, uint32_t size) {
+    std::vector<uint8_t> back(size);
+    size_t done = 0;
+    return file.ReadAt(loc, back.data(), size, &done) && done == size &&
+           std::memcmp(back.data(), expected, size) == 0;
+}
+
+// Why the last write step of a guarded transfer on this thread failed (None: it did not, or
+// only its read-back differed).
+struct WriteFailure {
+    host::FileError error = host::FileError::None;
+    std::string text;
+};
+thread_local WriteFailure tWriteFailure;
+
+// A write or flush refused for lack of space or by the device: waiting would not help.
+bool IsHardWriteError(host::FileError error) {
+    return error != host::FileError::None && error != host::FileError::LockViolation;
 }
 
 }  // namespace
@@ -33,8 +56,16 @@ void CDbEngine::DoAccessFileBlock(char mode, host::File& file, uint32_t loc, voi
     } else if (!accessed) {
         size_t done = 0;
         if (mode == 'W') {
+            // Read back while the range is still held: once it is let go another desk may
+            // rightly write there, and its bytes would make this write look lost.
+            tWriteFailure.error = host::FileError::None;
             accessed = file.WriteAt(loc, buffer, size, &done);
             if (accessed) accessed = file.Flush();
+            if (!accessed) {
+                tWriteFailure.error = host::LastFileError();
+                tWriteFailure.text = host::LastFileErrorText();
+            }
+            if (accessed) accessed = done == size && IsWrittenAsGiven(file, loc, buffer, size);
         } else {
             accessed = file.ReadAt(loc, buffer, size, &done);
         }
@@ -72,8 +103,12 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
                               caller, loc);
     bool locked = false, accessed = false, unlocked = false;
     uint32_t transferred = 0;
-    for (int i = 0; i < kQuickTries && !unlocked; ++i)
+    for (int i = 0; i < kQuickTries && !unlocked; ++i) {
+        const bool wasLocked = locked;
         DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
+        if (mode == 'W' && wasLocked && !accessed && IsHardWriteError(tWriteFailure.error))
+            return ReportWriteFailure(file, loc, size);
+    }
 
     if (unlocked) {
         if (mode != 'W') {
@@ -88,7 +123,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
                     "CDbEngine::LockedAccessFileBlock return read NOT OK after initial try.\n");
             return 0;
         }
-        if (transferred == size && TestFileBlockWrite(file, loc, buffer, size, nullptr) == 1) {
+        if (transferred == size) {
             if (DiagnosticLevel > 1)
                 WriteDiagnosticString(
                     "CDbEngine::LockedAccessFileBlock return write OK after initial try.\n");
@@ -128,6 +163,11 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
         if (locked && !accessed) {
             // Locked; the transfer follows at once, without a pump in between.
             DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
+            if (mode == 'W' && !accessed && IsHardWriteError(tWriteFailure.error)) {
+                --m_nAccessWaitDepth;
+                CloseWaitBox(box);
+                return ReportWriteFailure(file, loc, size);
+            }
             if (locked && !accessed && file.Unlock(loc, size)) locked = false;  // failed: try anew
         }
         if (locked && accessed) {
@@ -154,7 +194,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
                 WriteDiagnosticString(
                     "CDbEngine::LockedAccessFileBlock return read error after wait loop.\n");
             }
-        } else if (transferred == size && TestFileBlockWrite(file, loc, buffer, size, box) != 0) {
+        } else if (transferred == size) {
             if (DiagnosticLevel > 1)
                 WriteDiagnosticString(
                     "CDbEngine::LockedAccessFileBlock return write OK after wait loop.\n");
@@ -169,6 +209,15 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
     }
     CloseWaitBox(box);
     return result;
+}
+
+uint32_t CDbEngine::ReportWriteFailure(host::File& file, uint32_t loc, uint32_t size) {
+    file.Unlock(loc, size);
+    std::string message =
+        Format("Record at %u could not be written to the database file: %s.", loc, tWriteFailure.text.c_str());
+    if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::LockedAccessFileBlock %s\n", message.c_str());
+    ShowMessage(message);
+    return 0;
 }
 
 std::string CDbEngine::FormatBytesForTrace(uint32_t n) const {

@@ -15,12 +15,12 @@ constexpr int kChoiceTries = 8;
 }  // namespace
 
 uint32_t CDbEngine::ChooseCurrentBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                       std::vector<uint32_t>& outgrown) {
+                                       std::vector<uint32_t>& superseded) {
     const stDataHeader wanted = header;
     for (int attempt = 0; attempt < kChoiceTries; ++attempt) {
         header = wanted;
-        outgrown.clear();
-        uint32_t loc = ChooseBlock(needed, header, linkFrom, outgrown);
+        superseded.clear();
+        uint32_t loc = ChooseBlock(needed, header, linkFrom, superseded);
         if (loc == LOC_NONE || IsChoiceCurrent(loc, header, linkFrom)) return loc;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::ChooseCurrentBlock block at %u changed in the file, choose again\n",
@@ -42,7 +42,14 @@ bool CDbEngine::IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32
         return size == LOC_NONE || size <= LOC_START_TABLES;
     }
     stDataHeader inFile;
-    if (linkFrom != LOC_NONE) return ReadDbHeader(linkFrom, inFile, true) && inFile.nNextLoc == LOC_NONE;
+    if (linkFrom != LOC_NONE) {
+        // The block to link from still ends the list as the array has it (behind a cut list its
+        // next location may point anywhere; it is not followed).
+        int at = FindHeaderIndex(linkFrom);
+        uint32_t expected = at >= 0 ? m_aHeaders[static_cast<size_t>(at)].nNextLoc : LOC_NONE;
+        if (!IsChainCut()) expected = LOC_NONE;
+        return ReadDbHeader(linkFrom, inFile, true) && inFile.nNextLoc == expected;
+    }
     if (!ReadDbHeader(loc, inFile, true) || inFile.nBlockLen != chosen.nBlockLen) return false;
     if (chosen.cStatus == DB_STATUS_DELETED) return inFile.cStatus == DB_STATUS_DELETED;
     return inFile.cStatus != DB_STATUS_DELETED && inFile.cStatus != DB_STATUS_MARKDEL &&

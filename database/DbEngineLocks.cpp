@@ -39,6 +39,12 @@ bool SameLock(const stLockSpec& a, const stLockSpec& b) {
 // Tests
 
 uint32_t CDbEngine::FindRecordLoc(uint32_t table, uint32_t key) {
+    uint32_t loc = GetItemLoc(table, key, 0, 0);
+    if (loc != LOC_NONE || !m_File.IsOpen()) return loc;
+    // Every save writes the record into another block: another desk's save whose notice has not
+    // been taken in yet moved it. The array is read again (the tables follow at the next refresh).
+    MakeFileHeaderArray(nullptr, nullptr);
+    m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});
     return GetItemLoc(table, key, 0, 0);
 }
 

@@ -21,6 +21,9 @@ constexpr int kRepairLockTries = 500;
 // copy may be rewriting it between our header and data reads).
 constexpr int kDamagedRecordReads = 3;
 
+// Tables 1 to 4 hold the settings records.
+constexpr uint32_t kLastSettingsTable = 4;
+
 double Seconds() {
     return static_cast<double>(host::Clock::TickCount()) / 1000.0;
 }
@@ -31,6 +34,12 @@ bool IsWasted(char status) {
 
 bool IsLive(char status) {
     return status == DB_STATUS_USED || status == DB_STATUS_LOCKED;
+}
+
+// A free block may take a record only when its storage ends before the next header: one whose
+// length field claims more would hand out the next block's bytes.
+bool IsReusable(const stDataHeader& h) {
+    return h.nNextLoc == LOC_NONE || static_cast<uint64_t>(h.nCurrLoc) + DB_HEADER_LEN + h.nBlockLen <= h.nNextLoc;
 }
 
 }  // namespace
@@ -88,7 +97,7 @@ size_t CDbEngine::LinkBrokenAt(size_t index) const {
 void CDbEngine::IndexHeaderEntry(size_t index, bool add) {
     const stDataHeader& h = m_aHeaders[index];
     if (h.cStatus == DB_STATUS_DELETED) {
-        if (add) m_FreeBlocks.insert({h.nBlockLen, h.nCurrLoc});
+        if (add && IsReusable(h)) m_FreeBlocks.insert({h.nBlockLen, h.nCurrLoc});
         else m_FreeBlocks.erase({h.nBlockLen, h.nCurrLoc});
         return;
     }
@@ -196,6 +205,33 @@ char CDbEngine::ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key) {
     return h.cStatus;
 }
 
+bool CDbEngine::IsHeaderAt(const stDataHeader& h, uint32_t loc, uint32_t prevLoc) {
+    return h.cDelimiter[0] == 'U' && h.cDelimiter[1] == 'U' && h.nCurrLoc == loc &&
+           (prevLoc == LOC_NONE || h.nPrevLoc == prevLoc);
+}
+
+bool CDbEngine::HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize) {
+    const uint64_t end = static_cast<uint64_t>(loc) + DB_HEADER_LEN + h.nBlockLen;
+    if (end == h.nNextLoc || end + DB_HEADER_LEN > fileSize) return false;
+    // Only a link that skips bytes, or the end of the list before the end of the file, can
+    // leave a block out.
+    if (h.nNextLoc != LOC_NONE && end > h.nNextLoc) return false;
+    stDataHeader behind;
+    uint8_t raw[DB_HEADER_LEN];
+    if (ReadFileBlockNoLock(m_File, static_cast<uint32_t>(end), raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
+    behind.Unpack(raw);
+    return IsHeaderAt(behind, static_cast<uint32_t>(end), LOC_NONE) && IsValidStatus(behind.cStatus);
+}
+
+void CDbEngine::NoteChainCut(uint32_t loc) {
+    if (m_nChainCutAt != LOC_NONE) return;
+    m_nChainCutAt = loc;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine: the list of blocks of %s is cut after %u; new blocks go at the end "
+                              "of the file until it is repaired\n",
+                              m_sFileName.c_str(), loc);
+}
+
 int CDbEngine::CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                                  const char* caller) {
     if (header.nNextLoc > loc && header.nNextLoc <= fileSize) return 0;
@@ -257,6 +293,7 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         WriteDiagnosticFormat("CDbEngine::MakeFileHeaderArray(), Timer=%s\n", GetTimerText().c_str());
     m_aHeaders.clear();
     InvalidateHeaderIndex();
+    m_nChainCutAt = LOC_NONE;
     uint32_t fileSize = GetFileSize(m_File);
     if (waitBox != nullptr) {
         WaitSetMessage(waitBox, "Locating record headers");
@@ -269,6 +306,12 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         if (waitBox != nullptr && pace.Due(loc, fileSize)) WaitSetProgress(waitBox, loc);
         stDataHeader h;
         if (!ReadDbHeader(loc, h, true)) break;
+        // A link that leads to no header of its own (into another block's data, say) is a cut:
+        // nothing there is taken for a header, and nothing is written there.
+        if (loc != LOC_START_TABLES && !IsHeaderAt(h, loc, LOC_NONE)) {
+            NoteChainCut(m_aHeaders.back().nCurrLoc);
+            break;
+        }
         h.nCurrLoc = loc;
         m_aHeaders.push_back(h);
         if (h.nNextLoc == LOC_NONE) break;
@@ -279,9 +322,16 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
             used += h.nBlockLen;
             usedData += h.nDataLen;
         }
-        if (CheckNextLocation(fileSize, loc, h, "CDbEngine::MakeFileHeaderArray") != 0) break;
+        if (CheckNextLocation(fileSize, loc, h, "CDbEngine::MakeFileHeaderArray") != 0) {
+            NoteChainCut(loc);
+            break;
+        }
+        if (HasHeaderBehind(h, loc, fileSize)) NoteChainCut(loc);
         loc = h.nNextLoc;
     }
+    if (!m_aHeaders.empty() && m_aHeaders.back().nNextLoc == LOC_NONE &&
+        HasHeaderBehind(m_aHeaders.back(), m_aHeaders.back().nCurrLoc, fileSize))
+        NoteChainCut(m_aHeaders.back().nCurrLoc);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("Exit CDbEngine::MakeFileHeaderArray() size %u, last nFileLoc=%u, %s, Timer=%s\n",
                               fileSize, loc, m_sFileName.c_str(), GetTimerText().c_str());
@@ -423,7 +473,7 @@ uint32_t CDbEngine::ReadRecord(uint32_t table, uint32_t key) {
 // Choosing a block and writing
 
 uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t& linkFrom,
-                                std::vector<uint32_t>& outgrown) {
+                                std::vector<uint32_t>& superseded) {
     linkFrom = LOC_NONE;
     uint32_t fileSize = GetFileSize(m_File);
     if (DiagnosticLevel > 0)
@@ -434,10 +484,9 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         if (DiagnosticLevel > 0) WriteDiagnosticString("  GetNextFree: return LOC_START_TABLES\n");
         return LOC_START_TABLES;
     }
-    // With the lookup index the choice is the walk's without the walk: the first block of the
-    // same item that is large enough, else the smallest free block that fits (the first of its
-    // size), else a new block behind the last one. Each freed-block candidate is traced only by
-    // the walk.
+    // With the lookup index the choice is the walk's without the walk: the smallest free block
+    // that fits (the first of its size), else a new block behind the last one; the item's own
+    // blocks are superseded. Each freed-block candidate is traced only by the walk.
     if (DiagnosticLevel <= 1 && HeaderIndexServes(fileSize)) {
         auto same = m_HeaderKeys.find(HeaderKeyOf(header.nTable, header.nKey, header.nSubTable));
         if (same != m_HeaderKeys.end()) {
@@ -447,7 +496,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
                 if (at < 0) continue;
                 const stDataHeader& e = m_aHeaders[at];
                 if (e.cStatus == DB_STATUS_MARKDEL || e.nSubKey != header.nSubKey) continue;
-                if (TakeOwnBlock(e, needed, header, outgrown)) return e.nCurrLoc;
+                if (SupersedeOwnBlock(e, needed, header, superseded)) return e.nCurrLoc;
             }
         }
         const stDataHeader last = m_aHeaders.back();
@@ -464,7 +513,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
     for (size_t i = 0; i < m_aHeaders.size(); ++i) {
         stDataHeader e = m_aHeaders[i];
         if (e.cStatus == DB_STATUS_DELETED) {
-            if (e.nBlockLen >= needed) {
+            if (e.nBlockLen >= needed && IsReusable(e)) {
                 if (DiagnosticLevel > 1)
                     WriteDiagnosticFormat("  GetNextFree: found unused record size %u at %u\n",
                                           e.nBlockLen, e.nCurrLoc);
@@ -476,7 +525,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         } else if (e.cStatus != DB_STATUS_MARKDEL && e.nTable == header.nTable &&
                    e.nSubTable == header.nSubTable && e.nKey == header.nKey &&
                    e.nSubKey == header.nSubKey) {
-            if (TakeOwnBlock(e, needed, header, outgrown)) return e.nCurrLoc;
+            if (SupersedeOwnBlock(e, needed, header, superseded)) return e.nCurrLoc;
         }
         bool repaired = false;
         bool last = e.nNextLoc == LOC_NONE || i + 1 == m_aHeaders.size();
@@ -486,30 +535,26 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         }
         if (!last) continue;
         if (best >= 0) return TakeFreeBlock(e, static_cast<size_t>(best), header);
-        uint64_t next = static_cast<uint64_t>(e.nCurrLoc) + DB_HEADER_LEN + e.nBlockLen;
-        // Behind a chain cut by a repair the file may still hold blocks: go past them.
-        if (repaired) {
-            uint32_t size = GetFileSize(m_File);
-            if (size != LOC_NONE && size > next) next = size;
-        }
-        return NewBlockBehind(e, next, needed, header, linkFrom);
+        if (repaired) NoteChainCut(e.nCurrLoc);
+        return NewBlockBehind(e, static_cast<uint64_t>(e.nCurrLoc) + DB_HEADER_LEN + e.nBlockLen, needed, header,
+                              linkFrom);
     }
     return LOC_NONE;
 }
 
-bool CDbEngine::TakeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
-                             std::vector<uint32_t>& outgrown) {
-    if (e.nBlockLen >= needed) {
+bool CDbEngine::SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
+                                  std::vector<uint32_t>& superseded) {
+    // The settings records (tables 1 to 4) are still rewritten in their own block while they fit.
+    if (e.nTable <= kLastSettingsTable && e.nBlockLen >= needed) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("  GetNextFree: found same item, return location %i\n", static_cast<int>(e.nCurrLoc));
         header = e;
         return true;
     }
     if (DiagnosticLevel > 0)
-        WriteDiagnosticFormat("  GetNextFree: found same item, but insufficient space (need %u, "
-                              "avail %u), delete %u, next %u\n",
-                              needed, e.nBlockLen, e.nCurrLoc, e.nNextLoc);
-    outgrown.push_back(e.nCurrLoc);
+        WriteDiagnosticFormat("  GetNextFree: found same item at %u (need %u, avail %u), write beside it\n",
+                              e.nCurrLoc, needed, e.nBlockLen);
+    superseded.push_back(e.nCurrLoc);
     return false;
 }
 
@@ -523,6 +568,11 @@ uint32_t CDbEngine::TakeFreeBlock(const stDataHeader& last, size_t index, stData
 
 uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint32_t needed, stDataHeader& header,
                                    uint32_t& linkFrom) {
+    // Behind a cut list the file may still hold blocks: a new one goes past them all.
+    if (IsChainCut()) {
+        uint32_t size = GetFileSize(m_File);
+        if (size != LOC_NONE && size > next) next = size;
+    }
     if (next + DB_HEADER_LEN + needed >= LOC_NONE) return LOC_NONE;
     header.nCurrLoc = static_cast<uint32_t>(next);
     header.nNextLoc = LOC_NONE;
@@ -532,6 +582,17 @@ uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint
         WriteDiagnosticFormat("  GetNextFree: reached last record loc %i, return next at %i\n",
                               static_cast<int>(last.nCurrLoc), static_cast<int>(header.nCurrLoc));
     return header.nCurrLoc;
+}
+
+uint8_t CDbEngine::NextSaveGeneration(const std::vector<uint32_t>& superseded) const {
+    const stDataHeader* latest = nullptr;
+    for (uint32_t loc : superseded) {
+        int at = FindHeaderIndex(loc);
+        if (at < 0) continue;
+        const stDataHeader& e = m_aHeaders[static_cast<size_t>(at)];
+        if (latest == nullptr || IsLaterSave(e, *latest)) latest = &e;
+    }
+    return latest == nullptr ? 0 : static_cast<uint8_t>(SaveGeneration(*latest) + 1);
 }
 
 bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
@@ -551,12 +612,9 @@ bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
 uint32_t CDbEngine::GetNextFree(uint32_t needed, stDataHeader& header) {
     double start = Seconds();
     uint32_t linkFrom = LOC_NONE;
-    std::vector<uint32_t> outgrown;
-    uint32_t loc = ChooseCurrentBlock(needed, header, linkFrom, outgrown);
-    for (uint32_t old : outgrown) {
-        SetRecordStatus(old, DB_STATUS_DELETED);
-        m_aWrittenLocs.push_back(old);
-    }
+    // The item's own blocks stay as they are: the caller frees them once its write is committed.
+    std::vector<uint32_t> superseded;
+    uint32_t loc = ChooseCurrentBlock(needed, header, linkFrom, superseded);
     if (loc != LOC_NONE && linkFrom != LOC_NONE) LinkNewBlock(linkFrom, loc);
     m_dTiming[1] += Seconds() - start;
     return loc;
@@ -586,8 +644,8 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
 
     double chooseStart = Seconds();
     uint32_t linkFrom = LOC_NONE;
-    std::vector<uint32_t> outgrown;
-    uint32_t loc = ChooseCurrentBlock(length, h, linkFrom, outgrown);
+    std::vector<uint32_t> superseded;
+    uint32_t loc = ChooseCurrentBlock(length, h, linkFrom, superseded);
     m_dTiming[1] += Seconds() - chooseStart;
     if (loc == LOC_NONE) {
         ShowMessage("Could not write record to file.");
@@ -606,11 +664,13 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     h.nLockOwner = 0;
     h.cDelimiter[0] = 'U';
     h.cDelimiter[1] = 'U';
+    SetSaveGeneration(h, NextSaveGeneration(superseded));
     SetDataCheck(h, m_cBuffer, length);
 
-    // The data goes first and the header commits it; a new block is linked into the list only
-    // once it is whole, and a block the record outgrew is freed only after that, so a save cut
-    // short never loses the record as it was.
+    // The record never goes over its committed copy: the data goes into another block first
+    // and the header commits it; a new block is linked into the list only once it is whole,
+    // and the block of the version replaced is freed only after that, so a save cut short
+    // leaves the old version or the new one.
     if (length > 0 && WriteDbBlock(loc + DB_HEADER_LEN, m_cBuffer, length, true) != length) {
         ShowMessage("Could not write record to file.");
         return LOC_NONE;
@@ -630,7 +690,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         }
         SaveStep("linked");
     }
-    for (uint32_t old : outgrown) {
+    for (uint32_t old : superseded) {
         SetRecordStatus(old, DB_STATUS_DELETED);
         m_aWrittenLocs.push_back(old);
         SaveStep("old block freed");

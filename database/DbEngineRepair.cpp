@@ -47,7 +47,7 @@ void CDbEngine::FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* wait
     uint32_t loc = LOC_START_TABLES;
     for (;;) {
         WaitSetProgress(waitBox, loc);
-        uint8_t raw[DB_HEADER_LEN];
+        uint8_t raw[DB_HEADER_LEN] = {};
         uint32_t got = ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN);
         stDataHeader h;
         h.Unpack(raw);
@@ -58,9 +58,12 @@ void CDbEngine::FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* wait
                                   static_cast<int>(h.nPrevLoc), h.nBlockLen, h.nTable,
                                   static_cast<int>(h.nKey), static_cast<uint8_t>(h.cStatus), got);
         if (got == 0) break;
+        // Only a header of its own is followed; the walk reports and writes nothing: the list
+        // test names a link that leads nowhere (or a wrong back link), and the repair mends it.
+        if (!locs.empty() && !IsHeaderAt(h, loc, LOC_NONE)) break;
         locs.push_back(loc);
         if (h.nNextLoc == LOC_NONE) break;
-        if (CheckNextLocation(fileSize, loc, h, "CDbEngine::FindAllHeaders") != 0) break;
+        if (h.nNextLoc <= loc || h.nNextLoc > fileSize) break;
         loc = h.nNextLoc;
     }
 }
@@ -204,6 +207,39 @@ void CDbEngine::FindHeadersFromDelimiters(std::vector<uint32_t>& locs, CDialogWa
     }
 }
 
+void CDbEngine::AddHeadersLeftOut(std::vector<uint32_t>& locs, std::vector<uint32_t>& added) {
+    const uint32_t fileSize = GetFileSize(m_File);
+    if (fileSize == LOC_NONE) return;
+    auto readAt = [&](uint64_t loc, stDataHeader& h) {
+        uint8_t raw[DB_HEADER_LEN];
+        if (ReadFileBlockNoLock(m_File, static_cast<uint32_t>(loc), raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
+        h.Unpack(raw);
+        return true;
+    };
+    std::vector<uint32_t> all;
+    for (size_t i = 0; i < locs.size(); ++i) {
+        all.push_back(locs[i]);
+        const uint64_t limit = i + 1 < locs.size() ? locs[i + 1] : fileSize;
+        stDataHeader h;
+        if (limit <= locs[i] || !readAt(locs[i], h)) continue;
+        // Block after block, as their lengths lay them out, up to the next header listed.
+        uint64_t at = static_cast<uint64_t>(locs[i]) + DB_HEADER_LEN + h.nBlockLen;
+        while (at + DB_HEADER_LEN <= limit) {
+            stDataHeader behind;
+            if (!readAt(at, behind) || !IsHeaderAt(behind, static_cast<uint32_t>(at), LOC_NONE) ||
+                !IsValidStatus(behind.cStatus) || behind.nTable < 1 || behind.nTable > DB_NUM_TABLES ||
+                behind.nDataLen > behind.nBlockLen)
+                break;
+            const uint64_t end = at + DB_HEADER_LEN + behind.nBlockLen;
+            if (end > limit) break;
+            all.push_back(static_cast<uint32_t>(at));
+            added.push_back(static_cast<uint32_t>(at));
+            at = end;
+        }
+    }
+    locs = std::move(all);
+}
+
 int CDbEngine::ValidateHeader(uint32_t loc, uint32_t expectedPrev, uint32_t expectedNext,
                               const stDataHeader& h, stHeaderChecks& c) {
     c.bStatus = h.cStatus != 0 && IsValidStatus(h.cStatus);
@@ -337,8 +373,13 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
 
     std::vector<uint32_t> locs;
     LocateHeaders(method, locs, box);
+    std::vector<uint32_t> leftOut;
+    AddHeadersLeftOut(locs, leftOut);
     report.push_back(Format("Number of headers found is %u.", static_cast<unsigned>(locs.size())));
     const size_t countLine = report.size();
+    // A block that the links pass by is linked in again by the tests below, never absorbed
+    // into the storage of the block before it.
+    for (uint32_t loc : leftOut) report.push_back(Format("Record at %u lies outside the linked list.", loc));
     uint32_t errors = 0;
 
     auto fail = [&](const std::string& line) {
@@ -346,10 +387,15 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" !!Error, %s\n", line.c_str());
         ++errors;
     };
+    // Only a header that reached the file is reported as repaired.
     auto rewrite = [&](uint32_t loc, stDataHeader& h, const std::string& line) {
-        WriteDbHeader(loc, h, true);
+        if (WriteDbHeader(loc, h, true) != DB_HEADER_LEN) {
+            report.push_back(Format(" Header at %u could not be written; not repaired.", loc));
+            return false;
+        }
         anyRewritten = 1;
         report.push_back(line);
+        return true;
     };
     auto readHeader = [&](uint32_t loc, stDataHeader& h) {
         uint8_t raw[DB_HEADER_LEN];
@@ -475,7 +521,12 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
                 if (room < h.nBlockLen) {
                     fail(Format("Record at %u has invalid indicated block size %u > %i available.", loc,
                                 h.nBlockLen, static_cast<int>(room)));
-                    if (fix) {
+                    if (fix && room >= 0 && h.nDataLen <= room) {
+                        // The data is whole before the next header: the record stays, in the
+                        // room it has.
+                        h.nBlockLen = static_cast<uint16_t>(room);
+                        rewrite(loc, h, Format(" Block size set to %u.", h.nBlockLen));
+                    } else if (fix) {
                         markDeleted();
                         // A free block that still claimed the next header's bytes would hand
                         // them out to the next record written into it.

@@ -169,6 +169,9 @@ bool CDbEngine::UnlockAllRecords() {
     for (;;) {
         stDataHeader h;
         if (!ReadDbHeader(loc, h, true)) break;
+        // A link to no header of its own ends the walk: nothing is written there (the load
+        // reports the cut list).
+        if (!IsHeaderAt(h, loc, LOC_NONE)) break;
         bool linkOK = h.nNextLoc == LOC_NONE || (h.nNextLoc > loc && h.nNextLoc <= fileSize);
         if (h.cStatus == DB_STATUS_LOCKED || !linkOK) {
             m_aReadAhead.clear();

@@ -91,6 +91,10 @@ void CDialogFileHeader::OnOK()
                     MB_OK);
         return;
     }
+    // Saving the header takes the file as a database of this program, with the version given.
+    if (m_pEngine->IsFormatPending())
+        m_pEngine->AcceptFormat(m_aHeader[0] | (m_aHeader[1] << 8) | (m_aHeader[2] << 16) |
+                                (static_cast<uint32_t>(m_aHeader[3]) << 24));
     if (m_pEngine->WriteDbBlock(0, m_aHeader.data(), kHeaderSize, true) != kHeaderSize ||
         !m_pEngine->GetFile().Flush()) {
         GetResponse("Error in writing the file header.", MB_OK);

@@ -9,6 +9,7 @@ using namespace std::string_literals;
 #include "DbFixture.h"
 #include "DbTestBase.h"
 #include "database/DbEngine.h"
+#include "platform/host/File.h"
 
 TEST(DataHeaderTest, PacksEveryFieldLittleEndianAtItsOffset) {
     stDataHeader h;
@@ -183,4 +184,44 @@ TEST_F(DbOpenTest, LockedTransferOfAFreeRange) {
     EXPECT_EQ(db.LockedAccessFileBlock('R', db.GetFile(), 1060, back, 6, "test"), 6u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 6), "zyxwvu");
     EXPECT_EQ(db.LockedAccessFileBlock('R', db.GetFile(), 1064, back, 6, "test"), 0u) << "short read";
+}
+
+TEST_F(DbOpenTest, FileOfAnotherFormatIsNotWrittenUntilTheLoadAcceptsIt) {
+    std::string path = PathOf("notes.dbs");
+    std::string bytes = "Quarterly notes of the studio, not a database.\r\n";
+    bytes.resize(3000, 'x');
+    WriteAll(path, bytes);
+    {
+        CDbEngine db;
+        ASSERT_NE(db.OpenDB(path, 0), 0);
+        EXPECT_TRUE(db.IsFormatPending());
+        EXPECT_EQ(db.WriteByteAt(DB_LOCK_AREA_LOC, 1), 0u) << "writes are refused";
+        db.CloseDB();
+    }
+    EXPECT_TRUE(ReadAll(path) == bytes) << "opening and closing wrote into it";
+    CDbEngine db;
+    ASSERT_NE(db.OpenDB(path, 0), 0);
+    db.AcceptFormat(0);
+    EXPECT_FALSE(db.IsFormatPending());
+    EXPECT_EQ(db.GetAnsweredFormat(), 0u);
+    EXPECT_EQ(PeekU32(path, DB_CLOSE_STATUS_LOC), 0u) << "accepted: now marked open";
+    EXPECT_EQ(ReadAll(path).substr(0, 4), "Quar") << "the version word stays";
+}
+
+TEST_F(DbOpenTest, WriteRefusedForLackOfSpaceSaysSoAndDoesNotWait) {
+    std::string path = PathOf("f.dbs");
+    DbFixture().Add({6, 1, "abcdef"}).Write(path);
+    CDbEngine db;
+    ASSERT_EQ(db.OpenDB(path, 0), 1);
+    uint8_t data[6] = {'z', 'y', 'x', 'w', 'v', 'u'};
+    ExpectBoxes({ui::IDOK});
+    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+    EXPECT_EQ(db.LockedAccessFileBlock('W', db.GetFile(), 1060, data, 6, "test"), 0u);
+    host::ClearInjectedFileErrors();
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back().rfind("Record at 1060 could not be written to the database file: ", 0), 0u)
+        << BoxTexts().back();
+    EXPECT_EQ(db.m_nLockedAccessWaits, 0u) << "no wait for another desk";
+    EXPECT_EQ(ReadAll(path).substr(1060, 6), "abcdef");
+    EXPECT_EQ(db.LockedAccessFileBlock('W', db.GetFile(), 1060, data, 6, "test"), 6u) << "the range was let go";
 }

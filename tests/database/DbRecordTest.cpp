@@ -72,20 +72,21 @@ TEST_F(DbRecordTest, FirstRecordsGoToTheStartAndFollowEachOther) {
     EXPECT_EQ(ListTest(), 1);
 }
 
-TEST_F(DbRecordTest, RewriteInPlaceOrMove) {
+TEST_F(DbRecordTest, RewriteGoesBesideTheCommittedCopy) {
     OpenNew();
     uint32_t a = Put(6, 1, "0123456789");
     uint32_t b = Put(6, 2, "other");
-    EXPECT_EQ(Put(6, 1, "short"), a) << "a smaller record stays";
-    EXPECT_EQ(PeekHeader(path_, a).nBlockLen, 10);
-    EXPECT_EQ(PeekHeader(path_, a).nDataLen, 5);
-    EXPECT_EQ(Get(a), "short");
-    uint32_t moved = Put(6, 1, "a much longer record");
-    EXPECT_EQ(moved, b + 36 + 5) << "to the end";
-    EXPECT_EQ(PeekHeader(path_, a).cStatus, '-') << "the old block is freed";
-    EXPECT_EQ(PeekHeader(path_, b).nNextLoc, moved);
-    EXPECT_EQ(db_.GetItemLoc(6, 1, 0, 0), moved);
-    EXPECT_EQ(Get(moved), "a much longer record");
+    uint32_t shorter = Put(6, 1, "short");
+    EXPECT_EQ(shorter, b + 36 + 5) << "a smaller record too goes into another block: the end";
+    EXPECT_EQ(PeekHeader(path_, a).cStatus, '-') << "then the old block is freed";
+    EXPECT_EQ(PeekHeader(path_, b).nNextLoc, shorter);
+    EXPECT_EQ(Get(shorter), "short");
+    uint32_t again = Put(6, 1, "0123456789");
+    EXPECT_EQ(again, a) << "the freed block takes the next version";
+    EXPECT_EQ(PeekHeader(path_, shorter).cStatus, '-');
+    EXPECT_EQ(db_.GetItemLoc(6, 1, 0, 0), again);
+    EXPECT_EQ(SaveGeneration(PeekHeader(path_, again)), 2) << "each save one generation on";
+    EXPECT_EQ(Get(again), "0123456789");
     EXPECT_EQ(Get(b), "other");
     EXPECT_EQ(ListTest(), 1);
 }
@@ -406,8 +407,8 @@ TEST_F(DbRecordTest, ReadAheadFollowsTheCopysOwnWrites) {
     OpenExisting();
     CDbEngine::ReadAheadScope scope(db_);
     EXPECT_EQ(Get(locs[1]), "second");
-    EXPECT_EQ(Put(6, 2, "SECOND"), locs[1]);
-    EXPECT_EQ(Get(locs[1]), "SECOND");
+    uint32_t rewritten = Put(6, 2, "SECOND");
+    EXPECT_EQ(Get(rewritten), "SECOND");
     uint32_t added = Put(6, 3, "third");
     EXPECT_EQ(Get(added), "third") << "a block past the stretch read before";
     EXPECT_EQ(Get(locs[0]), "first");

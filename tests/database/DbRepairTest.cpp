@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
+#include "database/Database.h"
 #include "database/DbEngine.h"
+#include "platform/host/File.h"
 
 namespace {
 
@@ -111,13 +116,16 @@ TEST_F(DbRepairTest, BrokenListsAreReportedAndRepaired) {
          [](const std::string& p, const std::vector<uint32_t>& l) { PokeU32(p, l[0] + kOffPrev, 5); },
          {"1 errors found.", "First record pointer to previous record wrong (5).",
           " First record pointer to previous record repaired (4294967295)."}},
+        // The block the links pass by is linked in again, not absorbed by the block before it.
         {"lost block, forward", 'F',
          [](const std::string& p, const std::vector<uint32_t>& l) {
              PokeU32(p, l[0] + kOffNext, l[2]);
              PokeU32(p, l[2] + kOffPrev, l[0]);
          },
-         {"1 errors found.", "Record at 1024 has invalid indicated block size 3 < 44 available.",
-          " Block size set to 44."}},
+         {"2 errors found.", "Record at 1063 lies outside the linked list.",
+          "Record at 1024 has invalid pointer 1104 to next record at 1063.", " Pointer to next record set to 1063.",
+          "Record at 1104 has invalid pointer 1024 to previous record at 1063.",
+          " Pointer to previous record set to 1063."}},
         {"lost block, combined", 'a',
          [](const std::string& p, const std::vector<uint32_t>& l) {
              PokeU32(p, l[0] + kOffNext, l[2]);
@@ -127,8 +135,13 @@ TEST_F(DbRepairTest, BrokenListsAreReportedAndRepaired) {
           " Pointer to next record set to 1063.",
           "Record at 1104 has invalid pointer 1024 to previous record at 1063.",
           " Pointer to previous record set to 1063."}},
-        {"overlapping block", 'F',
-         [](const std::string& p, const std::vector<uint32_t>& l) { PokeU32(p, l[0] + kOffBlockLen, 60); },
+        // A block length too large: a record whose data fits the room stays live.
+        {"overlapping block, data fits", 'F',
+         [](const std::string& p, const std::vector<uint32_t>& l) { PokeByte(p, l[0] + kOffBlockLen, 60); },
+         {"1 errors found.", "Record at 1024 has invalid indicated block size 60 > 3 available.",
+          " Block size set to 3."}},
+        {"overlapping block, data does not fit", 'F',
+         [](const std::string& p, const std::vector<uint32_t>& l) { PokeU32(p, l[0] + kOffBlockLen, 10 << 16 | 60); },
          {"1 errors found.", "Record at 1024 has invalid indicated block size 60 > 3 available.",
           " Record marked as deleted status -.", " Block size set to 3."}},
         {"bad status", 'F',
@@ -144,11 +157,7 @@ TEST_F(DbRepairTest, BrokenListsAreReportedAndRepaired) {
         std::vector<std::string> tested = Test(c.method, 0, 0);
         std::vector<std::string> repaired = Test(c.method, 1, 0);
         EXPECT_EQ(repaired[0], "Test and repair linked list structure.");
-        ASSERT_EQ(repaired[2], "Number of headers found is " +
-                                   std::to_string(c.method == 'F' && std::string(c.name).find("lost") != std::string::npos
-                                                      ? 2
-                                                      : 3) +
-                                   ".");
+        ASSERT_EQ(repaired[2], "Number of headers found is 3.");
         std::vector<std::string> after(repaired.begin() + 3, repaired.end());
         EXPECT_EQ(after, c.expected);
         // The test alone reports the same errors without the repair lines.
@@ -186,4 +195,154 @@ TEST_F(DbRepairTest, BlockDescriptions) {
     EXPECT_EQ(db_.GetBlockDescription(locs[1]),
               "[1063.MARKDEL, size 1, used 1, LAST] [Table 13/4, key 2/4][User code 1]z");
     EXPECT_EQ(db_.GetBlockDescription(5000), "Error in reading from file location 5000, table 0, key 0");
+}
+
+namespace {
+
+struct CraftedCase {
+    const char* name;
+    void (*craft)(const std::string& path);
+    std::string namedBy;  // the line of the forward list test that names the fault
+    bool cut;             // the header array finds the list cut
+};
+
+// A at 1024 ("abc"), B at 1063 ("defgh"), C at 1104 ("ijkl"), written by the engine.
+const CraftedCase kCrafted[] = {
+    {"next location into another record's data", [](const std::string& p) { PokeU32(p, 1024 + kOffNext, 1073); },
+     "Record at 1024 has invalid pointer 1073 to next record at 1063.", true},
+    {"next location below the current one", [](const std::string& p) { PokeU32(p, 1063 + kOffNext, 1030); },
+     "Record at 1063 has invalid pointer 1030 to next record at 1104.", true},
+    {"block length too large, data fits", [](const std::string& p) { PokeByte(p, 1024 + kOffBlockLen, 60); },
+     "Record at 1024 has invalid indicated block size 60 > 3 available.", false},
+    {"block cut out of the chain",
+     [](const std::string& p) {
+         PokeU32(p, 1024 + kOffNext, 1104);
+         PokeU32(p, 1104 + kOffPrev, 1024);
+     },
+     "Record at 1024 has invalid pointer 1104 to next record at 1063.", true},
+};
+
+const struct {
+    uint8_t table;
+    uint32_t key;
+    const char* data;
+    uint32_t loc;
+} kCraftedRecords[] = {{6, 1, "abc", 1024}, {6, 2, "defgh", 1063}, {7, 3, "ijkl", 1104}};
+
+class DbCraftedFileTest : public DbRepairTest {
+protected:
+    void Craft(const CraftedCase& c) {
+        // Closing the last case's file may mend its end of list, and say so.
+        ExpectBoxes({ui::IDOK});
+        db_.CloseDB();
+        ui::test::GetHooks().messageBoxAnswers.clear();
+        std::remove(path_.c_str());
+        {
+            CDbEngine maker;
+            ASSERT_EQ(maker.OpenDB(path_, 1), 1);
+            for (const auto& r : kCraftedRecords) {
+                std::memcpy(maker.m_cBuffer, r.data, std::strlen(r.data));
+                ASSERT_EQ(maker.WriteRecord(static_cast<uint32_t>(std::strlen(r.data)), r.table, r.key, 0, 0), r.loc);
+            }
+            maker.CloseDB();
+        }
+        c.craft(path_);
+        Open();
+    }
+    std::string ReadAt(uint32_t loc) {
+        uint32_t n = db_.ReadRecord(loc, false);
+        return std::string(reinterpret_cast<char*>(db_.m_cBuffer), n);
+    }
+};
+
+}  // namespace
+
+TEST_F(DbCraftedFileTest, ReportOnlyWalksLeaveTheFileAsItIsAndNameTheFault) {
+    for (const CraftedCase& c : kCrafted) {
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        const std::string before = ReadAll(path_);
+        std::vector<std::string> forward = Test('F', 0, 0);
+        EXPECT_TRUE(Has(forward, c.namedBy));
+        for (char method : {'B', 'D', 'a'}) {
+            std::vector<std::string> report;
+            db_.TestAndRepairHeaders(method, 0, report);
+        }
+        std::vector<std::string> analysis;
+        db_.AnalyzeHeaderSearches(analysis);
+        std::vector<uint32_t> locs;
+        db_.FindAllHeaders(locs, nullptr);
+        for (uint32_t loc : locs) db_.GetBlockDescription(loc);
+        EXPECT_TRUE(ReadAll(path_) == before) << "a walk asked to report wrote into the file";
+    }
+}
+
+TEST_F(DbCraftedFileTest, LoadThenAddKeepsEveryLiveRecord) {
+    for (const CraftedCase& c : kCrafted) {
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        ExpectBoxes({ui::IDOK});  // a next location out of the file is mended, and said so
+        db_.MakeFileHeaderArray(nullptr, nullptr);
+        ui::test::GetHooks().messageBoxAnswers.clear();
+        EXPECT_EQ(db_.IsChainCut(), c.cut);
+        const uint32_t sizeBefore = static_cast<uint32_t>(ReadAll(path_).size());
+        std::memcpy(db_.m_cBuffer, "added", 5);
+        uint32_t added = db_.WriteRecord(5, 6, 9, 0, 0);
+        ASSERT_NE(added, LOC_NONE);
+        if (c.cut) EXPECT_GE(added, sizeBefore) << "behind a cut list, new blocks go at the file's end";
+        EXPECT_EQ(ReadAt(added), "added");
+        for (const auto& r : kCraftedRecords) EXPECT_EQ(ReadAt(r.loc), r.data) << r.loc;
+    }
+}
+
+TEST_F(DbCraftedFileTest, RepairKeepsEveryRecordWhoseDataIsWhole) {
+    for (const CraftedCase& c : kCrafted) {
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        Test('F', 1, 0);
+        EXPECT_EQ(Test('F', 0, 1).back(), "No problems found.");
+        EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+        db_.MakeFileHeaderArray(nullptr, nullptr);
+        EXPECT_FALSE(db_.IsChainCut());
+        for (const auto& r : kCraftedRecords) {
+            uint32_t n = db_.ReadRecord(r.table, r.key);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(db_.m_cBuffer), n), r.data) << r.key;
+        }
+    }
+}
+
+TEST_F(DbRepairTest, RepairNamesAHeaderItCouldNotWrite) {
+    std::vector<uint32_t> locs = WriteSound();
+    PokeU32(path_, locs[1] + kOffPrev, 7777);
+    Open();
+    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+    std::vector<std::string> report;
+    int rewritten = -1;
+    EXPECT_EQ(db_.TestAndRepairHeaders('F', 1, report, &rewritten), 0);
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 3, report.end()),
+              (std::vector<std::string>{"1 errors found.",
+                                        "Record at 1063 has invalid pointer 7777 to previous record at 1024.",
+                                        " Header at 1063 could not be written; not repaired."}));
+    EXPECT_EQ(rewritten, 0);
+    EXPECT_EQ(PeekHeader(path_, locs[1]).nPrevLoc, 7777u);
+}
+
+TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
+    // A save cut before it freed the old block: the new version went into a block earlier in
+    // the file, one generation on.
+    std::vector<uint32_t> locs =
+        DbFixture().Add({6, 1, "one"}).Add({6, 2, "NEW"}).Add({6, 2, "old"}).Add({6, 3, "three"}).Write(path_);
+    PokeByte(path_, locs[1] + 3, 1);
+    CDatabase raw;
+    ASSERT_TRUE(raw.OpenRawFile(path_));
+    std::vector<std::string> report;
+    EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 1);
+    raw.CloseRawFile();
+    EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+    Open();
+    db_.MakeFileHeaderArray(nullptr, nullptr);
+    EXPECT_EQ(db_.GetHeaderArray().size(), 3u);
+    uint32_t n = db_.ReadRecord(6u, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(db_.m_cBuffer), n), "NEW");
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
 #include "database/DbEngine.h"
@@ -130,53 +131,43 @@ TEST_F(DbSharedFileTest, CopiesWithoutNetworkSeeEachOtherThroughTheFile) {
     EXPECT_EQ(ReadAll(path_)[DB_LOCK_AREA_LOC], 0);
 }
 
-TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesAFileThatReopens) {
-    struct Case {
-        const char* step;
-        const char* record;   // what the save writes for key 2
-        bool damaged;         // key 2 then reads as damaged
-        const char* readsAs;  // else its content
-    } cases[] = {
-        {"data written", "NEW", true, nullptr},                 // in place: data without its header
-        {"header written", "NEW", false, "NEW"},                // in place, complete
-        {"data written", "a longer record", false, "two"},      // moved: new block not committed
-        {"header written", "a longer record", false, "two"},    // moved: new block not linked yet
-        {"linked", "a longer record", false, "two"},            // old block not freed yet
-        {"old block freed", "a longer record", false, "a longer record"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.step) + " / " + c.record);
-        std::vector<uint32_t> locs =
-            DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Add({6, 3, "three"}).Write(path_);
-        std::string step = c.step, record = c.record;
-        pid_t child = Fork([&] {
+TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
+    // Key 2 holds "two"; the save writes a record of the same, a shorter and a longer length.
+    // Until the old block is freed the old version is the one found; after it, the new one.
+    const char* const steps[] = {"block chosen", "data written", "header written", "linked", "old block freed"};
+    for (std::string record : {"NEW", "tw", "a longer record"}) {
+        for (std::string step : steps) {
+            SCOPED_TRACE(step + " / " + record);
+            std::vector<uint32_t> locs =
+                DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Add({6, 3, "three"}).Write(path_);
+            pid_t child = Fork([&] {
+                CDbEngine db;
+                if (db.OpenDB(path_, 0) != 1) return 2;
+                db.MakeFileHeaderArray(nullptr, nullptr);
+                CDbEngine::s_SaveStepHook = [&](const char* s) {
+                    if (step == s) raise(SIGKILL);
+                };
+                std::memcpy(db.m_cBuffer, record.data(), record.size());
+                db.WriteRecord(static_cast<uint32_t>(record.size()), 6, 2, 0, 0);
+                return 3;
+            });
+            EXPECT_EQ(ExitCodeOf(child), 1000 + SIGKILL) << "killed at the step";
+            EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
             CDbEngine db;
-            if (db.OpenDB(path_, 0) != 1) return 2;
+            ASSERT_EQ(db.OpenDB(path_, 0), 2) << "not closed cleanly";
+            // A new block written whole but not linked yet lies behind the end of the list: the
+            // list test names it (the repair links it in); the list itself is sound.
+            std::vector<std::string> report;
+            EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), step == "header written" ? 0 : 1) << report.back();
             db.MakeFileHeaderArray(nullptr, nullptr);
-            CDbEngine::s_SaveStepHook = [&](const char* s) {
-                if (step == s) raise(SIGKILL);
+            auto read = [&](uint32_t key) {
+                uint32_t n = db.ReadRecord(6u, key);
+                return std::string(reinterpret_cast<char*>(db.m_cBuffer), n);
             };
-            std::memcpy(db.m_cBuffer, record.data(), record.size());
-            db.WriteRecord(static_cast<uint32_t>(record.size()), 6, 2, 0, 0);
-            return 3;
-        });
-        int code = ExitCodeOf(child);
-        EXPECT_EQ(code, 1000 + SIGKILL) << "killed at the step";
-        CDbEngine db;
-        ASSERT_EQ(db.OpenDB(path_, 0), 2) << "not closed cleanly";
-        std::vector<std::string> report;
-        EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), 1) << report.back();
-        db.MakeFileHeaderArray(nullptr, nullptr);
-        auto read = [&](uint32_t key) {
-            uint32_t n = db.ReadRecord(6u, key);
-            return std::string(reinterpret_cast<char*>(db.m_cBuffer), n);
-        };
-        EXPECT_EQ(read(1), "one");
-        EXPECT_EQ(read(3), "three");
-        if (c.damaged)
-            EXPECT_EQ(db.ReadRecord(6u, 2u), 0u);
-        else
-            EXPECT_EQ(read(2), c.readsAs);
-        db.CloseDB();
+            EXPECT_EQ(read(1), "one");
+            EXPECT_EQ(read(3), "three");
+            EXPECT_EQ(read(2), step == "old block freed" ? record : "two");
+            db.CloseDB();
+        }
     }
 }

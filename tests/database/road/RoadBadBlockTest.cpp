@@ -17,6 +17,7 @@
 #include "dialogs/DatabaseDialogs.h"
 #include "database/DataHeader.h"
 #include "database/Database.h"
+#include "records/PackageRecord.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TestFiles.h"
 #include "database/UserRegData.h"
@@ -98,19 +99,35 @@ protected:
         db_->CloseDatabase();
         db_.reset();
         ASSERT_NE(damagedLoc_, LOC_NONE);
+        DamageData(damagedLoc_);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ui::test::GetHooks().dialogsRun.clear();
+        original_ = ReadAll(name_ + ".dbs");
+    }
+    // Opens the database and aborts at the "Problems found in data" question; gives its text.
+    std::string OpenAbortingAtTheQuestion()
+    {
+        std::string message;
+        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+            message = d.GetDlgItemText(2082);
+            ui::test::Click(d, ui::IDOK);
+        });
+        ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+        EXPECT_FALSE(Open());
+        return message;
+    }
+    // Overwrites the record bytes of the person's block at `loc`.
+    void DamageData(uint32_t loc)
+    {
         std::fstream f(name_ + ".dbs", std::ios::in | std::ios::out | std::ios::binary);
         uint8_t raw[DB_HEADER_LEN];
-        f.seekg(damagedLoc_);
+        f.seekg(loc);
         f.read(reinterpret_cast<char*>(raw), DB_HEADER_LEN);
         stDataHeader h;
         h.Unpack(raw);
         ASSERT_EQ(h.nTable, TABLE_PERSON);
-        f.seekp(damagedLoc_ + DB_HEADER_LEN);
+        f.seekp(loc + DB_HEADER_LEN);
         f.write(std::string(h.nDataLen, '\xFF').data(), h.nDataLen);
-        f.close();
-        ui::test::GetHooks().messageBoxTexts.clear();
-        ui::test::GetHooks().dialogsRun.clear();
-        original_ = ReadAll(name_ + ".dbs");
     }
     uint32_t AddPerson(const std::string& last, const std::string& first)
     {
@@ -157,18 +174,77 @@ TEST_F(RoadBadBlockTest, AbortLeavesTheFileAsItWas)
 
 TEST_F(RoadBadBlockTest, QuestionNamesTheDamage)
 {
-    std::string message;
-    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
-        message = d.GetDlgItemText(2082);
-        ui::test::Click(d, ui::IDOK);
-    });
-    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
-    EXPECT_FALSE(Open());
+    const std::string message = OpenAbortingAtTheQuestion();
     const std::string prefix = "1 corrupted records in " + db_->GetTableName(TABLE_PERSON) + "\r\nUnable to load 1 out of ";
     EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
     const std::string tail = kProblemsTail;
     ASSERT_GE(message.size(), tail.size());
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+    ExpectNoFailures();
+}
+
+TEST_F(RoadBadBlockTest, QuestionNamesListAndReferenceProblemsOnlyWhenFound)
+{
+    struct Case {
+        const char* name;
+        bool breakList;
+        bool brokenReference;
+        std::string lines;  // what stands between the count of records not loaded and the tail
+    } cases[] = {
+        {"sound list, no broken reference", false, false, ""},
+        {"broken list", true, false, "Errors in linked list format\r\n"},
+        {"one broken reference", false, true, "1 problems in table references\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.reset();
+        std::filesystem::remove(name_ + ".dbs");
+        ASSERT_TRUE(Open());
+        AddPerson("Smith", "Ann");
+        const uint32_t damaged = AddPerson("Jones", "Bob");
+        if (c.brokenReference) {
+            CPackageRecord package;
+            package.m_sName = "Gold";
+            package.m_Items = {4242};
+            ASSERT_EQ(db_->AddTableItem(TABLE_PACKAGE, LOC_NONE, &package, 0, 0, nullptr), 1);
+        }
+        uint32_t loc = LOC_NONE;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
+            if (e.nCode == damaged) loc = e.nFileLoc;
+        db_->CloseDatabase();
+        db_.reset();
+        DamageData(loc);
+        if (c.breakList) {
+            // The first block claims 256 bytes more than lie before the next header.
+            std::fstream f(name_ + ".dbs", std::ios::in | std::ios::out | std::ios::binary);
+            f.seekg(1024 + 17);
+            char high = 0;
+            f.get(high);
+            f.seekp(1024 + 17);
+            f.put(static_cast<char>(high + 1));
+        }
+        ui::test::GetHooks().messageBoxTexts.clear();
+        const std::string message = OpenAbortingAtTheQuestion();
+        const std::string counted = " data records. \r\n";
+        const size_t from = message.find(counted);
+        const size_t to = message.rfind(kProblemsTail);
+        ASSERT_NE(from, std::string::npos) << message;
+        ASSERT_NE(to, std::string::npos) << message;
+        EXPECT_EQ(message.substr(from + counted.size(), to - from - counted.size()), c.lines);
+        ExpectNoFailures();
+    }
+}
+
+TEST_F(RoadBadBlockTest, FileOfAnotherFormatAbortedAtTheQuestionIsNotWritten)
+{
+    {
+        std::fstream f(name_ + ".dbs", std::ios::in | std::ios::out | std::ios::binary);
+        f.put(5);
+    }
+    const std::string before = ReadAll(name_ + ".dbs");
+    const std::string message = OpenAbortingAtTheQuestion();
+    EXPECT_EQ(message.rfind("File format version (5) is invalid.", 0), 0u) << message;
+    EXPECT_TRUE(ReadAll(name_ + ".dbs") == before) << "the file was written before its format was accepted";
     ExpectNoFailures();
 }
 

@@ -305,12 +305,11 @@ TEST_F(RoadMultiCopyTest, CopyKilledInTheMiddleOfASaveHoldsNobodyUp) {
     ASSERT_TRUE(fresh.Started());
     if (getenv("DQ_DRIVER_TRACE")) fresh.Command("trace 2");
     ASSERT_EQ(fresh.Command("opendb " + name_ + " " + kPasswords[2], 30000).at(0), "1");
-    // The record torn by the kill is reported as damaged; the others are as they were saved.
-    // (The "Problems found in data" box is answered No by default: the repair road follows,
-    // whose backup question shows it, and the torn block is set aside.)
-    EXPECT_TRUE(fresh.SawLine("BOX You have the option of making a backup file before attempting to make the repair."))
-        << "the torn record was not found damaged";
-    EXPECT_EQ(fresh.Command("person " + bob), Words{"-"});
+    // The save cut short wrote beside the committed copy: the record keeps its old version, no
+    // record is damaged, and the others are as they were saved.
+    EXPECT_FALSE(fresh.SawLine("BOX You have the option of making a backup file before attempting to make the repair."))
+        << "a record was found damaged";
+    EXPECT_EQ(fresh.Command("person " + bob), (Words{"Jones", "Bob"}));
     EXPECT_EQ(fresh.Command("person " + ann), (Words{"Smith", "Ann"}));
     EXPECT_EQ(fresh.Command("person " + cid), (Words{"Brown", "Cyd"}));
     EXPECT_EQ(fresh.Command("person " + dan), (Words{"Green", "Dan"}));
