@@ -174,7 +174,8 @@ TEST_F(LauncherTest, TypedCodeNeedsACodeAndTheSignInLevel)
     UserAccessLevel = 1;
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     view().HandleKey(ui::VK_RETURN, false);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Access denied to this user."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Access denied to this user.\nThis command needs access level 5; this user has level 1."});
     EXPECT_EQ(view().GetTypedCode(), "");
 }
 
