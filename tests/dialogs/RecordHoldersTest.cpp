@@ -52,41 +52,13 @@ class RecordHoldersTest : public BesideCopyTest, public ::testing::WithParamInte
 protected:
     RecordHoldersTest() : BesideCopyTest("H") {}
 
-    // A student with three private lessons (a teacher set, so a use asks for none), and a second
-    // purchase of his that nothing here changes.
+    // A student with three private lessons (a teacher set, so a use asks for none) and two
+    // payments due, and a second purchase of his that nothing here changes.
     void MakeFixture(CDatabase& db) override
     {
-        CPerson student('C');
-        student.m_sLastName = "Quill";
-        student.m_sFirstName = "Zelda";
-        student.m_cField33 = '0';  // no contact wanted: the sheet's pages open without an address
-        ASSERT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &student, 0, 0, nullptr), 1);
-        student_ = student.m_nCode;
-        for (uint32_t* code : {&purchase_, &bystander_}) {
-            CPurchaseRecord purchase;
-            purchase.m_nPerson = student_;
-            purchase.m_sDescription = code == &purchase_ ? "Private lessons" : "Shoes";
-            auto item = std::make_unique<CPurchaseItem>();
-            item->m_sName = "Private lesson";
-            item->m_cKind = 'p';
-            item->m_nCount = 3;
-            for (int i = 0; i < 3; ++i) {
-                auto token = std::make_unique<CScheduleToken>();
-                token->m_cKind = 'p';
-                token->m_cState = 'N';
-                token->m_nField8 = 0;
-                item->m_Tokens.push_back(std::move(token));
-            }
-            purchase.m_Items.push_back(std::move(item));
-            for (int i = 0; code == &purchase_ && i < 2; ++i) {
-                auto payment = std::make_unique<CSchedulePayment>();
-                payment->m_cKind = 'U';
-                payment->m_dAmount = 50.0;
-                purchase.m_Payments.push_back(std::move(payment));
-            }
-            ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
-            *code = purchase.m_nCode;
-        }
+        student_ = AddStudent(db);
+        purchase_ = AddLessons(db, student_, "Private lessons", 2);
+        bystander_ = AddLessons(db, student_, "Shoes", 0);
     }
 
     // The other desk's change of the purchase, landed here.

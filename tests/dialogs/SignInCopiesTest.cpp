@@ -26,28 +26,8 @@ protected:
     // One student with three private lessons.
     void MakeFixture(CDatabase& db) override
     {
-        CPerson student('C');
-        student.m_sLastName = "Quill";
-        student.m_sFirstName = "Zelda";
-        ASSERT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &student, 0, 0, nullptr), 1);
-        student_ = student.m_nCode;
-        CPurchaseRecord purchase;
-        purchase.m_nPerson = student_;
-        purchase.m_sDescription = "Private lessons";
-        auto item = std::make_unique<CPurchaseItem>();
-        item->m_sName = "Private lesson";
-        item->m_cKind = 'p';
-        item->m_nCount = 3;
-        for (int i = 0; i < 3; ++i) {
-            auto token = std::make_unique<CScheduleToken>();
-            token->m_cKind = 'p';
-            token->m_cState = 'N';
-            token->m_nField8 = 0;
-            item->m_Tokens.push_back(std::move(token));
-        }
-        purchase.m_Items.push_back(std::move(item));
-        ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
-        purchase_ = purchase.m_nCode;
+        student_ = AddStudent(db);
+        purchase_ = AddLessons(db, student_, "Private lessons", 0);
     }
 
     const CPurchaseRecord& Purchase() const

@@ -42,6 +42,43 @@ void BesideCopyTest::ScriptPassword(const std::string& text)
     });
 }
 
+uint32_t BesideCopyTest::AddStudent(CDatabase& db)
+{
+    CPerson student('C');
+    student.m_sLastName = "Quill";
+    student.m_sFirstName = "Zelda";
+    student.m_cField33 = '0';
+    EXPECT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &student, 0, 0, nullptr), 1);
+    return student.m_nCode;
+}
+
+uint32_t BesideCopyTest::AddLessons(CDatabase& db, uint32_t student, const std::string& description, int payments)
+{
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = student;
+    purchase.m_sDescription = description;
+    auto item = std::make_unique<CPurchaseItem>();
+    item->m_sName = "Private lesson";
+    item->m_cKind = 'p';
+    item->m_nCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        auto token = std::make_unique<CScheduleToken>();
+        token->m_cKind = 'p';
+        token->m_cState = 'N';
+        token->m_nField8 = 0;
+        item->m_Tokens.push_back(std::move(token));
+    }
+    purchase.m_Items.push_back(std::move(item));
+    for (int i = 0; i < payments; ++i) {
+        auto payment = std::make_unique<CSchedulePayment>();
+        payment->m_cKind = 'U';
+        payment->m_dAmount = 50.0;
+        purchase.m_Payments.push_back(std::move(payment));
+    }
+    EXPECT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
+    return purchase.m_nCode;
+}
+
 void BesideCopyTest::SetUp()
 {
     DialogTest::SetUp();

@@ -43,6 +43,11 @@ protected:
     bool RefreshNow();
     // The log-on answered with this password, for the next OpenDatabase.
     static void ScriptPassword(const std::string& text);
+    // A student "Zelda Quill" added through `db` (no contact wanted): the code.
+    static uint32_t AddStudent(CDatabase& db);
+    // A purchase of three private lessons (teacher code 0, unscheduled) with `payments` payments
+    // of 50.00 due, added through `db`: the code.
+    static uint32_t AddLessons(CDatabase& db, uint32_t student, const std::string& description, int payments);
 
     std::string folder_;
     std::string name_;
