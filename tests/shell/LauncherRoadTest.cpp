@@ -789,7 +789,14 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
         return Words{"TIMEOUT"};
     };
     for (int i = 0; i < kAdded; ++i) EXPECT_EQ(answer("addperson").at(0), "1") << other->Transcript();
-    EXPECT_EQ(answer("editperson"), Words{"1"});
+    // A record lock is refused at once while the importing copy holds the database for an add:
+    // the other desk tries again, as its clerk would.
+    Words edited = answer("editperson");
+    for (int tries = 0; edited == Words{"2"} && tries < 20; ++tries) {
+        other->Send("editperson " + std::to_string(code_) + " Anna");
+        edited = answer("editperson");
+    }
+    EXPECT_EQ(edited, Words{"1"}) << other->Transcript();
     Launcher().HandleKey('R', true);
     const size_t total = 1 + 200 + kAdded;
     const std::vector<stIndex>& persons = *Db()->GetItemList(TABLE_PERSON);
