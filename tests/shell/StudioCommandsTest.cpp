@@ -5,6 +5,7 @@
 
 #include "StudioWalkTest.h"
 
+#include "common/DataPaths.h"
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPaymentEdit.h"
@@ -29,6 +30,7 @@
 #include "views/ScheduleView.h"
 #include "views/TeacherGrid.h"
 #include "widgets/AppHelpers.h"
+#include "widgets/CommandGuards.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -50,11 +52,15 @@ protected:
         StudioWalkTest::TearDown();
     }
 
-    // What the clerk sees of a command's work: boxes, dialogs, file dialogs, the view shown, the
-    // grids and the top-level windows shown.
+    // What the clerk sees of a command's work: boxes, dialogs, file dialogs, viewer windows run,
+    // the view shown, the grids and top-level windows shown, and the current list's lines with
+    // the highlighted one.
     struct stSeen {
         size_t boxes, dialogs, fileDialogs;
-        int view, grids, windows;
+        int frames, view, grids;
+        std::set<QWidget*> windows;
+        int lines;
+        std::string highlighted;
         bool operator==(const stSeen&) const = default;
     };
     std::vector<ui::Window*> Grids()
@@ -68,11 +74,24 @@ protected:
     stSeen Seen()
     {
         const ui::test::Hooks& h = ui::test::GetHooks();
-        int windows = 0;
+        stSeen seen{h.messageBoxes.size(), h.dialogsRun.size(), h.fileDialogRequests.size(), frames_,
+                    Frame().GetCurrentView(), static_cast<int>(Grids().size()), {}, 0, {}};
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) ++windows;
-        return {h.messageBoxes.size(), h.dialogsRun.size(), h.fileDialogRequests.size(), Frame().GetCurrentView(),
-                static_cast<int>(Grids().size()), windows};
+            if (w->isVisible()) seen.windows.insert(w);
+        if (auto* list = dynamic_cast<CScrollBase*>(Frame().GetViewObject(Frame().GetCurrentView()))) {
+            seen.lines = list->m_nMaxLines;
+            char mark = 0, status = 0;
+            if (list->m_nHiLiteLine < list->m_nMaxLines) list->GetLine(list->m_nHiLiteLine, mark, status, seen.highlighted);
+        }
+        return seen;
+    }
+    // Runs a command of the frame as the walk does: the viewer windows it runs are counted.
+    void Run(int id)
+    {
+        ui::test::Hooks& h = ui::test::GetHooks();
+        h.frameScripts.clear();
+        for (int i = 0; i < 4; ++i) h.frameScripts.push_back([this](ui::Window&) { ++frames_; });
+        Frame().SendCommand(id);
     }
     void CloseGrids()
     {
@@ -95,6 +114,12 @@ protected:
         h.checkLayouts = false;
         ui::test::SetPrintRecorder(&pages_);
     }
+    // Opens a view, then shows all its lines again with the command that does.
+    void ShowAll(int command, const std::function<void()>& open)
+    {
+        open();
+        if (Frame().QueryCommandState(command).IsEnabled()) Frame().SendCommand(command);
+    }
     template <class V>
     V& View(int n)
     {
@@ -104,6 +129,7 @@ protected:
     }
 
     ui::PageModel pages_;
+    int frames_ = 0;
 };
 
 // ---- The walk ------------------------------------------------------------------------------
@@ -137,8 +163,8 @@ TEST_F(StudioCommandsTest, EveryMenuCommandAndButtonWorksOrIsGreyedForItsReason)
     StartProgram();
     StartWalk();
     // Commands whose work shows nothing new: the refresh reads the file again, the status bar
-    // and its check mark toggle.
-    const std::set<int> silent = {30003, 30030, 59393};
+    // and its check mark toggle, the categories are written to a text file, the students sorted.
+    const std::set<int> silent = {30003, 30030, 59393, 32944, 32894};
     // Commands that end the session; the launcher tests run them.
     const std::set<int> notRun = {57602, 57665, 32911};
     for (int id : Frame().GetMenu().CommandIds()) {
@@ -152,7 +178,7 @@ TEST_F(StudioCommandsTest, EveryMenuCommandAndButtonWorksOrIsGreyedForItsReason)
         }
         if (notRun.count(id)) continue;
         const stSeen before = Seen();
-        Frame().SendCommand(id);
+        Run(id);
         ForgetUnscripted();
         if (!silent.count(id)) {
             EXPECT_NE(Seen(), before) << "a live command shows something";
@@ -184,21 +210,36 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
         int view;
         std::function<void()> open;
         const char* line;  // the line highlighted
-        // Commands greyed with that line highlighted, and why.
-        std::map<int, const char*> greyed;
+        // Why a command is greyed with that line highlighted; null: it is live.
+        std::function<const char*(int id)> greyed;
         // Commands not run here: they write the file at once (DatabaseViewTest runs them).
         std::set<int> notRun;
     };
+    auto none = [](int) -> const char* { return nullptr; };
+    // Cancel and Uncancel run in the walk: the purchase's state decides which are live.
+    const uint32_t bronze = codes_.purchase;
+    auto purchaseState = [db, bronze](int id) -> const char* {
+        const auto* p = static_cast<const CPurchaseRecord*>(db->GetItem(TABLE_PURCHASE, bronze));
+        const bool inForce = p && p->m_nStatus == CPurchaseRecord::STATUS_ACTIVE;
+        if (id == CPurchaseView::kCmdUncancel && inForce) return "the purchase is in force";
+        if ((id == CPurchaseView::kCmdEdit || id == CPurchaseView::kCmdCancel || id == CPurchaseView::kCmdConvert) &&
+            !inForce)
+            return "the purchase is not in force";
+        return nullptr;
+    };
+    auto paymentMode = [](int id) -> const char* {
+        return id == CPaymentView::kCmdAll ? "all are shown already" : nullptr;
+    };
     const stList lists[] = {
-        {3, [&] { Frame().StudentView(db); }, "Student", {}, {}},
-        {2, [&] { Frame().TeacherView(db); }, "Teach", {}, {}},
-        {8, [&] { Frame().InterviewView(db); }, "", {}, {}},
-        {4, [&] { Frame().MaillistView(db, 'C'); }, "", {}, {}},
-        {5, [&] { Frame().PurchaseView(db); }, "Bronze package",
-         {{CPurchaseView::kCmdUncancel, "the purchase is in force"}}, {}},
-        {6, [&] { Frame().PaymentView(db); }, "Cash at desk", {{CPaymentView::kCmdAll, "all are shown already"}}, {}},
-        {7, [&] { Frame().ScheduleView(db); }, "Studio party", {}, {}},
-        {1, [&] { Frame().DatabaseView(db, 0); }, "", {},
+        {3, [&] { Frame().StudentView(db); }, "Student", none, {}},
+        {2, [&] { Frame().TeacherView(db); }, "Teach", none, {}},
+        {8, [&] { Frame().InterviewView(db); }, "", none, {}},
+        {4, [&] { Frame().MaillistView(db, 'C'); }, "", none, {}},
+        {5, [&] { Frame().PurchaseView(db); }, "Bronze package", purchaseState, {}},
+        // The walk's own mode and filter commands are undone before the next command.
+        {6, [&] { ShowAll(CPaymentView::kCmdAll, [&] { Frame().PaymentView(db); }); }, "30.50", paymentMode, {}},
+        {7, [&] { ShowAll(CScheduleView::kCmdAllTypes, [&] { Frame().ScheduleView(db); }); }, "Studio party", none, {}},
+        {1, [&] { Frame().DatabaseView(db, 0); }, "", none,
          {CDatabaseView::kCmdDeleteRecord, CDatabaseView::kCmdUndeleteRecord, CDatabaseView::kCmdMarkLast,
           CDatabaseView::kCmdUnlockAll}},
     };
@@ -215,7 +256,7 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
                                   CScheduleView::kCmdGroupLessons, CPaymentView::kCmdFindRepeat};
     for (const stList& list : lists) {
         auto open = [&] {
-            if (Frame().GetCurrentView() != list.view) list.open();
+            list.open();
             ASSERT_EQ(Frame().GetCurrentView(), list.view);
             auto* view = dynamic_cast<CScrollBase*>(Frame().GetViewObject(list.view));
             if (view && *list.line) {
@@ -228,14 +269,15 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
             SCOPED_TRACE("view " + std::to_string(list.view) + " command " + std::to_string(id));
             open();
             const bool enabled = Frame().QueryCommandState(id).IsEnabled();
-            EXPECT_EQ(enabled, list.greyed.count(id) == 0);
+            const char* reason = list.greyed(id);
+            EXPECT_EQ(enabled, reason == nullptr) << (reason ? reason : "live");
             if (!enabled) {
                 EXPECT_FALSE(Frame().SendCommand(id)) << "a greyed command does not run";
                 continue;
             }
             if (list.notRun.count(id)) continue;
             const stSeen before = Seen();
-            Frame().SendCommand(id);
+            Run(id);
             ForgetUnscripted();
             if (!silent.count(id)) {
                 EXPECT_NE(Seen(), before) << "a live command shows something";
@@ -308,14 +350,15 @@ TEST_F(StudioCommandsTest, PaymentViewRecordsPaymentsCreditsAndTheRefundOfARecei
         const char* amount;
         char type;
     } cases[] = {
-        {CPaymentView::kCmdToStudio, "Non-contract payment/purchase", 1077, "Walk-in shoes", "40", 'R'},
-        {CPaymentView::kCmdByStudio, "Payment by studio", 1077, "Rent", "900", 'P'},
-        {CPaymentView::kCmdCredit, "Create a credit", 1077, "Referral", "15", 'c'},
-        {CPaymentView::kCmdRefund, "Payment by studio", 1364, "Cash back", "10.5", 'q'},
+        {CPaymentView::kCmdToStudio, "Non-contract payment/purchase", 1077, "Walk-in shoes", "40.00", 'R'},
+        {CPaymentView::kCmdByStudio, "Payment by studio", 1077, "Rent", "900.00", 'P'},
+        {CPaymentView::kCmdCredit, "Create a credit", 1077, "Referral", "15.00", 'c'},
+        {CPaymentView::kCmdRefund, "Payment by studio", 1364, "Cash back", "10.50", 'q'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_TRUE(Highlight(view, "Cash at desk"));
+        // The payment received at the desk.
+        ASSERT_TRUE(Highlight(view, "30.50"));
         EXPECT_TRUE(Frame().QueryCommandState(c.command).IsEnabled());
         Script([&c](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), c.caption);
@@ -324,7 +367,7 @@ TEST_F(StudioCommandsTest, PaymentViewRecordsPaymentsCreditsAndTheRefundOfARecei
             Click(d, 1000);
         });
         EXPECT_TRUE(Frame().SendCommand(c.command));
-        EXPECT_TRUE(Highlight(view, c.text)) << "the list shows it";
+        EXPECT_TRUE(Highlight(view, c.amount)) << "the list shows it";
     }
     ReadTheFile();
     for (const auto& c : cases) {
@@ -366,7 +409,7 @@ TEST_F(StudioCommandsTest, PurchaseViewChecksOutACartAndRefundsOnAContract)
 
     ASSERT_TRUE(Highlight(view, "Bronze package"));
     Script([](ui::Dialog& d) {
-        EXPECT_EQ(d.GetWindowText(), "Payment data");
+        EXPECT_EQ(d.GetWindowText(), "Refund information");
         SetText(d, 1136, "12");
         Click(d, 1000);
     });
@@ -393,7 +436,7 @@ TEST_F(StudioCommandsTest, PurchaseViewChecksOutACartAndRefundsOnAContract)
 // The status dialog of a lesson, answered "Used".
 void MarkUsed(ui::Dialog& d)
 {
-    EXPECT_EQ(d.GetWindowText(), "Set date and time");
+    EXPECT_EQ(d.GetWindowText(), "Set schedule item status");
     Click(d, 1118);
     Click(d, 1000);
 }

@@ -1,10 +1,12 @@
 #include "StudioWalkTest.h"
 
+#include "common/DataPaths.h"
 #include "database/LanServer.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
 #include "shell/DorvalquintexApp.h"
+#include "widgets/CommandGuards.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
@@ -105,6 +107,12 @@ bool StudioWalkTest::Highlight(CScrollBase& view, const std::string& part)
             view.m_nHiLiteLine = i;
             return true;
         }
+    }
+    for (int i = 0; i < view.m_nMaxLines; ++i) {
+        char mark = 0, status = 0;
+        std::string text;
+        view.GetLine(i, mark, status, text);
+        ADD_FAILURE() << "no line holds \"" << part << "\"; line " << i << ": " << text;
     }
     return false;
 }
