@@ -35,7 +35,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <map>
 #include <set>
 
 namespace {
@@ -114,6 +113,25 @@ protected:
         h.checkLayouts = false;
         ui::test::SetPrintRecorder(&pages_);
     }
+    // One command of the walk: greyed exactly when `greyedBecause` names a reason; a live one is
+    // run (unless `run` is false) and shows something unless it is `silent`.
+    void Walk(int id, const char* greyedBecause, bool run, bool silent)
+    {
+        const bool enabled = Frame().QueryCommandState(id).IsEnabled();
+        EXPECT_EQ(enabled, greyedBecause == nullptr) << (greyedBecause ? greyedBecause : "live");
+        if (!enabled) {
+            EXPECT_FALSE(Frame().SendCommand(id)) << "a greyed command does not run";
+            return;
+        }
+        if (!run) return;
+        const stSeen before = Seen();
+        Run(id);
+        ForgetUnscripted();
+        if (!silent) {
+            EXPECT_NE(Seen(), before) << "a live command shows something";
+        }
+        CloseGrids();
+    }
     // Opens a view, then shows all its lines again with the command that does.
     void ShowAll(int command, const std::function<void()>& open)
     {
@@ -134,27 +152,21 @@ protected:
 
 // ---- The walk ------------------------------------------------------------------------------
 
-// The launcher's menu commands that stay greyed with a database open, by their own rule.
-bool GreyedWithADatabaseOpen(int id)
+// Why a command of the launcher's menu is greyed with a database open; null: it is live.
+const char* GreyedWithADatabaseOpen(int id)
 {
     const stMenuCommand* command = FindMainMenuCommand(id);
-    if (command == nullptr) return false;
-    switch (command->rule) {
-    case MenuRule::NoDatabase:  // only while no database is open
-    case MenuRule::NoOpenFile:  // not while the database file is open (New, Archive Recall)
-        return true;
-    default:
-        break;
-    }
+    if (command == nullptr) return nullptr;
+    if (command->rule == MenuRule::NoDatabase) return "only while no database is open";
+    if (command->rule == MenuRule::NoOpenFile) return "not while the database file is open";
     switch (id) {
-    // Headings of the menu, not commands.
     case 30010: case 32936: case 33233: case 32933:
-        return true;
+        return "a heading of the menu, not a command";
     // The person purge: enabled together with the purge itself.
     case 30096: case 30099:
-        return true;
+        return "the person purge";
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -170,20 +182,7 @@ TEST_F(StudioCommandsTest, EveryMenuCommandAndButtonWorksOrIsGreyedForItsReason)
     for (int id : Frame().GetMenu().CommandIds()) {
         SCOPED_TRACE("menu command " + std::to_string(id));
         Frame().ReturnToMainView();
-        const bool enabled = Frame().QueryCommandState(id).IsEnabled();
-        EXPECT_EQ(enabled, !GreyedWithADatabaseOpen(id));
-        if (!enabled) {
-            EXPECT_FALSE(Frame().SendCommand(id)) << "a greyed command does not run";
-            continue;
-        }
-        if (notRun.count(id)) continue;
-        const stSeen before = Seen();
-        Run(id);
-        ForgetUnscripted();
-        if (!silent.count(id)) {
-            EXPECT_NE(Seen(), before) << "a live command shows something";
-        }
-        CloseGrids();
+        Walk(id, GreyedWithADatabaseOpen(id), notRun.count(id) == 0, silent.count(id) == 1);
         ASSERT_EQ(DatabaseOpen, 1);
     }
     for (int k = 0; k < CMainView::kButtonCount; ++k) {
@@ -268,21 +267,7 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
         for (int id : Frame().GetMenu().CommandIds()) {
             SCOPED_TRACE("view " + std::to_string(list.view) + " command " + std::to_string(id));
             open();
-            const bool enabled = Frame().QueryCommandState(id).IsEnabled();
-            const char* reason = list.greyed(id);
-            EXPECT_EQ(enabled, reason == nullptr) << (reason ? reason : "live");
-            if (!enabled) {
-                EXPECT_FALSE(Frame().SendCommand(id)) << "a greyed command does not run";
-                continue;
-            }
-            if (list.notRun.count(id)) continue;
-            const stSeen before = Seen();
-            Run(id);
-            ForgetUnscripted();
-            if (!silent.count(id)) {
-                EXPECT_NE(Seen(), before) << "a live command shows something";
-            }
-            CloseGrids();
+            Walk(id, list.greyed(id), list.notRun.count(id) == 0, silent.count(id) == 1);
         }
     }
 }
