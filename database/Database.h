@@ -745,7 +745,8 @@ public:
     int ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report);
     // Opens an existing file for the repair commands without touching its contents (no close
     // status written, no lock bytes cleared); announces this copy on the presence range.
-    bool OpenRawFile(const std::string& fileName);
+    // `readOnly` opens it for reading only: nothing can be written to it.
+    bool OpenRawFile(const std::string& fileName, bool readOnly = false);
     // Closes a file opened raw, leaving its contents as they are.
     void CloseRawFile();
     // Copies the open database file byte for byte to `target` under the database lock, with its

@@ -46,11 +46,11 @@ struct stFoundRecord {
 
 // ---- Raw opening -----------------------------------------------------------------------------
 
-bool CDatabase::OpenRawFile(const std::string& fileName)
+bool CDatabase::OpenRawFile(const std::string& fileName, bool readOnly)
 {
     if (m_bOpen) CloseRawFile();
     if (!host::FileExists(fileName)) return false;
-    if (!m_File.OpenExisting(fileName)) return false;
+    if (!(readOnly ? m_File.OpenReadOnly(fileName) : m_File.OpenExisting(fileName))) return false;
     m_sFileName = fileName;
     // Other copies see this one on the file; when the shared hold cannot be had another copy is
     // closing it this moment, and the file is still usable for reading.

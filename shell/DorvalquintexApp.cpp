@@ -3,6 +3,7 @@
 #include "shell/PictureDisplay.h"
 #include "widgets/AppHelpers.h"
 #include "views/ReportWindows.h"
+#include "views/ScrollBase.h"
 #include "reports/Reports.h"
 
 #include "dialogs/DatabaseDialogs.h"
@@ -64,6 +65,8 @@ bool CDorvalquintexApp::InitInstance()
         app->SetIcon(ProgramIcon());
     }
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
+    // The list views' commands: the database's editors and the dialogs they open.
+    ListViewOperations() = DefaultListViewOperations();
     InstallReportWindows();
     CReports::s_fnPrintSetup = [] { return &AppSettings().m_PrinterDef; };
     // "Print receipt" and "Print contract" of the payment dialogs and the purchase sheet.

@@ -505,6 +505,7 @@ bool CMainView::OnMaintenanceCommand(int id)
     case 30092: RecallArchive(); return true;
     case 33240: RestoreFromChosenFile(); return true;
     case 57600: OnNewDatabase(); return true;
+    case 32841: ViewDatabaseStructure(); return true;
     case 33228: RepairLinkedList(); return true;
     case 33230: AnalyzeAndReconstruct(); return true;
     case 33232: ChangeFormatVersion(); return true;

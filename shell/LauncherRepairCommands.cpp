@@ -6,6 +6,7 @@
 // lock, and only after the backup the user asked for has been made.
 
 #include "shell/MainView.h"
+#include "shell/MainFrame.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportsRTF.h"
@@ -98,20 +99,34 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
 
 }  // namespace
 
-bool CMainView::OpenRawDatabaseFile(std::string& fileName)
+bool CMainView::OpenRawDatabaseFile(std::string& fileName, bool readOnly)
 {
     std::string path, title;
     if (!BrowseForFile("Dorvalquintex database files", "*.DBS", path, title, 1) || path.empty()) return false;
     if (!host::FileExists(path)) return false;
     m_pRawDB = std::make_unique<CDatabase>();
     m_pRawDB->SetUi(&m_rawDatabaseUi);
-    if (!m_pRawDB->OpenRawFile(path)) {
+    if (!m_pRawDB->OpenRawFile(path, readOnly)) {
         GetResponse(Format("Can't open %s, error %s", path.c_str(), host::LastFileErrorText().c_str()), MB_OK);
         m_pRawDB.reset();
         return false;
     }
     fileName = path;
     return true;
+}
+
+void CMainView::ViewDatabaseStructure()
+{
+    std::string fileName;
+    if (!OpenRawDatabaseFile(fileName, true)) return;
+    CMainFrame* frame = Frame();
+    if (frame == nullptr) {
+        m_pRawDB->CloseRawFile();
+        m_pRawDB.reset();
+        return;
+    }
+    // The view closes the file when it is left.
+    frame->DatabaseView(m_pRawDB.release(), 1);
 }
 
 void CMainView::RepairLinkedList()

@@ -45,7 +45,7 @@ const std::vector<stMenuCommand> kCommands = {
     {32927, R::Level, 9, true},  {32930, R::Level, 9, true},   {32928, R::Level, 9, true},
     {32931, R::Always, 0, true}, {30013, R::Level, 9, true},   {30008, R::Level, 9, true},
     {30017, R::LevelSingle, 9, true}, {30016, R::LevelSingle, 9, true}, {30007, R::LevelSingle, 9, true},
-    {30015, R::LevelSingle, 9, true}, {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, false},
+    {30015, R::LevelSingle, 9, true}, {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, true},
     {33228, R::NoDatabase, 0, true}, {33230, R::NoDatabase, 0, true}, {33232, R::NoDatabase, 0, true},
     {33223, R::NoDatabase, 0, true}, {32939, R::NoDatabase, 0, true}, {33240, R::NoDatabase, 0, true},
     {32944, R::Always, 0, true}, {32894, R::LevelSingle, 10, true}, {59393, R::Always, 0, true},

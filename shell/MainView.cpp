@@ -867,6 +867,10 @@ void CMainView::OnOpenView(const std::string& path)
                                                              std::vector<DATE>& days, std::vector<DATE>& times) {
         CDialogScheduleCell::Show(*db, entries, row, column, mode, start, end, cells, days, times, Frame());
     };
+    // "Edit" of the schedule cell dialog and the teacher grid's "Edit: %s" entries.
+    m_pDB->m_fnEditScheduleEntry = [db = m_pDB.get()](const stDataToken& entry) {
+        return db->EditScheduleEntry(&entry);
+    };
     m_pDB->m_fnShowSpreadsheet = [this](const std::string& file) {
         if (m_pDB) new CSpreadsheetGrid(Frame(), m_pDB.get(), file);  // deletes itself when closed
     };

@@ -89,8 +89,11 @@ public:
     std::string ChooseUsersFile();
     void OnNewDatabase();
     // ---- Repair and maintenance (LauncherRepairCommands.cpp) ----
-    // Asks for a database file and opens it raw into m_pRawDB; false when none was opened.
-    bool OpenRawDatabaseFile(std::string& fileName);
+    // Asks for a database file and opens it raw into m_pRawDB (for reading only with
+    // `readOnly`); false when none was opened.
+    bool OpenRawDatabaseFile(std::string& fileName, bool readOnly = false);
+    // "View database structure": a chosen file, opened for reading, in the raw database view.
+    void ViewDatabaseStructure();
     void RepairLinkedList();
     void AnalyzeAndReconstruct();
     void ChangeFormatVersion();

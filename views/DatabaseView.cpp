@@ -52,18 +52,31 @@ CDatabaseView::CDatabaseView()
     Updaters().SetUpdateHandler(kCmdFileHeader, [this](ui::CmdUI& cmd) { cmd.Enable(m_pDB && m_pDB->IsOpen()); });
 }
 
-CDatabaseView::~CDatabaseView()
+CDatabaseView::~CDatabaseView() { ReleaseOwnDatabase(); }
+
+void CDatabaseView::ReleaseOwnDatabase()
 {
-    if (m_bOwnsDatabase && m_pDB) {
-        m_pDB->CloseDB();
-        if (m_bLoadedFormats) m_pDB->ClearFormat();
-        delete m_pDB;
-    }
+    if (!m_bOwnsDatabase || !m_pDB) return;
+    // A file opened raw is closed as it is: nothing is written to it.
+    m_pDB->CloseRawFile();
+    if (m_bLoadedFormats) m_pDB->ClearFormat();
+    delete m_pDB;
     m_pDB = nullptr;
+    m_bOwnsDatabase = 0;
+    m_bLoadedFormats = 0;
+    m_aLocations.clear();
+    m_nMaxLines = 0;
+}
+
+void CDatabaseView::Leave()
+{
+    if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
+    ReleaseOwnDatabase();
 }
 
 void CDatabaseView::Attach(CDatabase* database, int owns)
 {
+    if (database != m_pDB) ReleaseOwnDatabase();
     m_nHiLiteLine = 0;
     m_nTopLine = 0;
     m_bLinesReady = 0;
@@ -200,10 +213,7 @@ void CDatabaseView::EditFileHeader()
     if (dialog.DoModal() == ui::IDOK) RefreshLineView(1);
 }
 
-void CDatabaseView::OnEscape()
-{
-    if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-}
+void CDatabaseView::OnEscape() { Leave(); }
 
 bool CDatabaseView::OnCommand(int id, int code)
 {
@@ -231,9 +241,7 @@ bool CDatabaseView::OnCommand(int id, int code)
     case kCmdUnlockAll: UnlockAll(); return true;
     case kCmdDump: Dump(); return true;
     case kCmdFileHeader: EditFileHeader(); return true;
-    case kCmdExit:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
+    case kCmdExit: Leave(); return true;
     case kCmdHelp: ShowHelpTopic(0x20067); return true;
     default: return CScrollBase::OnCommand(id, code);
     }

@@ -34,7 +34,8 @@ public:
     CDatabaseView();
     ~CDatabaseView() override;
 
-    // Shows the database's file; with `owns` the view closes and deletes it when destroyed.
+    // Shows the database's file; with `owns` it is a file opened raw, which the view closes and
+    // deletes when it is left, given another database or destroyed.
     void Attach(CDatabase* database, int owns);
     // Refills the list of block headers.
     void Fill();
@@ -62,6 +63,10 @@ public:
     static void RegisterMenu();
 
 private:
+    // Back to the launcher; a file of the view's own is closed.
+    void Leave();
+    void ReleaseOwnDatabase();
+
     int m_bOwnsDatabase = 0;
     int m_bLoadedFormats = 0;
     std::vector<uint32_t> m_aLocations;

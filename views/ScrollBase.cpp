@@ -6,6 +6,8 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/DatabaseUi.h"
+#include "database/MoneyRequests.h"
 #include "dialogs/DialogFindFive.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
@@ -51,7 +53,7 @@ const stFormatRecord& DefaultLineFormat()
 
 }  // namespace
 
-// The operations the database already offers; the others stay empty until their dialogs exist.
+// The operations of the list views, each through the database and the dialogs it opens.
 stListViewOperations DefaultListViewOperations()
 {
     stListViewOperations ops;
@@ -88,6 +90,25 @@ stListViewOperations DefaultListViewOperations()
     ops.logPayment = [](CDatabase& db, uint32_t personCode) {
         const stDataToken request = MakeDataToken('C', 0.0, nullptr, static_cast<int32_t>(personCode));
         return db.AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request) == 1 ? 1 : 2;
+    };
+    // A new item of the table in its editor, started from the request (payments to and by the
+    // studio, credits, refunds, schedule items).
+    ops.addItem = [](CDatabase& db, uint8_t table, const stDataToken& request) {
+        return db.AddTableItem(table, LOC_NONE, nullptr, 1, LOC_NONE, &request) == 1 ? 1 : 2;
+    };
+    // The scheduled-payment dialog on the caller's copies; a payment without a payer is the
+    // given payer's.
+    ops.editScheduledPayment = [](CDatabase& db, CPurchaseRecord& purchase, CSchedulePayment& payment,
+                                  uint32_t payer) {
+        if (payment.m_nPayer == NO_CODE) payment.m_nPayer = payer;
+        stPaymentEditRequest request;
+        request.payment = &payment;
+        request.purchase = &purchase;
+        return db.Ui().EditScheduledPayment(db, request) == 1 ? 1 : 2;
+    };
+    ops.checkoutCart = [](CDatabase& db) { return db.CheckoutShoppingCart() == 1 ? 1 : 2; };
+    ops.editScheduleEntry = [](CDatabase& db, const stDataToken& entry) {
+        return db.EditScheduleEntry(&entry) == 1 ? 1 : 2;
     };
     return ops;
 }

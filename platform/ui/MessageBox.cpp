@@ -67,7 +67,7 @@ int Scripted(const std::string& text, const std::string& caption, uint32_t style
     int answer;
     if (hooks.messageBoxAnswers.empty()) {
         test::AddFailure("unexpected message box: \"" + text + "\"");
-        answer = ButtonsOf(style).front();
+        answer = hooks.declineUnexpectedBoxes ? EscapeAnswer(style) : ButtonsOf(style).front();
     } else {
         answer = hooks.messageBoxAnswers.front();
         hooks.messageBoxAnswers.pop_front();

@@ -55,6 +55,8 @@ struct Hooks {
     // With no answer left the box is unexpected: recorded as a failure, answered with its first
     // button.
     bool scriptMessageBoxes = false;
+    // With this set, an unexpected box is closed as Escape closes it (Cancel, else No) instead.
+    bool declineUnexpectedBoxes = false;
     std::deque<int> messageBoxAnswers;
     std::vector<std::string> messageBoxTexts;
     std::vector<MessageBoxRecord> messageBoxes;

@@ -1,5 +1,6 @@
-// Every launcher button and every command of the list views either does something the user sees
-// (a view, a box, a dialog) or is greyed: walked with no database, as a clerk and as the master.
+// Every launcher button either does something the user sees (a view, a box, a dialog) or is
+// greyed: walked with no database, as a clerk and as the master. The walk on a studio with data,
+// list views included, is StudioCommandsTest's.
 
 #include "ShellTestSupport.h"
 
@@ -129,77 +130,6 @@ TEST_F(LauncherWalkTest, EveryButtonWorksOrIsGreyed)
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     launcher().HandleKey(ui::VK_F3, false);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "No database is open.");
-}
-
-TEST_F(LauncherWalkTest, EveryListCommandWorksOrIsGreyedOnAnEmptyList)
-{
-    struct stList {
-        int view;
-        std::function<void()> open;
-        // Commands that must be greyed while the list is empty.
-        std::set<int> greyedWhenEmpty;
-    };
-    CDatabase* db = launcher().GetDatabase();
-    const stList lists[] = {
-        {3, [&] { frame_->StudentView(db); }, {CContactView::kCmdPrint, CContactView::kCmdDelete, CContactView::kCmdEdit}},
-        {2, [&] { frame_->TeacherView(db); }, {CContactView::kCmdPrint, CContactView::kCmdDelete, CContactView::kCmdEdit}},
-        {8, [&] { frame_->InterviewView(db); }, {}},
-        {5, [&] { frame_->PurchaseView(db); },
-         {CPurchaseView::kCmdEdit, CPurchaseView::kCmdDelete, CPurchaseView::kCmdCancel, CPurchaseView::kCmdUncancel,
-          CPurchaseView::kCmdConvert, CPurchaseView::kCmdRefund, CPurchaseView::kCmdPrint}},
-        {6, [&] { frame_->PaymentView(db); },
-         {CPaymentView::kCmdEdit, CPaymentView::kCmdDelete, CPaymentView::kCmdRefund,
-          CPaymentView::kCmdPrint}},
-        {7, [&] { frame_->ScheduleView(db); }, {CScheduleView::kCmdEdit, CScheduleView::kCmdDelete, CScheduleView::kCmdPrint}},
-        {1, [&] { frame_->DatabaseView(db, 0); },
-         {CDatabaseView::kCmdShowHeader, CDatabaseView::kCmdEditRecord, CDatabaseView::kCmdDeleteRecord,
-          CDatabaseView::kCmdUndeleteRecord, CDatabaseView::kCmdMarkLast}},
-    };
-    // Commands that work without showing anything on an empty list: the scope switches rebuild
-    // the (empty) list; unlocking releases every record lock.
-    const std::set<int> silent = {CContactView::kCmdAll, CContactView::kCmdActive, CDatabaseView::kCmdUnlockAll,
-                                  // mail-list layouts and sort orders, payment modes, purchase sorts and
-                                  // schedule filters rebuild the (empty) list
-                                  CMaillistView::kCmdPhoneList, CMaillistView::kCmdLabels,
-                                  CMaillistView::kCmdEnvelopes, CMaillistView::kCmdSortName,
-                                  CMaillistView::kCmdSortZip, CPaymentView::kCmdDue, CPurchaseView::kCmdSortDate,
-                                  CPurchaseView::kCmdSortPerson, CPurchaseView::kCmdSortItem,
-                                  CScheduleView::kCmdAllTypes, CScheduleView::kCmdPurchased,
-                                  CScheduleView::kCmdMiscellaneous, CScheduleView::kCmdPurchasePayments,
-                                  CScheduleView::kCmdOtherPayments, CScheduleView::kCmdBirthdays,
-                                  CScheduleView::kCmdInterviews, CScheduleView::kCmdGroupLessons};
-    for (const stRole& role : kRoles) {
-        if (role.databaseOpen == 0) continue;  // the lists open only with a database
-        for (const stList& list : lists) {
-            DatabaseOpen = role.databaseOpen;
-            UserAccessLevel = role.level;
-            frame_->ReturnToMainView();
-            list.open();
-            ASSERT_EQ(frame_->GetCurrentView(), list.view);
-            int live = 0;
-            for (int id : frame_->GetMenu().CommandIds()) {
-                SCOPED_TRACE(std::string(role.name) + " view " + std::to_string(list.view) + " command " +
-                             std::to_string(id));
-                if (frame_->GetCurrentView() != list.view) list.open();
-                const bool enabled = frame_->QueryCommandState(id).IsEnabled();
-                if (list.greyedWhenEmpty.count(id)) {
-                    EXPECT_FALSE(enabled);
-                }
-                if (!enabled) {
-                    EXPECT_FALSE(frame_->SendCommand(id)) << "a greyed command does not run";
-                    continue;
-                }
-                ++live;
-                const stSeen before = Seen();
-                frame_->SendCommand(id);
-                ForgetUnscripted();
-                if (!silent.count(id)) {
-                    EXPECT_NE(Seen(), before) << "a live command shows something";
-                }
-            }
-            EXPECT_GT(live, 0);
-        }
-    }
 }
 
 TEST_F(LauncherWalkTest, TemplatePickerOffersNewOnlyWithAWordProcessor)
