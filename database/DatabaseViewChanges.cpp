@@ -10,8 +10,8 @@
 
 int CDatabase::ConvertPurchase(uint32_t code)
 {
-    auto* old = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
-    if (old == nullptr || old->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || !IsOpen()) return 2;
+    auto* shown = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    if (shown == nullptr || shown->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || !IsOpen()) return 2;
     if (TestRecordLockByKey(TABLE_PURCHASE, code, 2) != 0) {
         GetResponse("This data item is locked by another user.", MB_OK);
         return 2;
@@ -19,26 +19,45 @@ int CDatabase::ConvertPurchase(uint32_t code)
     // Nobody changes or converts the old purchase while its copy is added.
     const uint32_t loc = LockRecord(TABLE_PURCHASE, code);
     if (loc == LOC_NONE) return 2;
-    CPurchaseRecord copy;
-    CopyItem(TABLE_PURCHASE, old, &copy, 0);
-    const int added = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
-    if (added == 1) {
-        const uint32_t newCode = m_nLastSavedCode;
-        const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode](void* item) {
-            auto& p = *static_cast<CPurchaseRecord*>(item);
-            if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
-            p.m_nStatus = static_cast<int32_t>(newCode);
-            return true;
-        });
-        if (linked != 1) {
-            // Two purchases in force would count the contract twice: the new one goes again.
-            if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
-            UnlockRecord(loc);
-            return 2;
+    // The copy is made of the purchase as the file holds it: another desk's last change may not
+    // have been read here yet.
+    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) {
+        UnlockRecord(loc);
+        return 2;
+    }
+    int result = 2;
+    const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    if (stored == nullptr) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+    } else if (stored->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
+        GetResponse(kChangedElsewhere, MB_OK);
+    } else {
+        CPurchaseRecord copy;
+        CopyItem(TABLE_PURCHASE, stored, &copy, 0);
+        result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
+        if (result == 1) {
+            const uint32_t newCode = m_nLastSavedCode;
+            // The old contract closes now, by this user: the reports date its close by this stamp.
+            const DATE now = GetNow();
+            const uint8_t user = GetStampUserCode();
+            const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
+                auto& p = *static_cast<CPurchaseRecord*>(item);
+                if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
+                p.m_nStatus = static_cast<int32_t>(newCode);
+                p.m_dStamp2Date = now;
+                p.m_cStamp2User = user;
+                return true;
+            });
+            if (linked != 1) {
+                // Two purchases in force would count the contract twice: the new one goes again.
+                if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
+                result = 2;
+            }
         }
     }
+    ReleaseDatabaseLock();
     UnlockRecord(loc);
-    return added;
+    return result;
 }
 
 int CDatabase::AddScheduledPayment(uint32_t code, const CSchedulePayment& payment)
