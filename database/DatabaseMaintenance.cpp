@@ -4,6 +4,7 @@
 #include "database/Database.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
@@ -85,6 +86,9 @@ void CDatabase::PurgePersons(char mode)
     if (GetResponse("Would you like to do a backup first?", MB_YESNO) == IDYES) Ui().BackupDatabase(*this);
     DATE initialOnly = 0.0, others = 0.0;
     if (!Ui().GetPurgeDates(*this, initialOnly, others)) return;
+    // The cut-offs are days: an event at any time of a cut-off day is not before it.
+    initialOnly = std::floor(initialOnly);
+    others = std::floor(others);
     if (initialOnly == 0.0 || others == 0.0 || !IsDateAllowed(initialOnly, false) || !IsDateAllowed(others, false)) {
         GetResponse("Invalid date.", MB_OK);
         return;

@@ -16,46 +16,45 @@ int CDatabase::ConvertPurchase(uint32_t code)
         GetResponse("This data item is locked by another user.", MB_OK);
         return 2;
     }
-    // Nobody changes or converts the old purchase while its copy is added.
+    // The lock goes to the record where the file has it now: another desk's save may have moved
+    // it before this copy read the save (even while a window holds the refresh).
+    if (IsFileReplaced() || !m_aRefreshFlags.empty()) {
+        if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return 2;
+        ReleaseDatabaseLock();
+    }
+    // Nobody changes or converts the old purchase while its copy is added and edited.
     const uint32_t loc = LockRecord(TABLE_PURCHASE, code);
     if (loc == LOC_NONE) return 2;
-    // The copy is made of the purchase as the file holds it: another desk's last change may not
-    // have been read here yet.
-    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) {
+    // The copy is made of the purchase as the file holds it, now that nobody else can change it.
+    RefreshItem(TABLE_PURCHASE, code);
+    const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    if (stored == nullptr || stored->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
         UnlockRecord(loc);
+        GetResponse(stored == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
         return 2;
     }
-    int result = 2;
-    const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
-    if (stored == nullptr) {
-        GetResponse(kDeletedElsewhere, MB_OK);
-    } else if (stored->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
-        GetResponse(kChangedElsewhere, MB_OK);
-    } else {
-        CPurchaseRecord copy;
-        CopyItem(TABLE_PURCHASE, stored, &copy, 0);
-        result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
-        if (result == 1) {
-            const uint32_t newCode = m_nLastSavedCode;
-            // The old contract closes now, by this user: the reports date its close by this stamp.
-            const DATE now = GetNow();
-            const uint8_t user = GetStampUserCode();
-            const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
-                auto& p = *static_cast<CPurchaseRecord*>(item);
-                if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
-                p.m_nStatus = static_cast<int32_t>(newCode);
-                p.m_dStamp2Date = now;
-                p.m_cStamp2User = user;
-                return true;
-            });
-            if (linked != 1) {
-                // Two purchases in force would count the contract twice: the new one goes again.
-                if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
-                result = 2;
-            }
+    CPurchaseRecord copy;
+    CopyItem(TABLE_PURCHASE, stored, &copy, 0);
+    int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
+    if (result == 1) {
+        const uint32_t newCode = m_nLastSavedCode;
+        // The old contract closes now, by this user: the reports date its close by this stamp.
+        const DATE now = GetNow();
+        const uint8_t user = GetStampUserCode();
+        const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
+            auto& p = *static_cast<CPurchaseRecord*>(item);
+            if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
+            p.m_nStatus = static_cast<int32_t>(newCode);
+            p.m_dStamp2Date = now;
+            p.m_cStamp2User = user;
+            return true;
+        });
+        if (linked != 1) {
+            // Two purchases in force would count the contract twice: the new one goes again.
+            if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
+            result = 2;
         }
     }
-    ReleaseDatabaseLock();
     UnlockRecord(loc);
     return result;
 }

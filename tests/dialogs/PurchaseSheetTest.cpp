@@ -268,7 +268,6 @@ TEST_F(PurchaseSheetTest, EnterInDescriptionOrPriceMovesOnAndStoresNothing)
         }
         ui::test::Click(d, ui::IDCANCEL);
     });
-    Answer({IDYES});
     EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 2);
     Reopen();
     ASSERT_NE(Purchase(code), nullptr);

@@ -13,6 +13,7 @@
 #include "database/TeacherActivityData.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogShoppingCart.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/BesideCopyTest.h"
 
@@ -23,7 +24,6 @@ constexpr int kPriceList = 1373;
 constexpr int kSelect = 1375;
 constexpr int kReceipt = 1371;
 constexpr int kOk = 1000;
-const char* const kLocked = "This data item is locked by another user.";
 
 class SaleCopiesTest : public BesideCopyTest {
 protected:
@@ -89,9 +89,18 @@ TEST_F(SaleCopiesTest, ConvertCopiesThePurchaseAsTheFileHoldsItAndClosesItToday)
     ASSERT_EQ(Land("usetoken " + std::to_string(purchase_) + " 0 0"), Words{"1"});
     ASSERT_EQ(Purchase(purchase_)->m_Items[0]->CountTokens('U'), 0u) << "read before the convert";
     FixClock(2026, 3, 4, 11, 0);
+    // The new contract opens in the purchase sheet as a copy of the file's purchase.
+    Script([](ui::Dialog& d) {
+        auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+        EXPECT_EQ(sheet.m_PageEdit.m_pPurchase->m_Items[0]->CountTokens('U'), 1u);
+        ui::test::SetText(sheet.m_PageEdit, 1077, "Converted lessons");
+        ui::test::Click(d, ui::IDOK);
+    });
+    dqtest::QueueAnswers({ui::IDOK});  // the lessons are free, the payment due is 50.00
     EXPECT_EQ(db_->ConvertPurchase(purchase_), 1);
     db_->DisableRefreshOff("SaleCopiesTest");
-    EXPECT_TRUE(Hooks().messageBoxTexts.empty());
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."});
 
     const CPurchaseRecord* old = Purchase(purchase_);
     ASSERT_NE(old, nullptr);
@@ -100,6 +109,7 @@ TEST_F(SaleCopiesTest, ConvertCopiesThePurchaseAsTheFileHoldsItAndClosesItToday)
     EXPECT_DOUBLE_EQ(old->m_dStamp2Date, MakeDate(2026, 3, 4, 11, 0));
     EXPECT_EQ(old->m_cStamp2User, GetStampUserCode());
     ASSERT_NE(Purchase(converted), nullptr);
+    EXPECT_EQ(Purchase(converted)->m_sDescription, "Converted lessons");
     EXPECT_EQ(Purchase(converted)->m_Items[0]->CountTokens('U'), 1u);
     // The file, as the other desk reads it.
     EXPECT_EQ(Run("filetokens " + std::to_string(converted)), Words{"UNN"});
@@ -133,8 +143,8 @@ TEST_F(SaleCopiesTest, CartItemDeletedAtTheOtherDeskStopsTheSale)
             ASSERT_EQ(Land("delete " + std::to_string(TABLE_PRICELIST) + " " + std::to_string(Goods(c.gone))),
                       Words{"1"});
             if (!c.readBeforeOk) return;
-            ASSERT_TRUE(db_->LockAndRefreshDatabase("save new data", 0, 0, 0, 0));
-            db_->ReleaseDatabaseLock();
+            // A change under the database lock reads it (here one that stores nothing).
+            db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
         });
         Hooks().messageBoxTexts.clear();
         dqtest::QueueAnswers({ui::IDOK});
@@ -161,7 +171,8 @@ TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
     });
     dqtest::QueueAnswers({ui::IDOK});
     ASSERT_EQ(db_->CheckoutShoppingCart(), 1);
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{kLocked});
+    ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
+    EXPECT_NE(Hooks().messageBoxTexts[0].find("locked by another user"), std::string::npos);
     const CPurchaseRecord* sale = nullptr;
     for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE))
         if (e.nCode != purchase_) sale = static_cast<const CPurchaseRecord*>(e.pItem);

@@ -313,7 +313,7 @@ TEST_F(RoadTest, PurgeClearsOrDeletesTheStudentsWithoutRecentActivity)
         {"EnteredInJune", 6, 0.0, 0.0, 0, false},
         {"ContactedEarly", 1, MakeDate(2025, 2, 5, 10, 0), 0.0, 0, true},
         {"ContactedInApril", 1, MakeDate(2025, 4, 1, 10, 0), 0.0, 0, false},
-        {"ContactedOnCutOff", 1, others, 0.0, 0, false},
+        {"ContactedOnTheCutOffDate", 1, others + 7.0 / 24.0, 0.0, 0, false},
         {"Bought", 1, 0.0, MakeDate(2025, 6, 15, 12, 0), 0, false},
         {"Marked34", 1, 0.0, 0.0, 1, false},
     };
