@@ -970,7 +970,7 @@ TEST_F(MoneyTest, CartWithAnItemDeletedMeanwhileRecordsNothing)
     ASSERT_EQ(db_->DeleteTableItem(TABLE_PRICELIST, belt, 0), 1);
     Answer({IDOK});
     EXPECT_EQ(db_->CheckoutShoppingCart(), 2);
-    EXPECT_EQ(Boxes().back(), "Belt was deleted by another user. Nothing was recorded.");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Belt was deleted by another user. Nothing was recorded."});
     Reopen();
     EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), 0u);
     db_->SetUi(nullptr);

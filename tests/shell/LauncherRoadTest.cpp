@@ -348,7 +348,7 @@ TEST_F(LauncherRoadTest, PurgeCommandAsksForTheDates)
     // Cancel in the date prompt changes nothing.
     h.messageBoxAnswers = {ui::IDNO};
     h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
-    EXPECT_TRUE(frame.SendCommand(30099));
+    ASSERT_TRUE(frame.SendCommand(30099));
     EXPECT_EQ(FirstName(), "Ann");
     EXPECT_EQ(h.dialogsRun.back(), 310);
 
@@ -361,7 +361,7 @@ TEST_F(LauncherRoadTest, PurgeCommandAsksForTheDates)
         prompt.m_WithActivities.SetValue(cutOff);
         ui::test::Click(d, 1000);
     });
-    EXPECT_TRUE(frame.SendCommand(30099));
+    ASSERT_TRUE(frame.SendCommand(30099));
     EXPECT_EQ(h.dialogsRun.back(), 310);
     EXPECT_EQ(FirstName(), "-");
     EXPECT_EQ(h.messageBoxTexts.front(), "Would you like to do a backup first?");
