@@ -4,6 +4,7 @@
 #include "database/Database.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
@@ -78,29 +79,38 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
 void CDatabase::PurgePersons(char mode)
 {
     uint32_t loc = LOC_NONE;
-    if (IsAnyRecordLockedInTable(2, TABLE_PERSON, loc)) {
+    if (IsTableLocked(TABLE_PERSON, 2) || IsAnyRecordLockedInTable(2, TABLE_PERSON, loc)) {
         GetResponse("Table in use by another user.", MB_OK);
         return;
     }
     if (GetResponse("Would you like to do a backup first?", MB_YESNO) == IDYES) Ui().BackupDatabase(*this);
     DATE initialOnly = 0.0, others = 0.0;
     if (!Ui().GetPurgeDates(*this, initialOnly, others)) return;
+    // The cut-offs are days: an event at any time of a cut-off day is not before it.
+    initialOnly = std::floor(initialOnly);
+    others = std::floor(others);
     if (initialOnly == 0.0 || others == 0.0 || !IsDateAllowed(initialOnly, false) || !IsDateAllowed(others, false)) {
         GetResponse("Invalid date.", MB_OK);
         return;
     }
-    if (!LockAndRefreshDatabase("modify table", TABLE_PERSON, 1, 0, 0)) return;
+    // A deleted person also leaves the purchases, payments and schedule items that name it:
+    // those tables are wanted free of other users' locks too.
+    const std::vector<uint32_t> deleting = {TABLE_PERSON, TABLE_PURCHASE, TABLE_PAYMENT, TABLE_SCHEDULE};
+    if (!LockAndRefreshDatabaseList("modify table", TABLE_PERSON, 1, mode == 'P' ? &deleting : nullptr, 0)) return;
     host::WaitCursor wait;
     std::vector<stActivityLine> summary;
     MakeStudentActivitySummary(summary);
     bool deleted = false;
+    CPerson changed;
     for (const stActivityLine& line : summary) {
         const DATE cutOff = line.sText == "Initial entry" ? initialOnly : others;
         CPerson* person = static_cast<CPerson*>(GetItem(TABLE_PERSON, line.nPerson));
         if (person == nullptr || person->m_nField34 != 0 || !(line.dDate < cutOff)) continue;
         if (mode == 'A') {
-            person->m_cStatus = 0;
-            SaveModifiedItemAfterLock(TABLE_PERSON, person->m_nCode, person, -1, 1);
+            // Saved from a copy: the live person changes only when the write succeeded.
+            changed.CopyFrom(*person);
+            changed.m_cStatus = 0;
+            SaveModifiedItemAfterLock(TABLE_PERSON, person->m_nCode, &changed, -1, 1);
         } else if (mode == 'P') {
             const uint32_t code = person->m_nCode;
             int at = FindItemIndex(TABLE_PERSON, code);

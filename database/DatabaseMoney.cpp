@@ -158,9 +158,18 @@ int CDatabase::CheckoutShoppingCart()
     purchase.m_dPrice = cart.dTotal;
     purchase.m_cPricing = 'T';
     purchase.m_sDescription = "Shopping cart";
+    // The price list as the file holds it: an item another desk deleted while the cart was open
+    // is not sold, and the clerk, who charged the cart's total, is told before anything is stored.
+    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) return 2;
+    for (size_t i = 0; i < cart.aItems.size(); ++i) {
+        if (GetItem(TABLE_PRICELIST, cart.aItems[i]) != nullptr) continue;
+        ReleaseDatabaseLock();
+        const std::string name = i < cart.aNames.size() ? cart.aNames[i] : Format("Item %u", cart.aItems[i]);
+        GetResponse(Format("%s was deleted by another user. Nothing was recorded.", name.c_str()), MB_OK);
+        return 2;
+    }
     for (uint32_t code : cart.aItems) {
         const CPriceListItem* from = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, code));
-        if (from == nullptr) continue;
         auto item = MakePurchaseItem(*from);
         const uint32_t teacher = item->m_nTeacher != NO_CODE ? item->m_nTeacher : from->m_nTeacher;
         if (from->IsKindPS()) {
@@ -186,7 +195,9 @@ int CDatabase::CheckoutShoppingCart()
     if (cart.dDate != 0.0) payment->m_dDate = cart.dDate;
     payment->m_nReference = cart.nReceipt;
     purchase.m_Payments.push_back(std::move(payment));
-    return AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
+    const int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
+    ReleaseDatabaseLock();
+    return result;
 }
 
 int CDatabase::AddOrSelectStudent()

@@ -10,35 +10,53 @@
 
 int CDatabase::ConvertPurchase(uint32_t code)
 {
-    auto* old = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
-    if (old == nullptr || old->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || !IsOpen()) return 2;
+    auto* shown = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    if (shown == nullptr || shown->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || !IsOpen()) return 2;
     if (TestRecordLockByKey(TABLE_PURCHASE, code, 2) != 0) {
         GetResponse("This data item is locked by another user.", MB_OK);
         return 2;
     }
-    // Nobody changes or converts the old purchase while its copy is added.
+    // The lock goes to the record where the file has it now: another desk's save may have moved
+    // it before this copy read the save (even while a window holds the refresh).
+    if (IsFileReplaced() || !m_aRefreshFlags.empty()) {
+        if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return 2;
+        ReleaseDatabaseLock();
+    }
+    // Nobody changes or converts the old purchase while its copy is added and edited.
     const uint32_t loc = LockRecord(TABLE_PURCHASE, code);
     if (loc == LOC_NONE) return 2;
+    // The copy is made of the purchase as the file holds it, now that nobody else can change it.
+    RefreshItem(TABLE_PURCHASE, code);
+    const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    if (stored == nullptr || stored->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
+        UnlockRecord(loc);
+        GetResponse(stored == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
+        return 2;
+    }
     CPurchaseRecord copy;
-    CopyItem(TABLE_PURCHASE, old, &copy, 0);
-    const int added = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
-    if (added == 1) {
+    CopyItem(TABLE_PURCHASE, stored, &copy, 0);
+    int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
+    if (result == 1) {
         const uint32_t newCode = m_nLastSavedCode;
-        const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode](void* item) {
+        // The old contract closes now, by this user: the reports date its close by this stamp.
+        const DATE now = GetNow();
+        const uint8_t user = GetStampUserCode();
+        const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
             auto& p = *static_cast<CPurchaseRecord*>(item);
             if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
             p.m_nStatus = static_cast<int32_t>(newCode);
+            p.m_dStamp2Date = now;
+            p.m_cStamp2User = user;
             return true;
         });
         if (linked != 1) {
             // Two purchases in force would count the contract twice: the new one goes again.
             if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
-            UnlockRecord(loc);
-            return 2;
+            result = 2;
         }
     }
     UnlockRecord(loc);
-    return added;
+    return result;
 }
 
 int CDatabase::AddScheduledPayment(uint32_t code, const CSchedulePayment& payment)

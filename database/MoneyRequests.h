@@ -32,6 +32,7 @@ struct stPaymentEditRequest {
 struct stShoppingCart {
     uint32_t nPerson = 0xFFFFFFFF;
     std::vector<uint32_t> aItems;  // price-list codes, in the order chosen
+    std::vector<std::string> aNames;  // their names as the cart showed them
     double dTotal = 0.0;
     char cType = 'R';
     char cMethod = 'A';

@@ -249,6 +249,7 @@ bool CDatabaseDialogs::RunShoppingCart(CDatabase& database, stShoppingCart& cart
     if (dialog.DoModal() != IDOK) return false;
     cart.nPerson = dialog.m_nPerson;
     cart.aItems = dialog.m_aCodes;
+    cart.aNames = dialog.m_aNames;
     cart.dTotal = dialog.m_dTotal;
     cart.cType = 'R';
     cart.cMethod = dialog.m_cType;

@@ -246,7 +246,11 @@ bool CDialogShoppingCart::CollectData()
     if (m_nReceipt != m_nConfirmed) {
         const bool offered = m_nReceipt == m_nOffered;
         if (offered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
-            m_nReceipt = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0);
+            bool confirmed = false;
+            const uint32_t number = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0, &confirmed);
+            // Unconfirmed, the number could be another desk's: the dialog stays for another try.
+            if (!confirmed) return false;
+            m_nReceipt = number;
             m_nOffered = 0;
             UpdateData(false);
         }

@@ -207,6 +207,12 @@ void CPagePurchaseEdit::OnEnterPage()
     UpdateData(false);
 }
 
+bool CPagePurchaseEdit::PreTranslateMessage(const ui::Msg& msg)
+{
+    if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
+    return ui::PropertyPage::PreTranslateMessage(msg);
+}
+
 bool CPagePurchaseEdit::OnCommand(int id, int code)
 {
     if (id == kIdPurchaseSpin || id == kIdEffectiveSpin) {

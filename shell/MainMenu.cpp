@@ -40,7 +40,7 @@ const std::vector<stMenuCommand> kCommands = {
     {32881, R::Level, 9, true},  {32910, R::Level, 9, true},   {30084, R::Level, 9, true},
     {32908, R::Level, 5, true},  {32884, R::Level, 9, true},   {32885, R::Level, 7, true},
     {32886, R::Always, 0, true}, {30063, R::Level, 5, true},   {32846, R::Level, 8, true},
-    {32890, R::Level, 5, true},  {30096, R::Level, 9, false},   {30099, R::Level, 9, false},
+    {32890, R::Level, 5, true},  {30096, R::Level, 9, true},    {30099, R::Level, 9, true},
     {32924, R::Always, 0, true}, {32935, R::LevelSingle, 9, true}, {32893, R::LevelSingle, 10, true},
     {32927, R::Level, 9, true},  {32930, R::Level, 9, true},   {32928, R::Level, 9, true},
     {32931, R::Always, 0, true}, {30013, R::Level, 9, true},   {30008, R::Level, 9, true},

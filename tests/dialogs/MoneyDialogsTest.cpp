@@ -954,6 +954,28 @@ TEST_F(MoneyTest, CartCheckoutMakesTokensAndOnePayment)
     db_->SetUi(nullptr);
 }
 
+// The clerk charged the cart's total: an item gone from the price list meanwhile (deleted at
+// another desk) stops the checkout with a message rather than record 45 paid for 40 of goods.
+TEST_F(MoneyTest, CartWithAnItemDeletedMeanwhileRecordsNothing)
+{
+    CartUi ui;
+    db_->SetUi(&ui);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t shoes = AddItem("Shoes", 40.0, 'm')->m_nCode;
+    const uint32_t belt = AddItem("Belt", 5.0, 'm')->m_nCode;
+    ui.cart.nPerson = ann->m_nCode;
+    ui.cart.aItems = {shoes, belt};
+    ui.cart.aNames = {"Shoes", "Belt"};
+    ui.cart.dTotal = 45.0;
+    ASSERT_EQ(db_->DeleteTableItem(TABLE_PRICELIST, belt, 0), 1);
+    Answer({IDOK});
+    EXPECT_EQ(db_->CheckoutShoppingCart(), 2);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Belt was deleted by another user. Nothing was recorded."});
+    Reopen();
+    EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), 0u);
+    db_->SetUi(nullptr);
+}
+
 TEST_F(MoneyTest, BirthdayEntryAsksOnceAndStores)
 {
     CartUi ui;

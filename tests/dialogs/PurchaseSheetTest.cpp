@@ -251,6 +251,30 @@ TEST_F(PurchaseSheetTest, OkWithNothingChangedWritesNothing)
     EXPECT_TRUE(Purchase(code)->IsEqual(before)) << "stamped or re-dated by an OK that changed nothing";
 }
 
+TEST_F(PurchaseSheetTest, EnterInDescriptionOrPriceMovesOnAndStoresNothing)
+{
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'U', 100.0, 0.0}})->m_nCode;
+    Reopen();
+    Script([&](ui::Dialog& d) {
+        CPagePurchaseEdit& page = Sheet(d).m_PageEdit;
+        ui::test::Click(page, 1419);  // Package: the price can be typed
+        for (const int field : {1077, 1003}) {
+            ASSERT_TRUE(ui::test::Focus(page, field));
+            ui::test::SetText(page, field, field == 1077 ? "Half typed" : "55");
+            ui::test::PressKey(d, ui::VK_RETURN);
+            EXPECT_FALSE(d.HasEnded()) << "Enter in " << field << " pressed OK";
+            EXPECT_NE(page.GetFocusId(), field) << "Enter in " << field << " stayed";
+        }
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 2);
+    Reopen();
+    ASSERT_NE(Purchase(code), nullptr);
+    EXPECT_EQ(Purchase(code)->m_sDescription, "Lessons");
+    EXPECT_DOUBLE_EQ(Purchase(code)->m_dPrice, 100.0);
+}
+
 TEST_F(PurchaseSheetTest, NewPurchaseOfACoupleHasThePartnerPreselectedAndRefusesACountBelowOne)
 {
     FixClock(2026, 3, 2, 10, 0);

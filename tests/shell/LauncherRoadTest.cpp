@@ -341,11 +341,14 @@ TEST_F(LauncherRoadTest, PurgeCommandAsksForTheDates)
 {
     StartWithLast();
     ASSERT_EQ(DatabaseOpen, 1);
+    CMainFrame& frame = *app_->GetMainFrame();
+    // Both commands are live in the program's menu for the master (level 9).
+    for (const int id : {30096, 30099}) EXPECT_TRUE(frame.QueryCommandState(id).IsEnabled()) << id;
     auto& h = ui::test::GetHooks();
     // Cancel in the date prompt changes nothing.
     h.messageBoxAnswers = {ui::IDNO};
     h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
-    Launcher().OnCommand(30099, 0);
+    ASSERT_TRUE(frame.SendCommand(30099));
     EXPECT_EQ(FirstName(), "Ann");
     EXPECT_EQ(h.dialogsRun.back(), 310);
 
@@ -358,7 +361,7 @@ TEST_F(LauncherRoadTest, PurgeCommandAsksForTheDates)
         prompt.m_WithActivities.SetValue(cutOff);
         ui::test::Click(d, 1000);
     });
-    Launcher().OnCommand(30099, 0);
+    ASSERT_TRUE(frame.SendCommand(30099));
     EXPECT_EQ(h.dialogsRun.back(), 310);
     EXPECT_EQ(FirstName(), "-");
     EXPECT_EQ(h.messageBoxTexts.front(), "Would you like to do a backup first?");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,11 +17,13 @@
 #include "common/QuestionBox.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TestFiles.h"
 #include "database/UserRegData.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogGetPurgeDates.h"
+#include "platform/host/Format.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
 #include "studio/ScheduleConflict.h"
@@ -43,6 +46,7 @@ protected:
     {
         db_.reset();
         SetRefreshHold(nullptr);
+        host::Clock::ResetTestHooks();
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         ui::test::ResetHooks();
@@ -284,6 +288,84 @@ TEST_F(RoadTest, PurgeDatesAreKeptWhenOkIsPressed)
     EXPECT_EQ(empty.DoModal(), ui::IDOK);
     EXPECT_EQ(empty.m_dNoActivities, 0.0);
     EXPECT_EQ(empty.m_dWithActivities, 0.0);
+}
+
+// The purge judges each student by the latest of purchases, payments, lessons and contacts: the
+// first date for a student with nothing but the initial entry, the second for all others. 'A'
+// clears the found students' active flags and keeps them; 'P' deletes them and nobody else.
+TEST_F(RoadTest, PurgeClearsOrDeletesTheStudentsWithoutRecentActivity)
+{
+    ASSERT_TRUE(Open());
+    // Entered on the 10th of the month given, in 2025.
+    struct stStudent {
+        const char* name;
+        int enteredMonth;
+        DATE interview;  // 0: none
+        DATE purchase;   // 0: none
+        int32_t field34;
+        bool inactive;
+    };
+    const DATE initialOnly = MakeDate(2025, 5, 1, 0, 0);
+    const DATE others = MakeDate(2025, 3, 1, 0, 0);
+    const stStudent students[] = {
+        {"Entered", 1, 0.0, 0.0, 0, true},
+        {"EnteredInApril", 4, 0.0, 0.0, 0, true},
+        {"EnteredInJune", 6, 0.0, 0.0, 0, false},
+        {"ContactedEarly", 1, MakeDate(2025, 2, 5, 10, 0), 0.0, 0, true},
+        {"ContactedInApril", 1, MakeDate(2025, 4, 1, 10, 0), 0.0, 0, false},
+        {"ContactedOnTheCutOffDate", 1, others + 7.0 / 24.0, 0.0, 0, false},
+        {"Bought", 1, 0.0, MakeDate(2025, 6, 15, 12, 0), 0, false},
+        {"Marked34", 1, 0.0, 0.0, 1, false},
+    };
+    const auto enter = [&](char mode) {
+        std::map<std::string, uint32_t> codes;
+        for (const stStudent& s : students) {
+            dqtest::FixClock(2025, s.enteredMonth, 10, 9, 0);
+            CPerson p('C');
+            p.m_sLastName = s.name;
+            p.m_nField34 = s.field34;
+            if (s.interview != 0.0) {
+                auto contact = std::make_unique<CInterview>();
+                contact->m_dDate = s.interview;
+                p.m_Interviews.push_back(std::move(contact));
+            }
+            EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &p, 0, 0, nullptr), 1);
+            codes[s.name] = p.m_nCode;
+            if (s.purchase != 0.0) {
+                CPurchaseRecord bought;
+                bought.m_nPerson = p.m_nCode;
+                bought.m_dDate = s.purchase;
+                bought.m_sDescription = Format("Shoes %c", mode);
+                EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &bought, 0, 0, nullptr), 1);
+            }
+        }
+        return codes;
+    };
+    for (const char mode : {'A', 'P'}) {
+        SCOPED_TRACE(mode);
+        const auto codes = enter(mode);
+        dqtest::FixClock(2025, 7, 1, 9, 0);
+        Answer({ui::IDNO});  // no backup first
+        ui::test::GetHooks().dialogScripts.push_back([=](ui::Dialog& d) {
+            auto& prompt = static_cast<CDialogGetPurgeDates&>(d);
+            prompt.m_NoActivities.SetValue(initialOnly);
+            prompt.m_WithActivities.SetValue(others);
+            ui::test::Click(d, 1000);
+        });
+        db_->PurgePersons(mode);
+        EXPECT_EQ(Boxes().back(), "Would you like to do a backup first?");
+        ASSERT_TRUE(Open());  // what the file holds
+        for (const stStudent& s : students) {
+            SCOPED_TRACE(s.name);
+            const auto* p = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, codes.at(s.name)));
+            if (mode == 'P') {
+                EXPECT_EQ(p == nullptr, s.inactive);
+                continue;
+            }
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->m_cStatus, s.inactive ? 0 : 'A');
+        }
+    }
 }
 
 }  // namespace

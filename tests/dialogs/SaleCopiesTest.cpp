@@ -1,0 +1,223 @@
+// Selling, converting and purging beside a second running copy (tests/driver) on 127.0.0.2; this
+// test's copy, on 127.0.0.1, is the server computer and the lock manager. The other desk changes
+// the purchase or the price list while this desk has not read its change yet, or holds a record
+// this desk's work needs: the work uses what the file holds, or stops and says so, and the file
+// afterwards holds what each desk was told.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/TeacherActivityData.h"
+#include "dialogs/DialogGetPurgeDates.h"
+#include "dialogs/DialogShoppingCart.h"
+#include "dialogs/PropertySheetPurchase.h"
+#include "platform/ui/ListBox.h"
+#include "tests/support/BesideCopyTest.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+constexpr int kPriceList = 1373;
+constexpr int kSelect = 1375;
+constexpr int kReceipt = 1371;
+constexpr int kOk = 1000;
+
+class SaleCopiesTest : public BesideCopyTest {
+protected:
+    SaleCopiesTest() : BesideCopyTest("V") {}
+
+    // Sold on 10 February 2026: a student's three private lessons with one payment due; shoes,
+    // a belt and a bag in the price list.
+    void MakeFixture(CDatabase& db) override
+    {
+        FixClock(2026, 2, 10, 12, 0);
+        student_ = AddStudent(db);
+        purchase_ = AddLessons(db, student_, "Private lessons", 1);
+        AddGoods(db, "Shoes", 40.0);
+        AddGoods(db, "Belt", 5.0);
+        AddGoods(db, "Bag", 20.0);
+    }
+    static uint32_t AddGoods(CDatabase& db, const std::string& name, double price)
+    {
+        CPriceListItem item;
+        item.m_sName = name;
+        item.m_dPrice = price;
+        EXPECT_EQ(db.AddTableItem(TABLE_PRICELIST, LOC_NONE, &item, 0, 0, nullptr), 1);
+        return item.m_nCode;
+    }
+    const CPurchaseRecord* Purchase(uint32_t code) const
+    {
+        return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+    }
+    // The price-list code of the goods of that name.
+    uint32_t Goods(const std::string& name) const
+    {
+        for (const stIndex& e : *db_->GetItemList(TABLE_PRICELIST))
+            if (static_cast<const CPriceListItem*>(e.pItem)->m_sName == name) return e.nCode;
+        ADD_FAILURE() << "no " << name;
+        return NO_CODE;
+    }
+    // The cart with the goods named for the student; `beforeOk` runs with the cart open.
+    void Sell(const Words& goods, const std::function<void(ui::Dialog&)>& beforeOk)
+    {
+        Script([=, this](ui::Dialog& d) {
+            for (const std::string& name : goods) {
+                ui::ListBox* list = d.List(kPriceList);
+                for (int i = 0; i < list->GetCount(); ++i)
+                    if (list->GetText(i).rfind(name, 0) == 0) ui::test::SelectItem(d, kPriceList, i);
+                ui::test::Click(d, kSelect);
+            }
+            static_cast<CDialogShoppingCart&>(d).m_nPerson = student_;
+            beforeOk(d);
+            if (!d.HasEnded()) ui::test::Click(d, kOk);
+        });
+    }
+
+    uint32_t student_ = 0;
+    uint32_t purchase_ = 0;
+};
+
+// The other desk uses a lesson; this desk, not having read it yet (a window holds its refresh),
+// converts on 4 March: the new contract has the used lesson, and the old one is closed on 4 March
+// by this desk's user, which is the week the activity breakdown counts it in.
+TEST_F(SaleCopiesTest, ConvertCopiesThePurchaseAsTheFileHoldsItAndClosesItToday)
+{
+    db_->DisableRefreshOn("SaleCopiesTest");
+    ASSERT_EQ(Land("usetoken " + std::to_string(purchase_) + " 0 0"), Words{"1"});
+    ASSERT_EQ(Purchase(purchase_)->m_Items[0]->CountTokens('U'), 0u) << "read before the convert";
+    FixClock(2026, 3, 4, 11, 0);
+    // The new contract opens in the purchase sheet as a copy of the file's purchase.
+    Script([](ui::Dialog& d) {
+        auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+        EXPECT_EQ(sheet.m_PageEdit.m_pPurchase->m_Items[0]->CountTokens('U'), 1u);
+        ui::test::SetText(sheet.m_PageEdit, 1077, "Converted lessons");
+        ui::test::Click(d, ui::IDOK);
+    });
+    dqtest::QueueAnswers({ui::IDOK});  // the lessons are free, the payment due is 50.00
+    EXPECT_EQ(db_->ConvertPurchase(purchase_), 1);
+    db_->DisableRefreshOff("SaleCopiesTest");
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."});
+
+    const CPurchaseRecord* old = Purchase(purchase_);
+    ASSERT_NE(old, nullptr);
+    ASSERT_GE(old->m_nStatus, 0);
+    const uint32_t converted = static_cast<uint32_t>(old->m_nStatus);
+    EXPECT_DOUBLE_EQ(old->m_dStamp2Date, MakeDate(2026, 3, 4, 11, 0));
+    EXPECT_EQ(old->m_cStamp2User, GetStampUserCode());
+    ASSERT_NE(Purchase(converted), nullptr);
+    EXPECT_EQ(Purchase(converted)->m_sDescription, "Converted lessons");
+    EXPECT_EQ(Purchase(converted)->m_Items[0]->CountTokens('U'), 1u);
+    // The file, as the other desk reads it.
+    EXPECT_EQ(Run("filetokens " + std::to_string(converted)), Words{"UNN"});
+    EXPECT_EQ(Run("status " + std::to_string(purchase_)), Words{std::to_string(converted)});
+
+    // The two unused lessons of the closed contract count in the week it closed, not when sold.
+    const uint32_t type = old->m_Items[0]->m_nType;
+    const auto cancelled = [&](DATE from, DATE to) {
+        std::vector<stActivityCount> list(1);
+        list[0].nCode = type;
+        db_->SumItemActivity(from, to, list);
+        return list[0].nCancelled;
+    };
+    EXPECT_EQ(cancelled(MakeDate(2026, 3, 2, 0, 0), MakeDate(2026, 3, 9, 0, 0)), 2u);
+    EXPECT_EQ(cancelled(MakeDate(2026, 2, 9, 0, 0), MakeDate(2026, 2, 16, 0, 0)), 0u);
+}
+
+// The other desk deletes an item while the cart is open: whether or not this desk has read the
+// delete before OK (a save made from the open cart, as "Add to database", reads it), the clerk
+// is told and no sale is recorded.
+TEST_F(SaleCopiesTest, CartItemDeletedAtTheOtherDeskStopsTheSale)
+{
+    const struct {
+        const char* gone;
+        bool readBeforeOk;
+    } cases[] = {{"Belt", true}, {"Bag", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gone);
+        Sell({"Shoes", c.gone}, [&](ui::Dialog&) {
+            ASSERT_EQ(Run("answer 6 6"), Words{});
+            ASSERT_EQ(Land("delete " + std::to_string(TABLE_PRICELIST) + " " + std::to_string(Goods(c.gone))),
+                      Words{"1"});
+            if (!c.readBeforeOk) return;
+            // A change under the database lock reads it (here one that stores nothing).
+            db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
+        });
+        Hooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({ui::IDOK});
+        EXPECT_EQ(db_->CheckoutShoppingCart(), 2);
+        EXPECT_EQ(Hooks().messageBoxTexts, Words{std::string(c.gone) + " was deleted by another user. Nothing was recorded."});
+        EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{"1"});
+    }
+}
+
+// The cart's receipt number is confirmed in the file before the sale: while the other desk holds
+// the counter, OK is refused and the cart stays open; after the release the number taken is
+// the counter's, so no other desk can issue it again.
+TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
+{
+    const Words held = Run("lockrecord 2 1");
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_NE(held[0], "4294967295") << other_->Transcript();
+    std::string offered;
+    Sell({"Shoes", "Belt"}, [&](ui::Dialog& d) {
+        offered = d.GetDlgItemText(kReceipt);
+        ui::test::Click(d, kOk);
+        EXPECT_FALSE(d.HasEnded()) << "a receipt number not stored was issued";
+        EXPECT_EQ(Run("unlockrecord " + held[0]), Words{"1"});
+    });
+    dqtest::QueueAnswers({ui::IDOK});
+    ASSERT_EQ(db_->CheckoutShoppingCart(), 1);
+    ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
+    EXPECT_NE(Hooks().messageBoxTexts[0].find("locked by another user"), std::string::npos);
+    const CPurchaseRecord* sale = nullptr;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE))
+        if (e.nCode != purchase_) sale = static_cast<const CPurchaseRecord*>(e.pItem);
+    ASSERT_NE(sale, nullptr);
+    ASSERT_EQ(sale->m_Payments.size(), 1u);
+    EXPECT_EQ(std::to_string(sale->m_Payments[0]->m_nReference), offered);
+    EXPECT_DOUBLE_EQ(sale->m_Payments[0]->m_dAmount, 45.0);
+    EXPECT_EQ(Run("refresh"), Words{"1"});
+    EXPECT_EQ(Run("lastreceipt"), Words{offered});
+}
+
+// The purge needs the person table to itself: a student the other desk holds, or the table it
+// holds, refuses it before any question, and nobody is changed.
+TEST_F(SaleCopiesTest, PurgeIsRefusedWhileTheOtherDeskHoldsAPersonOrTheTable)
+{
+    for (const std::string hold : {"lockrecord", "locktable"}) {
+        SCOPED_TRACE(hold);
+        const Words held = Run(hold == "lockrecord" ? "lockrecord 6 " + std::to_string(student_) : "locktable 6");
+        ASSERT_EQ(held.size(), 1u);
+        if (hold == "lockrecord") {
+            ASSERT_NE(held[0], "4294967295") << other_->Transcript();
+        } else {
+            ASSERT_EQ(held[0], "1") << other_->Transcript();
+        }
+        Hooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({ui::IDOK});
+        db_->PurgePersons('P');
+        EXPECT_EQ(Hooks().messageBoxTexts, Words{"Table in use by another user."});
+        EXPECT_EQ(Run(hold == "lockrecord" ? "unlockrecord " + held[0] : "unlocktable 6"), Words{"1"});
+    }
+    EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
+
+    // Free again: the student, entered in February, goes with a cut-off in March.
+    FixClock(2026, 4, 1, 9, 0);
+    Hooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({ui::IDNO});
+    Script([](ui::Dialog& d) {
+        auto& prompt = static_cast<CDialogGetPurgeDates&>(d);
+        prompt.m_NoActivities.SetValue(MakeDate(2026, 3, 1, 0, 0));
+        prompt.m_WithActivities.SetValue(MakeDate(2026, 3, 1, 0, 0));
+        ui::test::Click(d, 1000);
+    });
+    db_->PurgePersons('A');
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Would you like to do a backup first?"});
+    EXPECT_EQ(static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, student_))->m_cStatus, 0);
+}
+
+}  // namespace
