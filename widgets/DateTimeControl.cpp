@@ -122,6 +122,10 @@ void CDateTime::SetNow()
 
 namespace {
 
+// The years a typed date may have.
+constexpr int kFirstTypedYear = 1900;
+constexpr int kLastTypedYear = 2099;
+
 // The parts of a pattern text, false when they form no real date (and time, in mode 1). A year
 // of 0 reads as 1899; in mode 0 the time is 08:00.
 bool ReadParts(const std::string& text, int mode, int& year, int& month, int& day, int& hour, int& minute)
@@ -157,7 +161,9 @@ bool CDateTime::IsValidText(const std::string& text, int mode)
     // The date part all zeros is no date, whatever the time shows.
     if (text.compare(0, 10, kPatternDate) == 0) return true;
     int year, month, day, hour, minute;
-    return ReadParts(text, mode, year, month, day, hour, minute);
+    if (!ReadParts(text, mode, year, month, day, hour, minute)) return false;
+    // A typed year far from today's (7206 for 2026) is a slip of the keys; a year of 0 stays.
+    return year == 1899 || (year >= kFirstTypedYear && year <= kLastTypedYear);
 }
 
 std::string CDateTime::GetInputError() const

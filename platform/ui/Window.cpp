@@ -683,15 +683,27 @@ void Window::ShowWindow(bool show)
 {
     QWidget* w = impl_->widget.data();
     if (!w) return;
-    // A window opened while a modal dialog waits would sit behind it, blocked: it becomes modal
-    // over that dialog instead, in front and taking the keyboard, until it closes.
+    // A window opened while a modal dialog waits would sit behind it, blocked: it is modal over
+    // that dialog instead, in front and taking the keyboard, until it is hidden or goes. A window
+    // the dialog belongs to (the main frame shown again) stays as it is: it is no window over the
+    // dialog, and taking it as the dialog's child would make a cycle.
     QWidget* modal = show && w->isWindow() && !w->isVisible() ? QApplication::activeModalWidget() : nullptr;
-    if (modal && modal != w && w->windowModality() == Qt::NonModal) {
-        if (!w->parentWidget()) w->setParent(modal, w->windowFlags() | Qt::Window);
+    bool owner = false;
+    for (QWidget* p = modal; p && !owner; p = p->parentWidget()) owner = p == w;
+    if (modal && !owner && w->windowModality() == Qt::NonModal) {
         w->setWindowModality(Qt::ApplicationModal);
+        impl_->modalOverDialog = true;
+    } else {
+        modal = nullptr;
+    }
+    if (!show && impl_->modalOverDialog && w->isWindow()) {
+        w->setVisible(false);
+        w->setWindowModality(Qt::NonModal);
+        impl_->modalOverDialog = false;
+        return;
     }
     w->setVisible(show);
-    if (modal && show) {
+    if (modal) {
         w->raise();
         w->activateWindow();
     }

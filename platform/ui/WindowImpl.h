@@ -46,6 +46,7 @@ struct Window::Impl : public QObject {
     // when the window goes; and its own focused control while the window is disabled.
     QPointer<QWidget> focusBefore;
     QPointer<QWidget> focusWhileDisabled;
+    bool modalOverDialog = false;  // made modal when shown over a waiting modal dialog
 };
 
 // Access to Window internals for the layer's own classes.

@@ -27,6 +27,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QWidget>
+
 #include <unistd.h>
 
 namespace {
@@ -530,6 +534,47 @@ TEST_F(ReportWindows, StudentViewMailsTheChosenPersonsAsCopies)
     EXPECT_THAT(input, ::testing::HasSubstr("Subject: Spring party\n"));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                               "The email operation succeeded. If you clicked 'Send' the message was put in out box."}));
+}
+
+}  // namespace
+
+namespace {
+
+const ui::DialogTemplate kOwnerDialog{400, "Sign-in", 0, 0, {{ui::Ctl::DefButton, ui::IDOK, "OK"}}};
+
+// A report opened from a modal dialog (the balance sheet from sign-in) is in front and usable:
+// its window and menu take input until it closes, and the dialog then has it again.
+TEST_F(ReportWindows, ReportOpenedFromAModalDialogTakesInput)
+{
+    ui::Dialog owner(kOwnerDialog);
+    Script([&](ui::Dialog& d) {
+        QApplication::setActiveWindow(d.GetWidget());
+        CFrameWndReport* f = OpenFrame(3);
+        ASSERT_NE(f, nullptr);
+        QWidget* w = f->GetWidget();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        bool exitFound = false;
+        for (QAction* a : w->findChildren<QAction*>()) {
+            if (a->text() != "e&Xit report") continue;
+            exitFound = true;
+            EXPECT_TRUE(a->isEnabled());
+            EXPECT_TRUE(a->isVisible());
+        }
+        EXPECT_TRUE(exitFound);
+        f->SendCommand(CFrameWndReport::kCmdExit);
+        ui::test::DeleteDestroyedWindows();
+        ui::Application::PumpMessages();
+        EXPECT_EQ(QApplication::activeModalWidget(), d.GetWidget());
+        EXPECT_TRUE(d.GetWidget()->isEnabled());
+        d.EndDialog(ui::IDOK);
+    });
+    EXPECT_EQ(owner.DoModal(), ui::IDOK);
+    // The main frame the report hid is shown again as the program's own window, not over the dialog.
+    EXPECT_TRUE(main_.IsWindowVisible());
+    EXPECT_TRUE(main_.GetWidget()->isWindow());
+    EXPECT_EQ(main_.GetWidget()->windowModality(), Qt::NonModal);
 }
 
 }  // namespace

@@ -114,6 +114,11 @@ TEST_F(DateTimeControlTest, ImpossibleTypedDatesGiveNoDate)
         EXPECT_FALSE(CDateTime::IsValidText(control.GetText(), c.mode)) << c.keys;
         EXPECT_NE(control.GetInputError(), "") << c.keys;
     }
+    // A year outside 1900-2099 is refused as typed (a slip of the keys), a year of 0 is not.
+    for (const char* text : {"03/02/7206", "03/02/1776", "03/02/2100-07:00PM"})
+        EXPECT_FALSE(CDateTime::IsValidText(text, text[10] ? 1 : 0)) << text;
+    for (const char* text : {"03/02/1900", "03/02/2099", "03/02/0000", "03/02/2026-07:00PM"})
+        EXPECT_TRUE(CDateTime::IsValidText(text, text[10] ? 1 : 0)) << text;
     // The empty pattern is no date, and no error.
     for (const char* text : {"00/00/0000", "00/00/0000-00:00AM", "00/00/0000-09:30PM"})
         EXPECT_TRUE(CDateTime::IsValidText(text, text[10] ? 1 : 0)) << text;
