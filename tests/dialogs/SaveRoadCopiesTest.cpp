@@ -137,8 +137,8 @@ TEST_F(SaveRoadCopiesTest, NewPersonNotSavedLeavesNothingForTheNextNewPerson)
         EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr), 1);
         ui::test::Click(d, ui::IDCANCEL);
     });
-    // Whatever the sheet asks on Cancel is answered No where it can be ("keep the purchase").
-    dqtest::QueueAnswers({ui::IDYES, ui::IDNO, ui::IDNO});
+    // A question on Cancel ("delete the purchase?") is answered No.
+    dqtest::QueueAnswers({ui::IDNO, ui::IDNO, ui::IDNO});
     EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, nullptr), 2);
     Hooks().messageBoxAnswers.clear();
     ASSERT_NE(given, NO_CODE);

@@ -189,6 +189,46 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
 }
 
+// A refunded payment and its refund are one question in the person cascade: both go, or both
+// stay, so the receipts never count a payment without its refund.
+TEST_F(RoadTest, PersonCascadeKeepsAPaymentAndItsRefundTogether)
+{
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer == ui::IDYES ? "deleted" : "kept");
+        std::filesystem::remove(name_ + ".dbs");
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ASSERT_TRUE(Open());
+        const uint32_t person = AddPerson("Smith", "Ann");
+        CPaymentRecord pay;
+        pay.m_cType = 'R';
+        pay.m_nPerson = person;
+        pay.m_dAmount = 50.0;
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &pay, 0, 0, nullptr), 1);
+        CPaymentRecord refund;
+        refund.m_cType = 'q';
+        refund.m_nPerson = person;
+        refund.m_nField12 = pay.m_nCode;
+        refund.m_dAmount = 20.0;
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &refund, 0, 0, nullptr), 1);
+
+        Answer({ui::IDYES, ui::IDYES, answer});
+        EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, person, 1), 1);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "Person referenced in payment data. Are you sure you want to delete?",
+                               "Are you sure you want to delete person and associated data?",
+                               "Are you sure you want to delete payment?"}));
+        for (const std::string& f : ui::test::GetHooks().failures) ADD_FAILURE() << f;
+        ui::test::GetHooks().failures.clear();
+        db_->CloseDatabase();
+        ASSERT_TRUE(Open());
+        const size_t left = answer == ui::IDYES ? 0u : 2u;
+        EXPECT_EQ(db_->GetItemList(TABLE_PAYMENT)->size(), left);
+        EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, pay.m_nCode) != nullptr, left != 0);
+        EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, refund.m_nCode) != nullptr, left != 0);
+        db_->CloseDatabase();
+    }
+}
+
 TEST_F(RoadTest, RefusedDeleteChangesNothing)
 {
     ASSERT_TRUE(Open());
