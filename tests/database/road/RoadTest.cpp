@@ -21,6 +21,7 @@
 #include "database/UserRegData.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogGetPurgeDates.h"
+#include "platform/host/File.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
 #include "studio/ScheduleConflict.h"
@@ -227,6 +228,38 @@ TEST_F(RoadTest, PersonCascadeKeepsAPaymentAndItsRefundTogether)
         EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, refund.m_nCode) != nullptr, left != 0);
         db_->CloseDatabase();
     }
+}
+
+// An edit whose write fails leaves the stored person as the file holds it: no window shows a
+// change that was never saved.
+TEST_F(RoadTest, EditWhoseWriteFailsLeavesMemoryAsTheFile)
+{
+    class FailingEditUi : public CDatabaseDialogs {
+    public:
+        int EditItemDialog(CDatabase&, uint8_t, void* item, int, const stDataToken*) override
+        {
+            static_cast<CPerson*>(item)->m_sFirstName = "Unsaved";
+            host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write);
+            return 1;
+        }
+    } failing;
+    ASSERT_TRUE(Open());
+    const uint32_t code = AddPerson("Smith", "Ann");
+    db_->SetUi(&failing);
+    for (int i = 0; i < 50; ++i) ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
+    db_->EditTableItem(TABLE_PERSON, code, nullptr);
+    host::ClearInjectedFileErrors();
+    ui::test::GetHooks().messageBoxAnswers.clear();
+    ui::test::GetHooks().failures.clear();
+    const CPerson* shown = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_sFirstName, "Ann");
+    db_->SetUi(&ui_);
+    db_->CloseDatabase();
+    ASSERT_TRUE(Open());
+    const CPerson* stored = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_sFirstName, "Ann");
 }
 
 TEST_F(RoadTest, RefusedDeleteChangesNothing)
