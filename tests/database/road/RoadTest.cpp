@@ -239,7 +239,11 @@ TEST_F(RoadTest, EditWhoseWriteFailsLeavesMemoryAsTheFile)
         int EditItemDialog(CDatabase&, uint8_t, void* item, int, const stDataToken*) override
         {
             static_cast<CPerson*>(item)->m_sFirstName = "Unsaved";
-            host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write);
+            // The disk fills once the save has chosen its block.
+            CDbEngine::s_SaveStepHook = [](const char* step) {
+                if (std::string(step) == "block chosen")
+                    host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write);
+            };
             return 1;
         }
     } failing;
@@ -248,6 +252,7 @@ TEST_F(RoadTest, EditWhoseWriteFailsLeavesMemoryAsTheFile)
     db_->SetUi(&failing);
     for (int i = 0; i < 50; ++i) ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
     db_->EditTableItem(TABLE_PERSON, code, nullptr);
+    CDbEngine::s_SaveStepHook = nullptr;
     host::ClearInjectedFileErrors();
     ui::test::GetHooks().messageBoxAnswers.clear();
     ui::test::GetHooks().failures.clear();
