@@ -448,8 +448,9 @@ void CPagePaymentSchedule::OnDeletePayment()
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;
     const uint32_t owner = m_pSheetPerson ? m_pSheetPerson->m_nCode : purchase->GetPayer();
-    // Money received is deleted only when the clerk says so, as every other payment.
-    if (selected->m_cKind == 'R' && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
+    // Money received or paid out is deleted only when the clerk says so, as every other payment.
+    const bool money = selected->m_cKind == 'R' || selected->m_cKind == 'F';
+    if (money && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
     CSchedulePayment seen;
     seen.CopyFrom(*selected);
     int held = 0;
