@@ -593,7 +593,9 @@ public:
     // something was stored.
     std::function<int(const stDataToken& entry)> m_fnEditScheduleEntry;
     int SellItemNow(uint32_t priceListCode, uint32_t person, DATE when);
-    void RemovePersonFromPurchases(uint32_t personCode);
+    // Deletes the purchases whose student is the person (asking each, or those `confirmed` without a
+    // question) and clears the person from the others.
+    void RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
     // Cancel (status -2) and reinstate (-1) a purchase, made on a copy of the stored one under
     // the database lock (ChangeItem); a caller's own copy takes the stored result. 1 when stored.
     int CancelPurchase(CPurchaseRecord* purchase);

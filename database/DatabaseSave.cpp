@@ -330,21 +330,7 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
             plan = &asked;
         }
         m_pPersonCascade = nullptr;
-        for (uint32_t c : plan->seen.purchases) {
-            CPurchaseRecord* p = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
-            if (p == nullptr) continue;
-            if (p->m_nPerson == person) {
-                if (std::find(plan->purchases.begin(), plan->purchases.end(), c) != plan->purchases.end())
-                    DeleteTableItem(TABLE_PURCHASE, c, 0);
-            } else if (p->m_nSecondPerson == person || p->m_nPayer == person) {
-                ChangeItem(TABLE_PURCHASE, c, [person](void* copy) {
-                    CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
-                    if (r.m_nSecondPerson == person) r.m_nSecondPerson = NO_CODE;
-                    else if (r.m_nPayer == person) r.m_nPayer = NO_CODE;
-                    return true;
-                });
-            }
-        }
+        RemovePersonFromPurchases(person, &plan->purchases);
         for (uint32_t c : plan->payments)
             if (GetItem(TABLE_PAYMENT, c) != nullptr) DeleteTableItem(TABLE_PAYMENT, c, 0);
         for (uint32_t c : plan->schedules)
@@ -596,20 +582,7 @@ bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
     }
     if (!LockAndRefreshDatabase("save data", TABLE_PURCHASE, 0, 0, 0)) return false;
     const stPersonDependants made = FindPersonDependants(person);
-    for (uint32_t c : made.purchases) {
-        const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
-        if (p == nullptr) continue;
-        if (p->m_nPerson == person) {
-            DeleteTableItem(TABLE_PURCHASE, c, 0);
-        } else {
-            ChangeItem(TABLE_PURCHASE, c, [person](void* copy) {
-                CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
-                if (r.m_nSecondPerson == person) r.m_nSecondPerson = NO_CODE;
-                if (r.m_nPayer == person) r.m_nPayer = NO_CODE;
-                return true;
-            });
-        }
-    }
+    RemovePersonFromPurchases(person, &made.purchases);
     for (const auto& group : made.payments)
         for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
     for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
@@ -676,22 +649,26 @@ void CDatabase::SetPurchaseEntryDate(CPurchaseRecord* purchase, char kind, uint3
     SaveModifiedItem(TABLE_PURCHASE, purchase->m_nCode, purchase);
 }
 
-void CDatabase::RemovePersonFromPurchases(uint32_t personCode)
+void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
 {
     // The codes first: deletes and saves move the index.
     std::vector<uint32_t> codes;
     for (size_t at : FindPurchasesOf(personCode)) codes.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
     for (uint32_t c : codes) {
-        CPurchaseRecord* p = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
+        const CPurchaseRecord* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
         if (p == nullptr) continue;
         if (p->m_nPerson == personCode) {
-            DeleteTableItem(TABLE_PURCHASE, c, 1);
-        } else if (p->m_nSecondPerson == personCode) {
-            p->m_nSecondPerson = NO_CODE;
-            SaveModifiedItem(TABLE_PURCHASE, c, p);
-        } else if (p->m_nPayer == personCode) {
-            p->m_nPayer = NO_CODE;
-            SaveModifiedItem(TABLE_PURCHASE, c, p);
+            if (confirmed == nullptr) DeleteTableItem(TABLE_PURCHASE, c, 1);
+            else if (std::find(confirmed->begin(), confirmed->end(), c) != confirmed->end())
+                DeleteTableItem(TABLE_PURCHASE, c, 0);
+        } else {
+            // Stored on what the file holds under the lock, not on this copy's object.
+            ChangeItem(TABLE_PURCHASE, c, [personCode](void* copy) {
+                CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
+                if (r.m_nSecondPerson == personCode) r.m_nSecondPerson = NO_CODE;
+                else if (r.m_nPayer == personCode) r.m_nPayer = NO_CODE;
+                return true;
+            });
         }
     }
 }
