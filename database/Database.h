@@ -593,7 +593,9 @@ public:
     // something was stored.
     std::function<int(const stDataToken& entry)> m_fnEditScheduleEntry;
     int SellItemNow(uint32_t priceListCode, uint32_t person, DATE when);
-    void RemovePersonFromPurchases(uint32_t personCode);
+    // Deletes the purchases whose student is the person (asking each, or those `confirmed` without a
+    // question) and clears the person from the others.
+    void RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
     // Cancel (status -2) and reinstate (-1) a purchase, made on a copy of the stored one under
     // the database lock (ChangeItem); a caller's own copy takes the stored result. 1 when stored.
     int CancelPurchase(CPurchaseRecord* purchase);
@@ -697,6 +699,34 @@ public:
     bool CanDeletePayment(uint32_t code);
     void DeleteItemRecord(uint8_t table, void* item, uint32_t loc);
     int FreeItem(uint8_t table, uint32_t code);
+    // Why an item may not be deleted as the tables now stand ("" when nothing refers to it): the
+    // refusals of the checks above, without their questions, for a check repeated under the lock.
+    std::string FindDeleteRefusal(uint8_t table, uint32_t code) const;
+    // What goes with a person who is deleted: purchases naming the person, the person's payments
+    // (each with the refunds of it, which go or stay together) and schedule items.
+    struct stPersonDependants {
+        std::vector<uint32_t> purchases;
+        std::vector<std::vector<uint32_t>> payments;  // refunds first, then the payment they refund
+        std::vector<uint32_t> schedules;
+    };
+    stPersonDependants FindPersonDependants(uint32_t person) const;
+    // The person cascade's answers, asked before the database lock is taken.
+    struct stPersonCascade {
+        uint32_t nPerson = NO_CODE;
+        stPersonDependants seen;                        // everything found when asking
+        std::vector<uint32_t> purchases, payments, schedules;  // confirmed, in delete order
+    };
+    void AskPersonCascade(uint32_t person, stPersonCascade& plan);
+    // The cascade of the person delete in progress, asked before its lock.
+    const stPersonCascade* m_pPersonCascade = nullptr;
+    // True when the person has no dependant now that was not there when the questions were asked.
+    bool PersonCascadeHolds(const stPersonCascade& plan) const;
+    // Removes, without a question, what was entered for a new person who was never saved, so
+    // that the next new person, who gets the same code, does not inherit it. False when the
+    // database lock was refused and something stayed.
+    bool RemoveRecordsOfUnsavedPerson(uint32_t person);
+    // The same, telling the clerk when something stayed.
+    void RemoveUnsavedPersonRecords(uint32_t person);
 
     // ---- Compaction, purge, deleted-data report (DatabaseMaintenance.cpp) ----
     int CompactDatabase(const std::string& databaseName);

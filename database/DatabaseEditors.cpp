@@ -212,8 +212,9 @@ int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context
                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(person)), person->m_nCode);
     const stDataToken sheet = MakeDataToken('P', 0.0, nullptr);
     const int result = Ui().EditItemDialog(*this, TABLE_PERSON, person, isNew, &sheet);
-    // Purchases may have been entered for a new person while the sheet was open.
-    if (isNew == 1 && result == 2) RemovePersonFromPurchases(person->m_nCode);
+    // Purchases and payments may have been stored under a new person's code while the sheet was
+    // open: the next new person gets the same code.
+    if (isNew == 1 && result == 2) RemoveUnsavedPersonRecords(person->m_nCode);
     return result;
 }
 

@@ -105,9 +105,14 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
             return result;
         }
     }
+    // A new person's sheet stores purchases and payments under the code it gave the person: when
+    // the person is not saved after all, they go too.
+    const uint32_t unsavedPerson =
+        table == TABLE_PERSON && showDialog && isNew == 1 ? static_cast<CPerson*>(item)->m_nCode : NO_CODE;
     if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
+        RemoveUnsavedPersonRecords(unsavedPerson);
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         return 2;
     }
@@ -126,6 +131,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     } else {
         DeleteItemPointer(table, item);
         result = 2;
+        RemoveRecordsOfUnsavedPerson(unsavedPerson);
     }
     SettleSheetLedger(loc != LOC_NONE);
     ReleaseDatabaseLock();
@@ -266,6 +272,10 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
         return 2;
     }
+    // A person's dependants are asked about now too: no desk waits on this one's lock while a
+    // question is open.
+    stPersonCascade cascade;
+    if (table == TABLE_PERSON) AskPersonCascade(code, cascade);
     std::vector<uint32_t> dependents;
     if (table == TABLE_PERSON) dependents = {TABLE_PERSON, TABLE_PURCHASE, TABLE_PAYMENT, TABLE_SCHEDULE};
     if (!LockAndRefreshDatabaseList(Format("Deleting item code %u in %s", code, name.c_str()), table, 1,
@@ -279,10 +289,23 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
         GetResponse("Error in deleting item.", MB_OK);
         return 2;
     }
+    // The answers were given on the tables as they stood; another desk may have started using the
+    // item since. Told once no desk waits on this one's lock.
+    std::string refusal = checkReferences == 1 ? FindDeleteRefusal(table, code) : std::string();
+    if (refusal.empty() && table == TABLE_PERSON && !PersonCascadeHolds(cascade)) refusal = kChangedElsewhere;
+    if (!refusal.empty()) {
+        ReleaseDatabaseLock();
+        Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
+        GetResponse(refusal, MB_OK);
+        return 2;
+    }
+    const stPersonCascade* outer = m_pPersonCascade;
+    if (table == TABLE_PERSON) m_pPersonCascade = &cascade;
     void* item = (*GetItemList(table))[at].pItem;
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Delete"), false, 0);
     DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
+    m_pPersonCascade = outer;
     // The cascade may have moved entries of this table; the entry is looked up again.
     at = FreeItem(table, code);
     if (at >= 0) GetItemList(table)->erase(GetItemList(table)->begin() + at);
@@ -299,21 +322,19 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
     if (item == nullptr) return;
     if (table == TABLE_PERSON) {
         const uint32_t person = static_cast<CPerson*>(item)->m_nCode;
-        RemovePersonFromPurchases(person);
-        // What goes with the person, listed before anything is deleted.
-        std::vector<uint32_t> payments, schedules;
-        // A refund goes before the payment it refunds, which can then be deleted with it.
-        for (bool refunds : {true, false})
-            for (const stIndex& e : *GetItemList(TABLE_PAYMENT)) {
-                const auto* payment = static_cast<const CPaymentRecord*>(e.pItem);
-                if (payment->m_nPerson == person && (payment->m_cType == 'q') == refunds) payments.push_back(e.nCode);
-            }
-        for (const stIndex& e : *GetItemList(TABLE_SCHEDULE)) {
-            const CScheduleRecord* s = static_cast<const CScheduleRecord*>(e.pItem);
-            if (s->m_nTeacher == person || s->m_nStudent == person) schedules.push_back(e.nCode);
+        // Asked before the lock by the delete; a caller without it (the purge) asks here.
+        stPersonCascade asked;
+        const stPersonCascade* plan = m_pPersonCascade;
+        if (plan == nullptr || plan->nPerson != person) {
+            AskPersonCascade(person, asked);
+            plan = &asked;
         }
-        for (uint32_t c : payments) DeleteTableItem(TABLE_PAYMENT, c, 1);
-        for (uint32_t c : schedules) DeleteTableItem(TABLE_SCHEDULE, c, 1);
+        m_pPersonCascade = nullptr;
+        RemovePersonFromPurchases(person, &plan->purchases);
+        for (uint32_t c : plan->payments)
+            if (GetItem(TABLE_PAYMENT, c) != nullptr) DeleteTableItem(TABLE_PAYMENT, c, 0);
+        for (uint32_t c : plan->schedules)
+            if (GetItem(TABLE_SCHEDULE, c) != nullptr) DeleteTableItem(TABLE_SCHEDULE, c, 0);
         int at = FindItemIndex(TABLE_PERSON, person);
         if (at >= 0) loc = (*GetItemList(TABLE_PERSON))[at].nFileLoc;
     }
@@ -362,27 +383,9 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
 
 bool CDatabase::CanDeleteCategory(uint32_t code)
 {
-    bool used = false;
-    for (const stIndex& e : *GetItemList(TABLE_PRICELIST))
-        used = used || static_cast<const CPriceListItem*>(e.pItem)->m_nBasicType == code;
-    for (const stIndex& e : *GetItemList(TABLE_PACKAGE))
-        used = used || static_cast<const CPackageRecord*>(e.pItem)->m_nProgram == code;
-    for (const stIndex& e : *GetItemList(TABLE_PERSON)) {
-        const CPerson* p = static_cast<const CPerson*>(e.pItem);
-        used = used || p->m_nReferredBy == code || p->m_nCode29 == code || p->HasNumber(code);
-        for (const auto& i : p->m_Interviews) used = used || i->m_nProgram == code;
-    }
-    for (const stIndex& e : *GetItemList(TABLE_PAYMENT)) {
-        const CPaymentRecord* p = static_cast<const CPaymentRecord*>(e.pItem);
-        used = used || p->m_nField14 == code || p->m_nField15 == code;
-    }
-    for (const stIndex& e : *GetItemList(TABLE_PURCHASE))
-        for (const auto& item : static_cast<const CPurchaseRecord*>(e.pItem)->m_Items) {
-            used = used || item->m_nType == code;
-            for (const auto& t : item->m_Tokens) used = used || t->m_nActivity == code;
-        }
-    if (!used) return true;
-    GetResponse("Category is referenced in database. Can not delete", MB_OK);
+    const std::string refusal = FindDeleteRefusal(TABLE_CATEGORY, code);
+    if (refusal.empty()) return true;
+    GetResponse(refusal, MB_OK);
     return false;
 }
 
@@ -409,18 +412,11 @@ bool CDatabase::CanDeletePriceListItem(uint32_t code)
 {
     const CPriceListItem* item = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, code));
     if (item == nullptr) return false;
-    for (const stIndex& e : *GetItemList(TABLE_PACKAGE)) {
-        const auto& items = static_cast<const CPackageRecord*>(e.pItem)->m_Items;
-        if (std::find(items.begin(), items.end(), code) != items.end()) {
-            GetResponse("Item is referenced in package. Can not delete.", MB_OK);
-            return false;
-        }
+    const std::string refusal = FindDeleteRefusal(TABLE_PRICELIST, code);
+    if (!refusal.empty()) {
+        GetResponse(refusal, MB_OK);
+        return false;
     }
-    for (const stIndex& e : *GetItemList(TABLE_SCHEDULE))
-        if (static_cast<const CScheduleRecord*>(e.pItem)->m_nPriceListCode == code) {
-            GetResponse("Item is referenced in scheduled purchase. Can not delete.", MB_OK);
-            return false;
-        }
     std::string description = item->m_sName;
     if (!item->m_Dates.empty())
         description = Format("%s, %s - %s", item->m_sName.c_str(),
@@ -432,19 +428,166 @@ bool CDatabase::CanDeletePriceListItem(uint32_t code)
 
 bool CDatabase::CanDeletePayment(uint32_t code)
 {
-    const CPaymentRecord* payment = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
-    if (payment != nullptr && payment->m_cType != 'q') {
-        for (const stIndex& e : *GetItemList(TABLE_PAYMENT)) {
-            const CPaymentRecord* refund = static_cast<const CPaymentRecord*>(e.pItem);
-            if (refund->m_cType == 'q' && refund->m_nField12 == code) {
-                GetResponse(Format("This payment is attached to a refund (%s). Can not delete.",
-                                   FormatDateTime(refund->m_dDate, "%m/%d/%y").c_str()),
-                            MB_OK);
-                return false;
-            }
-        }
+    const std::string refusal = FindDeleteRefusal(TABLE_PAYMENT, code);
+    if (!refusal.empty()) {
+        GetResponse(refusal, MB_OK);
+        return false;
     }
     return GetResponse("Are you sure you want to delete payment?", MB_YESNO) == IDYES;
+}
+
+std::string CDatabase::FindDeleteRefusal(uint8_t table, uint32_t code) const
+{
+    auto list = [this](uint8_t t) -> const std::vector<stIndex>& { return m_aIndex[t]; };
+    switch (table) {
+    case TABLE_CATEGORY: {
+        bool used = false;
+        for (const stIndex& e : list(TABLE_PRICELIST))
+            used = used || static_cast<const CPriceListItem*>(e.pItem)->m_nBasicType == code;
+        for (const stIndex& e : list(TABLE_PACKAGE))
+            used = used || static_cast<const CPackageRecord*>(e.pItem)->m_nProgram == code;
+        for (const stIndex& e : list(TABLE_PERSON)) {
+            const CPerson* p = static_cast<const CPerson*>(e.pItem);
+            used = used || p->m_nReferredBy == code || p->m_nCode29 == code || p->HasNumber(code);
+            for (const auto& i : p->m_Interviews) used = used || i->m_nProgram == code;
+        }
+        for (const stIndex& e : list(TABLE_PAYMENT)) {
+            const CPaymentRecord* p = static_cast<const CPaymentRecord*>(e.pItem);
+            used = used || p->m_nField14 == code || p->m_nField15 == code;
+        }
+        for (const stIndex& e : list(TABLE_PURCHASE))
+            for (const auto& item : static_cast<const CPurchaseRecord*>(e.pItem)->m_Items) {
+                used = used || item->m_nType == code;
+                for (const auto& t : item->m_Tokens) used = used || t->m_nActivity == code;
+            }
+        return used ? "Category is referenced in database. Can not delete" : "";
+    }
+    case TABLE_PRICELIST:
+        for (const stIndex& e : list(TABLE_PACKAGE)) {
+            const auto& items = static_cast<const CPackageRecord*>(e.pItem)->m_Items;
+            if (std::find(items.begin(), items.end(), code) != items.end())
+                return "Item is referenced in package. Can not delete.";
+        }
+        for (const stIndex& e : list(TABLE_SCHEDULE))
+            if (static_cast<const CScheduleRecord*>(e.pItem)->m_nPriceListCode == code)
+                return "Item is referenced in scheduled purchase. Can not delete.";
+        return "";
+    case TABLE_PAYMENT: {
+        const int at = FindItemIndex(TABLE_PAYMENT, code);
+        const CPaymentRecord* payment = at < 0 ? nullptr : static_cast<const CPaymentRecord*>(list(TABLE_PAYMENT)[at].pItem);
+        if (payment == nullptr || payment->m_cType == 'q') return "";
+        for (const stIndex& e : list(TABLE_PAYMENT)) {
+            const CPaymentRecord* refund = static_cast<const CPaymentRecord*>(e.pItem);
+            if (refund->m_cType == 'q' && refund->m_nField12 == code)
+                return Format("This payment is attached to a refund (%s). Can not delete.",
+                              FormatDateTime(refund->m_dDate, "%m/%d/%y").c_str());
+        }
+        return "";
+    }
+    default:
+        return "";
+    }
+}
+
+CDatabase::stPersonDependants CDatabase::FindPersonDependants(uint32_t person) const
+{
+    stPersonDependants found;
+    for (size_t at : FindPurchasesOf(person)) found.purchases.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
+    const std::vector<stIndex>& payments = m_aIndex[TABLE_PAYMENT];
+    auto refundsOf = [&](uint32_t payment) {
+        std::vector<uint32_t> codes;
+        for (const stIndex& e : payments) {
+            const auto* r = static_cast<const CPaymentRecord*>(e.pItem);
+            if (r->m_cType == 'q' && r->m_nField12 == payment) codes.push_back(e.nCode);
+        }
+        return codes;
+    };
+    std::vector<uint32_t> grouped;
+    const std::vector<size_t> own = FindPaymentsOf(person);
+    for (size_t at : own) {
+        const auto* p = static_cast<const CPaymentRecord*>(payments[at].pItem);
+        if (p->m_cType == 'q') continue;
+        std::vector<uint32_t> group = refundsOf(payments[at].nCode);
+        grouped.insert(grouped.end(), group.begin(), group.end());
+        group.push_back(payments[at].nCode);
+        found.payments.push_back(std::move(group));
+    }
+    // A refund of the person's whose payment is not the person's goes on its own.
+    for (size_t at : own) {
+        const auto* p = static_cast<const CPaymentRecord*>(payments[at].pItem);
+        if (p->m_cType == 'q' && std::find(grouped.begin(), grouped.end(), payments[at].nCode) == grouped.end())
+            found.payments.push_back({payments[at].nCode});
+    }
+    for (const stIndex& e : m_aIndex[TABLE_SCHEDULE]) {
+        const CScheduleRecord* s = static_cast<const CScheduleRecord*>(e.pItem);
+        if (s->m_nTeacher == person || s->m_nStudent == person) found.schedules.push_back(e.nCode);
+    }
+    return found;
+}
+
+void CDatabase::AskPersonCascade(uint32_t person, stPersonCascade& plan)
+{
+    plan.nPerson = person;
+    plan.seen = FindPersonDependants(person);
+    for (uint32_t c : plan.seen.purchases) {
+        const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
+        if (p != nullptr && p->m_nPerson == person &&
+            GetResponse("Are you sure you want to delete purchase item?", MB_YESNO) == IDYES)
+            plan.purchases.push_back(c);
+    }
+    // A payment and the refunds of it are one question: they go or stay together.
+    for (const std::vector<uint32_t>& group : plan.seen.payments)
+        if (GetResponse("Are you sure you want to delete payment?", MB_YESNO) == IDYES)
+            plan.payments.insert(plan.payments.end(), group.begin(), group.end());
+    for (uint32_t c : plan.seen.schedules)
+        if (GetResponse("Are you sure you want to delete schedule item?", MB_YESNO) == IDYES)
+            plan.schedules.push_back(c);
+}
+
+bool CDatabase::PersonCascadeHolds(const stPersonCascade& plan) const
+{
+    const stPersonDependants now = FindPersonDependants(plan.nPerson);
+    auto within = [](const std::vector<uint32_t>& codes, const std::vector<uint32_t>& seen) {
+        for (uint32_t c : codes)
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) return false;
+        return true;
+    };
+    std::vector<uint32_t> seenPayments;
+    for (const auto& group : plan.seen.payments) seenPayments.insert(seenPayments.end(), group.begin(), group.end());
+    for (const auto& group : now.payments) {
+        if (!within(group, seenPayments)) return false;
+        // A payment kept with its refunds stays whole: none of them may have been confirmed apart.
+        const bool confirmed = within(group, plan.payments);
+        bool any = false;
+        for (uint32_t c : group) any = any || std::find(plan.payments.begin(), plan.payments.end(), c) != plan.payments.end();
+        if (any && !confirmed) return false;
+    }
+    return within(now.purchases, plan.seen.purchases) && within(now.schedules, plan.seen.schedules);
+}
+
+void CDatabase::RemoveUnsavedPersonRecords(uint32_t person)
+{
+    if (RemoveRecordsOfUnsavedPerson(person)) return;
+    GetResponse("The person was not saved. Purchases and payments entered for the person could not be "
+                "removed.\nPlease delete them from the purchase and payment lists.",
+                MB_OK);
+}
+
+bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
+{
+    if (person == NO_CODE || !IsOpen()) return true;
+    {
+        const stPersonDependants made = FindPersonDependants(person);
+        if (made.purchases.empty() && made.payments.empty() && made.schedules.empty()) return true;
+    }
+    if (!LockAndRefreshDatabase("save data", TABLE_PURCHASE, 0, 0, 0)) return false;
+    const stPersonDependants made = FindPersonDependants(person);
+    RemovePersonFromPurchases(person, &made.purchases);
+    for (const auto& group : made.payments)
+        for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
+    for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+    ReleaseDatabaseLock();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -506,22 +649,26 @@ void CDatabase::SetPurchaseEntryDate(CPurchaseRecord* purchase, char kind, uint3
     SaveModifiedItem(TABLE_PURCHASE, purchase->m_nCode, purchase);
 }
 
-void CDatabase::RemovePersonFromPurchases(uint32_t personCode)
+void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
 {
     // The codes first: deletes and saves move the index.
     std::vector<uint32_t> codes;
     for (size_t at : FindPurchasesOf(personCode)) codes.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
     for (uint32_t c : codes) {
-        CPurchaseRecord* p = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
+        const CPurchaseRecord* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
         if (p == nullptr) continue;
         if (p->m_nPerson == personCode) {
-            DeleteTableItem(TABLE_PURCHASE, c, 1);
-        } else if (p->m_nSecondPerson == personCode) {
-            p->m_nSecondPerson = NO_CODE;
-            SaveModifiedItem(TABLE_PURCHASE, c, p);
-        } else if (p->m_nPayer == personCode) {
-            p->m_nPayer = NO_CODE;
-            SaveModifiedItem(TABLE_PURCHASE, c, p);
+            if (confirmed == nullptr) DeleteTableItem(TABLE_PURCHASE, c, 1);
+            else if (std::find(confirmed->begin(), confirmed->end(), c) != confirmed->end())
+                DeleteTableItem(TABLE_PURCHASE, c, 0);
+        } else {
+            // Stored on what the file holds under the lock, not on this copy's object.
+            ChangeItem(TABLE_PURCHASE, c, [personCode](void* copy) {
+                CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
+                if (r.m_nSecondPerson == personCode) r.m_nSecondPerson = NO_CODE;
+                else if (r.m_nPayer == personCode) r.m_nPayer = NO_CODE;
+                return true;
+            });
         }
     }
 }

@@ -258,7 +258,18 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
         if (GetResponse("Database appears to be open. Continue?", MB_YESNO) != IDYES) return 0;
         CloseDB();
     }
+    // Held until the new file stands, so no copy opens the old one in between.
+    host::File oldFile;
     if (initializeNew == 1 && host::FileExists(fileName)) {
+        if (!HoldFileAlone(fileName, oldFile)) {
+            if (DiagnosticLevel > 0)
+                WriteDiagnosticFormat("CDbEngine::OpenDB() %s is open elsewhere, not initialized\n", name);
+            GetResponse(Format("Database file %s is in use by another user.\nIt has not been initialized "
+                               "and has not been changed.",
+                               name),
+                        MB_OK);
+            return 0;
+        }
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::OpenDB() deleting %s to initialize new\n", name);
         host::DeleteFile(fileName);
@@ -364,6 +375,13 @@ bool CDbEngine::TakePresence(const std::string& fileName) {
         if (!OpenSharedFile(fileName, m_File)) return false;
     }
     return false;
+}
+
+bool CDbEngine::HoldFileAlone(const std::string& fileName, host::File& held) {
+    if (m_nOtherUsersOnLan > 0) return false;
+    // A file this copy cannot open is no other copy's database either.
+    if (!held.Open(fileName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting)) return true;
+    return held.Lock(kPresenceLockOffset, kPresenceLockLength);
 }
 
 void CDbEngine::CloseDB() {

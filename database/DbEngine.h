@@ -497,6 +497,9 @@ private:
     // exclusively; a file replaced at its path meanwhile is opened afresh. False when the
     // range stayed held.
     bool TakePresence(const std::string& fileName);
+    // Opens the file at the path into `held` and holds its presence range exclusively: false when
+    // another copy has it open (or another user is on line), so it may not be replaced.
+    bool HoldFileAlone(const std::string& fileName, host::File& held);
     // Pumps messages (through the box when there is one) and processes lines that no window
     // will deliver; true when the user aborted.
     bool PumpLockWait(CDialogWaitBox* box);

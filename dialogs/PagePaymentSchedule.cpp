@@ -236,17 +236,40 @@ void CPagePaymentSchedule::AddPayment(char type)
         if (!InitNewPayment(type, *purchase, *payment)) return;
         purchase->m_Payments.push_back(std::move(payment));
     } else {
-        // Person mode changes the stored purchase under its lock, on what the file holds.
+        // Person mode: the dialogs work on a copy with no lock held; the stored purchase takes the
+        // payments under its lock, unless another desk changed them meanwhile.
         const uint32_t code = purchase->m_nCode;
-        bool accepted = false;
-        m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) {
+        CPurchaseRecord work;
+        m_pDatabase->CopyItem(TABLE_PURCHASE, purchase, &work, 0);
+        std::vector<CSchedulePayment> seen(work.m_Payments.size());
+        for (size_t i = 0; i < seen.size(); ++i) seen[i].CopyFrom(*work.m_Payments[i]);
+        if (!InitNewPayment(type, work, *payment)) {
+            Refill();
+            return;
+        }
+        const bool credit = type == 'c' && m_pLedger != nullptr && payment->m_nReference != NO_CODE;
+        const uint32_t creditCode = payment->m_nReference;
+        const double creditAmount = payment->m_dAmount;
+        work.m_Payments.push_back(std::move(payment));
+        bool changedElsewhere = false;
+        const int stored = m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) {
             CPurchaseRecord& copy = *static_cast<CPurchaseRecord*>(item);
-            accepted = InitNewPayment(type, copy, *payment);
-            if (accepted) copy.m_Payments.push_back(std::move(payment));
-            return accepted;
+            changedElsewhere = copy.m_Payments.size() != seen.size();
+            for (size_t i = 0; !changedElsewhere && i < seen.size(); ++i)
+                changedElsewhere = !copy.m_Payments[i]->IsSameEntry(seen[i]);
+            if (changedElsewhere) return false;
+            copy.m_Payments.clear();
+            for (const auto& p : work.m_Payments) {
+                copy.m_Payments.push_back(std::make_unique<CSchedulePayment>());
+                copy.m_Payments.back()->CopyFrom(*p);
+            }
+            return true;
         });
+        if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
+        // A credit drawn on for a payment that was not stored goes back to its credit.
+        if (!stored && credit) m_pLedger->GiveBack(creditCode, creditAmount);
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
-        if (!accepted || purchase == nullptr) {
+        if (!stored || purchase == nullptr) {
             Refill();
             return;
         }
@@ -425,8 +448,9 @@ void CPagePaymentSchedule::OnDeletePayment()
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;
     const uint32_t owner = m_pSheetPerson ? m_pSheetPerson->m_nCode : purchase->GetPayer();
-    // Money received is deleted only when the clerk says so, as every other payment.
-    if (selected->m_cKind == 'R' && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
+    // Money received or paid out is deleted only when the clerk says so, as every other payment.
+    const bool money = selected->m_cKind == 'R' || selected->m_cKind == 'F';
+    if (money && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
     CSchedulePayment seen;
     seen.CopyFrom(*selected);
     int held = 0;

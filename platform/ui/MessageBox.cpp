@@ -64,6 +64,7 @@ const char* ButtonText(int id)
 int Scripted(const std::string& text, const std::string& caption, uint32_t style)
 {
     test::Hooks& hooks = test::GetHooks();
+    if (hooks.onMessageBox) hooks.onMessageBox(text);
     int answer;
     if (hooks.messageBoxAnswers.empty()) {
         test::AddFailure("unexpected message box: \"" + text + "\"");

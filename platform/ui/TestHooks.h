@@ -60,6 +60,9 @@ struct Hooks {
     std::deque<int> messageBoxAnswers;
     std::vector<std::string> messageBoxTexts;
     std::vector<MessageBoxRecord> messageBoxes;
+    // Called with each scripted box's text while the box is open, before it takes its answer (a
+    // test lands another desk's change while a question waits).
+    std::function<void(const std::string& text)> onMessageBox;
 
     // Modal dialogs: while set, DoModal builds and initialises the dialog, then runs the next
     // script with it instead of waiting. The script sets controls, clicks, presses keys and ends

@@ -346,6 +346,43 @@ TEST_F(PurchaseSheetTest, CancelAfterChangesAsksAndYesLeavesTheFile)
     db_->UnlockRecord(loc);
 }
 
+// Money received or paid out is deleted from the schedule only when the clerk says so.
+TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
+{
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    const DATE day = MakeDate(2026, 3, 1, 0, 0);
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 40.0, day}})->m_nCode;
+    struct Case {
+        const char* row;
+        int answer;
+        int rowsAfter;
+    } cases[] = {
+        {"Payment $60.00 received", IDNO, 3},
+        {"Refund $10.00 paid", IDNO, 3},
+        {"Payment $60.00 received", IDYES, 2},
+        {"Refund $10.00 paid", IDYES, 1},
+    };
+    Script([&](ui::Dialog& d) {
+        ASSERT_TRUE(Sheet(d).SetActivePage(1));
+        CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.row) + (c.answer == IDYES ? ", Yes" : ", No"));
+            Hooks().messageBoxTexts.clear();
+            Answer({c.answer});
+            if (c.answer == IDYES) Answer({IDOK});  // the payment total's warning
+            ui::test::SelectItem(page, kPaymentList, PaymentRow(page, c.row));
+            ui::test::Click(page, 1014);
+            ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+            EXPECT_EQ(Hooks().messageBoxTexts.front(), "Are you sure you want to delete payment?");
+            EXPECT_EQ(page.List(kPaymentList)->GetCount(), c.rowsAfter);
+        }
+        Answer({IDYES});  // cancel the changes
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 2);
+    EXPECT_EQ(Purchase(code)->m_Payments.size(), 3u);
+}
+
 TEST_F(PurchaseSheetTest, DeletedCreditEntryGivesItsAmountBack)
 {
     const CPerson* ann = AddStudent("Lee", "Ann");

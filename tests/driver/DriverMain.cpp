@@ -491,6 +491,17 @@ private:
             payment.m_sText = "Driver";
             payment.m_dDate = GetNow();
             Reply(Format("addpayment %i", m_db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 0, 0, nullptr)));
+        } else if (c == "addrefund") {
+            // A refund of payment <payment> for <person>: "addrefund <person> <payment> <amount>".
+            CPaymentRecord refund;
+            refund.m_cType = 'q';
+            refund.m_nPerson = Num(w, 1);
+            refund.m_nField12 = Num(w, 2);
+            refund.m_dAmount = std::atof(arg(3).c_str());
+            refund.m_sText = "Refund";
+            refund.m_dDate = GetNow();
+            int result = m_db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &refund, 0, 0, nullptr);
+            Reply(Format("addrefund %i %u", result, result == 1 ? refund.m_nCode : LOC_NONE));
         } else if (c == "addpayments") {
             AddPayments(Num(w, 1), Num(w, 2));
         } else if (c == "categories") {

@@ -18,6 +18,7 @@
 #include "database/DataHeader.h"
 #include "database/Database.h"
 #include "records/PackageRecord.h"
+#include "tests/support/DriverProcess.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TestFiles.h"
 #include "database/UserRegData.h"
@@ -303,6 +304,58 @@ TEST_F(RoadBadBlockTest, ContinueWithBackupRewritesAndKeepsTheOriginal)
     EXPECT_EQ(p->m_sFirstName, "Ann");
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
     ExpectNoFailures();
+}
+
+// After a failed load the chief may initialise a new database over the file, but never while
+// another running copy has the file open: that would wipe the studio's data under every desk.
+TEST_F(RoadBadBlockTest, NewDatabaseReplacesTheFileOnlyWhenNoOtherCopyHasItOpen)
+{
+    const std::string file = name_ + ".dbs";
+    std::ofstream(name_ + ".rgs", std::ios::binary) << UserEntry("boss", "secret", 1, 10);
+    const std::string inUse = "Database file " + file +
+                              " is in use by another user.\nIt has not been initialized and has not been changed.";
+    struct Case {
+        const char* name;
+        bool otherCopy;
+    } cases[] = {{"another copy has the file open", true}, {"this copy alone", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.reset();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << original_;
+        std::unique_ptr<DriverProcess> other;
+        if (c.otherCopy) {
+            std::filesystem::create_directory(folder_ + "/other");
+            other = std::make_unique<DriverProcess>("127.0.0.2", "127.0.0.2", folder_ + "/other");
+            ASSERT_TRUE(other->Started());
+            ASSERT_EQ(other->Command("open " + file + " 2").at(0), "1") << other->Transcript();
+        }
+        // As the other copy left it (its open marks the file in use).
+        const std::string before = ReadAll(file);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        const std::string question = "Error in loading data from database file " + file +
+                                     ".\nYou can initialize a new one. If an old version exists but has been "
+                                     "corrupted,\nthis will overwrite it and then you can try to restore from a "
+                                     "backup file.\nDo you want to initialize a new database?";
+        AnswerProblems(true);
+        if (c.otherCopy) {
+            ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDOK, ui::IDOK};
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{question, inUse, "Database file could not be opened.\n"}));
+            // Every record as it was (the lock area between says only who held the load's lock).
+            const std::string after = ReadAll(file);
+            EXPECT_TRUE(after.size() == before.size() && after.substr(LOC_START_TABLES) == before.substr(LOC_START_TABLES) &&
+                        after.substr(0, DB_LOCK_AREA_LOC) == before.substr(0, DB_LOCK_AREA_LOC))
+                << "the file another copy has open was replaced";
+            other->Command("close");
+        } else {
+            ui::test::GetHooks().messageBoxAnswers = {ui::IDYES};
+            EXPECT_TRUE(Open());
+            EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+            EXPECT_EQ(db_->GetItem(TABLE_PERSON, kept_), nullptr) << "the new database holds the old persons";
+            db_->CloseDatabase();
+        }
+        ExpectNoFailures();
+    }
 }
 
 }  // namespace

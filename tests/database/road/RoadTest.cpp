@@ -24,6 +24,7 @@
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "platform/host/Format.h"
+#include "platform/host/File.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
 #include "studio/ScheduleConflict.h"
@@ -191,6 +192,83 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     ASSERT_TRUE(Open());
     EXPECT_NE(db_->GetItem(TABLE_PERSON, other), nullptr);
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
+}
+
+// A refunded payment and its refund are one question in the person cascade: both go, or both
+// stay, so the receipts never count a payment without its refund.
+TEST_F(RoadTest, PersonCascadeKeepsAPaymentAndItsRefundTogether)
+{
+    for (int answer : {ui::IDNO, ui::IDYES}) {
+        SCOPED_TRACE(answer == ui::IDYES ? "deleted" : "kept");
+        std::filesystem::remove(name_ + ".dbs");
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ASSERT_TRUE(Open());
+        const uint32_t person = AddPerson("Smith", "Ann");
+        CPaymentRecord pay;
+        pay.m_cType = 'R';
+        pay.m_nPerson = person;
+        pay.m_dAmount = 50.0;
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &pay, 0, 0, nullptr), 1);
+        CPaymentRecord refund;
+        refund.m_cType = 'q';
+        refund.m_nPerson = person;
+        refund.m_nField12 = pay.m_nCode;
+        refund.m_dAmount = 20.0;
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &refund, 0, 0, nullptr), 1);
+
+        Answer({ui::IDYES, ui::IDYES, answer});
+        EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, person, 1), 1);
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "Person referenced in payment data. Are you sure you want to delete?",
+                               "Are you sure you want to delete person and associated data?",
+                               "Are you sure you want to delete payment?"}));
+        for (const std::string& f : ui::test::GetHooks().failures) ADD_FAILURE() << f;
+        ui::test::GetHooks().failures.clear();
+        db_->CloseDatabase();
+        ASSERT_TRUE(Open());
+        const size_t left = answer == ui::IDYES ? 0u : 2u;
+        EXPECT_EQ(db_->GetItemList(TABLE_PAYMENT)->size(), left);
+        EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, pay.m_nCode) != nullptr, left != 0);
+        EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, refund.m_nCode) != nullptr, left != 0);
+        db_->CloseDatabase();
+    }
+}
+
+// An edit whose write fails leaves the stored person as the file holds it: no window shows a
+// change that was never saved.
+TEST_F(RoadTest, EditWhoseWriteFailsLeavesMemoryAsTheFile)
+{
+    class FailingEditUi : public CDatabaseDialogs {
+    public:
+        int EditItemDialog(CDatabase&, uint8_t, void* item, int, const stDataToken*) override
+        {
+            static_cast<CPerson*>(item)->m_sFirstName = "Unsaved";
+            // The disk fills once the save has chosen its block.
+            CDbEngine::s_SaveStepHook = [](const char* step) {
+                if (std::string(step) == "block chosen")
+                    host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write);
+            };
+            return 1;
+        }
+    } failing;
+    ASSERT_TRUE(Open());
+    const uint32_t code = AddPerson("Smith", "Ann");
+    db_->SetUi(&failing);
+    for (int i = 0; i < 50; ++i) ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
+    db_->EditTableItem(TABLE_PERSON, code, nullptr);
+    CDbEngine::s_SaveStepHook = nullptr;
+    host::ClearInjectedFileErrors();
+    ui::test::GetHooks().messageBoxAnswers.clear();
+    ui::test::GetHooks().failures.clear();
+    const CPerson* shown = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_sFirstName, "Ann");
+    db_->SetUi(&ui_);
+    db_->CloseDatabase();
+    ASSERT_TRUE(Open());
+    const CPerson* stored = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_sFirstName, "Ann");
 }
 
 TEST_F(RoadTest, RefusedDeleteChangesNothing)
