@@ -758,7 +758,11 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
     stFormatRecord format = *m_aFormats[index];
     const int result = Ui().EditFormat(*this, format, Format("Format %s", name.c_str()), value1, value2);
     if (result != 1) return result;
-    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) return 2;
+    const std::string notSaved = Format("Format %s was not saved.", name.c_str());
+    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) {
+        GetResponse(notSaved, MB_OK);
+        return 2;
+    }
     CDialogWaitBox* box = ShowWaitBox(Format("Save format record %u.", static_cast<uint32_t>(format.nCode)), false, 0);
     // The write reports its own failure; the format in memory changes only once it is stored.
     bool stored = false;
@@ -773,6 +777,7 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);
+    if (!stored) GetResponse(notSaved, MB_OK);
     return stored ? result : 2;
 }
 
@@ -784,7 +789,11 @@ bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
     if (!lock.IsHeld() || index >= m_aPageLayouts.size()) return false;
     stPageLayout layout = m_aPageLayouts[index];
     if (Ui().EditPageLayout(*this, layout, name) != 1) return false;
-    if (!LockAndRefreshDatabase("save page layout", 0, 0, 0, 0)) return false;
+    const std::string notSaved = Format("Page layout %s was not saved.", name.c_str());
+    if (!LockAndRefreshDatabase("save page layout", 0, 0, 0, 0)) {
+        GetResponse(notSaved, MB_OK);
+        return false;
+    }
     CDialogWaitBox* box = ShowWaitBox(Format("Save page layout record %u.", index), false, 0);
     // The write reports its own failure; the layout in memory changes only once it is stored.
     bool stored = false;
@@ -795,5 +804,6 @@ bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);
+    if (!stored) GetResponse(notSaved, MB_OK);
     return stored;
 }

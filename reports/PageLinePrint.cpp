@@ -390,18 +390,24 @@ bool SpoolHasBody()
     return body;
 }
 
+// Opens the spool file for reading; tells the user why when it cannot.
+bool OpenSpool(host::File& file)
+{
+    if (file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
+        return true;
+    GetResponse(Format("Cannot open the print file %s: %s", kSpoolFileName,
+                       host::LastFileErrorText().c_str()));
+    return false;
+}
+
 // One pass over the spool file into the open document: its pages, from the copy's first page
 // number. False when the file is damaged (the user has been told); `copy.aborted` when the user
 // stopped at the continue question.
 bool PrintSpoolPages(CopyLayout& copy)
 {
     host::File file;
-    if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly,
-                   host::File::Disposition::OpenExisting)) {
-        GetResponse(Format("Cannot open the print file %s: %s", kSpoolFileName,
-                           host::LastFileErrorText().c_str()));
+    if (!OpenSpool(file))
         return false;
-    }
     try {
         CPageLineArchive ar(file, CPageLineArchive::load);
         int h = 0;
@@ -460,12 +466,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
     // A missing spool file is reported before a printer is opened.
     {
         host::File file;
-        if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly,
-                       host::File::Disposition::OpenExisting)) {
-            GetResponse(Format("Cannot open the print file %s: %s", kSpoolFileName,
-                               host::LastFileErrorText().c_str()));
+        if (!OpenSpool(file))
             return false;
-        }
     }
 
     ui::PrinterDC dc;

@@ -374,7 +374,7 @@ TEST_F(TablesTest, SettingsRecordThatCannotBeWrittenIsReportedAndKept)
     EXPECT_EQ(db_->SaveFormatRecord(7, "Heading", 0, 0), 2);
     EXPECT_FALSE(db_->SavePageLayoutRecord(3, "Mail labels"));
     host::ClearInjectedFileErrors();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>(2, "Could not write record to file.")));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Format Heading was not saved.", "Page layout Mail labels was not saved."}));
     EXPECT_EQ(db_->GetFormat(7)->GetFace(), face);
     EXPECT_FLOAT_EQ(db_->m_aPageLayouts[3].fLeftMargin, 0.5f);
     Reopen();

@@ -199,31 +199,21 @@ void UserEdit(QWidget* w, int at, int count, const QString& text)
 
 TEST_F(ControlsTest, TextLimitHoldsTypingAndNeverCutsGivenText)
 {
+    // An edit box given its text before or after its limit.
+    auto edit = [](int id, bool limitFirst) {
+        return [id, limitFirst](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
+            if (limitFirst) d.Edit(id)->SetLimitText(limit);
+            d.SetDlgItemText(id, given);
+            if (!limitFirst) d.Edit(id)->SetLimitText(limit);
+            return d.Edit(id)->GetWidget();
+        };
+    };
     const LimitedControl controls[] = {
-        {"one-line edit, limit set after the text",
-         [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
-             d.SetDlgItemText(50, given);
-             d.Edit(50)->SetLimitText(limit);
-             return d.Edit(50)->GetWidget();
-         }},
-        {"one-line edit, limit set before the text",
-         [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
-             d.Edit(50)->SetLimitText(limit);
-             d.SetDlgItemText(50, given);
-             return d.Edit(50)->GetWidget();
-         }},
-        {"upper-case edit",
-         [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
-             d.SetDlgItemText(10, given);
-             d.Edit(10)->SetLimitText(limit);
-             return d.Edit(10)->GetWidget();
-         }},
-        {"multi-line edit",
-         [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
-             d.SetDlgItemText(11, given);
-             d.Edit(11)->SetLimitText(limit);
-             return d.Edit(11)->GetWidget();
-         }},
+        {"one-line edit, limit set after the text", edit(50, false)},
+        {"one-line edit, limit set before the text", edit(50, true)},
+        {"upper-case edit", edit(10, false)},
+        {"multi-line edit", edit(11, false)},
+        {"multi-line edit, limit set before the text", edit(11, true)},
         {"drop-down combo",
          [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
              d.SetDlgItemText(41, given);
