@@ -242,7 +242,7 @@ const EngineCase kEngineCases[] = {
      {Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
       Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
       Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"}},
-     nullptr, 1,
+     [](stPageLayout&, stPrinterDef& p) { p.sDevice = "Front desk,winspool,LPT1:"; }, 1,
      {[](ui::Dialog& d) {
          EXPECT_TRUE(ui::test::SetText(d, 1230, "3"));
          EXPECT_TRUE(ui::test::Click(d, 1332));
@@ -309,7 +309,7 @@ TEST_P(Engine, PrintsTheSpoolFile)
 
     PrintPageLineFile(printer, layout, c.ask);
 
-    EXPECT_EQ(model_.document, "Transaction log print job");
+    EXPECT_EQ(model_.document, c.documents > 0 ? "Transaction log print job" : "");
     EXPECT_EQ(model_.documentsStarted, c.documents);
     EXPECT_EQ(model_.documentsEnded, c.documents);
     std::vector<Page> pages;
