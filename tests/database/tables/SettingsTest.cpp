@@ -155,8 +155,19 @@ TEST_F(TablesTest, ParametersAreClampedOnReading)
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kNextInvoiceNumber), 5000); }},
         {"refresh 101", [](stParameters& p) { p.SetInt(param::kRefreshSeconds, 101); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kRefreshSeconds), 1); }},
-        {"start hour 0", [](stParameters& p) { p.SetInt(param::kStartHour, 0); },
+        {"start hour 24", [](stParameters& p) { p.SetInt(param::kStartHour, 24); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartHour), 8); }},
+        {"start hour 0 kept", [](stParameters& p) { p.SetInt(param::kStartHour, 0); },
+         [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartHour), 0); }},
+        {"increments 120 and minutes 0 kept",
+         [](stParameters& p) {
+             p.SetInt(param::kIncrements, 120);
+             p.SetInt(param::kMinutesPerIncrement, 0);
+         },
+         [](const stParameters& p) {
+             EXPECT_EQ(p.GetInt(param::kIncrements), 120);
+             EXPECT_EQ(p.GetInt(param::kMinutesPerIncrement), 0);
+         }},
         {"start minute 60", [](stParameters& p) { p.SetInt(param::kStartMinute, 60); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartMinute), 0); }},
         {"increments -1", [](stParameters& p) { p.SetInt(param::kIncrements, -1); },
