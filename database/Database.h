@@ -195,10 +195,12 @@ public:
     // memory are as before the call.
     int SaveParameterRecord(int showDialog);
     // The format dialog on font record `index`, saved under its record lock and the database
-    // lock; for access level 9 and above. The dialog's result (2 when refused or cancelled).
+    // lock; for access level 9 and above. The dialog's result (2 when refused, cancelled or not
+    // written); the format in memory changes only once written.
     int SaveFormatRecord(uint32_t index, const std::string& name, int value1, int value2);
-    // The page-layout dialog on layout `index`, saved under its record lock and the database lock.
-    void SavePageLayoutRecord(uint32_t index, const std::string& name);
+    // The page-layout dialog on layout `index`, saved under its record lock and the database lock;
+    // true once written, and only then does the layout in memory change.
+    bool SavePageLayoutRecord(uint32_t index, const std::string& name);
     // Refreshes this copy when it knows of changes, before a settings record is locked to edit.
     void RefreshBeforeSettingsEdit();
     void SetDefaults();
@@ -866,6 +868,7 @@ private:
     void AddImportName(const CPerson& person);
     bool m_bImportNames = false;
     std::unordered_map<std::string, uint32_t> m_mapImportNames;
+    uint32_t m_nImportNamesAt = 0;  // the refresh count the name list was built at
     std::unordered_map<std::string, uint32_t> m_mapImportWords;
     std::string m_sImportError;
     int m_nImportErrorLine = -1;

@@ -107,10 +107,11 @@ void ApplyReadingRanges(stParameters& p)
 {
     ClampIntSetting(p, 0, 100, 1, param::kRefreshSeconds);
     ClampIntSetting(p, 0, 10, 10, param::kPackedBackups);
-    ClampIntSetting(p, 1, 23, 8, param::kStartHour);
+    // The schedule display takes what its settings dialog lets the clerk enter.
+    ClampIntSetting(p, 0, 23, 8, param::kStartHour);
     ClampIntSetting(p, 0, 59, 0, param::kStartMinute);
-    ClampIntSetting(p, 0, 100, 14, param::kIncrements);
-    ClampIntSetting(p, 1, 120, 60, param::kMinutesPerIncrement);
+    ClampIntSetting(p, 0, 120, 14, param::kIncrements);
+    ClampIntSetting(p, 0, 120, 60, param::kMinutesPerIncrement);
     ClampIntSetting(p, 1, INT32_MAX, 1, param::kNextInvoiceNumber);
     ClampIntSetting(p, 1, 60, 10, param::kActivityUnitMinutes);
     ClampIntSetting(p, 1, 7, 1, param::kStartDayOfWeek);
@@ -647,9 +648,13 @@ int CDatabase::SaveParameterRecord(int showDialog)
     // The refresh may have read another desk's older settings over the dialog's.
     const stParameters refreshed = m_Parameters;
     const stStudioStrings refreshedStrings = *m_pStudio;
-    // The receipt counter only rises: a number another desk took while the dialog was open is kept.
-    const uint32_t counter = std::max(m_Parameters.GetUInt(param::kNextInvoiceNumber),
-                                      changed.GetUInt(param::kNextInvoiceNumber));
+    // The receipt counter only rises: a number another desk took while the dialog was open is
+    // kept, and a clerk who set the counter below it is told.
+    const uint32_t taken = m_Parameters.GetUInt(param::kNextInvoiceNumber);
+    const uint32_t wanted = changed.GetUInt(param::kNextInvoiceNumber);
+    const uint32_t counter = std::max(taken, wanted);
+    if (wanted < taken && wanted != before.GetUInt(param::kNextInvoiceNumber))
+        GetResponse(param::ReceiptNumberTooLowText(taken), MB_OK);
     m_Parameters = changed;
     m_Parameters.SetUInt(param::kNextInvoiceNumber, counter);
     *m_pStudio = changedStrings;
@@ -753,35 +758,52 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
     stFormatRecord format = *m_aFormats[index];
     const int result = Ui().EditFormat(*this, format, Format("Format %s", name.c_str()), value1, value2);
     if (result != 1) return result;
-    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) return 2;
+    const std::string notSaved = Format("Format %s was not saved.", name.c_str());
+    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) {
+        GetResponse(notSaved, MB_OK);
+        return 2;
+    }
     CDialogWaitBox* box = ShowWaitBox(Format("Save format record %u.", static_cast<uint32_t>(format.nCode)), false, 0);
+    // The write reports its own failure; the format in memory changes only once it is stored.
+    bool stored = false;
     if (index < m_aFormats.size() && m_aFormats[index]) {
         if (WriteFormatRecord(format) != 0) {
             *m_aFormats[index] = format;
             m_pRtfFormat = GetFormat(1);
             NotifyDataModified(kTableFonts, static_cast<uint32_t>(format.nCode),
                                GetItemLoc(kTableFonts, static_cast<uint32_t>(format.nCode), 0, 0));
+            stored = true;
         }
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);
-    return result;
+    if (!stored) GetResponse(notSaved, MB_OK);
+    return stored ? result : 2;
 }
 
-void CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
+bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
 {
-    if (!IsOpen() || index >= m_aPageLayouts.size()) return;
+    if (!IsOpen() || index >= m_aPageLayouts.size()) return false;
     RefreshBeforeSettingsEdit();
     SettingsRecordLock lock(*this, kTableLayouts, index);
-    if (!lock.IsHeld() || index >= m_aPageLayouts.size()) return;
+    if (!lock.IsHeld() || index >= m_aPageLayouts.size()) return false;
     stPageLayout layout = m_aPageLayouts[index];
-    if (Ui().EditPageLayout(*this, layout, name) != 1) return;
-    if (!LockAndRefreshDatabase("save page layout", 0, 0, 0, 0)) return;
+    if (Ui().EditPageLayout(*this, layout, name) != 1) return false;
+    const std::string notSaved = Format("Page layout %s was not saved.", name.c_str());
+    if (!LockAndRefreshDatabase("save page layout", 0, 0, 0, 0)) {
+        GetResponse(notSaved, MB_OK);
+        return false;
+    }
     CDialogWaitBox* box = ShowWaitBox(Format("Save page layout record %u.", index), false, 0);
+    // The write reports its own failure; the layout in memory changes only once it is stored.
+    bool stored = false;
     if (index < m_aPageLayouts.size() && SavePageLayoutTable(layout) != 0) {
         m_aPageLayouts[index] = layout;
         NotifyDataModified(kTableLayouts, index, GetItemLoc(kTableLayouts, index, 0, 0));
+        stored = true;
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);
+    if (!stored) GetResponse(notSaved, MB_OK);
+    return stored;
 }

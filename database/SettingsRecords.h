@@ -88,6 +88,13 @@ constexpr uint32_t kCheckInBackground = 552;  // uint32 COLORREF, sign-in dialog
 
 constexpr uint32_t kDefaultLabelColour = 0xc0c0c0;
 constexpr uint32_t kDefaultCellColour = 0xdcdcdc;
+
+// Told when the invoice/receipt counter is set below `lastUsed`, the number last given out.
+inline std::string ReceiptNumberTooLowText(uint32_t lastUsed)
+{
+    return "The next invoice/receipt number cannot be lower than " + std::to_string(lastUsed) +
+           ", a number already used.";
+}
 }  // namespace param
 
 // The Parameters record: the raw block with typed access by offset.

@@ -159,8 +159,8 @@ struct SpinRange {
     int upper;
 };
 constexpr SpinRange kSpins[] = {
-    {kIdStartHour, kIdStartHourSpin, 1, 23},   {kIdStartMinute, kIdStartMinuteSpin, 0, 59},
-    {kIdIncrements, kIdIncrementsSpin, 0, 100}, {kIdMinutes, kIdMinutesSpin, 1, 120},
+    {kIdStartHour, kIdStartHourSpin, 0, 23},   {kIdStartMinute, kIdStartMinuteSpin, 0, 59},
+    {kIdIncrements, kIdIncrementsSpin, 0, 120}, {kIdMinutes, kIdMinutesSpin, 0, 120},
     {kIdStartDay, kIdStartDaySpin, 1, 7},      {kIdHeaderFont, kIdHeaderFontSpin, 1, 15},
     {kIdCellFont, kIdCellFontSpin, 1, 15},
 };
@@ -188,12 +188,24 @@ CDialogConfigure::CDialogConfigure(CDatabase* database, ui::Window* parent)
 {
 }
 
+template <class T>
+void CDialogConfigure::EnteredWithin(ui::DataExchange& dx, int id, T& value, T lower, T upper)
+{
+    if (!dx.IsSaving()) {
+        m_Shown[id] = static_cast<double>(value);
+        return;
+    }
+    const auto shown = m_Shown.find(id);
+    if (shown == m_Shown.end() || shown->second != static_cast<double>(value))
+        dx.MinMax(id, value, lower, upper);
+}
+
 void CDialogConfigure::DoDataExchange(ui::DataExchange& dx)
 {
     dx.Text(kIdRefresh, m_nRefreshSeconds);
-    dx.MinMax(kIdRefresh, m_nRefreshSeconds, 0, 100);
+    EnteredWithin(dx, kIdRefresh, m_nRefreshSeconds, 0, 100);
     dx.Text(kIdPackedBackups, m_nPackedBackups);
-    dx.MinMax(kIdPackedBackups, m_nPackedBackups, 0, 10);
+    EnteredWithin(dx, kIdPackedBackups, m_nPackedBackups, 0, 10);
     dx.Text(kIdBackupPath, m_strBackupPath);
     dx.Text(kIdTimedBackups, m_nTimedBackups);
     dx.MinMax(kIdTimedBackups, m_nTimedBackups, 0, 25);
@@ -206,24 +218,24 @@ void CDialogConfigure::DoDataExchange(ui::DataExchange& dx)
     }
     dx.Check(kIdShoppingCart, m_bShoppingCart);
     dx.Text(kIdNextInvoice, m_nNextInvoice);
-    dx.MinMax(kIdNextInvoice, m_nNextInvoice, 1, 0x7FFFFFFF);
+    EnteredWithin(dx, kIdNextInvoice, m_nNextInvoice, 1, 0x7FFFFFFF);
     dx.Text(kIdActivityUnit, m_nActivityUnit);
-    dx.MinMax(kIdActivityUnit, m_nActivityUnit, 1, 60);
+    EnteredWithin(dx, kIdActivityUnit, m_nActivityUnit, 1, 60);
     dx.Text(kIdFlash, m_dFlashSeconds);
-    dx.MinMax(kIdFlash, m_dFlashSeconds, 0.0, 5.0);
+    EnteredWithin(dx, kIdFlash, m_dFlashSeconds, 0.0, 5.0);
     dx.Text(kIdWordProcessor, m_strWordProcessor);
     dx.Check(kIdFirstNameOnly, m_bFirstNameOnly);
     dx.Text(kIdLogoText, m_strLogoText);
     dx.Text(kIdLogoFontSize, m_LogoLook.nFontSize);
-    dx.MinMax(kIdLogoFontSize, m_LogoLook.nFontSize, 0, 255);
+    EnteredWithin(dx, kIdLogoFontSize, m_LogoLook.nFontSize, 0, 255);
     for (int i = 0; i < 6; ++i) dx.Check(kLogoChoices[i], m_LogoLook.aChoices[i]);
     dx.Text(kIdMessageText, m_strMessageText);
     dx.Text(kIdMessageFontSize, m_MessageLook.nFontSize);
-    dx.MinMax(kIdMessageFontSize, m_MessageLook.nFontSize, 0, 255);
+    EnteredWithin(dx, kIdMessageFontSize, m_MessageLook.nFontSize, 0, 255);
     for (int i = 0; i < 6; ++i) dx.Check(kMessageChoices[i], m_MessageLook.aChoices[i]);
     dx.Text(kIdLogoFile, m_strLogoFile);
     dx.Text(kIdLogoPercent, m_dLogoPercent);
-    dx.MinMax(kIdLogoPercent, m_dLogoPercent, 0.0, 100.0);
+    EnteredWithin(dx, kIdLogoPercent, m_dLogoPercent, 0.0, 100.0);
 }
 
 bool CDialogConfigure::OnInitDialog()
@@ -242,6 +254,7 @@ bool CDialogConfigure::OnInitDialog()
         m_crLabel = p.GetUInt(param::kLabelColour);
         m_crCell = p.GetUInt(param::kCellColour);
         m_nNextInvoice = p.GetInt(param::kNextInvoiceNumber);
+        m_nInvoiceUsed = m_nNextInvoice;
         m_nActivityUnit = p.GetInt(param::kActivityUnitMinutes);
         m_dFlashSeconds = p.GetFloat(param::kFlashSeconds);
         m_bFirstNameOnly = p.GetByte(param::kNameTagFirstOnly) != 0 ? 1 : 0;
@@ -271,6 +284,11 @@ bool CDialogConfigure::OnInitDialog()
 void CDialogConfigure::OnOK()
 {
     if (!UpdateData(true)) return;
+    if (m_nNextInvoice < m_nInvoiceUsed) {
+        GetResponse(param::ReceiptNumberTooLowText(static_cast<uint32_t>(m_nInvoiceUsed)), MB_OK);
+        GotoDlgCtrl(kIdNextInvoice);
+        return;
+    }
     if (m_pDB) {
         stParameters& p = m_pDB->m_Parameters;
         p.SetInt(param::kRefreshSeconds, m_nRefreshSeconds);

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialog.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class CDatabase;
@@ -66,6 +67,10 @@ public:
     stPrinterDef m_LabelPrinter;
 
 private:
+    // A limit of this form's own, not one of the settings: checked on a value the clerk entered,
+    // never on the value the settings hold.
+    template <class T>
+    void EnteredWithin(ui::DataExchange& dx, int id, T& value, T lower, T upper);
     void ChooseColour(ui::COLORREF& colour);
     // The colour dialog for a schedule colour; black is refused with a message.
     void ChooseScheduleColour(ui::COLORREF& colour);
@@ -74,4 +79,6 @@ private:
     void SetupPrinter(stPrinterDef& printer);
 
     CDatabase* m_pDB;
+    int m_nInvoiceUsed = 0;          // the counter as the dialog found it
+    std::map<int, double> m_Shown;   // values as loaded, by control
 };

@@ -86,8 +86,12 @@ bool CDialogExpandDates::OnCommand(int id, int code)
             const int change = m_pRecord->FindCode(index);
             if (change >= 0) m_pRecord->m_Changes.erase(m_pRecord->m_Changes.begin() + change);
         }
+        // The list is filled afresh; the line acted on stays selected and in view.
+        const int top = m_pList->GetTopIndex();
         FillList();
-        m_pList->SetCurSel(-1);
+        m_pList->SetTopIndex(top);
+        for (int line = 0; line < m_pList->GetCount(); ++line)
+            if (static_cast<int>(m_pList->GetItemData(line)) == index) m_pList->SetCurSel(line);
         return true;
     }
     return ui::Dialog::OnCommand(id, code);

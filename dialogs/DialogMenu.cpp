@@ -54,6 +54,7 @@ void CDialogMenu::AddItem(uint32_t id, const std::string& text)
 
 bool CDialogMenu::OnInitDialog()
 {
+    m_Hold.Take(m_pDatabase);
     SetWindowText(m_strTitle);
 
     size_t longest = m_strTitle.size();
@@ -112,6 +113,12 @@ bool CDialogMenu::OnInitDialog()
     UpdateOkButton();
     ui::Dialog::OnInitDialog();
     return true;
+}
+
+void CDialogMenu::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 int CDialogMenu::SelectedIdentifier() const

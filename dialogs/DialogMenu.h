@@ -3,6 +3,7 @@
 // text); single choice gives one identifier, multiple choice fills the caller's array. It sizes
 // itself to the number and length of its entries.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     void AddItem(uint32_t id, const std::string& text);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     void OnOK() override;
     void OnCancel() override;
     bool OnCommand(int id, int code) override;
@@ -56,4 +58,6 @@ private:
     void UpdateOkButton();
 
     ui::ListBox* m_pList = nullptr;
+    // Entries stand for records: no refresh while the choice is open.
+    CRefreshHold m_Hold{"CDialogMenu"};
 };

@@ -55,7 +55,14 @@ bool CDialogStudioData::OnInitDialog()
                                &m_strCity,  &m_strState, &m_strZip,     &m_strPhone,
                                &m_strFax,   &m_strEmail, &m_strCountry, &m_strReportEmail};
     for (int i = 0; i < 12; ++i) m_aValues[i] = *caller[i];
+    m_Hold.Take(m_pDB);
     return ui::Dialog::OnInitDialog();
+}
+
+void CDialogStudioData::OnDestroy()
+{
+    m_Hold.Release();
+    ui::Dialog::OnDestroy();
 }
 
 void CDialogStudioData::OnOK()

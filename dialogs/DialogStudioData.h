@@ -3,6 +3,7 @@
 // caller sets the twelve strings before DoModal; OK copies the edits back into them, Cancel
 // leaves them as they were.
 
+#include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 
 #include <string>
@@ -14,6 +15,7 @@ public:
     explicit CDialogStudioData(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    void OnDestroy() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     void OnOK() override;
     bool OnCommand(int id, int code) override;
@@ -36,4 +38,5 @@ private:
     CDatabase* m_pDB;
     // The edits' values between the controls and the caller's strings.
     std::string m_aValues[12];
+    CRefreshHold m_Hold{"CDialogStudioData"};
 };

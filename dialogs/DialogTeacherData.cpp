@@ -103,6 +103,7 @@ bool CDialogTeacherData::OnInitDialog()
     SelectCode(m_Supervisor, p.m_nCode28, true);
     m_pDatabase->FillCategoryComboBox(&m_Department, 'D', p.m_nCode29, 1, 0, NO_CODE);
     SelectCode(m_Department, p.m_nCode29, true);
+    m_Supervisor.SetNotify(this, kIdSupervisor);
     if (ui::ListBox* list = List(kIdCategories)) FillPersonCategoryList(*m_pDatabase, *list, p.m_Numbers);
     SetRadioGroup(*this, m_Sex, static_cast<uint8_t>(p.m_cSex));
     SetRadioGroup(*this, m_Status, static_cast<uint8_t>(p.m_cStatus));
@@ -149,6 +150,30 @@ bool CDialogTeacherData::OnCommand(int id, int code)
         return true;
     }
     return CRefreshHoldDialog::OnCommand(id, code);
+}
+
+intptr_t CDialogTeacherData::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == kComboMenuMessage && wParam == kIdSupervisor) {
+        OnSupervisorChosen();
+        return 0;
+    }
+    return CRefreshHoldDialog::OnMessage(message, wParam, lParam);
+}
+
+// The chosen supervisor stays chosen among the employees as they are now, and gives the
+// employee his department.
+void CDialogTeacherData::OnSupervisorChosen()
+{
+    const int32_t chosen = ComboBoxGetItemDataOfText(m_Supervisor);
+    if (chosen == -1) return;
+    const uint32_t code = static_cast<uint32_t>(chosen);
+    const auto* supervisor = static_cast<const CPerson*>(m_pDatabase->GetItem(TABLE_PERSON, code));
+    if (supervisor == nullptr) return;
+    m_pDatabase->FillPersonTypeCombo(&m_Supervisor, 'E', code);
+    if (supervisor->m_nCode29 == NO_CODE) return;
+    m_pDatabase->FillCategoryComboBox(&m_Department, 'D', supervisor->m_nCode29, 1, 0, NO_CODE);
+    SelectCode(m_Department, supervisor->m_nCode29, true);
 }
 
 void CDialogTeacherData::OnOkButton()

@@ -34,6 +34,7 @@ public:
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
+    intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     CPerson* m_pPerson = nullptr;
 
@@ -42,6 +43,7 @@ protected:
 
 private:
     void ShowDependsOn();
+    void OnSupervisorChosen();
     std::string* TextField(CPerson& p, int i) const;
 
     // The depends-on person while the dialog is open (stored on OK).

@@ -11,6 +11,7 @@
 #include "reports/PrintSpoolFile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -334,46 +335,139 @@ stPageLineRecord PageLine(const stFmtString& record, int height)
 
 namespace {
 
-// The right edge of the widest line of the spool file, in device pixels from the page's left
-// edge, the lines starting at `left`; what was read so far when the file is damaged.
-int WidestSpoolLine(ui::DC& dc, int left)
+// Hands each record of the spool file before its end to `each` until it returns false; stops
+// quietly where the file is missing or damaged.
+void ReadSpool(const std::function<bool(const stFmtString&)>& each)
 {
     host::File file;
     if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
-        return 0;
-    int widest = 0;
+        return;
     try {
         CPageLineArchive ar(file, CPageLineArchive::load);
         for (;;) {
             stFmtString record;
             ReadPageLineRecord(ar, record);
-            if (record.strText == kSpoolEndText) break;
-            if (IsSpoolMarker(record.strText) || record.strText.empty()) continue;
-            const stFormatRecord& format = FormatOrDefault(record.pFormat);
-            FontScope font(dc, FormatFont(dc, format));
-            const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, 0);
-            stPageLineRecord line;
-            line.pFormat = record.pFormat;
-            line.strText = record.strText;
-            const int right = left + GetCenterIndent(dc, line) + dc.GetTabbedTextExtent(record.strText, stops).cx;
-            widest = std::max(widest, right);
+            if (record.strText == kSpoolEndText || !each(record)) break;
         }
     } catch (const CArchiveException&) {
     }
     file.Close();
+}
+
+// The right edge of the widest line of the spool file, in device pixels from the page's left
+// edge, the lines starting at `left`; what was read so far when the file is damaged.
+int WidestSpoolLine(ui::DC& dc, int left)
+{
+    int widest = 0;
+    ReadSpool([&](const stFmtString& record) {
+        if (IsSpoolMarker(record.strText) || record.strText.empty()) return true;
+        const stFormatRecord& format = FormatOrDefault(record.pFormat);
+        FontScope font(dc, FormatFont(dc, format));
+        const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, 0);
+        stPageLineRecord line;
+        line.pFormat = record.pFormat;
+        line.strText = record.strText;
+        const int right = left + GetCenterIndent(dc, line) + dc.GetTabbedTextExtent(record.strText, stops).cx;
+        widest = std::max(widest, right);
+        return true;
+    });
     return widest;
+}
+
+// Whether the spool file holds anything to print besides header lines. A missing or damaged
+// file counts as holding something: printing it reports why it cannot.
+bool SpoolHasBody()
+{
+    host::File file;
+    if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
+        return true;
+    file.Close();
+    bool body = false;
+    ReadSpool([&](const stFmtString& record) {
+        body = record.cKind != 'H' || IsSpoolMarker(record.strText);
+        return !body;
+    });
+    return body;
+}
+
+// Opens the spool file for reading; tells the user why when it cannot.
+bool OpenSpool(host::File& file)
+{
+    if (file.Open(kSpoolFileName, host::File::Access::ReadOnly, host::File::Disposition::OpenExisting))
+        return true;
+    GetResponse(Format("Cannot open the print file %s: %s", kSpoolFileName,
+                       host::LastFileErrorText().c_str()));
+    return false;
+}
+
+// One pass over the spool file into the open document: its pages, from the copy's first page
+// number. False when the file is damaged (the user has been told); `copy.aborted` when the user
+// stopped at the continue question.
+bool PrintSpoolPages(CopyLayout& copy)
+{
+    host::File file;
+    if (!OpenSpool(file))
+        return false;
+    try {
+        CPageLineArchive ar(file, CPageLineArchive::load);
+        int h = 0;
+        for (;;) {
+            stFmtString record;
+            ReadPageLineRecord(ar, record);
+            const std::string& text = record.strText;
+            if (text == kSpoolEndText)
+                break;
+            const bool marker = IsSpoolMarker(text);
+            if (!marker) {
+                if (record.strText.empty())
+                    record.strText = " ";
+                h = GetLineHeight(copy.dc, record.pFormat, record.strText, copy.landscape);
+            }
+            if (!marker && record.cKind == 'H') {
+                copy.AddHeader(PageLine(record, h));
+            } else if (copy.blockOpen) {
+                if (text == kBlockEndText) {
+                    copy.CloseBlock();
+                } else {
+                    copy.block.push_back(PageLine(record, h));
+                    copy.blockHeight += h;
+                }
+            } else if (text == kPageBreakText) {
+                copy.Print();
+            } else if (text == kBlockStartText) {
+                copy.blockOpen = true;
+            } else {
+                copy.MakeRoom(h);
+                copy.page.push_back(PageLine(record, h));
+                copy.pageHeight += h;
+            }
+            if (copy.aborted)
+                break;
+        }
+    } catch (const CArchiveException&) {
+        GetResponse(Format("The print file %s is damaged or incomplete; printing was stopped.",
+                           kSpoolFileName));
+        return false;
+    }
+    file.Close();
+
+    // A block the file left open still prints: its lines are never dropped.
+    if (!copy.aborted && copy.blockOpen)
+        copy.CloseBlock();
+    if (!copy.aborted && !copy.page.empty())
+        copy.Print();
+    return true;
 }
 
 }  // namespace
 
-bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage)
+bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage, int copies)
 {
-    host::File file;
-    if (!file.Open(kSpoolFileName, host::File::Access::ReadOnly,
-                   host::File::Disposition::OpenExisting)) {
-        GetResponse(Format("Cannot open the print file %s: %s", kSpoolFileName,
-                           host::LastFileErrorText().c_str()));
-        return false;
+    // A missing spool file is reported before a printer is opened.
+    {
+        host::File file;
+        if (!OpenSpool(file))
+            return false;
     }
 
     ui::PrinterDC dc;
@@ -407,69 +501,30 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
     const int left = static_cast<int>(layout.fLeftMargin * static_cast<float>(xpi));
     const int usable = dc.GetDeviceCaps(ui::VERTRES) - top - bottom;
 
-    CopyLayout copy(dc, printer, layout, usable, top, left, landscape);
-    copy.pageNumber = firstPage == -1 ? layout.nFirstPageNumber : firstPage;
-    if (copy.pageNumber > 0) {
-        const stFormatRecord numberFormat = PageNumberFormat(layout);
-        copy.numberReserve = 2 * GetLineHeight(dc, &numberFormat, "Page 1", landscape);
-    }
-    copy.available = usable - copy.numberReserve;
-
-    try {
-        CPageLineArchive ar(file, CPageLineArchive::load);
-        int h = 0;
-        for (;;) {
-            stFmtString record;
-            ReadPageLineRecord(ar, record);
-            const std::string& text = record.strText;
-            if (text == kSpoolEndText)
-                break;
-            const bool marker = IsSpoolMarker(text);
-            if (!marker) {
-                if (record.strText.empty())
-                    record.strText = " ";
-                h = GetLineHeight(dc, record.pFormat, record.strText, landscape);
-            }
-            if (!marker && record.cKind == 'H') {
-                copy.AddHeader(PageLine(record, h));
-            } else if (copy.blockOpen) {
-                if (text == kBlockEndText) {
-                    copy.CloseBlock();
-                } else {
-                    copy.block.push_back(PageLine(record, h));
-                    copy.blockHeight += h;
-                }
-            } else if (text == kPageBreakText) {
-                copy.Print();
-            } else if (text == kBlockStartText) {
-                copy.blockOpen = true;
-            } else {
-                copy.MakeRoom(h);
-                copy.page.push_back(PageLine(record, h));
-                copy.pageHeight += h;
-            }
-            if (copy.aborted)
-                break;
+    for (int n = 0; n < copies; ++n) {
+        CopyLayout copy(dc, printer, layout, usable, top, left, landscape);
+        copy.pageNumber = firstPage == -1 ? layout.nFirstPageNumber : firstPage;
+        if (copy.pageNumber > 0) {
+            const stFormatRecord numberFormat = PageNumberFormat(layout);
+            copy.numberReserve = 2 * GetLineHeight(dc, &numberFormat, "Page 1", landscape);
         }
-    } catch (const CArchiveException&) {
-        dc.AbortDoc();
-        GetResponse(Format("The print file %s is damaged or incomplete; printing was stopped.",
-                           kSpoolFileName));
-        return false;
+        copy.available = usable - copy.numberReserve;
+        if (!PrintSpoolPages(copy)) {
+            dc.AbortDoc();
+            return false;
+        }
+        if (copy.aborted)
+            break;
     }
-    file.Close();
-
-    // A block the file left open still prints: its lines are never dropped.
-    if (!copy.aborted && copy.blockOpen)
-        copy.CloseBlock();
-    if (!copy.aborted && !copy.page.empty())
-        copy.Print();
     dc.EndDoc();
     return true;
 }
 
 void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int ask)
 {
+    // An empty report prints nothing and asks nothing.
+    if (!SpoolHasBody())
+        return;
     int copies = printer.nCopies;
     int firstPage = -1;
     if (copies < 1 || ask == 1) {
@@ -485,8 +540,13 @@ void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int as
     }
     if (printer.sDevice != GetDefaultPrinter())
         SetDefaultPrinter(printer.sDevice);
+    // A PDF file is asked for once and holds all the copies.
+    if (ui::PrinterDC::ResolvePrinterName("") == ui::PrinterDC::kPdfPrinter) {
+        PrintCopy(printer, layout, firstPage, copies);
+        return;
+    }
     for (int i = 0; i < copies; ++i) {
-        if (!PrintCopy(printer, layout, firstPage))
+        if (!PrintCopy(printer, layout, firstPage, 1))
             break;
     }
 }

@@ -100,18 +100,18 @@ void ShowOpenElsewhere(const std::string& target)
 }
 
 // Holds the open database's timed refresh for the life of the object.
-class CRefreshHold {
+class CLauncherRefreshHold {
 public:
-    explicit CRefreshHold(const char* caller) : caller_(caller), hold_(GetRefreshHold())
+    explicit CLauncherRefreshHold(const char* caller) : caller_(caller), hold_(GetRefreshHold())
     {
         if (hold_) hold_->DisableRefreshOn(caller_);
     }
-    ~CRefreshHold()
+    ~CLauncherRefreshHold()
     {
         if (hold_) hold_->DisableRefreshOff(caller_);
     }
-    CRefreshHold(const CRefreshHold&) = delete;
-    CRefreshHold& operator=(const CRefreshHold&) = delete;
+    CLauncherRefreshHold(const CLauncherRefreshHold&) = delete;
+    CLauncherRefreshHold& operator=(const CLauncherRefreshHold&) = delete;
 
 private:
     const char* caller_;
@@ -131,7 +131,7 @@ int CMainView::BackupDatabaseWithResult()
     if (typed.empty()) return 0;
     std::string answer = typed;
     if (!EndsWithSeparator(answer)) answer += "\\";
-    CRefreshHold hold("CMainView::BackupDatabase");
+    CLauncherRefreshHold hold("CMainView::BackupDatabase");
 
     const bool driveRoot = answer.size() == 3 && std::isalpha(static_cast<unsigned char>(answer[0])) &&
                            answer[1] == ':' && answer[2] == '\\';
@@ -222,7 +222,7 @@ void CMainView::CreateArchive()
     const std::string pak = Format("arc_%s%s.pak", name.c_str(), date.c_str());
     const std::string rgs = Format("arc_%s%s.rgs", name.c_str(), date.c_str());
     const std::string copy = root + ".dbm";
-    CRefreshHold hold("CMainView::CreateArchive");
+    CLauncherRefreshHold hold("CMainView::CreateArchive");
     bool ok = m_pDB->SnapshotDatabaseFile(copy);
     if (ok) ok = PackFile(copy, pak, "") == 0;
     host::DeleteFile(copy);

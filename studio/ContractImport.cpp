@@ -143,8 +143,18 @@ void CDatabase::ImportStudentsAndContracts()
     }
     CloseWaitBox(box);
     EndImportNames();
+    // Referrals the linking did not store (a student held at another desk, or the linking
+    // stopped) stay in the students' notes.
+    std::string unlinked;
+    for (const auto& [code, text] : m_mapReferrals) {
+        std::string name;
+        GetPersonName(name, code, 1);
+        unlinked += (unlinked.empty() ? "" : "; ") + name;
+    }
     m_mapReferrals.clear();
     std::string report;
+    if (!unlinked.empty())
+        report += "Referrals not linked, kept in the students' notes: " + unlinked + "\n";
     for (int at : m_aImportNoPerson)
         report += Format("No person could be added for the record at line %i; its contracts were not imported.\n", at);
     if (m_nImportErrorLine >= 0)

@@ -131,6 +131,7 @@ void CDatabase::BeginImportNames()
     m_mapImportNames.clear();
     m_mapImportWords.clear();
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) AddImportName(*static_cast<const CPerson*>(e.pItem));
+    m_nImportNamesAt = m_nRefreshCount;
     m_bImportNames = true;
 }
 
@@ -145,6 +146,11 @@ int32_t CDatabase::FindOrAddPerson(const std::string& firstName, const std::stri
 {
     const std::string key = NameKey(firstName, lastName);
     if (m_bImportNames) {
+        // Against the table as it is now: another desk's additions and deletions are read first,
+        // and the name list is built again when anything was read.
+        if (IsFileReplaced() || !m_aRefreshFlags.empty())
+            if (LockAndRefreshDatabase("refresh database", TABLE_PERSON, 0, 0, 0)) ReleaseDatabaseLock();
+        if (m_nRefreshCount != m_nImportNamesAt) BeginImportNames();
         auto it = m_mapImportNames.find(key);
         if (it != m_mapImportNames.end() && GetItem(TABLE_PERSON, it->second) != nullptr)
             return static_cast<int32_t>(it->second);

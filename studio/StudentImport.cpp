@@ -2,6 +2,7 @@
 // imported person linked to the person named as the one who referred them.
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -73,6 +74,8 @@ int32_t CDatabase::ImportStudentTextFile(const std::string& line)
     person->m_sZip = f[8];
     person->m_sEmail = f[9];
     person->m_cStatus = f[11].empty() ? 0 : f[11][0];
+    // The referral is kept with the student as a note until the linking replaces it with the link.
+    if (!f[10].empty()) person->m_Notes.push_back(Format("Referred by: %s", f[10].c_str()));
     const uint32_t code = AddImportedItem(TABLE_PERSON, person);
     if (code == NO_CODE) return -1;
     if (m_bImportNames) AddImportName(*person);
@@ -111,34 +114,39 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
         auto it = m_mapReferrals.find(codes[i]);
         if (it == m_mapReferrals.end()) continue;
         const std::string text = it->second;
-        m_mapReferrals.erase(it);
         std::vector<std::string> parts;
         CIifReader::SplitFields(text, ' ', parts);
         int32_t referrer = -1;
         if (parts.size() == 2)
             referrer = FindOrAddPerson(CIifReader::Trim(CapitalizeWords(parts[0])),
                                        CIifReader::Trim(CapitalizeWords(parts[1])), 0);
-        // Saved under the person's record lock, as an edit is.
+        // A referral naming nobody stays the note the student was imported with.
+        if (referrer < 0) {
+            m_mapReferrals.erase(it);
+            continue;
+        }
+        // Saved under the person's record lock, as an edit is; a student another desk holds keeps
+        // the referral in the list and in the note, and is reported.
         if (IsFileReplaced() || !m_aRefreshFlags.empty()) LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
         const host::FileId lockedFile = GetFile().Identity();
         const uint32_t lockedAt = LockRecord(TABLE_PERSON, codes[i]);
         if (lockedAt == LOC_NONE) continue;
-        ChangeItem(TABLE_PERSON, codes[i], [&](void* copy) {
+        const std::string note = Format("Referred by: %s", text.c_str());
+        const int linked = ChangeItem(TABLE_PERSON, codes[i], [&](void* copy) {
             auto* person = static_cast<CPerson*>(copy);
-            if (referrer >= 0) {
-                // The referring person's field (the person page's "Referred by"); the field
-                // beside it holds the source category.
-                person->m_nCode30 = static_cast<uint32_t>(referrer);
-                if (DiagnosticLevel > 0)
-                    WriteDiagnosticString(Format("????Added reference %s %s for %s %s\n", parts[0].c_str(),
-                                                 parts[1].c_str(), person->m_sFirstName.c_str(),
-                                                 person->m_sLastName.c_str()));
-            } else {
-                person->m_Notes.push_back(Format("Referred by: %s", text.c_str()));
-            }
+            // The referring person's field (the person page's "Referred by"); the field beside
+            // it holds the source category. The link takes the place of the note.
+            person->m_nCode30 = static_cast<uint32_t>(referrer);
+            const auto kept = std::find(person->m_Notes.rbegin(), person->m_Notes.rend(), note);
+            if (kept != person->m_Notes.rend()) person->m_Notes.erase(std::next(kept).base());
+            if (DiagnosticLevel > 0)
+                WriteDiagnosticString(Format("????Added reference %s %s for %s %s\n", parts[0].c_str(),
+                                             parts[1].c_str(), person->m_sFirstName.c_str(),
+                                             person->m_sLastName.c_str()));
             return true;
         });
         if (GetFile().Identity() == lockedFile) UnlockRecord(lockedAt);
         else SendUnlockNotice(TABLE_PERSON, codes[i]);
+        if (linked == 1) m_mapReferrals.erase(codes[i]);
     }
 }

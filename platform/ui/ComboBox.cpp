@@ -157,7 +157,7 @@ int ComboBox::SetCurSel(int index)
 void ComboBox::LimitText(int chars)
 {
     QComboBox* c = Combo(*this);
-    if (c && c->lineEdit()) c->lineEdit()->setMaxLength(chars > 0 ? chars : 32767);
+    if (c && c->lineEdit()) SetLineEditRules(c->lineEdit(), 0, false, std::max(chars, 0));
 }
 
 bool ComboBox::IsEditable() const

@@ -64,7 +64,8 @@ void DataExchange::Text(int id, std::string& value, int maxChars)
         return;
     }
     std::string text = dialog_.GetDlgItemText(id);
-    if (maxChars > 0 && static_cast<int>(text.size()) > maxChars)
+    // Text the member already held passes: the limit is for what the user enters.
+    if (maxChars > 0 && static_cast<int>(text.size()) > maxChars && text != value)
         Fail(id, "Please enter no more than " + std::to_string(maxChars) + " characters.");
     value = std::move(text);
 }

@@ -37,7 +37,7 @@ public:
     Dialog& GetDialog() const { return dialog_; }
 
     // Edit (or any control's) text. maxChars > 0 limits the edit when loading and refuses longer
-    // text when saving ("Please enter no more than %d characters.").
+    // text when saving ("Please enter no more than %d characters.") unless it is the member's own.
     void Text(int id, std::string& value, int maxChars = 0);
     void Text(int id, int& value);       // "%d"; "Please enter an integer."
     void Text(int id, unsigned& value);  // "%u"; "Please enter a positive integer."

@@ -12,6 +12,7 @@
 #include "platform/ui/RadioButton.h"
 #include "platform/ui/SpinButton.h"
 #include "platform/ui/TestHooks.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/WindowImpl.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
             e->setReadOnly(c.style & ES_READONLY);
             if (c.style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
             if (c.style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
-            SetLineEditRules(e, caseStyle, (c.style & ES_NUMBER) != 0);
+            SetLineEditRules(e, caseStyle, (c.style & ES_NUMBER) != 0, 0);
             widget = e;
         }
         break;
@@ -276,17 +277,21 @@ void WireControl(Window& control, Ctl kind)
             QObject::connect(e, &QLineEdit::textChanged, impl,
                              [notifyAlways](const QString&) { notifyAlways(EN_CHANGE); });
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
-            QObject::connect(m, &QPlainTextEdit::textChanged, impl, [impl, m, notifyAlways]() {
-                const int limit = m->property("ui.limit").toInt();
-                if (limit > 0 && m->toPlainText().size() > limit) {
+            // "ui.text" holds the text as last accepted, to tell what the user added.
+            m->setProperty("ui.text", m->toPlainText());
+            QObject::connect(m, &QPlainTextEdit::textChanged, impl, [m, notifyAlways]() {
+                const QString before = m->property("ui.text").toString();
+                if (const auto cut = ExcessOverLimit(before, m->toPlainText(),
+                                                     m->property("ui.limit").toInt())) {
                     QSignalBlocker block(m);
-                    QTextCursor cursor = m->textCursor();
-                    m->setPlainText(m->toPlainText().left(limit));
-                    cursor.setPosition(limit);
-                    m->setTextCursor(cursor);
+                    QTextCursor c(m->document());
+                    c.setPosition(cut->position);
+                    c.setPosition(cut->position + cut->count, QTextCursor::KeepAnchor);
+                    c.removeSelectedText();
+                    if (m->toPlainText() == before) return;
                 }
+                m->setProperty("ui.text", m->toPlainText());
                 notifyAlways(EN_CHANGE);
-                (void)impl;
             });
         }
         break;

@@ -1,6 +1,7 @@
 #include "platform/ui/EditBox.h"
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/TextLimit.h"
 #include "platform/ui/WindowImpl.h"
 
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QTextCursor>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -16,12 +19,16 @@ namespace {
 QLineEdit* Line(const Window& w) { return qobject_cast<QLineEdit*>(w.GetWidget()); }
 QPlainTextEdit* Multi(const Window& w) { return qobject_cast<QPlainTextEdit*>(w.GetWidget()); }
 
-// Upper or lower case as typed (ES_UPPERCASE, ES_LOWERCASE), digits only with ES_NUMBER.
+// Upper or lower case as typed (ES_UPPERCASE, ES_LOWERCASE), digits only with ES_NUMBER, and
+// the text limit, which holds what the user puts in but never what the program set.
 class EditValidator : public QValidator {
 public:
-    EditValidator(int caseStyle, bool digits, QObject* parent)
-        : QValidator(parent), case_(caseStyle), digits_(digits) {}
-    State validate(QString& input, int&) const override
+    EditValidator(QLineEdit* edit, int caseStyle, bool digits, int limit)
+        : QValidator(edit), edit_(edit), case_(caseStyle), digits_(digits), limit_(limit),
+          last_(edit->text())
+    {
+    }
+    State validate(QString& input, int& pos) const override
     {
         if (case_ == 1) input = input.toUpper();
         else if (case_ == 2) input = input.toLower();
@@ -29,30 +36,46 @@ public:
             for (QChar c : input)
                 if (!c.isDigit()) return Invalid;
         }
+        // setText clears the undo history first: a change that can be undone is the user's.
+        if (edit_->isUndoAvailable()) {
+            if (const auto cut = ExcessOverLimit(last_, input, limit_)) {
+                input.remove(cut->position, cut->count);
+                if (pos > cut->position) pos = std::max(cut->position, pos - cut->count);
+                if (input == last_) return Invalid;
+            }
+        }
+        last_ = input;
         return Acceptable;
     }
 
 private:
+    QLineEdit* edit_;
     int case_;
     bool digits_;
+    int limit_;
+    mutable QString last_;  // the text as last accepted
 };
 
 }  // namespace
 
-void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly)
+void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly, int limit)
 {
     edit->setProperty("ui.case", caseStyle);
     edit->setProperty("ui.number", digitsOnly);
+    edit->setProperty("ui.limit", limit);
     const QValidator* old = edit->validator();
-    edit->setValidator(caseStyle || digitsOnly ? new EditValidator(caseStyle, digitsOnly, edit)
-                                               : nullptr);
+    edit->setValidator(caseStyle || digitsOnly || limit > 0
+                           ? new EditValidator(edit, caseStyle, digitsOnly, limit)
+                           : nullptr);
     delete dynamic_cast<const EditValidator*>(old);
 }
 
 void EditBox::SetCaseStyle(uint32_t style)
 {
     const int caseStyle = (style & ES_UPPERCASE) ? 1 : (style & ES_LOWERCASE) ? 2 : 0;
-    if (auto* e = Line(*this)) SetLineEditRules(e, caseStyle, e->property("ui.number").toBool());
+    if (auto* e = Line(*this))
+        SetLineEditRules(e, caseStyle, e->property("ui.number").toBool(),
+                         e->property("ui.limit").toInt());
     else if (auto* m = Multi(*this)) m->setProperty("ui.case", caseStyle);
 }
 
@@ -66,13 +89,18 @@ uint32_t EditBox::GetCaseStyle() const
 
 void EditBox::SetLimitText(int chars)
 {
-    if (auto* e = Line(*this)) e->setMaxLength(chars > 0 ? chars : 32767);
-    else if (auto* m = Multi(*this)) m->setProperty("ui.limit", chars > 0 ? chars : 0);
+    if (auto* e = Line(*this))
+        SetLineEditRules(e, e->property("ui.case").toInt(), e->property("ui.number").toBool(),
+                         std::max(chars, 0));
+    else if (auto* m = Multi(*this)) m->setProperty("ui.limit", std::max(chars, 0));
 }
 
 int EditBox::GetLimitText() const
 {
-    if (auto* e = Line(*this)) return e->maxLength();
+    if (auto* e = Line(*this)) {
+        const int limit = e->property("ui.limit").toInt();
+        return limit > 0 ? limit : e->maxLength();
+    }
     if (auto* m = Multi(*this)) return m->property("ui.limit").toInt();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/RichEdit.h"
+#include "platform/ui/TextLimit.h"
 
 #include "platform/ui/WindowImpl.h"
 
@@ -105,6 +106,8 @@ class RichTextEdit : public QTextEdit {
 public:
     explicit RichTextEdit(QWidget* parent) : QTextEdit(parent) {}
     int limit = 0xFFFFF;
+    QString accepted;      // the text as last accepted, to tell what the user added
+    bool filling = false;  // the program is putting a document in
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override
@@ -168,13 +171,18 @@ bool RichEdit::Create(Window* parent, const DCRect& rect, int id)
         if (impl_->selectionChanged) impl_->selectionChanged();
     });
     QObject::connect(edit, &QTextEdit::textChanged, edit, [edit] {
-        // The text limit: what goes beyond it is cut off again.
-        if (edit->document()->characterCount() - 1 > edit->limit) {
-            QTextCursor c(edit->document());
-            c.setPosition(edit->limit);
-            c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-            c.removeSelectedText();
+        // The text limit: what the user adds beyond it is taken out again.
+        if (!edit->filling) {
+            if (const auto cut =
+                    ExcessOverLimit(edit->accepted, edit->toPlainText(), edit->limit)) {
+                QSignalBlocker block(edit);
+                QTextCursor c(edit->document());
+                c.setPosition(cut->position);
+                c.setPosition(cut->position + cut->count, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
         }
+        edit->accepted = edit->toPlainText();
     });
     if (parent) edit->show();
     return true;
@@ -183,7 +191,10 @@ bool RichEdit::Create(Window* parent, const DCRect& rect, int id)
 void RichEdit::SetDocument(const RtfDocument& document)
 {
     if (!impl_->edit) return;
+    impl_->edit->filling = true;
     FillDocument(impl_->edit->document(), document);
+    impl_->edit->filling = false;
+    impl_->edit->accepted = impl_->edit->toPlainText();
     impl_->edit->moveCursor(QTextCursor::Start);
     impl_->edit->document()->setModified(false);
 }

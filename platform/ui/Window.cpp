@@ -645,6 +645,7 @@ void Window::SetWindowText(const std::string& text)
         {
             QSignalBlocker block(multi);
             multi->setPlainText(t);
+            multi->setProperty("ui.text", multi->toPlainText());
         }
         NotifyParentAlways(*this, EN_CHANGE);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {

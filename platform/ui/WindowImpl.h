@@ -100,8 +100,9 @@ void ReturnFocusTo(QWidget* control);
 // on the owner's screen. A widget not shown yet first takes the size its layout asks for.
 void CentreOverOwner(QWidget* widget, QWidget* owner);
 
-// Upper or lower case as typed (caseStyle 1 or 2) and digits only on a one-line edit.
-void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly);
+// Upper or lower case as typed (caseStyle 1 or 2), digits only and the text limit (0: none) on a
+// one-line edit.
+void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly, int limit);
 
 // While set, paint messages of `recordWindow` draw into `recorder` instead of the screen (tests).
 void SetPaintRecorder(const Window* recordWindow, DC* recorder);

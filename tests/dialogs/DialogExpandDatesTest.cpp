@@ -66,4 +66,27 @@ TEST_F(ExpandDatesTest, DeleteChangeAndRestoreOneOccurrence)
     EXPECT_EQ(record.m_Changes, (std::vector<stCodeValuePair>{{1, MakeDate(2026, 3, 9, 19, 0)}}));
 }
 
+// After each action the line acted on stays selected: the next action needs no new choice.
+TEST_F(ExpandDatesTest, TheLineActedOnStaysSelected)
+{
+    CScheduleRecord record;
+    record.m_cRepeat = 'W';
+    record.m_dFirstDate = MakeDate(2026, 3, 2, 19, 0);
+    record.m_dLastDate = MakeDate(2026, 3, 16, 19, 0);
+    CDialogExpandDates dialog;
+    dialog.m_pRecord = &record;
+    Script([](ui::Dialog& d) {
+        auto* list = dynamic_cast<ui::ListBox*>(d.GetDlgItem(kList));
+        ui::test::SelectItem(d, kList, 2);
+        ui::test::Click(d, 1404);
+        EXPECT_EQ(list->GetCurSel(), 2);
+        ui::test::Click(d, 1440);  // restores the same line, chosen once
+        EXPECT_EQ(list->GetCurSel(), 2);
+        ui::test::Click(d, ui::IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_TRUE(Hooks().messageBoxTexts.empty());
+    EXPECT_TRUE(record.m_Changes.empty());
+}
+
 }  // namespace

@@ -341,6 +341,35 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
     EXPECT_EQ(Person(code)->m_cStatus, 0) << "Inactive stores NUL";
 }
 
+// Choosing a supervisor gives the employee the supervisor's department, and keeps the choice.
+TEST_F(PersonSheetTest, ChosenSupervisorGivesTheTeacherHisDepartment)
+{
+    const uint32_t latin = AddCategory("Latin", 'D')->m_nCode;
+    AddCategory("Ballroom", 'D');
+    auto boss = std::make_unique<CPerson>('E');
+    boss->m_sLastName = "Boss";
+    boss->m_sFirstName = "Bea";
+    boss->m_nCode29 = latin;
+    const uint32_t bossCode = Add(TABLE_PERSON, std::move(boss))->m_nCode;
+    auto e = std::make_unique<CPerson>('E');
+    e->m_sLastName = "Teach";
+    const uint32_t code = Add(TABLE_PERSON, std::move(e))->m_nCode;
+    Script([](ui::Dialog& d) {
+        ui::ComboBox* supervisor = d.Combo(CDialogTeacherData::kIdSupervisor);
+        const int at = supervisor->FindStringExact(-1, "Boss, Bea");
+        ASSERT_GE(at, 0);
+        ui::test::SelectItem(d, CDialogTeacherData::kIdSupervisor, at);
+        ui::Application::PumpMessages();
+        EXPECT_EQ(d.GetDlgItemText(CDialogTeacherData::kIdSupervisor), "Boss, Bea");
+        EXPECT_EQ(d.GetDlgItemText(CDialogTeacherData::kIdDepartment), "Latin");
+        ui::test::Click(d, CDialogTeacherData::kIdOk);
+    });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
+    Reopen();
+    EXPECT_EQ(Person(code)->m_nCode28, bossCode);
+    EXPECT_EQ(Person(code)->m_nCode29, latin);
+}
+
 // A category dialog of kind Dialog on `category`.
 template <class Dialog>
 std::function<std::unique_ptr<ui::Dialog>()> CategoryDialog(CDatabase* database, CCategory& category)

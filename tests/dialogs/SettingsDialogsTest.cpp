@@ -6,6 +6,7 @@
 #include "database/SettingsRecords.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogFormat.h"
+#include "dialogs/DialogMenu.h"
 #include "dialogs/DialogStudioData.h"
 #include "dialogs/DialogTaxReportSetup.h"
 #include "platform/ui/CommonDialogs.h"
@@ -162,10 +163,10 @@ TEST_F(SettingsDialogsTest, ParametersRefuseWhatReadingWouldReject)
         {1223, "101", "Please enter an integer between 0 and 100."},
         {1248, "11", "Please enter an integer between 0 and 10."},
         {1453, "26", "Please enter an integer between 0 and 25."},
-        {1267, "0", "Please enter an integer between 1 and 23."},
+        {1267, "24", "Please enter an integer between 0 and 23."},
         {1270, "60", "Please enter an integer between 0 and 59."},
-        {1034, "101", "Please enter an integer between 0 and 100."},
-        {1032, "0", "Please enter an integer between 1 and 120."},
+        {1034, "121", "Please enter an integer between 0 and 120."},
+        {1032, "121", "Please enter an integer between 0 and 120."},
         {1371, "0", "Please enter an integer between 1 and 2147483647."},
         {1385, "61", "Please enter an integer between 1 and 60."},
         {1378, "8", "Please enter an integer between 1 and 7."},
@@ -189,6 +190,62 @@ TEST_F(SettingsDialogsTest, ParametersRefuseWhatReadingWouldReject)
         EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.message}));
     }
     EXPECT_EQ(db_->m_Parameters.bytes, before.bytes);
+}
+
+// The schedule display's settings take their whole ranges, and keep them in the file.
+TEST_F(SettingsDialogsTest, ScheduleDisplayTakesItsWholeRanges)
+{
+    Script([](ui::Dialog& d) {
+        SetText(d, 1267, "0");
+        SetText(d, 1034, "120");
+        SetText(d, 1032, "0");
+        Click(d, 1000);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(db_->SaveParameterRecord(1), 1);
+    EXPECT_TRUE(BoxTexts().empty());
+    ReopenAndUse();
+    const stParameters& p = db_->m_Parameters;
+    EXPECT_EQ(p.GetInt(param::kStartHour), 0);
+    EXPECT_EQ(p.GetInt(param::kIncrements), 120);
+    EXPECT_EQ(p.GetInt(param::kMinutesPerIncrement), 0);
+}
+
+// A limit the form keeps for what is entered does not hold up OK on a value it did not give.
+TEST_F(SettingsDialogsTest, StoredValueOutsideTheFormsOwnLimitPassesUntouched)
+{
+    db_->m_Parameters.SetInt(param::kRefreshSeconds, 150);
+    db_->m_Parameters.SetInt(param::kActivityUnitMinutes, 90);
+    Script([](ui::Dialog& d) {
+        SetText(d, 1267, "10");
+        Click(d, 1000);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(db_->SaveParameterRecord(1), 1);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(db_->m_Parameters.GetInt(param::kRefreshSeconds), 150);
+    EXPECT_EQ(db_->m_Parameters.GetInt(param::kStartHour), 10);
+}
+
+// The receipt counter cannot go below the number last given: the clerk is told which.
+TEST_F(SettingsDialogsTest, ReceiptNumberCannotBeLowered)
+{
+    ASSERT_EQ(db_->SaveParameterInt(param::kNextInvoiceNumber, 5000), 1);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+    Script([](ui::Dialog& d) {
+        SetText(d, 1371, "4999");
+        Click(d, 1000);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(d.GetFocusId(), 1371);
+        SetText(d, 1371, "5000");
+        Click(d, 1000);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(db_->SaveParameterRecord(1), 1);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "The next invoice/receipt number cannot be lower than 5000, a number already used."}));
+    ReopenAndUse();
+    EXPECT_EQ(db_->m_Parameters.GetInt(param::kNextInvoiceNumber), 5000);
 }
 
 TEST_F(SettingsDialogsTest, ResetFontsFillsTheLiveFormatsAndTheFile)
@@ -370,6 +427,29 @@ TEST_F(SettingsDialogsTest, StudioDataCopiesBackOnOkOnly)
         EXPECT_EQ(dialog.m_strName, button == 1000 ? "Moonlight" : "Starlight");
         EXPECT_EQ(dialog.m_strCountry, button == 1000 ? "Canada" : "");
         EXPECT_EQ(dialog.m_strReportEmail, "office@starlight.test");
+    }
+}
+
+// The studio data and the selection menu show records: the refresh waits while they are open.
+TEST_F(SettingsDialogsTest, StudioDataAndSelectionMenuHoldTheRefresh)
+{
+    const std::vector<std::function<std::unique_ptr<ui::Dialog>(CDatabase*)>> dialogs = {
+        [](CDatabase* db) { return std::make_unique<CDialogStudioData>(db); },
+        [](CDatabase* db) {
+            auto menu = std::make_unique<CDialogMenu>(db, "Select item", 'S', 'N', -1, 0, "");
+            menu->AddItem(1, "Waltz");
+            return menu;
+        },
+    };
+    for (const auto& make : dialogs) {
+        const uint32_t before = db_->m_nDisableRefreshCount;
+        std::unique_ptr<ui::Dialog> dialog = make(db_.get());
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(db_->m_nDisableRefreshCount, before + 1) << d.GetWindowText();
+            Click(d, ui::IDCANCEL);
+        });
+        dialog->DoModal();
+        EXPECT_EQ(db_->m_nDisableRefreshCount, before);
     }
 }
 

@@ -138,7 +138,9 @@ void ContinueWith(ui::Dialog& d, int button) { EXPECT_TRUE(ui::test::Click(d, bu
 void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
 
 const EngineCase kEngineCases[] = {
-    {"OnlyTheEndRecord", {}, {}},
+    // An empty report asks nothing and starts no document.
+    {"OnlyTheEndRecord", {}, {}, nullptr, 1, {}, 0},
+    {"OnlyAHeader", {H("Report")}, {}, nullptr, 1, {}, 0},
     {"PageBreakFirstPrintsAnEmptyPage",
      {H("Report"), {'-', "^"}, {'-', "A"}},
      {{"Report", "Page 1"}, {"Report", "A", "Page 2"}},
@@ -240,7 +242,7 @@ const EngineCase kEngineCases[] = {
      {Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
       Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
       Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"}},
-     nullptr, 1,
+     [](stPageLayout&, stPrinterDef& p) { p.sDevice = "Front desk,winspool,LPT1:"; }, 1,
      {[](ui::Dialog& d) {
          EXPECT_TRUE(ui::test::SetText(d, 1230, "3"));
          EXPECT_TRUE(ui::test::Click(d, 1332));
@@ -248,6 +250,17 @@ const EngineCase kEngineCases[] = {
          EXPECT_TRUE(ui::test::Click(d, ui::IDOK));
      }},
      3},
+    {"ThreeCopiesToAPdfFileAreOneDocument",
+     Lines("L", 1, 6),
+     {Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
+      Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
+      Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"}},
+     [](stPageLayout& l, stPrinterDef& p) {
+         p.sDevice = ui::PrinterDC::kPdfPrinter;
+         p.nCopies = 3;
+         l.nFirstPageNumber = 5;
+     },
+     0, {}, 1},
     {"RepeatThenAbortAtTheContinueQuestion",
      Lines("L", 1, 15),
      {Texts("L", 1, 7), Texts("L", 1, 7), Texts("L", 8, 14)},
@@ -296,7 +309,7 @@ TEST_P(Engine, PrintsTheSpoolFile)
 
     PrintPageLineFile(printer, layout, c.ask);
 
-    EXPECT_EQ(model_.document, "Transaction log print job");
+    EXPECT_EQ(model_.document, c.documents > 0 ? "Transaction log print job" : "");
     EXPECT_EQ(model_.documentsStarted, c.documents);
     EXPECT_EQ(model_.documentsEnded, c.documents);
     std::vector<Page> pages;

@@ -757,7 +757,9 @@ TEST_F(LauncherRoadTest, ExchangeCommandsRunFromTheLauncher)
     Launcher().OnCommand(32931, 0);  // cancelled: no grid
     EXPECT_EQ(Db()->m_nDisableRefreshCount, holds + 1);
 
+    h.messageBoxAnswers = {ui::IDOK};
     Launcher().OnCommand(32944, 0);
+    EXPECT_EQ(h.messageBoxTexts.back().rfind("The dump file was written to ", 0), 0u) << h.messageBoxTexts.back();
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.dmp").substr(0, 12), "0 CATEGORIES");
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "common/DataPaths.h"
+#include "widgets/DialogWaitBox.h"
+#include "widgets/WindowList.h"
 
 namespace {
 
@@ -128,6 +130,37 @@ TEST_F(ExchangeImportTest, IifCustomersEmployeesAndAccounts)
               std::vector<std::string>{"Imported data:\n0 students\n0 employees\n0 accounts"});
 }
 
+// The names an IIF line is checked against are the table as another desk left it: a person it
+// added is not imported again, and one it deleted no longer keeps a line out.
+TEST_F(ExchangeImportTest, IifChecksNamesAgainstTheTableAsRefreshed)
+{
+    const uint32_t gone = AddPerson('C', "Pat", "Gone");
+    Reopen();
+    uint32_t dan = NO_CODE;
+    {
+        CDatabase other;
+        other.m_bNetworkDisabled = true;
+        ASSERT_TRUE(other.OpenDatabaseFile(root_));
+        dan = static_cast<uint32_t>(other.FindOrAddPerson("Dan", "Dup", 'C'));
+        ASSERT_NE(dan, NO_CODE);
+        ASSERT_EQ(other.DeleteTableItem(TABLE_PERSON, gone, 0), 1);
+        other.CloseDatabase();
+    }
+    // Their notices have come in; this copy has not read the changes yet.
+    db_->m_aRefreshFlags = {{0, LOCK_KIND_HEADER, 0xFFFFFFFF}, {0, TABLE_PERSON, dan}, {0, TABLE_PERSON, gone}};
+    const std::string file = WriteFile("in.iif",
+        "!CUST\tNAME\r\n"
+        "CUST\tDan Dup\r\n"
+        "CUST\tPat Gone\r\n");
+    EXPECT_EQ(Run(&CDatabase::ImportIIF, file, 1),
+              std::vector<std::string>{"Imported data:\n1 students\n0 employees\n0 accounts"});
+    Reopen();
+    EXPECT_EQ(PersonNames(), (std::vector<std::string>{"Dup,Dan", "Gone,Pat"}));
+    const CPerson* pat = FindPerson("Pat", "Gone");
+    ASSERT_NE(pat, nullptr);
+    EXPECT_NE(pat->m_nCode, gone);
+}
+
 TEST_F(ExchangeImportTest, IifSeparatorsQuotesAndUnreadableFiles)
 {
     struct Row {
@@ -205,6 +238,40 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     EXPECT_EQ(bob->m_Notes, std::vector<std::string>{"Referred by: Mary Ann Smith"});
     EXPECT_EQ(cy->m_Notes, std::vector<std::string>{"Referred by: nobody here"});
     EXPECT_EQ(cy->m_cStatus, 'G');
+}
+
+// A linking stopped part way loses no referral: the students not linked yet keep it in their
+// notes and in the list of referrals still to link.
+TEST_F(ExchangeImportTest, ReferralsNotLinkedYetStayWithTheStudents)
+{
+    AddPerson('C', "Pat", "Old");
+    Reopen();
+    db_->m_aImportLines = {"Bob\tAdams\t1/2/2025\t\t\t\t\t\t\t\tpat old\tA",
+                           "Mary\tSmith\t1/2/2025\t\t\t\t\t\t\t\tpat old\tA"};
+    CDialogWaitBox* box = ShowWaitBox("Importing database", true, 3);
+    ASSERT_NE(box, nullptr);
+    // The clerk stops the import as the first link is written.
+    bool stopped = false;
+    CDbEngine::s_SaveStepHook = [&](const char*) {
+        if (stopped || box->GetDlgItemText(CDialogWaitBox::kMessageId).find("Linking to referrals") == std::string::npos)
+            return;
+        stopped = true;
+        ui::test::GetHooks().messageBoxAnswers.push_front(IDYES);
+        ui::test::Click(*box, CDialogWaitBox::kAbortId);
+    };
+    db_->LinkImportedReferrals(box);
+    CDbEngine::s_SaveStepHook = nullptr;
+    CloseWaitBox(box);
+    ASSERT_TRUE(stopped);
+    Reopen();
+    const CPerson* pat = FindPerson("Pat", "Old");
+    const CPerson* bob = FindPerson("Bob", "Adams");
+    const CPerson* mary = FindPerson("Mary", "Smith");
+    ASSERT_TRUE(pat && bob && mary);
+    EXPECT_EQ(bob->m_nCode30, pat->m_nCode);
+    EXPECT_TRUE(bob->m_Notes.empty()) << "the link takes the note's place";
+    EXPECT_EQ(mary->m_nCode30, NO_CODE);
+    EXPECT_EQ(mary->m_Notes, std::vector<std::string>{"Referred by: pat old"});
 }
 
 TEST_F(ExchangeImportTest, ContractRecordsMakePersonsPurchasesTokensAndPayments)
@@ -358,7 +425,8 @@ TEST_F(ExchangeImportTest, ABadContractStopsTheImportWithItsLine)
                   "Improperly formatted records.\nLine 2 has fewer than 12 fields separated by a tab, \";\" or \"|\"."});
 }
 
-TEST_F(ExchangeImportTest, DumpListsTheCategoriesInTheProgramFolder)
+// The dump lies beside the database, whatever the program's folder, and the clerk is told where.
+TEST_F(ExchangeImportTest, DumpListsTheCategoriesBesideTheDatabase)
 {
     const uint32_t checking = AddCategory('A', "Checking");
     CCategory tax('T');
@@ -367,10 +435,14 @@ TEST_F(ExchangeImportTest, DumpListsTheCategoriesInTheProgramFolder)
     const uint32_t taxes = Save(TABLE_CATEGORY, tax);
     Reopen();
     const std::string saved = ProgramFolder;
-    ProgramFolder = folder_;
+    ProgramFolder = folder_ + "/not-writable";  // no such folder
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
     db_->DumpDatabase();
     db_->DumpDatabase();  // replaces the first
     ProgramFolder = saved;
+    const std::string path = GetFolderPart(db_->GetFileName()) + "\\Dorvalquintex.dmp";
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>(2, "The dump file was written to " + path));
     std::ifstream in(folder_ + "/Dorvalquintex.dmp", std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();

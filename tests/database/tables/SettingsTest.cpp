@@ -155,8 +155,19 @@ TEST_F(TablesTest, ParametersAreClampedOnReading)
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kNextInvoiceNumber), 5000); }},
         {"refresh 101", [](stParameters& p) { p.SetInt(param::kRefreshSeconds, 101); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kRefreshSeconds), 1); }},
-        {"start hour 0", [](stParameters& p) { p.SetInt(param::kStartHour, 0); },
+        {"start hour 24", [](stParameters& p) { p.SetInt(param::kStartHour, 24); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartHour), 8); }},
+        {"start hour 0 kept", [](stParameters& p) { p.SetInt(param::kStartHour, 0); },
+         [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartHour), 0); }},
+        {"increments 120 and minutes 0 kept",
+         [](stParameters& p) {
+             p.SetInt(param::kIncrements, 120);
+             p.SetInt(param::kMinutesPerIncrement, 0);
+         },
+         [](const stParameters& p) {
+             EXPECT_EQ(p.GetInt(param::kIncrements), 120);
+             EXPECT_EQ(p.GetInt(param::kMinutesPerIncrement), 0);
+         }},
         {"start minute 60", [](stParameters& p) { p.SetInt(param::kStartMinute, 60); },
          [](const stParameters& p) { EXPECT_EQ(p.GetInt(param::kStartMinute), 0); }},
         {"increments -1", [](stParameters& p) { p.SetInt(param::kIncrements, -1); },
@@ -286,7 +297,12 @@ namespace {
 class SettingsDialogs : public IDatabaseUi {
 public:
     int answer = 1;
+    bool failWrite = false;  // the disk refuses the next write once the dialog is confirmed
     std::vector<std::string> shown;
+    void Confirmed()
+    {
+        if (failWrite) host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+    }
     int EditConfiguration(CDatabase& database) override
     {
         shown.push_back("configuration");
@@ -299,12 +315,14 @@ public:
         shown.push_back(title);
         format.SetFace("Arial");
         format.nSize = 140;
+        Confirmed();
         return answer;
     }
     int EditPageLayout(CDatabase&, stPageLayout& layout, const std::string& name) override
     {
         shown.push_back(name);
         layout.fLeftMargin = 1.25f;
+        Confirmed();
         return answer;
     }
 };
@@ -352,6 +370,29 @@ TEST_F(TablesTest, SettingsDialogsSaveOnOkOnly)
         db_ = std::make_unique<CDatabase>();
         db_->SetUserAccessLevel(10);
     }
+}
+
+// A format or page layout the file would not take is reported, and stays as it was in this copy
+// and in the file.
+TEST_F(TablesTest, SettingsRecordThatCannotBeWrittenIsReportedAndKept)
+{
+    CreateDatabase();
+    SettingsDialogs dialogs;
+    dialogs.failWrite = true;
+    db_->SetUi(&dialogs);
+    const std::string face = db_->GetFormat(7)->GetFace();
+    ExpectBoxes({IDOK, IDOK});
+    EXPECT_EQ(db_->SaveFormatRecord(7, "Heading", 0, 0), 2);
+    EXPECT_FALSE(db_->SavePageLayoutRecord(3, "Mail labels"));
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Format Heading was not saved.", "Page layout Mail labels was not saved."}));
+    EXPECT_EQ(db_->GetFormat(7)->GetFace(), face);
+    EXPECT_FLOAT_EQ(db_->m_aPageLayouts[3].fLeftMargin, 0.5f);
+    Reopen();
+    ASSERT_EQ(db_->ReadFormatRecordTable(), 1);
+    EXPECT_EQ(db_->GetFormat(7)->GetFace(), face);
+    ASSERT_EQ(db_->ReadPageLayoutTable(), 1);
+    EXPECT_FLOAT_EQ(db_->m_aPageLayouts[3].fLeftMargin, 0.5f);
 }
 
 TEST_F(TablesTest, FormatEditNeedsAccessLevelNineAndAFont)

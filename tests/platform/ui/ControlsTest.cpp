@@ -6,12 +6,18 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MonthCalendar.h"
 #include "platform/ui/RadioButton.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/SpinButton.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -151,6 +157,110 @@ TEST_F(ControlsTest, MultiLineEditUsesCrLfAndItsLimit)
         d.Edit(11)->SetLimitText(5);
         ui::test::SetText(d, 11, "abcdefgh");
         EXPECT_EQ(d.GetDlgItemText(11), "abcde");
+    });
+}
+
+// Every control that takes a text limit: the limit stops what the user adds past it, and never
+// shortens text the program gave the box, before or after the limit was set.
+struct LimitedControl {
+    const char* name;
+    // Gives the text as the program does, sets the limit, and hands back the control's text widget.
+    std::function<QWidget*(ControlsDialog&, ui::RichEdit&, const std::string& given, int limit)> make;
+};
+
+std::string TextOf(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText().toStdString();
+    if (auto* r = qobject_cast<QTextEdit*>(w)) return r->toPlainText().toStdString();
+    return {};
+}
+
+// Replaces `count` characters at `at` with `text`, as the user's own edit.
+void UserEdit(QWidget* w, int at, int count, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setSelection(at, count);
+        if (text.isEmpty()) e->del();
+        else e->insert(text);
+        return;
+    }
+    auto edit = [&](auto* box) {
+        QTextCursor c = box->textCursor();
+        c.setPosition(at);
+        c.setPosition(at + count, QTextCursor::KeepAnchor);
+        box->setTextCursor(c);
+        box->insertPlainText(text);
+        if (text.isEmpty()) box->textCursor().removeSelectedText();
+    };
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) edit(m);
+    else if (auto* r = qobject_cast<QTextEdit*>(w)) edit(r);
+}
+
+TEST_F(ControlsTest, TextLimitHoldsTypingAndNeverCutsGivenText)
+{
+    // An edit box given its text before or after its limit.
+    auto edit = [](int id, bool limitFirst) {
+        return [id, limitFirst](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
+            if (limitFirst) d.Edit(id)->SetLimitText(limit);
+            d.SetDlgItemText(id, given);
+            if (!limitFirst) d.Edit(id)->SetLimitText(limit);
+            return d.Edit(id)->GetWidget();
+        };
+    };
+    const LimitedControl controls[] = {
+        {"one-line edit, limit set after the text", edit(50, false)},
+        {"one-line edit, limit set before the text", edit(50, true)},
+        {"upper-case edit", edit(10, false)},
+        {"multi-line edit", edit(11, false)},
+        {"multi-line edit, limit set before the text", edit(11, true)},
+        {"drop-down combo",
+         [](ControlsDialog& d, ui::RichEdit&, const std::string& given, int limit) {
+             d.SetDlgItemText(41, given);
+             d.Combo(41)->LimitText(limit);
+             return static_cast<QWidget*>(qobject_cast<QComboBox*>(d.Combo(41)->GetWidget())->lineEdit());
+         }},
+        {"rich edit",
+         [](ControlsDialog& d, ui::RichEdit& rich, const std::string& given, int limit) {
+             EXPECT_TRUE(rich.Create(&d, ui::DCRect{0, 0, 200, 100}, 70));
+             ui::RtfDocument doc;
+             doc.paragraphs.push_back({});
+             doc.paragraphs.back().runs.push_back({given});
+             rich.SetLimitText(limit);
+             rich.SetDocument(doc);
+             return rich.GetWidget();
+         }},
+    };
+    for (const LimitedControl& control : controls) {
+        SCOPED_TRACE(control.name);
+        WithDialog([&](ControlsDialog& d) {
+            ui::RichEdit rich;
+            QWidget* w = control.make(d, rich, "ABCDEFGH", 5);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(TextOf(w), "ABCDEFGH");  // given text stays whole
+            UserEdit(w, 8, 0, "X");
+            EXPECT_EQ(TextOf(w), "ABCDEFGH");  // a box past its limit takes nothing more
+            UserEdit(w, 0, 1, "");
+            EXPECT_EQ(TextOf(w), "BCDEFGH");   // but takes deletions, kept past the limit
+            UserEdit(w, 0, 7, "");
+            UserEdit(w, 0, 0, "AB");
+            UserEdit(w, 1, 0, "WXYZ");
+            EXPECT_EQ(TextOf(w), "AWXYB");     // what is put in stops at the limit
+        });
+    }
+}
+
+TEST_F(ControlsTest, TypedKeysStopAtTheLimit)
+{
+    WithDialog([](ControlsDialog& d) {
+        d.Edit(50)->SetLimitText(3);
+        ASSERT_TRUE(ui::test::Focus(d, 50));
+        for (int vk : {'A', 'B', 'C', 'D'}) ui::test::PressKey(d, vk);
+        EXPECT_EQ(d.GetDlgItemText(50), "ABC");
+        d.Combo(41)->LimitText(3);
+        d.Combo(41)->AddString("Foxtrot");
+        ASSERT_TRUE(ui::test::SelectItem(d, 41, 0));
+        EXPECT_EQ(d.GetDlgItemText(41), "Foxtrot");  // a chosen item is not cut either
     });
 }
 

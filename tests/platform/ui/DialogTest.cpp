@@ -151,6 +151,25 @@ TEST_F(DialogTest, ValidValuesAreStoredOnOK)
     EXPECT_EQ(dialog.method, 'A');
 }
 
+// A stored text longer than the field's limit is shown whole and passes OK untouched.
+TEST_F(DialogTest, TextLongerThanItsLimitPassesWhenUntouched)
+{
+    class NameDialog : public ui::Dialog {
+    public:
+        NameDialog() : ui::Dialog(kNumbers) {}
+        void DoDataExchange(ui::DataExchange& dx) override { dx.Text(1086, name, 5); }
+        std::string name = "Josephine";
+    };
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1086), "Josephine");
+        d.OnOK();
+    });
+    NameDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(dialog.name, "Josephine");
+}
+
 TEST_F(DialogTest, RadioGroupMayHaveNoneChecked)
 {
     hooks->driveDialogs = true;
