@@ -44,6 +44,18 @@ uint32_t Get32(const Bytes& b, size_t at) { return Get16(b, at) | (Get16(b, at +
 
 int RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
+// What a command writes to its standard output.
+std::string ToolOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) output += buf;
+        pclose(p);
+    }
+    return output;
+}
+
 // A fresh folder per test.
 class ZipTest : public ::testing::Test {
 protected:
@@ -143,14 +155,7 @@ TEST_F(ZipTest, StandardToolsAcceptWhatWeWrite)
                   "sys.exit(1 if z.testzip() is not None else 0)\" '" + P("out.zip") + "'"),
               0);
     // Info-ZIP's listing shows the names with "/" and the methods.
-    FILE* p = popen(("unzip -Z -1 '" + P("out.zip") + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string listing;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p))
-        listing += buf;
-    pclose(p);
-    EXPECT_EQ(listing, "data.dbs\nempty.txt\none.bin\nsub/random.bin\nzeros.bin\nbackup.zip\n");
+    EXPECT_EQ(ToolOutput("unzip -Z -1 '" + P("out.zip") + "'"), "data.dbs\nempty.txt\none.bin\nsub/random.bin\nzeros.bin\nbackup.zip\n");
 }
 
 TEST_F(ZipTest, HeadersHoldTheFinalValues)
@@ -320,6 +325,7 @@ TEST_F(ZipTest, AccentedNamesTravelInUtf8BothWays)
     MakeArchive("ours.zip", {{accented, "data.dbs"}, {"plain.dbs", "data.dbs"}});
     const Bytes zip = ReadAll(dir_ / "ours.zip");
     EXPECT_EQ(Get16(zip, 6) & 0x800, 0x800u) << "local header of the accented name";
+    EXPECT_EQ(ToolOutput("unzip -Z -1 '" + P("ours.zip") + "'"), "Ballet \xC3\xA9t\xC3\xA9.dbs\nplain.dbs\n");
     EXPECT_EQ(RunTool("python3 -c \"import sys,zipfile; sys.exit(0 if zipfile.ZipFile(sys.argv[1]).namelist() == "
                       "['Ballet \\u00e9t\\u00e9.dbs', 'plain.dbs'] else 1)\" '" + P("ours.zip") + "'"),
               0);

@@ -9,14 +9,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dialogs/DialogScheduleCell.h"
 #include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertyPage.h"
+#include "records/TextArray2D.h"
 #include "tests/support/BesideCopyTest.h"
 
 namespace {
@@ -37,8 +41,15 @@ struct stHolderCase {
 };
 
 const char* const kDeleted = "This item was deleted by another user. Nothing was done.";
+const char* const kChanged = "This item was changed by another user. Nothing was done; please look at it again.";
 constexpr int kPaymentList = 1114;
 constexpr int kDeletePayment = 1014;
+constexpr int kMarkPaid = 1341;
+constexpr int kSignInPayments = 1185;
+constexpr int kCellList = 1210;
+constexpr int kCellUnscheduled = 1338;
+constexpr int kCellCancel = 1014;
+constexpr int kCellScheduleHere = 1117;
 
 std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
 {
@@ -64,6 +75,11 @@ protected:
     // The other desk's change of the purchase, landed here.
     void OtherDeskActs()
     {
+        // It works from what the file holds, this desk's saves included: their notices arrive
+        // there in their own time.
+        const std::string purchase = std::to_string(purchase_);
+        for (int tries = 0; tries < 300 && Run("tokens " + purchase) != Run("filetokens " + purchase); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (GetParam().other == Other::UsesALesson) {
             ASSERT_EQ(Land("usetoken " + std::to_string(purchase_) + " 0 0"), Words{"1"});
         } else {
@@ -100,9 +116,17 @@ protected:
         EXPECT_EQ(FileTokens(bystander_), "NNN");
         EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
     }
+    // The payment dialog a Mark paid opens, answered OK with a description.
+    static void PaymentDialogOk()
+    {
+        Script([](ui::Dialog& payment) {
+            ui::test::SetText(payment, 1077, "Deposit");
+            ui::test::Click(payment, 1000);
+        });
+    }
     // Runs a row action on the first row of a page of the person sheet (3 the purchased
-    // activities, 4 the payment schedule).
-    void OnPersonSheetPage(int pageIndex, int list, int button)
+    // activities, 4 the payment schedule); `paymentDialog`: the action opens the payment dialog.
+    void OnPersonSheetPage(int pageIndex, int list, int button, bool paymentDialog = false)
     {
         Script([=, this](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);
@@ -110,6 +134,7 @@ protected:
             ui::PropertyPage& page = *sheet.GetPage(pageIndex);
             ui::test::SelectItem(page, list, 0);
             OtherDeskActs();
+            if (paymentDialog) PaymentDialogOk();
             ui::test::Click(page, button);
             ui::test::Click(d, ui::IDCANCEL);
         });
@@ -135,12 +160,52 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         });
         AllowMessages();
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    } else if (holder == "sign-in Mark paid") {
+        Script([&](ui::Dialog& d) {
+            ui::test::SelectItem(d, kSignInPayments, 0);
+            OtherDeskActs();
+            PaymentDialogOk();
+            ui::test::Click(d, kMarkPaid);
+            ui::test::Click(d, 1000);
+        });
+        AllowMessages();
+        db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
     } else if (holder == "person sheet Mark used") {
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdMarkUsed);
     } else if (holder == "person sheet Cancel lesson") {
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdCancel);
+    } else if (holder == "person sheet Split") {
+        OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdSplit);
+    } else if (holder == "person sheet payment Mark paid") {
+        OnPersonSheetPage(4, kPaymentList, kMarkPaid, true);
     } else if (holder == "person sheet payment Delete") {
         OnPersonSheetPage(4, kPaymentList, kDeletePayment);
+    } else if (holder == "schedule cell Cancel") {
+        // The student's week: a lesson given the first cell, then taken out of it again while
+        // the other desk changes the purchase under the dialog's entry list.
+        CTextArray2D cells;
+        std::vector<DATE> days, times;
+        std::vector<stDataToken> entries;
+        const DATE start = GetToday(0);
+        db_->MakeScheduleGrid(static_cast<int32_t>(student_), start, start + 7, cells, days, times, entries,
+                              0xC0C0C0, 0xDCDCDC, 0);
+        CDialogScheduleCell dialog(db_.get(), entries, cells, days, times);
+        dialog.m_nRow = 0;
+        dialog.m_nColumn = 0;
+        dialog.m_nPerson = static_cast<int32_t>(student_);
+        dialog.m_dStart = start;
+        dialog.m_dEnd = start + 7;
+        Script([&](ui::Dialog& d) {
+            ui::test::SelectItem(d, kCellUnscheduled, 0);
+            ui::test::Click(d, kCellScheduleHere);
+            ASSERT_EQ(d.List(kCellList)->GetCount(), 1);
+            ui::test::SelectItem(d, kCellList, 0);
+            OtherDeskActs();
+            ui::test::Click(d, kCellCancel);
+            ui::test::Click(d, ui::IDOK);
+        });
+        AllowMessages();
+        dialog.DoModal();
     } else if (holder == "purchase list Cancel" || holder == "purchase list Uncancel") {
         // A list view keeps the highlighted purchase's object while the command runs.
         auto* held = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -178,6 +243,16 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         FAIL() << "unknown holder " << holder;
     }
     ExpectFile();
+    if (holder.find("Mark paid") != std::string::npos && !deleted) {
+        // One payment is received, and the file holds it so.
+        const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(std::count_if(stored->m_Payments.begin(), stored->m_Payments.end(),
+                                [](const auto& p) { return p->m_cKind == 'R'; }),
+                  1);
+        ASSERT_EQ(Run("reload"), Words{"1"});
+        EXPECT_EQ(Run("received " + std::to_string(purchase_)), Words{"1"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,6 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
         {"person sheet Mark used", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"person sheet Cancel lesson", Other::UsesALesson, "NUc", {}, "2"},
         {"person sheet Cancel lesson", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"sign-in Mark paid", Other::UsesALesson, "NNU", {}, "2"},
+        {"sign-in Mark paid", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        // Unused lessons alike are one as another: the split goes to one of them.
+        {"person sheet Split", Other::UsesALesson, "NNNU", {}, "2"},
+        {"person sheet Split", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"person sheet payment Mark paid", Other::UsesALesson, "NNU", {}, "2"},
+        {"person sheet payment Mark paid", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        // The lesson taken out was used meanwhile: the use stays.
+        {"schedule cell Cancel", Other::UsesALesson, "NNU", {kChanged}, "2"},
+        {"schedule cell Cancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"person sheet payment Delete", Other::UsesALesson, "NNU",
          {"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."}, "1"},
         {"person sheet payment Delete", Other::DeletesThePurchase, "-", {kDeleted}, "-"},

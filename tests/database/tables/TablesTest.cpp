@@ -7,6 +7,7 @@
 
 #include "common/QuestionBox.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 
 namespace {
 
@@ -256,7 +257,19 @@ TEST_F(TablesTest, RefreshItemFollowsTheFile)
     ASSERT_NE(loc, LOC_NONE);
     db_->RefreshItem(TABLE_PERSON, code);
     EXPECT_EQ(db_->FindItemIndex(TABLE_PERSON, code), 1);
-    EXPECT_EQ(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, code))->m_sFirstName, "Bert");
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, code), b) << "the object handed out keeps its address";
+    EXPECT_EQ(b->m_sFirstName, "Bert");
+    // So does a whole table read again, and a whole database.
+    changed.m_sFirstName = "Bertram";
+    ASSERT_NE(changed.SaveRecord(*db_), LOC_NONE);
+    db_->RefreshTable(TABLE_PERSON, 0xFFFFFFFF);
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, code), b);
+    EXPECT_EQ(b->m_sFirstName, "Bertram");
+    changed.m_sFirstName = "Bert";
+    ASSERT_NE(changed.SaveRecord(*db_), LOC_NONE);
+    ASSERT_TRUE(db_->RefreshDatabase());
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, code), b);
+    EXPECT_EQ(b->m_sFirstName, "Bert");
 
     // Unreadable: the item in memory stays as it was.
     loc = db_->GetItemLoc(TABLE_PERSON, code, 0, 0);
@@ -265,11 +278,17 @@ TEST_F(TablesTest, RefreshItemFollowsTheFile)
     ASSERT_NE(db_->GetItem(TABLE_PERSON, code), nullptr);
     EXPECT_EQ(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, code))->m_sFirstName, "Bert");
 
-    // Deleted: the item leaves memory.
+    // Deleted: the item leaves the index; its object is retired, still readable by whoever
+    // holds it, and freed once the program is idle again.
+    loc = db_->GetItemLoc(TABLE_PERSON, code, 0, 0);
     db_->DeleteRecord(loc, 0, true);
     db_->RefreshItem(TABLE_PERSON, code);
     EXPECT_EQ(db_->FindItemIndex(TABLE_PERSON, code), -1);
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 2u);
+    EXPECT_TRUE(db_->IsItemRetired(b));
+    EXPECT_EQ(b->m_sFirstName, "Bert");
+    ui::Application::RunIdleHandlers();
+    EXPECT_FALSE(db_->IsItemRetired(b));
 }
 
 TEST_F(TablesTest, SaveModifiedItemAfterLockUpdatesTheEntry)
