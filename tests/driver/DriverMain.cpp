@@ -1097,10 +1097,6 @@ private:
 
 }  // namespace
 
-// Under AddressSanitizer: the font library the window layer loads keeps a few allocations to the
-// end, which are not this program's leaks.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
-
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ui::test::EnsureApplication();
