@@ -343,9 +343,7 @@ protected:
                          std::vector<uint32_t>& superseded);
     // ChooseBlock's outcomes: a block of the item itself is noted as superseded; the record goes
     // into the free block at `index` or a new block at `next` behind `last`.
-    // True when the block is taken after all (a settings record that fits it).
-    bool SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
-                           std::vector<uint32_t>& superseded);
+    void SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, std::vector<uint32_t>& superseded);
     uint32_t TakeFreeBlock(const stDataHeader& last, size_t index, stDataHeader& header);
     uint32_t NewBlockBehind(const stDataHeader& last, uint64_t next, uint32_t needed, stDataHeader& header,
                             uint32_t& linkFrom);

@@ -21,9 +21,6 @@ constexpr int kRepairLockTries = 500;
 // copy may be rewriting it between our header and data reads).
 constexpr int kDamagedRecordReads = 3;
 
-// Tables 1 to 4 hold the settings records.
-constexpr uint32_t kLastSettingsTable = 4;
-
 double Seconds() {
     return static_cast<double>(host::Clock::TickCount()) / 1000.0;
 }
@@ -496,7 +493,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
                 if (at < 0) continue;
                 const stDataHeader& e = m_aHeaders[at];
                 if (e.cStatus == DB_STATUS_MARKDEL || e.nSubKey != header.nSubKey) continue;
-                if (SupersedeOwnBlock(e, needed, header, superseded)) return e.nCurrLoc;
+                SupersedeOwnBlock(e, needed, superseded);
             }
         }
         const stDataHeader last = m_aHeaders.back();
@@ -525,7 +522,7 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         } else if (e.cStatus != DB_STATUS_MARKDEL && e.nTable == header.nTable &&
                    e.nSubTable == header.nSubTable && e.nKey == header.nKey &&
                    e.nSubKey == header.nSubKey) {
-            if (SupersedeOwnBlock(e, needed, header, superseded)) return e.nCurrLoc;
+            SupersedeOwnBlock(e, needed, superseded);
         }
         bool repaired = false;
         bool last = e.nNextLoc == LOC_NONE || i + 1 == m_aHeaders.size();
@@ -542,20 +539,11 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
     return LOC_NONE;
 }
 
-bool CDbEngine::SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, stDataHeader& header,
-                                  std::vector<uint32_t>& superseded) {
-    // The settings records (tables 1 to 4) are still rewritten in their own block while they fit.
-    if (e.nTable <= kLastSettingsTable && e.nBlockLen >= needed) {
-        if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("  GetNextFree: found same item, return location %i\n", static_cast<int>(e.nCurrLoc));
-        header = e;
-        return true;
-    }
+void CDbEngine::SupersedeOwnBlock(const stDataHeader& e, uint32_t needed, std::vector<uint32_t>& superseded) {
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("  GetNextFree: found same item at %u (need %u, avail %u), write beside it\n",
                               e.nCurrLoc, needed, e.nBlockLen);
     superseded.push_back(e.nCurrLoc);
-    return false;
 }
 
 uint32_t CDbEngine::TakeFreeBlock(const stDataHeader& last, size_t index, stDataHeader& header) {
