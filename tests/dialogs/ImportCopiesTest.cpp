@@ -59,8 +59,21 @@ TEST_F(ImportCopiesTest, TheOtherCopySeesEveryPersonOfABatchedImport)
         const auto* p = static_cast<const CPerson*>(e.pItem);
         EXPECT_EQ(Run("person " + std::to_string(e.nCode)), (Words{p->m_sLastName, p->m_sFirstName}));
     }
-    // The database lock is free again: the other copy saves.
+    // The database lock is free again: the other copy saves, and adds a person of its own beside
+    // the imported ones, none of which it may take the place of.
     EXPECT_EQ(Run("editperson " + std::to_string(student_) + " Zed"), Words{"1"});
+    const Words added = Land("addperson Comer Late");
+    ASSERT_EQ(added.size(), 2u) << other_->Transcript();
+    ASSERT_EQ(added[0], "1");
+    ASSERT_TRUE(RefreshNow());
+    ASSERT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 9u);
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON)) {
+        SCOPED_TRACE(e.nCode);
+        ASSERT_GT(db_->ReadRecord(TABLE_PERSON, e.nCode), 0u);
+        CPerson stored;
+        ASSERT_GT(stored.ReadRecord(*db_), 0u);
+        EXPECT_TRUE(stored.IsEqual(*static_cast<const CPerson*>(e.pItem)));
+    }
 }
 
 }  // namespace
