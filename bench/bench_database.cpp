@@ -9,7 +9,8 @@
 // Each is measured for a studio of N persons and of 4N; the last lines are
 // "RATIO <name> <value>" (nan when a part could not be measured).
 // Options: --n N (default 5000), --keep DIR (keeps the databases and users file made there),
-// --reps R (repetitions per figure, default 15).
+// --reps R (repetitions per figure, default 15), --load NAME (only opens and loads a kept studio,
+// NAME without ".dbs", R times: the load alone, for a profiler).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -471,7 +472,7 @@ int main(int argc, char** argv)
 {
     int n = 5000;
     int reps = 15;
-    std::string keep;
+    std::string keep, loadOnly;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--n" && i + 1 < argc) {
@@ -480,8 +481,10 @@ int main(int argc, char** argv)
             keep = argv[++i];
         } else if (a == "--reps" && i + 1 < argc) {
             reps = std::atoi(argv[++i]);
+        } else if (a == "--load" && i + 1 < argc) {
+            loadOnly = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--n N] [--reps R] [--keep DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--n N] [--reps R] [--keep DIR] [--load NAME]\n", argv[0]);
             return 2;
         }
     }
@@ -495,6 +498,29 @@ int main(int argc, char** argv)
     ui::test::Hooks& h = ui::test::ResetHooks();
     h.scriptMessageBoxes = true;
     h.driveDialogs = true;
+
+    if (!loadOnly.empty()) {
+        std::vector<double> loads;
+        for (int i = 0; i < reps; ++i) {
+            ui::test::DeleteDestroyedWindows();
+            auto t0 = Clock::now();
+            auto db = OpenAlone(loadOnly);
+            auto t1 = Clock::now();
+            if (!db) {
+                std::fprintf(stderr, "loading %s failed\n", loadOnly.c_str());
+                return 1;
+            }
+            db->CloseDatabase();
+            loads.push_back(Seconds(t0, t1));
+        }
+        const std::string file = loadOnly + ".dbs";
+        ReadFileSeconds(file);
+        std::vector<double> reads;
+        for (int i = 0; i < reps; ++i) reads.push_back(ReadFileSeconds(file));
+        std::printf("load %.6f s, read %.6f s\nRATIO load %.3f\n", Median(loads), Median(reads),
+                    Ratio(Median(loads), Median(reads)));
+        return 0;
+    }
 
     std::string folder;
     if (!keep.empty()) {

@@ -7,8 +7,12 @@
 //   sheet    the spreadsheet grid's load and layout of that export file, against reading it
 // Each is measured for N and 4N. The last lines are "RATIO <name>_N <value>" and
 // "RATIO <name>_4N <value>".
+//   bulk     a student file and an IIF file of B persons each imported into an empty studio, per
+//            person, against the same SaveModifiedItem of a person: "RATIO bulk_text" and
+//            "RATIO bulk_iif"; with --one-by-one also each record under a lock of its own
+//            ("RATIO bulk_text_single", "RATIO bulk_iif_single")
 // Options: --n N (default 2000), --reps R (repetitions of the exports and of the short
-// references, default 5).
+// references, default 5), --bulk B (default 20000; 0 leaves the bulk figures out), --one-by-one.
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +59,18 @@ std::string WriteStudents(const std::string& folder, const std::string& name, co
     for (int i = 0; i < n; ++i)
         out << prefix << i << "\tStudent" << (i * 7919) % n << "\t3/4/2026\t555-1000\t\t" << i
             << " Main St\tTown\tTX\t75001\ts@x.org\t\tA\r\n";
+    return path;
+}
+
+// An IIF file of `n` customers.
+std::string WriteCustomers(const std::string& folder, const std::string& name, int n)
+{
+    const std::string path = folder + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << "!CUST\tNAME\tBADDR1\tBADDR2\tBADDR3\tPHONE1\tEMAIL\tFIRSTNAME\tLASTNAME\r\n";
+    for (int i = 0; i < n; ++i)
+        out << "CUST\t\t" << i << " Main St\tSuite " << i % 90 << "\tTown, TX 75001\t(214) 555-" << 1000 + i % 9000
+            << "\tc" << i << "@x.org\tCustomer" << (i * 7919) % n << "\tBulk" << i << "\r\n";
     return path;
 }
 
@@ -186,22 +202,68 @@ stFigures Measure(const std::string& folder, int n, int reps)
 
 double Ratio(double a, double b) { return b > 0.0 ? a / b : std::nan(""); }
 
+struct stBulk {
+    double text = std::nan(""), iif = std::nan(""), save = std::nan("");
+};
+
+// Per person: the student file and the IIF file of `n` persons, each into an empty studio of its
+// own, `batch` records per database lock; against one SaveModifiedItem of a person.
+stBulk MeasureBulk(const std::string& folder, int n, uint32_t batch, int reps)
+{
+    stBulk f;
+    const std::string tag = std::to_string(batch);
+    const std::string students = WriteStudents(folder, "bulk.txt", "Bulk", n);
+    const std::string customers = WriteCustomers(folder, "bulk.iif", n);
+    std::vector<double> saves;
+    for (int kind = 0; kind < 2; ++kind) {
+        auto db = std::make_unique<CDatabase>();
+        db->m_bNetworkDisabled = true;
+        db->m_nImportBatchRecords = batch;
+        if (!db->OpenDatabaseFile(folder + "/bulk" + std::to_string(kind) + "_" + tag)) return f;
+        if (kind == 0) {
+            Answer(students, {IDOK});
+            f.text = Seconds([&] { db->ImportStudentsAndContracts(); }) / n;
+        } else {
+            Answer(customers, {IDOK});
+            f.iif = Seconds([&] { db->ImportIIF(); }) / n;
+        }
+        ui::test::DeleteDestroyedWindows();
+        const std::vector<stIndex>& persons = *db->GetItemList(TABLE_PERSON);
+        if (persons.size() != static_cast<size_t>(n)) {
+            std::fprintf(stderr, "bulk import: %zu persons of %d\n", persons.size(), n);
+            return stBulk{};
+        }
+        for (int i = 0; i < reps; ++i) {
+            const stIndex entry = persons[static_cast<size_t>(i) * persons.size() / static_cast<size_t>(reps)];
+            saves.push_back(Seconds([&] { db->SaveModifiedItem(TABLE_PERSON, entry.nCode, entry.pItem); }));
+            ui::test::DeleteDestroyedWindows();
+        }
+        db->CloseDatabase();
+    }
+    f.save = Median(saves);
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int n = 2000;
     int reps = 5;
+    int bulk = 20000;
+    bool oneByOne = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--n" && i + 1 < argc) n = std::atoi(argv[++i]);
         else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
+        else if (a == "--bulk" && i + 1 < argc) bulk = std::atoi(argv[++i]);
+        else if (a == "--one-by-one") oneByOne = true;
         else {
-            std::fprintf(stderr, "usage: %s [--n N] [--reps R]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--n N] [--reps R] [--bulk B] [--one-by-one]\n", argv[0]);
             return 2;
         }
     }
-    if (n < 1 || reps < 1) {
+    if (n < 1 || reps < 1 || bulk < 0) {
         std::fprintf(stderr, "N and R must be at least 1\n");
         return 2;
     }
@@ -219,6 +281,8 @@ int main(int argc, char** argv)
     const std::string folder = pattern;
     const stFigures small = Measure(folder, n, reps);
     const stFigures large = Measure(folder, 4 * n, reps);
+    const stBulk batched = bulk > 0 ? MeasureBulk(folder, bulk, CDatabase().m_nImportBatchRecords, reps) : stBulk{};
+    const stBulk single = bulk > 0 && oneByOne ? MeasureBulk(folder, bulk, 1, reps) : stBulk{};
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::printf("import per line %.6f s / save %.6f s (N), %.6f s / %.6f s (4N)\n", small.import, small.importRef,
@@ -227,11 +291,25 @@ int main(int argc, char** argv)
                 large.exportTime, large.exportRef);
     std::printf("sheet %.4f s / read %.6f s (N), %.4f s / %.6f s (4N)\n", small.sheet, small.sheetRef, large.sheet,
                 large.sheetRef);
+    if (bulk > 0)
+        std::printf("bulk import of %d persons: text %.2f s, IIF %.2f s; per person %.6f s / %.6f s / save %.6f s\n",
+                    bulk, batched.text * bulk, batched.iif * bulk, batched.text, batched.iif, batched.save);
+    if (bulk > 0 && oneByOne)
+        std::printf("one by one: text %.2f s, IIF %.2f s; per person %.6f s / %.6f s / save %.6f s\n",
+                    single.text * bulk, single.iif * bulk, single.text, single.iif, single.save);
     std::printf("RATIO import_N %.3f\n", Ratio(small.import, small.importRef));
     std::printf("RATIO import_4N %.3f\n", Ratio(large.import, large.importRef));
     std::printf("RATIO export_N %.3f\n", Ratio(small.exportTime, small.exportRef));
     std::printf("RATIO export_4N %.3f\n", Ratio(large.exportTime, large.exportRef));
     std::printf("RATIO sheet_N %.3f\n", Ratio(small.sheet, small.sheetRef));
     std::printf("RATIO sheet_4N %.3f\n", Ratio(large.sheet, large.sheetRef));
+    if (bulk > 0) {
+        std::printf("RATIO bulk_text %.3f\n", Ratio(batched.text, batched.save));
+        std::printf("RATIO bulk_iif %.3f\n", Ratio(batched.iif, batched.save));
+    }
+    if (bulk > 0 && oneByOne) {
+        std::printf("RATIO bulk_text_single %.3f\n", Ratio(single.text, single.save));
+        std::printf("RATIO bulk_iif_single %.3f\n", Ratio(single.iif, single.save));
+    }
     return 0;
 }

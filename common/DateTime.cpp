@@ -187,7 +187,15 @@ DATE GetNow() {
     DateFields now;
     if (!GetCurrentLocalFields(now))
         return 0.0;
-    return DateOfFields(now, now.hour, now.minute);
+    // Every new record object asks (a load makes thousands): a minute converts once.
+    thread_local DateFields last;
+    thread_local DATE lastDate = 0.0;
+    if (lastDate == 0.0 || now.minute != last.minute || now.hour != last.hour || now.day != last.day ||
+        now.month != last.month || now.year != last.year) {
+        last = now;
+        lastDate = DateOfFields(now, now.hour, now.minute);
+    }
+    return lastDate;
 }
 
 DATE GetToday(int hour) {

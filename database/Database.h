@@ -795,6 +795,11 @@ public:
     // The data-modified notice of a save, delete or move (table, key, header location).
     void NotifyDataModified(uint8_t table, uint32_t key, uint32_t loc);
 
+    // Records a bulk import stores under one database lock, flushed once and told to the other
+    // copies when the batch ends (also after a quarter of a second); 1 stores each record under
+    // a lock of its own.
+    uint32_t m_nImportBatchRecords = 256;
+
 private:
     // Mode 5 of SumSalesByCategory for one active purchase whose tally code is `code`.
     void AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
@@ -863,6 +868,14 @@ private:
     // Exchange: a new item stored under the database lock (owned; freed on failure), its code or
     // NO_CODE; the upper-case name maps of one import; why the contract import stopped.
     uint32_t AddImportedItem(uint8_t table, void* item);
+    // Between these the new records of an import go to the file in batches; the end closes the
+    // open batch. A batch holds the database lock from its first record to its end.
+    void BeginImportBatches();
+    void EndImportBatches();
+    void EndImportBatch();
+    bool m_bImportBatches = false;
+    uint32_t m_nImportBatchCount = 0;
+    uint64_t m_nImportBatchStart = 0;
     void BeginImportNames();
     void EndImportNames();
     void AddImportName(const CPerson& person);

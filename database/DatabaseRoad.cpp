@@ -300,25 +300,34 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     CProgressPace pace;
     for (uint32_t i = 0; i < count; ++i) {
         stDataHeader h = headers[i];
-        if (waitBox) {
-            if (DiagnosticLevel > 1) waitBox->SetMessage(Format("Please wait, loading record %i", static_cast<int>(i)));
-            if (pace.Due(i + 1, count)) waitBox->SetProgress(static_cast<int>(i + 1));
-            if (waitBox->m_bCancelled) return false;
-        }
-        errorText = Format("Error loading record %u, %s, key %u, file location %u", i,
-                           GetTableName(h.nTable).c_str(), h.nKey, h.nCurrLoc);
-        if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
-            if (!ReadDataItemIntoMemory(h, 1)) {
-                if (h.nTable >= 1 && h.nTable <= DB_NUM_TABLES) ++failedPerTable[h.nTable];
-                ++failed;
-                failedLocs.push_back(h.nCurrLoc);
-                if (DiagnosticLevel > 0)
-                    WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
-                if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
+        // The text the caller shows should this record's load throw, made only then.
+        auto recordError = [&] {
+            return Format("Error loading record %u, %s, key %u, file location %u", i, GetTableName(h.nTable).c_str(),
+                          h.nKey, h.nCurrLoc);
+        };
+        try {
+            if (waitBox) {
+                if (DiagnosticLevel > 1) waitBox->SetMessage(Format("Please wait, loading record %i", static_cast<int>(i)));
+                if (pace.Due(i + 1, count)) waitBox->SetProgress(static_cast<int>(i + 1));
+                if (waitBox->m_bCancelled) return false;
             }
+            if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
+                if (!ReadDataItemIntoMemory(h, 1)) {
+                    errorText = recordError();
+                    if (h.nTable >= 1 && h.nTable <= DB_NUM_TABLES) ++failedPerTable[h.nTable];
+                    ++failed;
+                    failedLocs.push_back(h.nCurrLoc);
+                    if (DiagnosticLevel > 0)
+                        WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
+                    if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
+                }
+            }
+            if (h.nNextLoc == LOC_NONE) break;
+            if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
+        } catch (...) {
+            errorText = recordError();
+            throw;
         }
-        if (h.nNextLoc == LOC_NONE) break;
-        if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
     }
     readAhead.reset();
     if (IsChainCut() && !m_bChainCutTold) {

@@ -197,8 +197,7 @@ void CDbEngine::BeginReadAhead() {
 
 void CDbEngine::EndReadAhead() {
     if (m_nReadAheadDepth > 0 && --m_nReadAheadDepth == 0) {
-        m_aReadAhead.clear();
-        m_aReadAhead.shrink_to_fit();
+        m_aReadAhead.release();
     }
 }
 
@@ -211,9 +210,8 @@ bool CDbEngine::ReadFromReadAhead(uint32_t loc, void* buffer, uint32_t length) {
         if (!IsOnlyUserOnFile()) return false;
         uint32_t size = GetFileSize(m_File);
         if (size == LOC_NONE || end > size) return false;
-        m_aReadAhead.resize(std::min<uint64_t>(kReadAheadBytes, size - loc));
-        if (ReadFileBlockNoLock(m_File, loc, m_aReadAhead.data(), static_cast<uint32_t>(m_aReadAhead.size())) !=
-            m_aReadAhead.size()) {
+        const auto stretch = static_cast<uint32_t>(std::min<uint64_t>(kReadAheadBytes, size - loc));
+        if (ReadFileBlockNoLock(m_File, loc, m_aReadAhead.Prepare(stretch), stretch) != stretch) {
             m_aReadAhead.clear();
             return false;
         }
@@ -240,7 +238,7 @@ uint32_t CDbEngine::WriteDbBlock(uint32_t loc, const void* buffer, uint32_t leng
         return 0;
     }
     m_aReadAhead.clear();
-    if (locked && length > 0 && UseRangeLocks())
+    if (locked && length > 0 && m_nWriteBatchDepth == 0 && UseRangeLocks())
         return LockedAccessFileBlock('W', m_File, loc, const_cast<void*>(buffer), length, caller);
     return WriteFileBlockUnflushed(m_File, loc, buffer, length);
 }

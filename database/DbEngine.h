@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,15 @@ public:
     };
     uint32_t WriteDbBlock(uint32_t loc, const void* buffer, uint32_t length, bool locked,
                           const char* caller = "WriteDbBlock");
+    // A batch of records written under the database lock (a bulk import): between Begin and End
+    // the blocks are written without a range lock and a flush each; the caller flushes once and
+    // tells the other copies of every block written (m_aWrittenLocs) before it lets the lock go.
+    // Scopes nest.
+    void BeginWriteBatch() { ++m_nWriteBatchDepth; }
+    void EndWriteBatch()
+    {
+        if (m_nWriteBatchDepth > 0) --m_nWriteBatchDepth;
+    }
     uint32_t SetFileCloseStatus(uint32_t status);
     // 0 failure, 1 opened and it had been closed properly, 2 opened but it had not.
     int OpenDB(const std::string& fileName, int initializeNew);
@@ -262,6 +272,9 @@ public:
     void SendThisUserMessage(char type, uint8_t kind, uint32_t value);
     void SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value);
     void SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc);
+    // The notices of every block header written since the last notices (m_aWrittenLocs), which
+    // it empties; with `setChangedFlags` also the application's change flags.
+    void SendWrittenBlockNotices(bool setChangedFlags);
     // Processes the incoming-message list; the main window runs it for its message 0x404 with
     // first parameter 1.
     void OnMessage();
@@ -455,10 +468,38 @@ protected:
     bool m_bPresenceExclusive = false;
     // A write to the database's file has not been flushed yet.
     bool m_bUnflushed = false;
+    int m_nWriteBatchDepth = 0;
     // What BeginReadAhead's scope has read: the bytes from m_nReadAheadLoc on.
     int m_nReadAheadDepth = 0;
     uint32_t m_nReadAheadLoc = 0;
-    std::vector<uint8_t> m_aReadAhead;
+    // Its storage lasts the scope and is not cleared before each stretch is read into it.
+    class ReadAheadBytes {
+    public:
+        void clear() { m_nSize = 0; }
+        void release()
+        {
+            m_nSize = 0;
+            m_pStore.reset();
+        }
+        size_t size() const { return m_nSize; }
+        const uint8_t* data() const { return m_pStore.get(); }
+        // Room for n bytes, their contents undefined until read.
+        uint8_t* Prepare(uint32_t n)
+        {
+            if (!m_pStore || n > m_nCapacity) {
+                m_pStore.reset(new uint8_t[n]);
+                m_nCapacity = n;
+            }
+            m_nSize = n;
+            return m_pStore.get();
+        }
+
+    private:
+        std::unique_ptr<uint8_t[]> m_pStore;
+        uint32_t m_nCapacity = 0;
+        uint32_t m_nSize = 0;
+    };
+    ReadAheadBytes m_aReadAhead;
     // Copies the block out of the read-ahead bytes, reading the next stretch of the file when it
     // lies past them; false when it cannot (not alone, or the read failed).
     bool ReadFromReadAhead(uint32_t loc, void* buffer, uint32_t length);

@@ -148,16 +148,17 @@ void CDbEngine::SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value) 
 
 void CDbEngine::SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc) {
     host::WaitCursor wait;
-    if (m_pLanServer != nullptr) {
-        bool ownLocSent = false;
-        for (uint32_t written : m_aWrittenLocs) {
-            SendOnLineUsersMessage('M', LOCK_KIND_HEADER, written);
-            if (written == loc) ownLocSent = true;
-        }
-        if (!ownLocSent) SendOnLineUsersMessage('M', static_cast<uint8_t>(table), key);
-    }
-    m_aWrittenLocs.clear();
+    const bool ownLocWritten = std::find(m_aWrittenLocs.begin(), m_aWrittenLocs.end(), loc) != m_aWrittenLocs.end();
+    SendWrittenBlockNotices(false);
+    if (m_pLanServer != nullptr && !ownLocWritten) SendOnLineUsersMessage('M', static_cast<uint8_t>(table), key);
     SetDataChangedFlags();
+}
+
+void CDbEngine::SendWrittenBlockNotices(bool setChangedFlags) {
+    if (m_pLanServer != nullptr)
+        for (uint32_t written : m_aWrittenLocs) SendOnLineUsersMessage('M', LOCK_KIND_HEADER, written);
+    m_aWrittenLocs.clear();
+    if (setChangedFlags) SetDataChangedFlags();
 }
 
 void CDbEngine::SendLogMessage(const std::string& keyword) {

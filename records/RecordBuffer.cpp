@@ -11,34 +11,6 @@ namespace {
 // The logged-on user's code, stamped into new records.
 uint8_t g_stampUserCode = 0;
 
-void StoreLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t LoadLE32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreLE64(uint8_t* p, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint64_t LoadLE64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // Reads a count and checks that `count` elements of at least `minSize` bytes each fit.
 bool GetCount(CRecordReader& r, uint32_t& count, uint32_t minSize)
 {
@@ -78,17 +50,6 @@ CRecordReader::CRecordReader(IRecordStore& store)
     m_bWholeRecord = true;
 }
 
-const uint8_t* CRecordReader::Take(uint32_t n)
-{
-    if (m_bFailed || n > m_nLength - m_nPosition) {
-        m_bFailed = true;
-        return nullptr;
-    }
-    const uint8_t* p = m_pData + m_nPosition;
-    m_nPosition += n;
-    return p;
-}
-
 bool CRecordReader::CheckCount(uint32_t count, uint32_t minElementSize)
 {
     if (m_bFailed)
@@ -111,18 +72,10 @@ CRecordWriter::CRecordWriter(IRecordStore& store)
 {
 }
 
-uint8_t* CRecordWriter::Reserve(uint32_t n)
+void CRecordWriter::FailFull()
 {
-    if (m_bFailed)
-        return nullptr;
-    if (n > m_nCapacity - m_nPosition) {
-        Fail(Format("The record is too big to store (more than %u bytes). It was not saved.",
-                    m_nCapacity));
-        return nullptr;
-    }
-    uint8_t* p = m_pData + m_nPosition;
-    m_nPosition += n;
-    return p;
+    if (!m_bFailed)
+        Fail(Format("The record is too big to store (more than %u bytes). It was not saved.", m_nCapacity));
 }
 
 void CRecordWriter::Fail(const std::string& message)
@@ -140,48 +93,6 @@ std::string StringTooBigMessage(uint32_t length)
 }
 
 // ---- writers ----
-
-bool PutByte(CRecordWriter& w, uint8_t value)
-{
-    uint8_t* p = w.Reserve(1);
-    if (!p)
-        return false;
-    *p = value;
-    return true;
-}
-
-bool PutByte(CRecordWriter& w, char value)
-{
-    return PutByte(w, static_cast<uint8_t>(value));
-}
-
-bool PutUInt32(CRecordWriter& w, uint32_t value)
-{
-    uint8_t* p = w.Reserve(4);
-    if (!p)
-        return false;
-    StoreLE32(p, value);
-    return true;
-}
-
-bool PutUInt32(CRecordWriter& w, int32_t value)
-{
-    return PutUInt32(w, static_cast<uint32_t>(value));
-}
-
-bool PutUInt32(CRecordWriter& w, float value)
-{
-    return PutUInt32(w, std::bit_cast<uint32_t>(value));
-}
-
-bool PutDouble(CRecordWriter& w, double value)
-{
-    uint8_t* p = w.Reserve(8);
-    if (!p)
-        return false;
-    StoreLE64(p, std::bit_cast<uint64_t>(value));
-    return true;
-}
 
 bool PutBytes(CRecordWriter& w, const uint8_t* field, uint32_t n)
 {
@@ -259,88 +170,6 @@ bool PutCodeValueArray(CRecordWriter& w, const std::vector<stCodeValuePair>& val
 }
 
 // ---- readers ----
-
-bool GetByte(CRecordReader& r, uint8_t& field)
-{
-    const uint8_t* p = r.Take(1);
-    if (!p)
-        return false;
-    field = *p;
-    return true;
-}
-
-bool GetByte(CRecordReader& r, char& field)
-{
-    uint8_t b = 0;
-    if (!GetByte(r, b))
-        return false;
-    field = static_cast<char>(b);
-    return true;
-}
-
-bool GetUInt32(CRecordReader& r, uint32_t& field)
-{
-    const uint8_t* p = r.Take(4);
-    if (!p)
-        return false;
-    field = LoadLE32(p);
-    return true;
-}
-
-bool GetUInt32(CRecordReader& r, int32_t& field)
-{
-    uint32_t v = 0;
-    if (!GetUInt32(r, v))
-        return false;
-    field = static_cast<int32_t>(v);
-    return true;
-}
-
-bool GetUInt32(CRecordReader& r, float& field)
-{
-    uint32_t v = 0;
-    if (!GetUInt32(r, v))
-        return false;
-    field = std::bit_cast<float>(v);
-    return true;
-}
-
-bool GetDouble(CRecordReader& r, double& field)
-{
-    const uint8_t* p = r.Take(8);
-    if (!p)
-        return false;
-    field = std::bit_cast<double>(LoadLE64(p));
-    return true;
-}
-
-bool GetBytes(CRecordReader& r, uint8_t* field, uint32_t n)
-{
-    const uint8_t* p = r.Take(n);
-    if (!p)
-        return false;
-    if (n)
-        std::memcpy(field, p, n);
-    return true;
-}
-
-bool GetString(CRecordReader& r, std::string& field)
-{
-    uint32_t length = 0;
-    if (!GetUInt32(r, length))
-        return false;
-    const uint8_t* p = r.Take(length);
-    if (!p)
-        return false;
-    if (length < 2) {
-        field.clear();
-        return true;
-    }
-    const void* nul = std::memchr(p, 0, length);
-    size_t chars = nul ? static_cast<const uint8_t*>(nul) - p : length;
-    field.assign(reinterpret_cast<const char*>(p), chars);
-    return true;
-}
 
 bool GetStringArray(CRecordReader& r, std::vector<std::string>& field)
 {

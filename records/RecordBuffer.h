@@ -8,7 +8,9 @@
 // is reported as damaged. Writers never write past their capacity and refuse a string longer
 // than can be stored; a failed writer keeps the reason as a text for the user.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -78,7 +80,16 @@ public:
     bool IsComplete() const { return !m_bFailed && (!m_bWholeRecord || m_nPosition == m_nLength); }
     // Gives the next n bytes and moves past them, or null (and the cursor fails) when the
     // record has fewer left.
-    const uint8_t* Take(uint32_t n);
+    const uint8_t* Take(uint32_t n)
+    {
+        if (m_bFailed || n > m_nLength - m_nPosition) {
+            m_bFailed = true;
+            return nullptr;
+        }
+        const uint8_t* p = m_pData + m_nPosition;
+        m_nPosition += n;
+        return p;
+    }
     // Fails the cursor when a list of `count` elements of at least `minElementSize` bytes each
     // cannot fit in what is left; gives whether it fits.
     bool CheckCount(uint32_t count, uint32_t minElementSize);
@@ -104,11 +115,23 @@ public:
     // Why the write failed, as a message for the user; empty while it has not.
     const std::string& GetError() const { return m_sError; }
     // Gives room for the next n bytes and moves past it, or null (and the writer fails).
-    uint8_t* Reserve(uint32_t n);
+    uint8_t* Reserve(uint32_t n)
+    {
+        if (m_bFailed || n > m_nCapacity - m_nPosition) {
+            FailFull();
+            return nullptr;
+        }
+        uint8_t* p = m_pData + m_nPosition;
+        m_nPosition += n;
+        return p;
+    }
     // Fails the writer with the message (the first failure's message is kept).
     void Fail(const std::string& message);
 
 private:
+    // The record does not fit (nothing when the writer failed already).
+    void FailFull();
+
     uint8_t* m_pData;
     uint32_t m_nCapacity;
     uint32_t m_nPosition = 0;
@@ -118,12 +141,65 @@ private:
 
 // Primitives. Each copies one field and moves the cursor past it; the result tells whether the
 // cursor is still valid. A reader that fails leaves the field as it was.
-bool PutByte(CRecordWriter& w, uint8_t value);
-bool PutByte(CRecordWriter& w, char value);
-bool PutUInt32(CRecordWriter& w, uint32_t value);
-bool PutUInt32(CRecordWriter& w, int32_t value);
-bool PutUInt32(CRecordWriter& w, float value);
-bool PutDouble(CRecordWriter& w, double value);
+namespace record_bytes {
+
+inline void StoreLE32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+inline void StoreLE64(uint8_t* p, uint64_t v)
+{
+    StoreLE32(p, static_cast<uint32_t>(v));
+    StoreLE32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+}  // namespace record_bytes
+
+inline bool PutByte(CRecordWriter& w, uint8_t value)
+{
+    uint8_t* p = w.Reserve(1);
+    if (!p)
+        return false;
+    *p = value;
+    return true;
+}
+
+inline bool PutByte(CRecordWriter& w, char value)
+{
+    return PutByte(w, static_cast<uint8_t>(value));
+}
+
+inline bool PutUInt32(CRecordWriter& w, uint32_t value)
+{
+    uint8_t* p = w.Reserve(4);
+    if (!p)
+        return false;
+    record_bytes::StoreLE32(p, value);
+    return true;
+}
+
+inline bool PutUInt32(CRecordWriter& w, int32_t value)
+{
+    return PutUInt32(w, static_cast<uint32_t>(value));
+}
+
+inline bool PutUInt32(CRecordWriter& w, float value)
+{
+    return PutUInt32(w, std::bit_cast<uint32_t>(value));
+}
+
+inline bool PutDouble(CRecordWriter& w, double value)
+{
+    uint8_t* p = w.Reserve(8);
+    if (!p)
+        return false;
+    record_bytes::StoreLE64(p, std::bit_cast<uint64_t>(value));
+    return true;
+}
 bool PutBytes(CRecordWriter& w, const uint8_t* field, uint32_t n);
 // Refuses (fails the writer with "String too big, ...") a string of more than 4095 characters.
 bool PutString(CRecordWriter& w, const std::string& value);
@@ -132,15 +208,106 @@ bool PutUIntArray(CRecordWriter& w, const std::vector<uint32_t>& values);
 bool PutDoubleArray(CRecordWriter& w, const std::vector<double>& values);
 bool PutCodeValueArray(CRecordWriter& w, const std::vector<stCodeValuePair>& values);
 
-bool GetByte(CRecordReader& r, uint8_t& field);
-bool GetByte(CRecordReader& r, char& field);
-bool GetUInt32(CRecordReader& r, uint32_t& field);
-bool GetUInt32(CRecordReader& r, int32_t& field);
-bool GetUInt32(CRecordReader& r, float& field);
-bool GetDouble(CRecordReader& r, double& field);
-bool GetBytes(CRecordReader& r, uint8_t* field, uint32_t n);
+// The readers are inline: a record is decoded in one pass over its bytes, each field read where
+// it stands.
+namespace record_bytes {
+
+inline uint32_t LoadLE32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline uint64_t LoadLE64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(LoadLE32(p)) | static_cast<uint64_t>(LoadLE32(p + 4)) << 32;
+}
+
+}  // namespace record_bytes
+
+inline bool GetByte(CRecordReader& r, uint8_t& field)
+{
+    const uint8_t* p = r.Take(1);
+    if (!p)
+        return false;
+    field = *p;
+    return true;
+}
+
+inline bool GetByte(CRecordReader& r, char& field)
+{
+    const uint8_t* p = r.Take(1);
+    if (!p)
+        return false;
+    field = static_cast<char>(*p);
+    return true;
+}
+
+inline bool GetUInt32(CRecordReader& r, uint32_t& field)
+{
+    const uint8_t* p = r.Take(4);
+    if (!p)
+        return false;
+    field = record_bytes::LoadLE32(p);
+    return true;
+}
+
+inline bool GetUInt32(CRecordReader& r, int32_t& field)
+{
+    const uint8_t* p = r.Take(4);
+    if (!p)
+        return false;
+    field = static_cast<int32_t>(record_bytes::LoadLE32(p));
+    return true;
+}
+
+inline bool GetUInt32(CRecordReader& r, float& field)
+{
+    const uint8_t* p = r.Take(4);
+    if (!p)
+        return false;
+    field = std::bit_cast<float>(record_bytes::LoadLE32(p));
+    return true;
+}
+
+inline bool GetDouble(CRecordReader& r, double& field)
+{
+    const uint8_t* p = r.Take(8);
+    if (!p)
+        return false;
+    field = std::bit_cast<double>(record_bytes::LoadLE64(p));
+    return true;
+}
+
+inline bool GetBytes(CRecordReader& r, uint8_t* field, uint32_t n)
+{
+    const uint8_t* p = r.Take(n);
+    if (!p)
+        return false;
+    if (n)
+        std::memcpy(field, p, n);
+    return true;
+}
+
 // A stored length of 0 or 1 reads as the empty string; otherwise the text up to its first NUL.
-bool GetString(CRecordReader& r, std::string& field);
+inline bool GetString(CRecordReader& r, std::string& field)
+{
+    uint32_t length = 0;
+    if (!GetUInt32(r, length))
+        return false;
+    const uint8_t* p = r.Take(length);
+    if (!p)
+        return false;
+    if (length < 2) {
+        field.clear();
+        return true;
+    }
+    const void* nul = std::memchr(p, 0, length);
+    const size_t chars = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : length;
+    field.assign(reinterpret_cast<const char*>(p), chars);
+    return true;
+}
+
 // Array readers replace the array's contents, also for a count of 0.
 bool GetStringArray(CRecordReader& r, std::vector<std::string>& field);
 bool GetUIntArray(CRecordReader& r, std::vector<uint32_t>& field);

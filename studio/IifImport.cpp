@@ -8,6 +8,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
 #include "studio/IifReader.h"
@@ -17,6 +18,9 @@
 #include "widgets/WindowList.h"
 
 namespace {
+
+// The longest a batch of imported records holds the database lock, in milliseconds.
+constexpr uint64_t kImportBatchMilliseconds = 250;
 
 // A record kind of an IIF file: a list header ("!" and a name) or a record name, upper-case
 // letters only. Kinds this import does not read (transactions, vendors) are no error.
@@ -96,13 +100,52 @@ bool HasLetter(const std::string& text)
 // ---------------------------------------------------------------------------------------------
 // Storing new records and finding persons by name
 
+void CDatabase::BeginImportBatches()
+{
+    m_bImportBatches = m_nImportBatchRecords > 1;
+}
+
+void CDatabase::EndImportBatches()
+{
+    EndImportBatch();
+    m_bImportBatches = false;
+}
+
+void CDatabase::EndImportBatch()
+{
+    if (m_nImportBatchCount == 0) return;
+    m_nImportBatchCount = 0;
+    EndWriteBatch();
+    // The batch's blocks reach the file before any other copy hears of them or may write.
+    if (IsOpen()) {
+        LockAndFlush(GetFile());
+        SendWrittenBlockNotices(true);
+    }
+    ReleaseDatabaseLock();
+}
+
 uint32_t CDatabase::AddImportedItem(uint8_t table, void* item)
 {
     if (item == nullptr) return NO_CODE;
-    if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {
-        DeleteItemPointer(table, item);
-        return NO_CODE;
+    const bool batched = m_bImportBatches;
+    if (!batched || m_nImportBatchCount == 0) {
+        if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {
+            DeleteItemPointer(table, item);
+            return NO_CODE;
+        }
+        if (batched) {
+            BeginWriteBatch();
+            m_nImportBatchStart = host::Clock::TickCount();
+        }
     }
+    // A batch ends after its last record's save, whether that succeeded or not.
+    auto finish = [&](uint32_t code) {
+        if (!batched) ReleaseDatabaseLock();
+        else if (++m_nImportBatchCount >= m_nImportBatchRecords ||
+                 host::Clock::TickCount() - m_nImportBatchStart >= kImportBatchMilliseconds)
+            EndImportBatch();
+        return code;
+    };
     std::vector<stIndex>& index = m_aIndex[table];
     const uint32_t sequence = static_cast<uint32_t>(index.size());
     VisitTableItem(table, item, [&](auto& r) { r.m_nSequence = static_cast<decltype(r.m_nSequence)>(sequence); });
@@ -110,13 +153,13 @@ uint32_t CDatabase::AddImportedItem(uint8_t table, void* item)
     const uint32_t loc = SaveItem(table, item, &code);
     if (loc == LOC_NONE) {
         DeleteItemPointer(table, item);
-        ReleaseDatabaseLock();
-        return NO_CODE;
+        return finish(NO_CODE);
     }
     AddIndex(table, item, code, sequence, loc, 0xFFFFFFFE, -1);
-    NotifyDataModified(table, code, loc);
-    ReleaseDatabaseLock();
-    return code;
+    // Inside a batch the notices of its blocks go out when it ends.
+    if (batched) NoteGroupedChange(table, code);
+    else NotifyDataModified(table, code, loc);
+    return finish(code);
 }
 
 void CDatabase::AddImportName(const CPerson& person)
@@ -256,6 +299,7 @@ void CDatabase::ImportIIF()
     std::vector<std::string> fields;
     std::vector<int> garbage;  // lines that are no IIF record at all
     BeginImportNames();
+    BeginImportBatches();
     for (;;) {
         const float percent =
             lineCount > 0 ? static_cast<float>(number + 1) * 100.0f / static_cast<float>(lineCount) : 100.0f;
@@ -270,6 +314,7 @@ void CDatabase::ImportIIF()
             if (separator.empty()) {
                 reader.Close();
                 CloseWaitBox(box);
+                EndImportBatches();
                 EndImportNames();
                 GetResponse(Format("Improperly formatted records.\nLine %i has fewer than 2 fields separated by a "
                                    "tab, \";\" or \"|\".",
@@ -286,6 +331,7 @@ void CDatabase::ImportIIF()
         else if (!IsIifRecordKind(kind)) garbage.push_back(number);
     }
     reader.Close();
+    EndImportBatches();
     if (box) box->SetStepText("Alphabetizing");
     if (LockAndRefreshDatabase("save sequence data", TABLE_PERSON, 0, 0, 0)) {
         SortRecordsPerson();

@@ -86,18 +86,23 @@ int32_t CDatabase::ImportStudentTextFile(const std::string& line)
 void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
 {
     const size_t lineCount = m_aImportLines.size();
+    BeginImportBatches();
     for (size_t i = 0; i < lineCount; ++i) {
         if (waitBox && waitBox->SetStepPercent(static_cast<float>(i + 1) * 100.0f / static_cast<float>(lineCount)) != 0)
             break;
         if (i == 0) {
             m_sFieldSeparator = DetectFieldDelimiter(m_aImportLines[0], 12, ImportLineNumber(0));
-            if (m_sFieldSeparator.empty()) return;
+            if (m_sFieldSeparator.empty()) {
+                EndImportBatches();
+                return;
+            }
         }
         const size_t persons = m_aIndex[TABLE_PERSON].size();
         if (ImportStudentTextFile(m_aImportLines[i]) < 0) m_aImportSkipped.push_back(ImportLineNumber(i));
         else if (m_aIndex[TABLE_PERSON].size() > persons) ++m_nImportAdded;
         else ++m_nImportFound;
     }
+    EndImportBatches();
     if (waitBox) waitBox->SetStepText("Alphabetizing");
     if (LockAndRefreshDatabase("save sequence data", TABLE_PERSON, 0, 0, 0)) {
         SortRecordsPerson();

@@ -274,6 +274,59 @@ TEST_F(ExchangeImportTest, ReferralsNotLinkedYetStayWithTheStudents)
     EXPECT_EQ(mary->m_Notes, std::vector<std::string>{"Referred by: pat old"});
 }
 
+// An import stores its records in batches under one lock each; the file it leaves is the one that
+// storing each record under a lock of its own leaves, whatever the batch size (a failed line, a
+// found name and a referral among them).
+TEST_F(ExchangeImportTest, BatchedImportsWriteWhatOneByOneImportsWrite)
+{
+    std::string students, customers = "!CUST\tFIRSTNAME\tLASTNAME\tBADDR1\tPHONE1\r\n";
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        students += "first" + n + "\tLast" + n + "\t3/4/2026\t555-10" + n + "\t\t" + n + " Elm St\tTown\tTX\t7500" + n +
+                    "\te" + n + "@x.org\t" + (i == 5 ? "First0 Last0" : "") + "\tA\r\n";
+        customers += "CUST\tCy" + n + "\tBulk\t" + n + " Oak Rd\t(214) 555-100" + n + "\r\n";
+    }
+    students += "first3\tLAST3\t3/4/2026\t\t\t\t\t\t\t\t\tA\r\nToo\tShort\r\n";
+    customers += "CUST\tcy3\tBULK\r\n";
+    struct Case {
+        const char* name;
+        void (CDatabase::*command)();
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"text", &CDatabase::ImportStudentsAndContracts, WriteFile("bulk.txt", students),
+         "9 students added, 1 already on file.\nLines not imported (fewer than 12 fields or no last name): 11"},
+        {"iif", &CDatabase::ImportIIF, WriteFile("bulk.iif", customers),
+         "Imported data:\n9 students\n0 employees\n0 accounts"},
+    };
+    // The records part of the file (its header names the file) after the import into a new studio.
+    auto import = [&](const Case& c, uint32_t batch) {
+        const std::string root = folder_ + "/" + c.name + std::to_string(batch);
+        db_->CloseDatabase();
+        db_ = std::make_unique<CDatabase>();
+        db_->m_bNetworkDisabled = true;
+        EXPECT_TRUE(db_->OpenDatabaseFile(root));
+        db_->m_nImportBatchRecords = batch;
+        EXPECT_EQ(Run(c.command, c.file, 1), std::vector<std::string>{c.message});
+        EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 9u);
+        db_->CloseDatabase();
+        std::ifstream in(root + ".dbs", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        db_ = std::make_unique<CDatabase>();
+        db_->m_bNetworkDisabled = true;
+        EXPECT_TRUE(db_->OpenDatabaseFile(root));
+        EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 9u) << "read back";
+        return bytes.size() > 1024 ? bytes.substr(1024) : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string single = import(c, 1);
+        ASSERT_FALSE(single.empty());
+        for (uint32_t batch : {2u, 4u, 256u}) EXPECT_TRUE(import(c, batch) == single) << "batches of " << batch;
+    }
+}
+
 TEST_F(ExchangeImportTest, ContractRecordsMakePersonsPurchasesTokensAndPayments)
 {
     AddPerson('E', "Ann", "Teach");
