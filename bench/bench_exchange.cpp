@@ -5,8 +5,8 @@
 //   export   a year's transaction export of N students, against one pass over the payments and
 //            the scheduled payments that reads each one's date, amount and category
 //   sheet    the spreadsheet grid's load and layout of that export file, against reading it
-// Each is measured for N and 4N. The last lines are "RATIO <name>_N <value>" and
-// "RATIO <name>_4N <value>".
+// Each is measured for N and 4N. Each figure (BenchFigures.h) is the ratio at both
+// sizes.
 // Options: --n N (default 2000), --reps R (repetitions of the exports and of the short
 // references, default 5).
 
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "platform/ui/TestHooks.h"
@@ -227,11 +228,10 @@ int main(int argc, char** argv)
                 large.exportTime, large.exportRef);
     std::printf("sheet %.4f s / read %.6f s (N), %.4f s / %.6f s (4N)\n", small.sheet, small.sheetRef, large.sheet,
                 large.sheetRef);
-    std::printf("RATIO import_N %.3f\n", Ratio(small.import, small.importRef));
-    std::printf("RATIO import_4N %.3f\n", Ratio(large.import, large.importRef));
-    std::printf("RATIO export_N %.3f\n", Ratio(small.exportTime, small.exportRef));
-    std::printf("RATIO export_4N %.3f\n", Ratio(large.exportTime, large.exportRef));
-    std::printf("RATIO sheet_N %.3f\n", Ratio(small.sheet, small.sheetRef));
-    std::printf("RATIO sheet_4N %.3f\n", Ratio(large.sheet, large.sheetRef));
+    bench_figures::Ratios("import", Ratio(small.import, small.importRef), Ratio(large.import, large.importRef), 3.0,
+                          1.5);
+    bench_figures::Ratios("export", Ratio(small.exportTime, small.exportRef), Ratio(large.exportTime, large.exportRef),
+                          20.0, 1.5);
+    bench_figures::Ratios("sheet", Ratio(small.sheet, small.sheetRef), Ratio(large.sheet, large.sheetRef), 0.0, 1.5);
     return 0;
 }
