@@ -1,7 +1,7 @@
 // bench_archive FILE... [--out DIR]
 // Compresses each file with our deflate and with zlib's deflate at the zip writer's level,
-// and with implode; times explode against inflate of the same data's zlib stream. The
-// last lines are "RATIO <name> <value>": ours over zlib's on the same bytes.
+// and with implode; times explode against inflate of the same data's zlib stream. Its
+// figures (BenchFigures.h) are ours over zlib's on the same bytes.
 
 #include <zlib.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "archive/Deflate.h"
 #include "archive/Pkware.h"
 #include "archive/ZipApi.h"
@@ -210,9 +211,9 @@ int main(int argc, char** argv)
             Save(dir / (base + ".dcl1"), imploded1);
         }
     }
-    std::printf("RATIO deflate_time %.3f\n", ourDeflateTime / zlibDeflateTime);
-    std::printf("RATIO deflate_size %.4f\n", ourSize / zlibSize);
-    std::printf("RATIO implode_time %.3f\n", implodeTime / zlibDeflateTime);
-    std::printf("RATIO explode_time %.3f\n", explodeTime / inflateTime);
+    bench_figures::Single("deflate_time", ourDeflateTime / zlibDeflateTime, 0.0);
+    bench_figures::Single("deflate_size", ourSize / zlibSize, 0.0);
+    bench_figures::Single("implode_time", implodeTime / zlibDeflateTime, 0.0);
+    bench_figures::Single("explode_time", explodeTime / inflateTime, 0.0);
     return 0;
 }

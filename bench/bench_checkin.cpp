@@ -3,14 +3,15 @@
 // repeating schedule item per 100 students, each on a year of dates).
 //   tokens   CDialogSelfCheckinSelect::GetActivityTokens for one student on a class day
 //   signin   the sign-in dialog made, its three lists and the balance filled, and closed
-// Each for a studio of N students and of 4N. The last lines are "RATIO <name> <4N time / N
-// time>"; the goals are under 50 ms at N and a ratio of at most 5.
+// Each for a studio of N students and of 4N. Each figure (BenchFigures.h) is the time
+// at N and the 4N time over it; the goals are under 50 ms at N and a ratio of at most 5.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "dialogs/DialogSelfCheckinSelect.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     SetStampUserCode(1);
     const stFigures small = Measure(n, reps);
     const stFigures large = Measure(4 * n, reps);
-    std::printf("RATIO tokens %.3f\n", large.tokens / small.tokens);
-    std::printf("RATIO signin %.3f\n", large.signin / small.signin);
+    bench_figures::Times("tokens", small.tokens, large.tokens, 0.050, 5.0);
+    bench_figures::Times("signin", small.signin, large.signin, 0.050, 5.0);
     return 0;
 }

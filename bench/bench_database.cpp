@@ -6,8 +6,8 @@
 //   refresh  a change saved in one copy until the other sees it after its refresh
 //                                                       / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
-// Each is measured for a studio of N persons and of 4N; the last lines are
-// "RATIO <name> <value>" (nan when a part could not be measured).
+// Each is measured for a studio of N persons and of 4N; each figure
+// (BenchFigures.h) is a ratio at both sizes (nan when a part could not be measured).
 // Options: --n N (default 5000), --keep DIR (keeps the databases and users file made there),
 // --reps R (repetitions per figure, default 15), --load NAME (only opens and loads a kept studio,
 // NAME without ".dbs", R times: the load alone, for a profiler).
@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "records/Interview.h"
 #include "records/PurchaseItem.h"
 #include "records/RecordBuffer.h"
@@ -562,11 +563,9 @@ int main(int argc, char** argv)
     } else {
         std::printf("kept in %s\n", folder.c_str());
     }
-    std::printf("RATIO load_N %.3f\n", Ratio(at[0].load, at[0].loadRef));
-    std::printf("RATIO load_4N %.3f\n", Ratio(at[1].load, at[1].loadRef));
-    std::printf("RATIO save_N %.3f\n", Ratio(at[0].save, at[0].saveRef));
-    std::printf("RATIO save_4N %.3f\n", Ratio(at[1].save, at[1].saveRef));
-    std::printf("RATIO refresh_N %.3f\n", Ratio(at[0].refresh, at[0].refreshRef));
-    std::printf("RATIO refresh_4N %.3f\n", Ratio(at[1].refresh, at[1].refreshRef));
+    bench_figures::Ratios("load", Ratio(at[0].load, at[0].loadRef), Ratio(at[1].load, at[1].loadRef), 20.0);
+    bench_figures::Ratios("save", Ratio(at[0].save, at[0].saveRef), Ratio(at[1].save, at[1].saveRef), 12.0);
+    bench_figures::Ratios("refresh", Ratio(at[0].refresh, at[0].refreshRef), Ratio(at[1].refresh, at[1].refreshRef),
+                          4.0);
     return 0;
 }

@@ -5,12 +5,12 @@
 //   export   a year's transaction export of N students, against one pass over the payments and
 //            the scheduled payments that reads each one's date, amount and category
 //   sheet    the spreadsheet grid's load and layout of that export file, against reading it
-// Each is measured for N and 4N. The last lines are "RATIO <name>_N <value>" and
-// "RATIO <name>_4N <value>".
+// Each is measured for N and 4N. Each figure (BenchFigures.h) is the ratio at both
+// sizes.
 //   bulk     a student file and an IIF file of B persons each imported into an empty studio, per
-//            person, against the same SaveModifiedItem of a person: "RATIO bulk_text" and
-//            "RATIO bulk_iif"; with --one-by-one also each record under a lock of its own
-//            ("RATIO bulk_text_single", "RATIO bulk_iif_single")
+//            person, against the same SaveModifiedItem of a person: figures "bulk_text" and
+//            "bulk_iif"; with --one-by-one also each record under a lock of its own
+//            ("bulk_text_single", "bulk_iif_single")
 // Options: --n N (default 2000), --reps R (repetitions of the exports and of the short
 // references, default 5), --bulk B (default 20000; 0 leaves the bulk figures out), --one-by-one.
 
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "platform/ui/TestHooks.h"
@@ -297,19 +298,18 @@ int main(int argc, char** argv)
     if (bulk > 0 && oneByOne)
         std::printf("one by one: text %.2f s, IIF %.2f s; per person %.6f s / %.6f s / save %.6f s\n",
                     single.text * bulk, single.iif * bulk, single.text, single.iif, single.save);
-    std::printf("RATIO import_N %.3f\n", Ratio(small.import, small.importRef));
-    std::printf("RATIO import_4N %.3f\n", Ratio(large.import, large.importRef));
-    std::printf("RATIO export_N %.3f\n", Ratio(small.exportTime, small.exportRef));
-    std::printf("RATIO export_4N %.3f\n", Ratio(large.exportTime, large.exportRef));
-    std::printf("RATIO sheet_N %.3f\n", Ratio(small.sheet, small.sheetRef));
-    std::printf("RATIO sheet_4N %.3f\n", Ratio(large.sheet, large.sheetRef));
+    bench_figures::Ratios("import", Ratio(small.import, small.importRef), Ratio(large.import, large.importRef), 3.0,
+                          1.5);
+    bench_figures::Ratios("export", Ratio(small.exportTime, small.exportRef), Ratio(large.exportTime, large.exportRef),
+                          20.0, 1.5);
+    bench_figures::Ratios("sheet", Ratio(small.sheet, small.sheetRef), Ratio(large.sheet, large.sheetRef), 0.0, 1.5);
     if (bulk > 0) {
-        std::printf("RATIO bulk_text %.3f\n", Ratio(batched.text, batched.save));
-        std::printf("RATIO bulk_iif %.3f\n", Ratio(batched.iif, batched.save));
+        bench_figures::Single("bulk_text", Ratio(batched.text, batched.save), 0.0);
+        bench_figures::Single("bulk_iif", Ratio(batched.iif, batched.save), 0.0);
     }
     if (bulk > 0 && oneByOne) {
-        std::printf("RATIO bulk_text_single %.3f\n", Ratio(single.text, single.save));
-        std::printf("RATIO bulk_iif_single %.3f\n", Ratio(single.iif, single.save));
+        bench_figures::Single("bulk_text_single", Ratio(single.text, single.save), 0.0);
+        bench_figures::Single("bulk_iif_single", Ratio(single.iif, single.save), 0.0);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 //   week_grid     the weekly schedule grid of everyone (mode -1), rebuilt and laid out
 //   teacher_grid  the day's teacher grid, rebuilt and laid out
 // Each for a studio of N students and of 4N (a teacher per 40 students). Google Benchmark runs
-// the figures; the last lines are "RATIO <name>_N <value>" and "RATIO <name>_4N <value>".
+// the figures; each figure (BenchFigures.h) is the ratio at both sizes.
 // Options: --n N (default 2000) and Google Benchmark's own (--benchmark_min_time=...).
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "StudioBuilder.h"
 #include "database/Database.h"
 #include "platform/ui/TestHooks.h"
@@ -111,10 +112,8 @@ int main(int argc, char** argv)
         const double reference = collector.seconds["reference/" + size];
         return reference > 0.0 ? collector.seconds[name + "/" + size] / reference : 0.0;
     };
-    for (const char* name : {"week_grid", "teacher_grid"}) {
-        std::printf("RATIO %s_N %.3f\n", name, ratio(name, "N"));
-        std::printf("RATIO %s_4N %.3f\n", name, ratio(name, "4N"));
-    }
+    for (const char* name : {"week_grid", "teacher_grid"})
+        bench_figures::Ratios(name, ratio(name, "N"), ratio(name, "4N"), 0.0, 1.5);
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -3,8 +3,8 @@
 //            totals box, and closed
 //   totals   the totals of every purchase of the studio (sums by kind and the eight lines)
 //   credits  the list of a person's open credits that "Apply credit" offers
-// Each for a studio of N persons with 4N purchases and of 4N persons with 16N purchases. The last
-// lines are "RATIO <name> <4N time / N time>"; the goal is a ratio of at most 5.
+// Each for a studio of N persons with 4N purchases and of 4N persons with 16N purchases. Each
+// figure (BenchFigures.h) is the time at N and the 4N time over it; the goal is a ratio of at most 5.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
@@ -137,8 +138,8 @@ int main(int argc, char** argv)
     SetStampUserCode(1);
     const stFigures small = Measure(n, reps);
     const stFigures large = Measure(4 * n, reps);
-    std::printf("RATIO fill %.3f\n", large.fill / small.fill);
-    std::printf("RATIO totals %.3f\n", large.totals / small.totals);
-    std::printf("RATIO credits %.3f\n", large.credits / small.credits);
+    bench_figures::Times("fill", small.fill, large.fill, 0.0, 5.0);
+    bench_figures::Times("totals", small.totals, large.totals, 0.0, 5.0);
+    bench_figures::Times("credits", small.credits, large.credits, 0.0, 5.0);
     return 0;
 }

@@ -1,7 +1,7 @@
 // bench_person_sheet: the person sheet at studio size, built in memory: the sheet made for one
 // student, every page shown once (person data with its person lists, contact records, purchases,
 // purchased activities, payments) and ended with OK. For a studio of N students with 4N purchases
-// and of 4N students with 16N purchases. The last line is "RATIO sheet <4N time / N time>"; the
+// and of 4N students with 16N purchases. Its figure (BenchFigures.h) is the time at N and the 4N time over it; the
 // goals are under 0.2 s at N and a ratio of at most 4.5.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "database/Database.h"
@@ -86,6 +87,6 @@ int main(int argc, char** argv)
     SetStampUserCode(1);
     const double small = Measure(n, reps);
     const double large = Measure(4 * n, reps);
-    std::printf("RATIO sheet %.3f\n", large / small);
+    bench_figures::Times("sheet", small, large, 0.2, 4.5);
     return 0;
 }

@@ -3,8 +3,8 @@
 // one pass over the tables the grids read (persons with their interviews, purchases with their
 // items, tokens and scheduled payments, payments).
 // Each is measured for a studio of N persons and of 4N, built in memory: per student two years of
-// lessons and scheduled payments, payments received and paid out, a call and a first visit. The
-// last lines are "RATIO grid_<name>_N <value>" and "RATIO grid_<name>_4N <value>".
+// lessons and scheduled payments, payments received and paid out, a call and a first visit. Each
+// figure (BenchFigures.h) is a grid's ratio at both sizes.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "database/Database.h"
@@ -222,8 +223,8 @@ int main(int argc, char** argv)
     const Figures small = Measure(n, reps, main);
     const Figures large = Measure(4 * n, reps, main);
     for (size_t g = 0; g < Grids().size(); ++g) {
-        std::printf("RATIO grid_%s_N %.3f\n", Grids()[g].name, small.grids[g] / small.reference);
-        std::printf("RATIO grid_%s_4N %.3f\n", Grids()[g].name, large.grids[g] / large.reference);
+        bench_figures::Ratios(Grids()[g].name, small.grids[g] / small.reference, large.grids[g] / large.reference, 15.0,
+                              1.5);
     }
     std::fflush(nullptr);
     std::_Exit(0);

@@ -3,7 +3,7 @@
 // back.
 //   rtf     REPORT.RTF written for the lines and loaded into the rich-text viewer
 //   frame   a report frame's SetView, its first paint and a print of every line to the recorder
-// The last lines are "RATIO <name>_N <value>" and "RATIO <name>_4N <value>"; the goal is each 4N
+// Each figure (BenchFigures.h) is the ratio at both sizes; the goal is each 4N
 // ratio within 1.5 times its N ratio, and N lines loaded into the viewer in under a second.
 // Options: --n N (default 20000), --reps R (default 3).
 
@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Dialog.h"
@@ -115,11 +116,10 @@ int main(int argc, char** argv)
 
     const Figures small = Measure(n, reps);
     const Figures large = Measure(4 * n, reps);
-    std::printf("load of %zu lines: %.3f s (goal under 1 s)\n", n, small.rtfLoad);
-    std::printf("RATIO rtf_N %.3f\n", (small.rtfWrite + small.rtfLoad) / small.reference);
-    std::printf("RATIO rtf_4N %.3f\n", (large.rtfWrite + large.rtfLoad) / large.reference);
-    std::printf("RATIO frame_N %.3f\n", small.frame / small.reference);
-    std::printf("RATIO frame_4N %.3f\n", large.frame / large.reference);
+    bench_figures::Single("rtf_load_N_s", small.rtfLoad, 1.0);
+    bench_figures::Ratios("rtf", (small.rtfWrite + small.rtfLoad) / small.reference,
+                          (large.rtfWrite + large.rtfLoad) / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("frame", small.frame / small.reference, large.frame / large.reference, 0.0, 1.5);
     std::filesystem::current_path("/");
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -2,7 +2,7 @@
 // and of 4N, built in memory (per person 3 contracts with 4 scheduled payments each, the first
 // with 6 private lessons used, scheduled and unscheduled, and 5 payments, some due, a few without
 // a person; a teacher per 50 persons; 10 classes a week over the year). The lines go into a frame that only keeps them, so the figures
-// are the reports' own. The last lines are "RATIO <report> <time at 4N / time at N>".
+// are the reports' own. Each figure (BenchFigures.h) is a report's time at N and its time at 4N over it.
 // Options: --n N (default 2000), --reps R (repetitions per figure, default 7).
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "database/Database.h"
 #include "dialogs/DialogMenu.h"
@@ -255,6 +256,6 @@ int main(int argc, char** argv)
     std::vector<double> small, large;
     Measure(smallStudio, largeStudio, reps, small, large);
     for (size_t i = 0; i < small.size(); ++i)
-        std::printf("RATIO %s %.2f\n", kReports[i].name, small[i] > 0.0 ? large[i] / small[i] : 0.0);
+        bench_figures::Times(kReports[i].name, small[i], large[i], 0.0, 0.0);
     return 0;
 }

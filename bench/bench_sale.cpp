@@ -3,8 +3,8 @@
 //            tax lists) and closed, plus the scan of the payer's credits that "Apply credit" makes
 //   repeat   the repeat-sale question's look for earlier purchases the sale repeats, as the sale
 //            makes it (FindRepeatSales: the purchaser's own purchases)
-// Each for a studio of N students with 4N purchases and of 4N students with 16N purchases. The
-// last lines are "RATIO <name> <4N time / N time>"; the goals are under 0.1 s at N and a ratio
+// Each for a studio of N students with 4N purchases and of 4N students with 16N purchases. Each
+// figure (BenchFigures.h) is the time at N and the 4N time over it; the goals are under 0.1 s at N and a ratio
 // of at most 4.5.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
     SetStampUserCode(1);
     const stFigures small = Measure(n, reps);
     const stFigures large = Measure(4 * n, reps);
-    std::printf("RATIO ready %.3f\n", large.ready / small.ready);
-    std::printf("RATIO repeat %.3f\n", large.repeat / small.repeat);
+    bench_figures::Times("ready", small.ready, large.ready, 0.1, 4.5);
+    bench_figures::Times("repeat", small.repeat, large.repeat, 0.1, 4.5);
     return 0;
 }

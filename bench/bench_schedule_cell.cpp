@@ -3,8 +3,8 @@
 //   lists     filling both lists for everyone (person -1): the cell's entries and every undated
 //             entry of the studio
 //   rebuild   the week's grid rebuilt and both lists filled again, as after each change
-// For a studio of N students and of 4N, built in memory as bench_studio builds it. The last lines
-// are "RATIO <name>_N <value>" and "RATIO <name>_4N <value>".
+// For a studio of N students and of 4N, built in memory as bench_studio builds it. Each figure
+// (BenchFigures.h) is the ratio at both sizes.
 // Options: --n N (default 2000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "database/Database.h"
@@ -85,10 +86,8 @@ int main(int argc, char** argv)
 
     const Figures small = Measure(n, reps);
     const Figures large = Measure(4 * n, reps);
-    std::printf("RATIO lists_N %.3f\n", small.lists / small.reference);
-    std::printf("RATIO lists_4N %.3f\n", large.lists / large.reference);
-    std::printf("RATIO rebuild_N %.3f\n", small.rebuild / small.reference);
-    std::printf("RATIO rebuild_4N %.3f\n", large.rebuild / large.reference);
+    bench_figures::Ratios("lists", small.lists / small.reference, large.lists / large.reference, 0.0);
+    bench_figures::Ratios("rebuild", small.rebuild / small.reference, large.rebuild / large.reference, 0.0);
     std::fflush(nullptr);
     std::_Exit(0);
 }

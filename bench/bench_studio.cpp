@@ -6,8 +6,8 @@
 //   program   the program statistics of a week
 // Each is measured for a studio of N students and of 4N, built in memory: per student a year
 // of weekly lessons, monthly scheduled payments, payments and an interview; classes and
-// repeating schedule items by the dozen. The last lines are "RATIO <name>_N <value>" and
-// "RATIO <name>_4N <value>".
+// repeating schedule items by the dozen. Each figure (BenchFigures.h) is the ratio at both
+// sizes.
 // Options: --n N (default 2000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "database/Database.h"
 #include "platform/host/Clock.h"
 #include "platform/ui/TestHooks.h"
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 
@@ -92,14 +93,10 @@ int main(int argc, char** argv)
 
     const Figures small = Measure(n, reps);
     const Figures large = Measure(4 * n, reps);
-    std::printf("RATIO grid_N %.3f\n", small.grid / small.reference);
-    std::printf("RATIO grid_4N %.3f\n", large.grid / large.reference);
-    std::printf("RATIO room_N %.3f\n", small.room / small.reference);
-    std::printf("RATIO room_4N %.3f\n", large.room / large.reference);
-    std::printf("RATIO teacher_N %.3f\n", small.teacher / small.reference);
-    std::printf("RATIO teacher_4N %.3f\n", large.teacher / large.reference);
-    std::printf("RATIO program_N %.3f\n", small.program / small.reference);
-    std::printf("RATIO program_4N %.3f\n", large.program / large.reference);
+    bench_figures::Ratios("grid", small.grid / small.reference, large.grid / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("room", small.room / small.reference, large.room / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("teacher", small.teacher / small.reference, large.teacher / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("program", small.program / small.reference, large.program / large.reference, 0.0, 1.5);
     std::fflush(nullptr);
     std::_Exit(0);
 }

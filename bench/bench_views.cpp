@@ -4,8 +4,8 @@
 //   purchase  the purchase lines by date, then sorted by person and by item
 //   schedule  the schedule entries, then each of the eight filters
 //   maillist  the active students sorted, as phone list, labels and envelopes
-// Each is measured for bench_studio's studio of N students and of 4N. The last lines are
-// "RATIO views_<name>_N <value>" and "RATIO views_<name>_4N <value>".
+// Each is measured for bench_studio's studio of N students and of 4N. Each figure
+// (BenchFigures.h) is the ratio at both sizes.
 // Options: --n N (default 2000), --reps R (repetitions per figure, default 3).
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "platform/host/Clock.h"
@@ -87,14 +88,10 @@ int main(int argc, char** argv)
 
     const Figures small = Measure(n, reps);
     const Figures large = Measure(4 * n, reps);
-    std::printf("RATIO views_payment_N %.3f\n", small.payment / small.reference);
-    std::printf("RATIO views_payment_4N %.3f\n", large.payment / large.reference);
-    std::printf("RATIO views_purchase_N %.3f\n", small.purchase / small.reference);
-    std::printf("RATIO views_purchase_4N %.3f\n", large.purchase / large.reference);
-    std::printf("RATIO views_schedule_N %.3f\n", small.schedule / small.reference);
-    std::printf("RATIO views_schedule_4N %.3f\n", large.schedule / large.reference);
-    std::printf("RATIO views_maillist_N %.3f\n", small.maillist / small.reference);
-    std::printf("RATIO views_maillist_4N %.3f\n", large.maillist / large.reference);
+    bench_figures::Ratios("payment", small.payment / small.reference, large.payment / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("purchase", small.purchase / small.reference, large.purchase / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("schedule", small.schedule / small.reference, large.schedule / large.reference, 0.0, 1.5);
+    bench_figures::Ratios("maillist", small.maillist / small.reference, large.maillist / large.reference, 0.0, 1.5);
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -1,7 +1,7 @@
 // bench_weekly_report: the weekly report file of a week, written for a studio built in memory
 // (bench_studio's studio: per student a year of lessons, payments and an interview), against one
-// pass over every dated field of the same tables. Measured for N students and for 4N; the last
-// lines are "RATIO weekly_N <value>" and "RATIO weekly_4N <value>".
+// pass over every dated field of the same tables. Measured for N students and for 4N; its figure
+// (BenchFigures.h) is the ratio at both sizes.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "BenchFigures.h"
 #include "BenchTiming.h"
 #include "StudioBuilder.h"
 #include "database/Database.h"
@@ -77,8 +78,7 @@ int main(int argc, char** argv)
     const Figures large = Measure(4 * n, reps, path);
     std::remove(path.c_str());
     rmdir(folder);
-    std::printf("RATIO weekly_N %.3f\n", small.weekly / small.reference);
-    std::printf("RATIO weekly_4N %.3f\n", large.weekly / large.reference);
+    bench_figures::Ratios("weekly", small.weekly / small.reference, large.weekly / large.reference, 20.0, 1.5);
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -129,7 +129,10 @@ std::vector<std::string> LayoutFaults(Window& window)
 void CheckLayout(Window& window)
 {
     if (!GetHooks().checkLayouts) return;
-    for (const std::string& fault : LayoutFaults(window)) AddFailure(fault);
+    for (const std::string& fault : LayoutFaults(window)) {
+        GetHooks().layoutFaults.push_back(fault);
+        AddFailure(fault);
+    }
 }
 
 bool ChooseSystemMenuItem(Window& window, uint32_t command)

@@ -93,6 +93,8 @@ struct Hooks {
     // Layouts: while set, every dialog a driven DoModal or Create shows is measured
     // (LayoutFaults); what does not fit is a failure.
     bool checkLayouts = false;
+    // Every fault the measuring found, also kept when a test forgets its failures.
+    std::vector<std::string> layoutFaults;
 
     std::vector<std::string> failures;
 };

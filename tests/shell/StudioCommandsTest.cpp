@@ -5,6 +5,8 @@
 
 #include "StudioWalkTest.h"
 
+#include <gmock/gmock.h>
+
 #include "common/DataPaths.h"
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogMenu.h"
@@ -110,7 +112,8 @@ protected:
         ui::test::Hooks& h = ui::test::GetHooks();
         h.declineUnexpectedBoxes = true;
         h.scriptFileDialogs = true;
-        h.checkLayouts = false;
+        // Every dialog the walk opens is measured: it fits a 1024 x 768 screen and its texts fit.
+        h.checkLayouts = true;
         ui::test::SetPrintRecorder(&pages_);
     }
     // One command of the walk: greyed exactly when `greyedBecause` names a reason; a live one is
@@ -162,9 +165,6 @@ const char* GreyedWithADatabaseOpen(int id)
     switch (id) {
     case 30010: case 32936: case 33233: case 32933:
         return "a heading of the menu, not a command";
-    // The person purge: enabled together with the purge itself.
-    case 30096: case 30099:
-        return "the person purge";
     default:
         return nullptr;
     }
@@ -198,6 +198,7 @@ TEST_F(StudioCommandsTest, EveryMenuCommandAndButtonWorksOrIsGreyedForItsReason)
         CloseGrids();
         ASSERT_EQ(DatabaseOpen, 1);
     }
+    EXPECT_THAT(ui::test::GetHooks().layoutFaults, ::testing::IsEmpty());
 }
 
 TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
@@ -270,6 +271,7 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
             Walk(id, list.greyed(id), list.notRun.count(id) == 0, silent.count(id) == 1);
         }
     }
+    EXPECT_THAT(ui::test::GetHooks().layoutFaults, ::testing::IsEmpty());
 }
 
 // ---- The hooks -----------------------------------------------------------------------------
