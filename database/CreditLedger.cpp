@@ -136,6 +136,6 @@ void CCreditLedger::Release()
 void CCreditLedger::Unlock(const stEntry& entry)
 {
     if (entry.nLockLoc == LOC_NONE || !m_DB.IsOpen()) return;
-    if (m_DB.GetFile().Identity() == entry.file) m_DB.UnlockRecord(entry.nLockLoc);
+    if (m_DB.GetFile().Identity() == entry.file) m_DB.UnlockRecord(entry.nLockLoc, TABLE_PAYMENT, entry.nCode);
     else m_DB.SendUnlockNotice(TABLE_PAYMENT, entry.nCode);
 }

@@ -153,7 +153,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     uint32_t loc = LockRecord(table, code);
     if (loc == LOC_NONE) return 2;
     auto unlockRecord = [&]() {
-        if (GetFile().Identity() == lockedFile) UnlockRecord(loc);
+        if (GetFile().Identity() == lockedFile) UnlockRecord(loc, table, code);
         else SendUnlockNotice(table, code);
     };
     Trace(Format("CDatabase::EditTableItem %s, %u, from loc %u\n", name.c_str(), code, loc));

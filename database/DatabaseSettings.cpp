@@ -597,7 +597,7 @@ public:
     ~SettingsRecordLock()
     {
         if (m_nLoc == LOC_NONE) return;
-        if (m_DB.GetFile().Identity() == m_File) m_DB.UnlockRecord(m_nLoc);
+        if (m_DB.GetFile().Identity() == m_File) m_DB.UnlockRecord(m_nLoc, static_cast<uint8_t>(m_nTable), m_nKey);
         else m_DB.SendUnlockNotice(static_cast<uint8_t>(m_nTable), m_nKey);
     }
     SettingsRecordLock(const SettingsRecordLock&) = delete;

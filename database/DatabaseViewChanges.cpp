@@ -29,7 +29,7 @@ int CDatabase::ConvertPurchase(uint32_t code)
     RefreshItem(TABLE_PURCHASE, code);
     const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
     if (stored == nullptr || stored->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
-        UnlockRecord(loc);
+        UnlockRecord(loc, TABLE_PURCHASE, code);
         GetResponse(stored == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
         return 2;
     }
@@ -55,7 +55,7 @@ int CDatabase::ConvertPurchase(uint32_t code)
             result = 2;
         }
     }
-    UnlockRecord(loc);
+    UnlockRecord(loc, TABLE_PURCHASE, code);
     return result;
 }
 

@@ -226,6 +226,9 @@ public:
     // database byte; above 254 every table.
     bool LockDatabase(const std::string& purpose, uint32_t table = 0, bool testRecords = false,
                       const std::vector<uint32_t>* tableList = nullptr);
+    // Unlocks the record `table`/`key` locked at `loc` (its block may since hold another record).
+    bool UnlockRecord(uint32_t loc, uint8_t table, uint32_t key);
+    // Unlocks the record whose header stands at `loc` now.
     bool UnlockRecord(uint32_t loc);
     bool UnlockTable(uint32_t table);
     bool UnlockDatabase();

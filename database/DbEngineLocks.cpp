@@ -514,12 +514,14 @@ bool CDbEngine::LockDatabase(const std::string& purpose, uint32_t table, bool te
     }
 }
 
-bool CDbEngine::UnlockRecord(uint32_t loc) {
+bool CDbEngine::UnlockRecord(uint32_t loc, uint8_t table, uint32_t key) {
     if (DiagnosticLevel > 2) WriteDiagnosticFormat("CDbEngine::UnlockRecord, nEditLoc %u\n", loc);
+    // The notice names the record locked, not what its block holds now: a save that moved the
+    // record may have handed its old block to another record since.
+    SendUnlockNotice(table, key);
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return false;
-    SendUnlockNotice(h.nTable, h.nKey);
-    if (h.cStatus != DB_STATUS_LOCKED) {
+    if (h.cStatus != DB_STATUS_LOCKED || h.nTable != table || h.nKey != key) {
         // A save that rewrote the header took the stamp away; the companion goes with it,
         // under the header's range (see ClearRecordLock).
         bool ranged = m_File.Lock(loc, DB_HEADER_LEN);
@@ -528,6 +530,12 @@ bool CDbEngine::UnlockRecord(uint32_t loc) {
         return false;
     }
     return ClearRecordLock(loc) == 1;
+}
+
+bool CDbEngine::UnlockRecord(uint32_t loc) {
+    stDataHeader h;
+    if (!ReadDbHeader(loc, h, true)) return false;
+    return UnlockRecord(loc, h.nTable, h.nKey);
 }
 
 bool CDbEngine::UnlockTable(uint32_t table) {

@@ -150,7 +150,7 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
                                              person->m_sLastName.c_str()));
             return true;
         });
-        if (GetFile().Identity() == lockedFile) UnlockRecord(lockedAt);
+        if (GetFile().Identity() == lockedFile) UnlockRecord(lockedAt, TABLE_PERSON, codes[i]);
         else SendUnlockNotice(TABLE_PERSON, codes[i]);
         if (linked == 1) m_mapReferrals.erase(codes[i]);
     }
