@@ -52,6 +52,7 @@ constexpr int kCellList = 1210;
 constexpr int kCellUnscheduled = 1338;
 constexpr int kCellCancel = 1014;
 constexpr int kCellScheduleHere = 1117;
+constexpr int kPaid = 1129;
 constexpr int kChoiceList = 1394;
 constexpr int kChoiceOk = 1000;
 
@@ -223,7 +224,13 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         Script([](ui::Dialog& d) { ChooseLine(d, "By "); });
         Script([&](ui::Dialog& d) {
             OtherDeskActs();
-            PaymentDialogOk();
+            if (!deleted) {
+                Script([](ui::Dialog& payment) {
+                    ui::test::Click(payment, kPaid);
+                    ui::test::SetText(payment, 1077, "Deposit");
+                    ui::test::Click(payment, 1000);
+                });
+            }
             ChooseLine(d, "Payment");
         });
         AllowMessages();
