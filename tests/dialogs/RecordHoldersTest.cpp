@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,10 +19,14 @@
 #include "dialogs/DialogScheduleCell.h"
 #include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
+#include "dialogs/DialogMenu.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertyPage.h"
 #include "records/TextArray2D.h"
+#include "reports/Reports.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/support/TestFiles.h"
+#include "widgets/ExternalPrograms.h"
 
 namespace {
 
@@ -53,6 +58,7 @@ constexpr int kCellUnscheduled = 1338;
 constexpr int kCellCancel = 1014;
 constexpr int kCellScheduleHere = 1117;
 constexpr int kPaid = 1129;
+constexpr int kMenuAll = 1268;
 constexpr int kChoiceList = 1394;
 constexpr int kChoiceOk = 1000;
 
@@ -235,6 +241,41 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         });
         AllowMessages();
         db_->RecordPayment();
+    } else if (holder == "invoice") {
+        // Both payments due are chosen; while the template is chosen the other desk takes the
+        // next invoice/receipt number and changes the purchase.
+        std::filesystem::copy_file(std::filesystem::path(DQ_FIXTURES_DIR) / "templates" / "invoice.rtf",
+                                   std::filesystem::path(folder_) / "invoice.rtf");
+        std::vector<std::string> shown;
+        SetRichTextViewerOpener([&](const std::string& document, const ui::DCRect&) { shown.push_back(document); });
+        Words taken;
+        Script([](ui::Dialog& d) {
+            ui::test::Click(d, kMenuAll);
+            ui::test::Click(d, ui::IDOK);
+        });
+        Script([&](ui::Dialog& d) {
+            taken = Run("receipts 1");
+            OtherDeskActs();
+            ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+            ASSERT_NE(list, nullptr);
+            list->SetCurSel(0);
+            ui::test::Click(d, ui::IDOK);
+        });
+        AllowMessages();
+        CReports(db_.get()).InvoiceReport(student_);
+        SetRichTextViewerOpener(nullptr);
+        ASSERT_EQ(taken.size(), 1u);
+        const uint32_t other = static_cast<uint32_t>(std::stoul(taken[0]));
+        if (deleted) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(db_->GetLastReceiptNumber(), other);
+        } else {
+            // The next number after the other desk's, for both payments as they now stand.
+            EXPECT_EQ(shown, Words{"PRNTFILE.rtf"});
+            const std::string invoice = dqtest::ReadBytes(folder_ + "/PRNTFILE.rtf");
+            EXPECT_NE(invoice.find("Invoice " + std::to_string(other + 1) + " of"), std::string::npos) << invoice;
+            EXPECT_NE(invoice.find("Balance: $100.00"), std::string::npos) << invoice;
+        }
     } else if (holder == "person sheet Split") {
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdSplit);
     } else if (holder == "person sheet payment Mark paid") {
@@ -337,6 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"self check-in", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"record payment", Other::UsesALesson, "NNU", {}, "2"},
         {"record payment", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        // The payments are unchanged by the other desk's save: the invoice lists them.
+        {"invoice", Other::UsesALesson, "NNU", {}, "2"},
         {"person sheet Split", Other::UsesALesson, "NNNU", {}, "2"},
         {"person sheet Split", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"person sheet payment Mark paid", Other::UsesALesson, "NNU", {}, "2"},
