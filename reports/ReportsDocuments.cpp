@@ -95,6 +95,8 @@ stInvoiceEntry InvoiceEntry(const stDataToken& entry)
         const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
         e = {payment.m_cKind, payment.m_dDate, payment.m_dAmount, payment.m_sDescription};
     }
+    // An unscheduled payment has no due date, whatever date its record reads back with.
+    if (e.cState == 'U') e.dDate = 0.0;
     return e;
 }
 

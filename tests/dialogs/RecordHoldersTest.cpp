@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,10 +19,14 @@
 #include "dialogs/DialogScheduleCell.h"
 #include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
+#include "dialogs/DialogMenu.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertyPage.h"
 #include "records/TextArray2D.h"
+#include "reports/Reports.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/support/TestFiles.h"
+#include "widgets/ExternalPrograms.h"
 
 namespace {
 
@@ -38,6 +43,8 @@ struct stHolderCase {
     std::vector<std::string> messages;
     // How many scheduled payments the purchase has afterwards, as this desk re-read it ("-": gone).
     const char* payments;
+    // The token states of the student's other purchase afterwards.
+    const char* bystander = "NNN";
 };
 
 const char* const kDeleted = "This item was deleted by another user. Nothing was done.";
@@ -50,6 +57,10 @@ constexpr int kCellList = 1210;
 constexpr int kCellUnscheduled = 1338;
 constexpr int kCellCancel = 1014;
 constexpr int kCellScheduleHere = 1117;
+constexpr int kPaid = 1129;
+constexpr int kMenuAll = 1268;
+constexpr int kChoiceList = 1394;
+constexpr int kChoiceOk = 1000;
 
 std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
 {
@@ -113,7 +124,7 @@ protected:
             EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, purchase_), nullptr);
         }
         EXPECT_EQ(Hooks().messageBoxTexts, GetParam().messages);
-        EXPECT_EQ(FileTokens(bystander_), "NNN");
+        EXPECT_EQ(FileTokens(bystander_), GetParam().bystander);
         EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
     }
     // The payment dialog a Mark paid opens, answered OK with a description.
@@ -124,9 +135,28 @@ protected:
             ui::test::Click(payment, 1000);
         });
     }
+    // The weekly scheduling dialog a person sheet opens, answered with Mondays at 10am.
+    static void WeeklyDialogOk()
+    {
+        Script([](ui::Dialog& weekly) {
+            ui::test::SetText(weekly, 1190, "10:00am");
+            ui::test::Click(weekly, 1000);
+        });
+    }
+    // A choice of one line answered with its line that starts with `prefix`.
+    static void ChooseLine(ui::Dialog& choice, const std::string& prefix)
+    {
+        ui::ListBox* list = choice.List(kChoiceList);
+        ASSERT_NE(list, nullptr);
+        int line = 0;
+        while (line < list->GetCount() && list->GetText(line).rfind(prefix, 0) != 0) ++line;
+        ASSERT_LT(line, list->GetCount()) << prefix;
+        ui::test::SelectItem(choice, kChoiceList, line);
+        ui::test::Click(choice, kChoiceOk);
+    }
     // Runs a row action on the first row of a page of the person sheet (3 the purchased
-    // activities, 4 the payment schedule); `paymentDialog`: the action opens the payment dialog.
-    void OnPersonSheetPage(int pageIndex, int list, int button, bool paymentDialog = false)
+    // activities, 4 the payment schedule); `nested` answers the dialog the action opens.
+    void OnPersonSheetPage(int pageIndex, int list, int button, void (*nested)() = nullptr)
     {
         Script([=, this](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);
@@ -134,7 +164,7 @@ protected:
             ui::PropertyPage& page = *sheet.GetPage(pageIndex);
             ui::test::SelectItem(page, list, 0);
             OtherDeskActs();
-            if (paymentDialog) PaymentDialogOk();
+            if (nested) nested();
             ui::test::Click(page, button);
             ui::test::Click(d, ui::IDCANCEL);
         });
@@ -174,10 +204,82 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdMarkUsed);
     } else if (holder == "person sheet Cancel lesson") {
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdCancel);
+    } else if (holder == "person sheet weekly scheduling") {
+        OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdWeekly, WeeklyDialogOk);
+    } else if (holder == "self check-in") {
+        // The first lesson is booked for today, where the check-in offers it.
+        auto* purchase = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+        ASSERT_EQ(db_->ScheduleTokens(purchase, {{0, 0, GetToday(0) + 11.0 / 24}}, 1), 1);
+        Script([&](ui::Dialog& d) {
+            ui::test::SelectItem(d, 1397, 0);
+            OtherDeskActs();
+            ui::test::Click(d, 1000);
+        });
+        AllowMessages();
+        db_->RunSelfCheckIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    } else if (holder == "record payment") {
+        // Priced, so the purchase has a balance open and the menu offers it.
+        ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, purchase_,
+                                  [](void* copy) {
+                                      auto& p = *static_cast<CPurchaseRecord*>(copy);
+                                      p.m_cPricing = 'P';
+                                      p.m_dPrice = 100.0;
+                                      return true;
+                                  }),
+                  1);
+        Script([](ui::Dialog& d) { ChooseLine(d, "By "); });
+        Script([&](ui::Dialog& d) {
+            OtherDeskActs();
+            if (!deleted) {
+                Script([](ui::Dialog& payment) {
+                    ui::test::Click(payment, kPaid);
+                    ui::test::SetText(payment, 1077, "Deposit");
+                    ui::test::Click(payment, 1000);
+                });
+            }
+            ChooseLine(d, "Payment");
+        });
+        AllowMessages();
+        db_->RecordPayment();
+    } else if (holder == "invoice") {
+        // Both payments due are chosen; while the template is chosen the other desk takes the
+        // next invoice/receipt number and changes the purchase.
+        std::filesystem::copy_file(std::filesystem::path(DQ_FIXTURES_DIR) / "templates" / "invoice.rtf",
+                                   std::filesystem::path(folder_) / "invoice.rtf");
+        std::vector<std::string> shown;
+        SetRichTextViewerOpener([&](const std::string& document, const ui::DCRect&) { shown.push_back(document); });
+        Words taken;
+        Script([](ui::Dialog& d) {
+            ui::test::Click(d, kMenuAll);
+            ui::test::Click(d, ui::IDOK);
+        });
+        Script([&](ui::Dialog& d) {
+            taken = Run("receipts 1");
+            OtherDeskActs();
+            ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+            ASSERT_NE(list, nullptr);
+            list->SetCurSel(0);
+            ui::test::Click(d, ui::IDOK);
+        });
+        AllowMessages();
+        CReports(db_.get()).InvoiceReport(student_);
+        SetRichTextViewerOpener(nullptr);
+        ASSERT_EQ(taken.size(), 1u);
+        const uint32_t other = static_cast<uint32_t>(std::stoul(taken[0]));
+        if (deleted) {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(db_->GetLastReceiptNumber(), other);
+        } else {
+            // The next number after the other desk's, for both payments as they now stand.
+            EXPECT_EQ(shown, Words{"PRNTFILE.rtf"});
+            const std::string invoice = dqtest::ReadBytes(folder_ + "/PRNTFILE.rtf");
+            EXPECT_NE(invoice.find("Invoice " + std::to_string(other + 1) + " of"), std::string::npos) << invoice;
+            EXPECT_NE(invoice.find("Balance: $100.00"), std::string::npos) << invoice;
+        }
     } else if (holder == "person sheet Split") {
         OnPersonSheetPage(3, CPageSchedulePerson::kIdList, CPageSchedulePerson::kIdSplit);
     } else if (holder == "person sheet payment Mark paid") {
-        OnPersonSheetPage(4, kPaymentList, kMarkPaid, true);
+        OnPersonSheetPage(4, kPaymentList, kMarkPaid, PaymentDialogOk);
     } else if (holder == "person sheet payment Delete") {
         OnPersonSheetPage(4, kPaymentList, kDeletePayment);
     } else if (holder == "schedule cell Cancel") {
@@ -243,7 +345,7 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         FAIL() << "unknown holder " << holder;
     }
     ExpectFile();
-    if (holder.find("Mark paid") != std::string::npos && !deleted) {
+    if ((holder.find("Mark paid") != std::string::npos || holder == "record payment") && !deleted) {
         // One payment is received, and the file holds it so.
         const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
         ASSERT_NE(stored, nullptr);
@@ -267,6 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
         {"sign-in Mark paid", Other::UsesALesson, "NNU", {}, "2"},
         {"sign-in Mark paid", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         // Unused lessons alike are one as another: the split goes to one of them.
+        // Every unused lesson of the student is booked, the other purchase's too; the one used
+        // meanwhile stays used.
+        {"person sheet weekly scheduling", Other::UsesALesson, "SSU", {}, "2", "SSS"},
+        {"person sheet weekly scheduling", Other::DeletesThePurchase, "-", {kDeleted}, "-", "SSS"},
+        // The lesson offered was used meanwhile: it is not used twice.
+        {"self check-in", Other::UsesALesson, "NNU", {kChanged}, "2"},
+        {"self check-in", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"record payment", Other::UsesALesson, "NNU", {}, "2"},
+        {"record payment", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        // The payments are unchanged by the other desk's save: the invoice lists them.
+        {"invoice", Other::UsesALesson, "NNU", {}, "2"},
         {"person sheet Split", Other::UsesALesson, "NNNU", {}, "2"},
         {"person sheet Split", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"person sheet payment Mark paid", Other::UsesALesson, "NNU", {}, "2"},
