@@ -380,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"record payment", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         // The payments are unchanged by the other desk's save: the invoice lists them.
         {"invoice", Other::UsesALesson, "NNU", {}, "2"},
+        // The purchase deleted meanwhile: nothing is printed and no number taken.
+        {"invoice", Other::DeletesThePurchase, "-", {kChanged}, "-"},
         {"person sheet Split", Other::UsesALesson, "NNNU", {}, "2"},
         {"person sheet Split", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
         {"person sheet payment Mark paid", Other::UsesALesson, "NNU", {}, "2"},
