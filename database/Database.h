@@ -203,6 +203,9 @@ public:
     bool SavePageLayoutRecord(uint32_t index, const std::string& name);
     // Refreshes this copy when it knows of changes, before a settings record is locked to edit.
     void RefreshBeforeSettingsEdit();
+    // Reads the changes this copy knows of now, also while a window holds the refresh back (a
+    // command about to copy or print records); false when the database lock could not be had.
+    bool RefreshBeforeCommand();
     void SetDefaults();
     int SaveConfigurationTable();
     int ReadConfigurationRecord(const stDataHeader& header);

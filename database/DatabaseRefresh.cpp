@@ -163,6 +163,14 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     return result;
 }
 
+bool CDatabase::RefreshBeforeCommand()
+{
+    if (!IsFileReplaced() && m_aRefreshFlags.empty()) return true;
+    if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return false;
+    ReleaseDatabaseLock();
+    return true;
+}
+
 bool CDatabase::RefreshDatabase()
 {
     if (DiagnosticLevel > 1) WriteDiagnosticString("CDatabase::RefreshDatabase()\n");

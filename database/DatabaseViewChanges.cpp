@@ -18,10 +18,7 @@ int CDatabase::ConvertPurchase(uint32_t code)
     }
     // The lock goes to the record where the file has it now: another desk's save may have moved
     // it before this copy read the save (even while a window holds the refresh).
-    if (IsFileReplaced() || !m_aRefreshFlags.empty()) {
-        if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return 2;
-        ReleaseDatabaseLock();
-    }
+    if (!RefreshBeforeCommand()) return 2;
     // Nobody changes or converts the old purchase while its copy is added and edited.
     const uint32_t loc = LockRecord(TABLE_PURCHASE, code);
     if (loc == LOC_NONE) return 2;

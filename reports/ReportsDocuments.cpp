@@ -312,9 +312,7 @@ void CReports::PrintInvoice(uint32_t person, const std::vector<uint32_t>& chosen
         return false;
     };
     // Read afresh even while a window holds the refresh back: the invoice is of what the file holds.
-    if (!m_pDB->LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return;
-    m_pDB->ReleaseDatabaseLock();
-    if (!stillAsShown()) return;
+    if (!m_pDB->RefreshBeforeCommand() || !stillAsShown()) return;
     // The invoice takes the next invoice/receipt number, as a new payment's receipt does.
     const uint32_t offered = m_pDB->GetLastReceiptNumber() + 1;
     bool confirmed = false;
