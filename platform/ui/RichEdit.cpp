@@ -171,16 +171,16 @@ bool RichEdit::Create(Window* parent, const DCRect& rect, int id)
         if (impl_->selectionChanged) impl_->selectionChanged();
     });
     QObject::connect(edit, &QTextEdit::textChanged, edit, [edit] {
+        // A document being filled is taken whole once it stands (reading the text back after
+        // each inserted run made opening a long report quadratic).
+        if (edit->filling) return;
         // The text limit: what the user adds beyond it is taken out again.
-        if (!edit->filling) {
-            if (const auto cut =
-                    ExcessOverLimit(edit->accepted, edit->toPlainText(), edit->limit)) {
-                QSignalBlocker block(edit);
-                QTextCursor c(edit->document());
-                c.setPosition(cut->position);
-                c.setPosition(cut->position + cut->count, QTextCursor::KeepAnchor);
-                c.removeSelectedText();
-            }
+        if (const auto cut = ExcessOverLimit(edit->accepted, edit->toPlainText(), edit->limit)) {
+            QSignalBlocker block(edit);
+            QTextCursor c(edit->document());
+            c.setPosition(cut->position);
+            c.setPosition(cut->position + cut->count, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
         }
         edit->accepted = edit->toPlainText();
     });
