@@ -490,12 +490,20 @@ int CDatabase::TestTableSequence(uint8_t table, std::vector<stIndex>* index, int
     if (index == nullptr) return 0;
     const std::string name = GetTableNameText(table);
     bool duplicates = false;
-    // Only an entry whose code occurs more than once can pair with another.
-    std::unordered_map<uint32_t, uint32_t> occurrences;
-    occurrences.reserve(index->size());
-    for (const stIndex& e : *index) ++occurrences[e.nCode];
-    for (size_t i = index->size(); i-- > 0;) {
-        if (occurrences[(*index)[i].nCode] < 2) continue;
+    // Only an entry whose code occurs more than once can pair with another: the codes that do
+    // are found on a sorted copy, so that a table without duplicates costs one sort.
+    std::vector<uint32_t> repeated;
+    {
+        std::vector<uint32_t> codes;
+        codes.reserve(index->size());
+        for (const stIndex& e : *index) codes.push_back(e.nCode);
+        std::sort(codes.begin(), codes.end());
+        for (size_t k = 1; k < codes.size(); ++k)
+            if (codes[k] == codes[k - 1] && (repeated.empty() || repeated.back() != codes[k]))
+                repeated.push_back(codes[k]);
+    }
+    for (size_t i = repeated.empty() ? 0 : index->size(); i-- > 0;) {
+        if (!std::binary_search(repeated.begin(), repeated.end(), (*index)[i].nCode)) continue;
         for (size_t j = index->size(); j-- > i + 1;) {
             stIndex& a = (*index)[i];
             stIndex& b = (*index)[j];
