@@ -164,7 +164,8 @@ void CDatabase::AddIndex(uint8_t table, void* item, uint32_t code, uint32_t sequ
                          uint32_t fileLoc, uint32_t insertAtCode, int insertPosition)
 {
     if (!IsIndexedTable(table)) return;
-    const std::string name = GetTableNameText(table);
+    // The name is for the trace only; a load adds every record here.
+    const std::string name = DiagnosticLevel > 1 ? GetTableNameText(table) : std::string();
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDatabase::AddIndex %s, code %u, sequence %u, insert at code %u, file loc %u\n",
                               name.c_str(), code, sequence, insertAtCode, fileLoc);
@@ -218,7 +219,7 @@ void CDatabase::AddItemToIndex(uint8_t table, void* item, uint32_t fileLoc, uint
 
 int CDatabase::ReadBufferFromFileIntoMemory(const stDataHeader& header, void* item, int repack)
 {
-    const std::string name = GetTableNameText(header.nTable);
+    const std::string name = DiagnosticLevel > 1 ? GetTableNameText(header.nTable) : std::string();
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDatabase::ReadBufferFromFileIntoMemory %s\n", name.c_str());
     int result = 0;
