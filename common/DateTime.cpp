@@ -184,18 +184,27 @@ bool FieldsToDate(int year, int month, int day, int hour, int minute, int second
 }
 
 DATE GetNow() {
+    // Every new record object asks (a load makes hundreds of thousands): a second of the clock
+    // converts once.
+    struct Cached {
+        bool valid = false;
+        time_t second = 0;
+        unsigned zone = 0;
+        DATE date = 0.0;
+    };
+    thread_local Cached cached;
+    const time_t second = host::Clock::Now();
+    const unsigned zone = host::Clock::TimeZoneGeneration();
+    if (cached.valid && cached.second == second && cached.zone == zone)
+        return cached.date;
     DateFields now;
     if (!GetCurrentLocalFields(now))
         return 0.0;
-    // Every new record object asks (a load makes thousands): a minute converts once.
-    thread_local DateFields last;
-    thread_local DATE lastDate = 0.0;
-    if (lastDate == 0.0 || now.minute != last.minute || now.hour != last.hour || now.day != last.day ||
-        now.month != last.month || now.year != last.year) {
-        last = now;
-        lastDate = DateOfFields(now, now.hour, now.minute);
-    }
-    return lastDate;
+    const DATE date = DateOfFields(now, now.hour, now.minute);
+    // Kept only when the clock did not move on while converting.
+    if (host::Clock::Now() == second && host::Clock::TimeZoneGeneration() == zone)
+        cached = Cached{true, second, zone, date};
+    return date;
 }
 
 DATE GetToday(int hour) {

@@ -409,7 +409,10 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (waitBox) waitBox->SetProgress(static_cast<int>(count + t));
         errorText = Format("Error sorting %s", GetTableName(t).c_str());
         std::vector<stIndex>* index = GetItemList(t);
-        if (index && !index->empty()) SortBySecondWord(*index, &stIndex::nSequence, waitBox);
+        // A table read in display order (sequences rising in file order) is sorted already.
+        const auto notRising = [](const stIndex& a, const stIndex& b) { return a.nSequence >= b.nSequence; };
+        if (index && std::adjacent_find(index->begin(), index->end(), notRising) != index->end())
+            SortBySecondWord(*index, &stIndex::nSequence, waitBox);
     }
 
     UpdateUserCount();

@@ -164,7 +164,8 @@ void CDatabase::AddIndex(uint8_t table, void* item, uint32_t code, uint32_t sequ
                          uint32_t fileLoc, uint32_t insertAtCode, int insertPosition)
 {
     if (!IsIndexedTable(table)) return;
-    const std::string name = GetTableNameText(table);
+    // The name is for the trace only; a load adds every record here.
+    const std::string name = DiagnosticLevel > 1 ? GetTableNameText(table) : std::string();
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDatabase::AddIndex %s, code %u, sequence %u, insert at code %u, file loc %u\n",
                               name.c_str(), code, sequence, insertAtCode, fileLoc);
@@ -218,7 +219,7 @@ void CDatabase::AddItemToIndex(uint8_t table, void* item, uint32_t fileLoc, uint
 
 int CDatabase::ReadBufferFromFileIntoMemory(const stDataHeader& header, void* item, int repack)
 {
-    const std::string name = GetTableNameText(header.nTable);
+    const std::string name = DiagnosticLevel > 1 ? GetTableNameText(header.nTable) : std::string();
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDatabase::ReadBufferFromFileIntoMemory %s\n", name.c_str());
     int result = 0;
@@ -490,12 +491,20 @@ int CDatabase::TestTableSequence(uint8_t table, std::vector<stIndex>* index, int
     if (index == nullptr) return 0;
     const std::string name = GetTableNameText(table);
     bool duplicates = false;
-    // Only an entry whose code occurs more than once can pair with another.
-    std::unordered_map<uint32_t, uint32_t> occurrences;
-    occurrences.reserve(index->size());
-    for (const stIndex& e : *index) ++occurrences[e.nCode];
-    for (size_t i = index->size(); i-- > 0;) {
-        if (occurrences[(*index)[i].nCode] < 2) continue;
+    // Only an entry whose code occurs more than once can pair with another: the codes that do
+    // are found on a sorted copy, so that a table without duplicates costs one sort.
+    std::vector<uint32_t> repeated;
+    {
+        std::vector<uint32_t> codes;
+        codes.reserve(index->size());
+        for (const stIndex& e : *index) codes.push_back(e.nCode);
+        std::sort(codes.begin(), codes.end());
+        for (size_t k = 1; k < codes.size(); ++k)
+            if (codes[k] == codes[k - 1] && (repeated.empty() || repeated.back() != codes[k]))
+                repeated.push_back(codes[k]);
+    }
+    for (size_t i = repeated.empty() ? 0 : index->size(); i-- > 0;) {
+        if (!std::binary_search(repeated.begin(), repeated.end(), (*index)[i].nCode)) continue;
         for (size_t j = index->size(); j-- > i + 1;) {
             stIndex& a = (*index)[i];
             stIndex& b = (*index)[j];

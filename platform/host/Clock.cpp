@@ -9,7 +9,8 @@ namespace {
 
 struct Hooks {
     std::mutex mutex;
-    bool timeFixed = false;
+    // Read without the mutex first: records made in bulk each ask for the time.
+    std::atomic<bool> timeFixed{false};
     time_t fixedTime = 0;
     int fixedMs = 0;
     bool ticksFixed = false;
@@ -63,7 +64,7 @@ bool TryMktime(const tm& wall, int dst, time_t& out) {
 
 time_t Clock::Now() {
     Hooks& h = TheHooks();
-    {
+    if (h.timeFixed.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(h.mutex);
         if (h.timeFixed) return h.fixedTime;
     }

@@ -38,6 +38,28 @@ TEST_F(TablesTest, ReadTableLoadsRecordsInSequenceOrder)
     EXPECT_EQ(db_->GetItemList(TABLE_MAILLIST), nullptr);
 }
 
+// Loading the whole file puts each table in display order, whether the file holds its records
+// in that order or not.
+TEST_F(TablesTest, LoadingTheFileGivesEachTableItsDisplayOrder)
+{
+    const std::vector<std::vector<int>> fileOrders = {{0, 1, 2}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}};
+    for (const std::vector<int>& sequences : fileOrders) {
+        SCOPED_TRACE(Format("sequences %d %d %d", sequences[0], sequences[1], sequences[2]));
+        db_ = std::make_unique<CDatabase>();
+        db_->SetUserAccessLevel(10);
+        std::filesystem::remove(DbPath());
+        CreateDatabase();
+        std::vector<uint32_t> bySequence(sequences.size());
+        for (size_t i = 0; i < sequences.size(); ++i)
+            bySequence[sequences[i]] = AddPerson("Last" + std::to_string(i), "First", sequences[i])->m_nCode;
+        Reopen();
+        std::string report;
+        ASSERT_TRUE(db_->LoadDatabaseFile(nullptr, &report));
+        EXPECT_EQ(Codes(TABLE_PERSON), bySequence);
+        EXPECT_EQ(db_->TestTableSequence(TABLE_PERSON, nullptr, 0), 0);
+    }
+}
+
 TEST_F(TablesTest, ReadTableAsksAboutADamagedRecord)
 {
     CreateDatabase();
