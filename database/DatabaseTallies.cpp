@@ -74,8 +74,8 @@ void ForEachPurchase(const std::vector<stIndex>& index, Visit&& visit)
         }
         if (i + kPartsAhead < count) {
             const CPurchaseRecord* ahead = purchaseAt(i + kPartsAhead);
-            for (const auto& item : ahead->m_Items) __builtin_prefetch(item.get());
-            for (const auto& payment : ahead->m_Payments) __builtin_prefetch(payment.get());
+            for (const auto& item : ahead->m_Items) PrefetchRecord<CPurchaseItem>(item.get());
+            for (const auto& payment : ahead->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
         }
         visit(purchaseAt(i));
     }
