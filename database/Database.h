@@ -341,6 +341,8 @@ public:
     // The list emptied, then one zero activity row per basic dance item category.
     void PrepareBasicItemTotals(std::vector<stActivityCount>& list) const;
     void SumItemActivity(DATE from, DATE to, std::vector<stActivityCount>& list) const;
+    // The same for several periods (`second` unused), each purchase read once.
+    void SumItemActivity(const std::vector<stTallyPeriod<stActivityCount>>& periods) const;
     // "%8.2f" of the amounts of the rows whose category is of `type`, with the several-items row
     // when `contracts` is 1.
     void SumCategoryTotalsByType(std::string& text, const std::vector<stCodeTotal>& list, char type,

@@ -32,6 +32,55 @@ constexpr uint32_t ACCOUNT_TRANSACTION_AT = 1;
 constexpr uint32_t ACCOUNT_DISTRIBUTION_AT = 5;
 constexpr uint32_t ACCOUNT_FLAGS_AT = 9;
 
+// Asks for a record's memory before it is read: records are visited in index order, not in the
+// order they stand in memory, and each visit reads little of one.
+template <class Record>
+void PrefetchRecord(const void* record)
+{
+    const char* bytes = static_cast<const char*>(record);
+    for (size_t at = 0; at < sizeof(Record); at += 64) __builtin_prefetch(bytes + at);
+}
+
+// Each record of `index` at `positions`, in their order; every record when `positions` is null.
+template <class Record, class Visit>
+void ForEachRecordAt(const std::vector<stIndex>& index, const std::vector<size_t>* positions, Visit&& visit)
+{
+    constexpr size_t kAhead = 8;
+    const size_t count = positions == nullptr ? index.size() : positions->size();
+    auto recordAt = [&](size_t i) { return index[positions == nullptr ? i : (*positions)[i]].pItem; };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) PrefetchRecord<Record>(recordAt(i + kAhead));
+        visit(static_cast<Record*>(recordAt(i)));
+    }
+}
+
+// Each purchase of the index in its order, with what it holds asked for ahead of the visit in
+// three steps (the record, then the lists it holds, then their items and scheduled payments),
+// so that the chain of reads of one purchase does not wait on memory at every link.
+template <class Visit>
+void ForEachPurchase(const std::vector<stIndex>& index, Visit&& visit)
+{
+    constexpr size_t kRecordAhead = 24;
+    constexpr size_t kListsAhead = 16;
+    constexpr size_t kPartsAhead = 8;
+    const size_t count = index.size();
+    auto purchaseAt = [&](size_t i) { return static_cast<const CPurchaseRecord*>(index[i].pItem); };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) PrefetchRecord<CPurchaseRecord>(purchaseAt(i + kRecordAhead));
+        if (i + kListsAhead < count) {
+            const CPurchaseRecord* ahead = purchaseAt(i + kListsAhead);
+            __builtin_prefetch(ahead->m_Items.data());
+            __builtin_prefetch(ahead->m_Payments.data());
+        }
+        if (i + kPartsAhead < count) {
+            const CPurchaseRecord* ahead = purchaseAt(i + kPartsAhead);
+            for (const auto& item : ahead->m_Items) PrefetchRecord<CPurchaseItem>(item.get());
+            for (const auto& payment : ahead->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
+        }
+        visit(purchaseAt(i));
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -173,9 +222,8 @@ void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t co
 
 void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
 {
-    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
-        const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
+    ForEachPurchase(m_aIndex[TABLE_PURCHASE], [&](const CPurchaseRecord* purchase) {
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
         // A purchase of one item counts under that item's category; of several under "several";
         // one without items has no category at all.
         uint32_t code = TALLY_OTHER;
@@ -188,7 +236,7 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
         }
         if (mode == 5) {
             AddMerchandiseSales(*purchase, code, periods);
-            continue;
+            return;
         }
         if (mode == 1)
             for (const auto& period : periods)
@@ -203,11 +251,10 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
                         AddToCodeTotal(code, 1, payment->m_dAmount, *period.second);
                 }
         }
-    }
+    });
     if (mode != 2 && mode != 4) return;
-    for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
-        const CPaymentRecord* payment = static_cast<const CPaymentRecord*>(e.pItem);
-        if (payment->m_cReceived != 'R') continue;
+    ForEachRecordAt<const CPaymentRecord>(m_aIndex[TABLE_PAYMENT], nullptr, [&](const CPaymentRecord* payment) {
+        if (payment->m_cReceived != 'R') return;
         for (const auto& period : periods) {
             if (!InPeriod(payment->m_dDate, period.from, period.to)) continue;
             if (mode == 2) {
@@ -218,7 +265,7 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
                 AddToCodeTotal(GetTallyCode(payment->m_nField14), 1, payment->m_dAmount, *period.list);
             }
         }
-    }
+    });
 }
 
 void CDatabase::PrepareContractTypeTotals(std::vector<stContractTotal>& list) const
@@ -324,24 +371,36 @@ void CDatabase::PrepareBasicItemTotals(std::vector<stActivityCount>& list) const
 
 void CDatabase::SumItemActivity(DATE from, DATE to, std::vector<stActivityCount>& list) const
 {
+    SumItemActivity({{from, to, &list, nullptr}});
+}
+
+void CDatabase::SumItemActivity(const std::vector<stTallyPeriod<stActivityCount>>& periods) const
+{
     for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
         const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
         const bool active = purchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE;
-        const bool sold = InPeriod(purchase->m_dDate, from, to);
-        const bool closed = !active && InPeriod(purchase->m_dStamp2Date, from, to);
         for (const auto& item : purchase->m_Items) {
             const uint32_t code = item->m_nType;
             const bool lessons = item->m_cKind == 'p' || item->m_cKind == 's' || item->m_cKind == 'N';
             const uint32_t units = static_cast<uint32_t>(item->m_nLessonValue);
-            if (lessons && sold)
-                AddToActivityTotal('E', code, units, list, static_cast<uint32_t>(item->m_nCount));
+            if (lessons)
+                for (const auto& period : periods)
+                    if (InPeriod(purchase->m_dDate, period.from, period.to))
+                        AddToActivityTotal('E', code, units, *period.list, static_cast<uint32_t>(item->m_nCount));
             if (active) {
-                for (const auto& token : item->m_Tokens) AddScheduledActivity(from, to, code, *token, list);
-            } else if (lessons && closed) {
-                const uint32_t unused = item->GetUnusedCount();
-                if (unused > 0) AddToActivityTotal('C', code, units, list, unused);
                 for (const auto& token : item->m_Tokens)
-                    if (token->m_cState == 'U') AddScheduledActivity(from, to, code, *token, list);
+                    for (const auto& period : periods)
+                        AddScheduledActivity(period.from, period.to, code, *token, *period.list);
+                continue;
+            }
+            if (!lessons) continue;
+            // A purchase closed in the period: its lessons left count as cancelled then.
+            for (const auto& period : periods) {
+                if (!InPeriod(purchase->m_dStamp2Date, period.from, period.to)) continue;
+                const uint32_t unused = item->GetUnusedCount();
+                if (unused > 0) AddToActivityTotal('C', code, units, *period.list, unused);
+                for (const auto& token : item->m_Tokens)
+                    if (token->m_cState == 'U') AddScheduledActivity(period.from, period.to, code, *token, *period.list);
             }
         }
     }
@@ -362,28 +421,6 @@ void CDatabase::SumCategoryTotalsByType(std::string& text, const std::vector<stC
 // Payments by date
 
 namespace {
-
-// Asks for a record's memory before it is read: records are visited in index order, not in the
-// order they stand in memory, and each visit reads little of one.
-template <class Record>
-void PrefetchRecord(const void* record)
-{
-    const char* bytes = static_cast<const char*>(record);
-    for (size_t at = 0; at < sizeof(Record); at += 64) __builtin_prefetch(bytes + at);
-}
-
-// Each record of `index` at `positions`, in their order; every record when `positions` is null.
-template <class Record, class Visit>
-void ForEachRecordAt(const std::vector<stIndex>& index, const std::vector<size_t>* positions, Visit&& visit)
-{
-    constexpr size_t kAhead = 8;
-    const size_t count = positions == nullptr ? index.size() : positions->size();
-    auto recordAt = [&](size_t i) { return index[positions == nullptr ? i : (*positions)[i]].pItem; };
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) PrefetchRecord<Record>(recordAt(i + kAhead));
-        visit(static_cast<Record*>(recordAt(i)));
-    }
-}
 
 // The records a gathering of payment dates reads: payments and purchases, each at the positions
 // given (all when null).

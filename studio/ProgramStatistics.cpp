@@ -68,7 +68,7 @@ void CDatabase::ProgramStatisticsData(char mode, DATE start, DATE end, std::vect
             interviewed.insert(person->m_nCode);
         }
     }
-    const CSalesByInterview sales(m_aIndex[TABLE_PURCHASE], interviewed);
+    const CSalesByInterview sales(*this, interviewed);
     for (Interview& record : interviews) {
         const CPerson* person = record.person;
         const CInterview* interview = record.interview;

@@ -103,7 +103,7 @@ void CDatabase::MakeScheduleGridText(char mode, DATE start, DATE end, CTextArray
     const CGridAxisIndex timeIndex(times);
     const int cellColumns = columns - 1;
     std::vector<std::string> texts(static_cast<size_t>(timeRows) * static_cast<size_t>(cellColumns));
-    std::string kindText, shortText, longText;
+    std::string kindText, shortText;
     const CPersonLookup persons(m_aIndex[TABLE_PERSON]);
     for (stDataToken& entry : list) {
         const int d = dayIndex.Find(GetGridDay(entry.date));
@@ -122,7 +122,7 @@ void CDatabase::MakeScheduleGridText(char mode, DATE start, DATE end, CTextArray
             if (mode != 'M' || d >= cellColumns) continue;
             c = d;
         }
-        MakeEntryTexts(*this, &persons, &entry, kindText, shortText, longText, 1);
+        MakeEntryTexts(*this, &persons, &entry, kindText, shortText, nullptr, 1);
         std::string& text = texts[static_cast<size_t>(i) * static_cast<size_t>(cellColumns) + static_cast<size_t>(c)];
         if (daily)
             text = MakeCellLine(shortText);  // a later booking of the room replaces an earlier one

@@ -1,15 +1,18 @@
 #include "studio/SalesByInterview.h"
 
+#include "database/Database.h"
 #include "records/PurchaseRecord.h"
 #include "studio/GridPlacement.h"
 
-CSalesByInterview::CSalesByInterview(const std::vector<stIndex>& purchases,
-                                     const std::unordered_set<uint32_t>& persons)
+CSalesByInterview::CSalesByInterview(const CDatabase& database, const std::unordered_set<uint32_t>& persons)
 {
-    if (persons.empty()) return;
-    for (const stIndex& e : purchases) {
-        const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
-        if (persons.count(purchase->m_nPerson) != 0) m_ByPerson[purchase->m_nPerson].push_back(purchase);
+    const std::vector<stIndex>& purchases = *database.GetItemList(TABLE_PURCHASE);
+    for (uint32_t person : persons) {
+        std::vector<const CPurchaseRecord*>& own = m_ByPerson[person];
+        for (size_t at : database.FindPurchasesOf(person)) {
+            const auto* purchase = static_cast<const CPurchaseRecord*>(purchases[at].pItem);
+            if (purchase->m_nPerson == person) own.push_back(purchase);
+        }
     }
 }
 

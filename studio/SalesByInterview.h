@@ -1,8 +1,8 @@
 #pragma once
 // The purchases that resulted from an interview: those whose first purchaser is the interviewed
 // person and whose interview date is the interview's own date (compared to the second). Built
-// once from the purchase table for the persons asked about, so that each interview finds its
-// sales without a scan.
+// once for the persons asked about from the database's grouping of purchases by person, so that
+// neither an interview nor the whole set reads the purchase table.
 
 #include <cstdint>
 #include <unordered_map>
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "database/Index.h"
 
+class CDatabase;
 class CPurchaseRecord;
 
 class CSalesByInterview {
 public:
-    CSalesByInterview(const std::vector<stIndex>& purchases, const std::unordered_set<uint32_t>& persons);
+    CSalesByInterview(const CDatabase& database, const std::unordered_set<uint32_t>& persons);
     // The purchases of the person from the interview of that date, active or not, in table order.
     std::vector<const CPurchaseRecord*> Find(uint32_t person, DATE interviewDate) const;
 

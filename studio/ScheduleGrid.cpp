@@ -83,7 +83,7 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
     std::vector<std::string> texts(static_cast<size_t>(timeRows) * kDaysShown);
     std::vector<double> due(kDaysShown, 0.0), received(kDaysShown, 0.0);
     std::vector<std::string> dueTexts(kDaysShown), receivedTexts(kDaysShown);
-    std::string kindText, shortText, longText;
+    std::string kindText, shortText;
     const CPersonLookup persons(m_aIndex[TABLE_PERSON]);
     for (stDataToken& entry : list) {
         const int d = dayIndex.Find(GetGridDay(entry.date));
@@ -91,7 +91,7 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
         if (!IsEntryDone(entry, hideTaken)) {
             const int i = timeIndex.Find(GetGridTime(entry.date));
             if (i < 0) continue;
-            MakeEntryTexts(*this, &persons, &entry, kindText, shortText, longText, 1);
+            MakeEntryTexts(*this, &persons, &entry, kindText, shortText, nullptr, 1);
             texts[static_cast<size_t>(i) * kDaysShown + d] += MakeCellLine(shortText) + "|";
             entry.row = i;
             entry.column = d;
@@ -112,7 +112,7 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
             amount = payment->m_dAmount;
         }
         if (status != 'R' && status != 'S') continue;
-        MakeEntryTexts(*this, &persons, &entry, kindText, shortText, longText, 1);
+        MakeEntryTexts(*this, &persons, &entry, kindText, shortText, nullptr, 1);
         const std::string line = "|" + MakeCellLine(shortText);
         if (status == 'R') {
             received[d] = AddMoney(received[d], amount);

@@ -250,7 +250,7 @@ void CDatabase::ArrangeScheduleEntries(std::vector<stDataToken>& list)
         if (entry.date != 0.0) continue;
         if (!persons) persons = std::make_unique<CPersonLookup>(m_aIndex[TABLE_PERSON]);
         std::string kindText, shortText, longText;
-        MakeEntryTexts(*this, persons.get(), &entry, kindText, shortText, longText, 1);
+        MakeEntryTexts(*this, persons.get(), &entry, kindText, shortText, &longText, 1);
         places.push_back(place);
         undated.push_back({std::move(longText), order[place]});
     }

@@ -16,9 +16,11 @@ struct stNames {
     std::string fullForm;
 };
 
-stNames JoinNames(const std::string& first, const std::string& second)
+// The full form is left empty unless `full`.
+stNames JoinNames(const std::string& first, const std::string& second, bool full)
 {
-    return {JoinWithSlash(FormatInitialName(first), FormatInitialName(second)), JoinWithSlash(first, second)};
+    return {JoinWithSlash(FormatInitialName(first), FormatInitialName(second)),
+            full ? JoinWithSlash(first, second) : std::string()};
 }
 
 template <class T>
@@ -33,15 +35,19 @@ const T* At(const OwnedList<T>& list, int32_t index)
 void CDatabase::MakeScheduleText(const stDataToken* entry, std::string& kindText, std::string& shortText,
                                  std::string& longText, int32_t withTeacher)
 {
-    MakeEntryTexts(*this, nullptr, entry, kindText, shortText, longText, withTeacher);
+    MakeEntryTexts(*this, nullptr, entry, kindText, shortText, &longText, withTeacher);
 }
 
 void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stDataToken* entry, std::string& kindText,
-                    std::string& shortText, std::string& longText, int32_t withTeacher)
+                    std::string& shortText, std::string* longText, int32_t withTeacher)
 {
     kindText.clear();
     shortText.clear();
-    longText.clear();
+    const bool withLong = longText != nullptr;
+    if (withLong) longText->clear();
+    auto setLong = [&](auto&& make) {
+        if (withLong) *longText = make();
+    };
     if (entry == nullptr) return;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("In CDatabase::MakeScheduleText, %s\n", FormatTokenText(*entry).c_str());
@@ -62,12 +68,14 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
     case 'S':
     case 's': {
         const CScheduleRecord& record = *static_cast<const CScheduleRecord*>(entry->record);
-        const stNames names = JoinNames(teacherOf(record.m_nTeacher), nameOf(record.m_nStudent));
+        const stNames names = JoinNames(teacherOf(record.m_nTeacher), nameOf(record.m_nStudent), withLong);
         kindText = record.GetRepeatText();
         shortText = names.shortForm.empty() ? record.m_sText
                                             : Format("%s, %s", names.shortForm.c_str(), record.m_sText.c_str());
-        longText = names.fullForm.empty() ? record.m_sText
+        setLong([&] {
+            return names.fullForm.empty() ? record.m_sText
                                           : Format("%s, %s", names.fullForm.c_str(), record.m_sText.c_str());
+        });
         break;
     }
     case 'T': {
@@ -77,22 +85,23 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         if (token == nullptr) return;
         const std::string typeName = item->GetTypeName(&database);
         kindText = token->m_cKind == 'T' ? Format("Unlim. %s", typeName.c_str()) : Capitalize(typeName);
-        const stNames names = JoinNames(teacherOf(token->m_nField8), nameOf(purchase.m_nPerson));
+        const stNames names = JoinNames(teacherOf(token->m_nField8), nameOf(purchase.m_nPerson), withLong);
         shortText = Format(token->m_cState == 'U' ? "*%s, %s" : "%s, %s", names.shortForm.c_str(), kindText.c_str());
+        if (!withLong) break;
         const char* full = names.fullForm.c_str();
         const char* itemName = item->m_sName.c_str();
         if (token->m_cState == 'c') {
-            longText = Format("[%s, %s] cancelled", full, itemName);
+            *longText = Format("[%s, %s] cancelled", full, itemName);
         } else if (item->m_cKind == 'N') {
-            longText = Format("%s, %s, %u left", full, itemName, item->GetUnusedCount());
+            *longText = Format("%s, %s, %u left", full, itemName, item->GetUnusedCount());
         } else if (item->m_cKind == 'T') {
             // A time-limited item runs its days from the purchase's start.
             const DATE ending = AddToDate(purchase.m_dStartDate, item->m_nCount, 0, 0, 0);
-            longText = Format("%s, %s, ending %s", full, itemName, FormatDateTime(ending, "%m/%d/%Y").c_str());
+            *longText = Format("%s, %s, ending %s", full, itemName, FormatDateTime(ending, "%m/%d/%Y").c_str());
         } else {
-            longText = Format("%s, %s", full, itemName);
+            *longText = Format("%s, %s", full, itemName);
         }
-        if (entry->count > 1) longText += Format(" (%u items unscheduled)", entry->count);
+        if (entry->count > 1) *longText += Format(" (%u items unscheduled)", entry->count);
         break;
     }
     case '$': {
@@ -102,7 +111,7 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
                        ? Capitalize(typeName)
                        : std::string("No basic type");
         shortText = item.m_sName;
-        longText = item.m_sName;
+        setLong([&] { return item.m_sName; });
         break;
     }
     case 'p': {
@@ -113,7 +122,7 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         kindText = Format("Payment $%.2f", payment->m_dAmount);
         shortText = Format(payment->m_cKind == 'R' ? "*%s, %s" : "%s, %s", FormatInitialName(payer).c_str(),
                            kindText.c_str());
-        longText = Format("%s %s", payer.c_str(), purchase.m_sDescription.c_str());
+        setLong([&] { return Format("%s %s", payer.c_str(), purchase.m_sDescription.c_str()); });
         break;
     }
     case 'P': {
@@ -122,7 +131,7 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
                           payment.m_dAmount);
         shortText = Format(payment.m_cReceived == 'R' ? "*Payment, %s" : "Payment, %s",
                            FormatInitialName(payment.m_sName).c_str());
-        longText = Format("%s %s", payment.m_sName.c_str(), payment.m_sText.c_str());
+        setLong([&] { return Format("%s %s", payment.m_sName.c_str(), payment.m_sText.c_str()); });
         break;
     }
     case 'B':
@@ -132,7 +141,7 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         kindText = entry->type == 'B' ? "Birthday" : "Anniversary";
         const char* pattern = entry->type == 'B' ? "%s, Birthday" : "%s, Anniversary";
         shortText = Format(pattern, FormatInitialName(name).c_str());
-        longText = Format(pattern, name.c_str());
+        setLong([&] { return Format(pattern, name.c_str()); });
         break;
     }
     case 'D':
@@ -145,17 +154,17 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         if (entry->type == 'D') {
             kindText = "Deadline";
             shortText = Format("%s, Deadline", FormatInitialName(name).c_str());
-            longText = Format("%s, Lesson based on interview", name.c_str());
+            setLong([&] { return Format("%s, Lesson based on interview", name.c_str()); });
         } else if (entry->type == 'M') {
-            const stNames names = JoinNames(nameOf(interview->m_nField17), name);
+            const stNames names = JoinNames(nameOf(interview->m_nField17), name, withLong);
             kindText = "Mail out";
             shortText = Format("%s, Mailout", names.shortForm.c_str());
-            longText = Format("%s, Mailout based on interview", names.fullForm.c_str());
+            setLong([&] { return Format("%s, Mailout based on interview", names.fullForm.c_str()); });
         } else {
-            const stNames names = JoinNames(nameOf(interview->m_nField4), name);
+            const stNames names = JoinNames(nameOf(interview->m_nField4), name, withLong);
             kindText = interview->m_cField19 == 'P' ? "Phone" : interview->m_cField19 == 'V' ? "Interview" : "Next contact";
             shortText = Format("%s, %s", names.shortForm.c_str(), kindText.c_str());
-            longText = Format("%s, %s based on interview", names.fullForm.c_str(), kindText.c_str());
+            setLong([&] { return Format("%s, %s based on interview", names.fullForm.c_str(), kindText.c_str()); });
         }
         break;
     }

@@ -51,12 +51,29 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         const auto it = rowOf.find(code);
         return it == rowOf.end() ? nullptr : it->second;
     };
+    // One walk of the person table gathers the employees, the period's interviews and its guests.
     std::unordered_map<uint32_t, stTeacherActivityData*> employeeRow;
+    std::vector<std::pair<const CPerson*, const CInterview*>> interviews;
+    std::unordered_set<uint32_t> interviewed;
+    std::vector<const CPerson*> guests;
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* p = static_cast<const CPerson*>(e.pItem);
-        if (p->m_cType != 'E') continue;
-        if (trace) WriteDiagnosticFormat("Process teacher %s %u\n", MakeTraceName(*this, p->m_nCode).c_str(), p->m_nCode);
-        if (stTeacherActivityData* row = findRow(p->m_nCode)) employeeRow.emplace(p->m_nCode, row);
+        const CPerson* person = static_cast<const CPerson*>(e.pItem);
+        if (person->m_cType == 'E') {
+            if (trace)
+                WriteDiagnosticFormat("Process teacher %s %u\n", MakeTraceName(*this, person->m_nCode).c_str(),
+                                      person->m_nCode);
+            if (stTeacherActivityData* row = findRow(person->m_nCode)) employeeRow.emplace(person->m_nCode, row);
+        }
+        for (const auto& interview : person->m_Interviews) {
+            if (!inPeriod(interview->m_dDate)) continue;
+            interviews.emplace_back(person, interview.get());
+            interviewed.insert(person->m_nCode);
+        }
+        // A guest of the period by the date of visit (the date the person page shows for a guest;
+        // the record's creation when none was given).
+        if (person->m_cStatus == 'G' &&
+            inPeriod(person->m_dBirthday != 0.0 ? person->m_dBirthday : person->m_dStamp1Date))
+            guests.push_back(person);
     }
     auto creditedRow = [&](uint32_t code) -> stTeacherActivityData* {
         const auto it = employeeRow.find(code);
@@ -64,17 +81,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
     };
 
     // Interviews of the period with the sales that resulted from them.
-    std::vector<std::pair<const CPerson*, const CInterview*>> interviews;
-    std::unordered_set<uint32_t> interviewed;
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* person = static_cast<const CPerson*>(e.pItem);
-        for (const auto& interview : person->m_Interviews) {
-            if (!inPeriod(interview->m_dDate)) continue;
-            interviews.emplace_back(person, interview.get());
-            interviewed.insert(person->m_nCode);
-        }
-    }
-    const CSalesByInterview sales(m_aIndex[TABLE_PURCHASE], interviewed);
+    const CSalesByInterview sales(*this, interviewed);
     for (const auto& [person, interview] : interviews) {
         uint32_t teacher = interview->m_nField4;
         uint32_t supervisor = interview->m_nField5;
@@ -112,13 +119,9 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         }
     }
 
-    // Guests of the period, by their date of visit (the date the person page shows for a guest;
-    // the record's creation when none was given): to the person credited with them.
+    // Guests of the period: to the person credited with them.
     std::unique_ptr<CPersonLookup> persons;
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* guest = static_cast<const CPerson*>(e.pItem);
-        if (guest->m_cStatus != 'G') continue;
-        if (!inPeriod(guest->m_dBirthday != 0.0 ? guest->m_dBirthday : guest->m_dStamp1Date)) continue;
+    for (const CPerson* guest : guests) {
         uint32_t credited = bySupervisor ? guest->m_nCode28 : guest->m_nTeacher;
         if (!IsSet(credited) && IsSet(guest->m_nCode30)) {
             if (!persons) persons = std::make_unique<CPersonLookup>(m_aIndex[TABLE_PERSON]);
@@ -178,16 +181,18 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         // Lessons taken or cancelled in the period (a cancelled one when it was cancelled).
         for (const auto& item : purchase->m_Items) {
             for (const auto& token : item->m_Tokens) {
-                stTeacherActivityData* row = creditedRow(token->m_nField8);
-                if (row == nullptr) continue;
-                if (trace)
+                if (trace && creditedRow(token->m_nField8) != nullptr)
                     WriteDiagnosticFormat(" Test activities for teacher %u: %s, schedulable %s, duration %u\n",
                                           token->m_nField8, item->m_sName.c_str(),
                                           FormatBool(token->m_cKind == 'p' ? 1 : 0).c_str(),
                                           static_cast<uint32_t>(token->m_nLessonValue));
+                // The token's own fields first: the teacher's row is looked up only for a lesson
+                // of the period.
                 if (token->m_cKind != 'p') continue;
                 if (token->m_cState != 'c' && token->m_cState != 'U') continue;
                 if (!inPeriod(token->m_cState == 'c' ? token->m_dStampDate : token->m_dDate)) continue;
+                stTeacherActivityData* row = creditedRow(token->m_nField8);
+                if (row == nullptr) continue;
                 if (trace) WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", item->m_sName.c_str());
                 AddToActivityTotal(token->m_cState == 'c' ? 'C' : 'U', item->m_nType,
                                    static_cast<uint32_t>(token->m_nLessonValue), row->aActivities, 1);

@@ -36,11 +36,12 @@ void CActivityHourGrid::MakeGrid()
     const std::vector<stPeriod> periods = Periods();
     {
         host::WaitCursor wait;
+        std::vector<stTallyPeriod<stActivityCount>> tallies;
         for (size_t p = 0; p < 3; ++p) {
-            arrays[p]->clear();
             m_pDB->PrepareBasicItemTotals(*arrays[p]);
-            m_pDB->SumItemActivity(periods[p].start, periods[p].end, *arrays[p]);
+            tallies.push_back({periods[p].start, periods[p].end, arrays[p], nullptr});
         }
+        m_pDB->SumItemActivity(tallies);
     }
     SizeTable(3 * static_cast<int>(m_aWeek.size()) + 4, 7);
     SetHeaders({"Type", "Number|enrolled", "Units|enrolled", "Number|taken", "Units|taken",

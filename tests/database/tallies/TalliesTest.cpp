@@ -557,11 +557,33 @@ TEST_F(TalliesTest, ItemActivity)
     db_->SumItemActivity(kFrom, kTo, list);
 
     using Row = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>;
-    std::vector<Row> rows;
-    for (const stActivityCount& t : list)
-        rows.emplace_back(t.nCode, t.nEnrolled, t.nEnrolledUnits, t.nTaken, t.nTakenUnits, t.nCancelled,
-                          t.nCancelledUnits);
-    EXPECT_EQ(rows, (std::vector<Row>{{waltz, 3, 150, 2, 75, 1, 50}, {tango, 0, 0, 2, 75, 3, 90}}));
+    auto figures = [](const std::vector<stActivityCount>& counts) {
+        std::vector<Row> rows;
+        for (const stActivityCount& t : counts)
+            rows.emplace_back(t.nCode, t.nEnrolled, t.nEnrolledUnits, t.nTaken, t.nTakenUnits, t.nCancelled,
+                              t.nCancelledUnits);
+        return rows;
+    };
+    const std::vector<Row> inPeriod = figures(list);
+    EXPECT_EQ(inPeriod, (std::vector<Row>{{waltz, 3, 150, 2, 75, 1, 50}, {tango, 0, 0, 2, 75, 3, 90}}));
+
+    // Several periods, overlapping, in one walk: each as it is alone.
+    const std::vector<std::pair<DATE, DATE>> spans = {{kFrom, kTo}, {0.0, kFrom}, {kBefore, kAfter + 1.0}};
+    std::vector<std::vector<stActivityCount>> together(spans.size());
+    std::vector<stTallyPeriod<stActivityCount>> periods;
+    for (size_t p = 0; p < spans.size(); ++p) {
+        db_->PrepareBasicItemTotals(together[p]);
+        periods.push_back({spans[p].first, spans[p].second, &together[p], nullptr});
+    }
+    db_->SumItemActivity(periods);
+    for (size_t p = 0; p < spans.size(); ++p) {
+        std::vector<stActivityCount> alone;
+        db_->PrepareBasicItemTotals(alone);
+        db_->SumItemActivity(spans[p].first, spans[p].second, alone);
+        EXPECT_EQ(figures(together[p]), figures(alone)) << "period " << p;
+    }
+    EXPECT_EQ(figures(together[0]), inPeriod);
+    EXPECT_NE(figures(together[2]), inPeriod);
 }
 
 // ---------------------------------------------------------------------------------------------
