@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -80,8 +81,8 @@ struct stExportLine {
     bool bVendor = false;          // a payment's own name: a vendor's
 };
 
-// A transaction in the date order: the sort moves what its lines need along with its key, so that
-// they are then read in the order they are written.
+// A transaction and its date: the entries stay in the order they were gathered, and only their
+// positions are put in date order (the entries moved by the sort would need twice their memory).
 struct stExportEntry {
     uint64_t key = 0;  // DateKey of its date
     stExportLine line;
@@ -270,7 +271,7 @@ void CDatabase::ExportTransactionsIIF()
 
     // The paid payments from the start on whose account names a transaction type. What each line
     // needs is taken while the records are read in the order they stand in memory; only the
-    // entries are then put in date order.
+    // entries' positions are then put in date order.
     size_t candidates = m_aIndex[TABLE_PAYMENT].size();
     for (const stIndex& e : m_aIndex[TABLE_PURCHASE])
         candidates += static_cast<const CPurchaseRecord*>(e.pItem)->m_Payments.size();
@@ -315,14 +316,17 @@ void CDatabase::ExportTransactionsIIF()
     auto nameOf = [&nameText](const stExportName& payer) {
         return std::string_view(nameText).substr(payer.offset, payer.size);
     };
-    list_sort::StableRadixSort(entries, [](const stExportEntry& entry) { return entry.key; });
+    std::vector<uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    list_sort::StableRadixSort(order, [&entries](uint32_t at) { return entries[at].key; });
 
     // The header names every customer and vendor in order of first use and says whether any line
     // splits: all are known before the first transaction is written.
     std::vector<std::string_view> customers, vendors;
     std::unordered_set<std::string_view> customerSet, vendorSet;
     customerSet.reserve(names.size());
-    for (const stExportEntry& entry : entries) {
+    for (uint32_t at : order) {
+        const stExportEntry& entry = entries[at];
         const stExportLine& line = entry.line;
         std::string_view name;
         bool vendor = false;
@@ -389,7 +393,8 @@ void CDatabase::ExportTransactionsIIF()
     std::string_view amount, splitAmount;
     uint64_t amountBits = 0;
     uint32_t amountAccount = NO_CODE;
-    for (const stExportEntry& entry : entries) {
+    for (uint32_t at : order) {
+        const stExportEntry& entry = entries[at];
         const stExportLine& line = entry.line;
         const stExportAccount& account = accounts[line.account];
         std::string_view docNumber, memo, name;

@@ -88,6 +88,9 @@ void FillDocument(QTextDocument* doc, const RtfDocument& rtf)
 {
     doc->clear();
     QTextCursor c(doc);
+    // One edit: the document tells its change, and the box moves its caret, once at the end
+    // rather than after each inserted run.
+    c.beginEditBlock();
     bool first = true;
     for (const RtfParagraph& p : rtf.paragraphs) {
         QTextCharFormat cf = CharFormat(p.runs.empty() ? RtfRun{} : p.runs.front());
@@ -100,6 +103,7 @@ void FillDocument(QTextDocument* doc, const RtfDocument& rtf)
         first = false;
         for (const RtfRun& r : p.runs) c.insertText(ToQ(r.text), CharFormat(r));
     }
+    c.endEditBlock();
 }
 
 class RichTextEdit : public QTextEdit {
@@ -192,7 +196,11 @@ void RichEdit::SetDocument(const RtfDocument& document)
 {
     if (!impl_->edit) return;
     impl_->edit->filling = true;
-    FillDocument(impl_->edit->document(), document);
+    // A document put in is not undone: the undo history starts with it.
+    QTextDocument* doc = impl_->edit->document();
+    doc->setUndoRedoEnabled(false);
+    FillDocument(doc, document);
+    doc->setUndoRedoEnabled(true);
     impl_->edit->filling = false;
     impl_->edit->accepted = impl_->edit->toPlainText();
     impl_->edit->moveCursor(QTextCursor::Start);

@@ -264,6 +264,32 @@ TEST_F(ControlsTest, TypedKeysStopAtTheLimit)
     });
 }
 
+// A document put into the rich text box is one change: the caret is told once, not after each
+// run (opening a long report took minutes), and undo does not take the document apart.
+TEST_F(ControlsTest, RichEditTakesADocumentAsOneChange)
+{
+    WithDialog([&](ControlsDialog& d) {
+        ui::RichEdit rich;
+        ASSERT_TRUE(rich.Create(&d, ui::DCRect{0, 0, 200, 100}, 70));
+        ui::RtfDocument doc;
+        for (int i = 0; i < 100; ++i) {
+            ui::RtfRun bold{" paid"};
+            bold.bold = true;
+            doc.paragraphs.push_back({});
+            doc.paragraphs.back().runs = {{"Line " + std::to_string(i)}, bold};
+        }
+        int told = 0;
+        rich.SetSelectionChanged([&] { ++told; });
+        rich.SetDocument(doc);
+        EXPECT_LE(told, 2);
+        const std::string text = rich.GetPlainText();
+        EXPECT_EQ(text.substr(0, 19), "Line 0 paid\nLine 1 ");
+        rich.Undo();
+        EXPECT_EQ(rich.GetPlainText(), text);
+        EXPECT_FALSE(rich.IsModified());
+    });
+}
+
 TEST_F(ControlsTest, RadioClickClearsOnlyItsOwnGroup)
 {
     WithDialog([](ControlsDialog& d) {
