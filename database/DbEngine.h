@@ -248,6 +248,8 @@ public:
     bool IsDatabaseLockRequestOK();
     void RequestLockPermission(uint8_t kind, uint32_t value);
     void SendUnlockNotice(uint8_t kind, uint32_t value);
+    // A lock message to the manager: through this copy's own queue when it is the manager.
+    void SendToLockManager(char type, uint8_t kind, uint32_t value);
     // The record's header location from the item's key (the file's header array here).
     virtual uint32_t FindRecordLoc(uint32_t table, uint32_t key);
     // Writes own user code to a lock byte in one step with testing it: 1 written, 0 held by
@@ -266,6 +268,10 @@ public:
     // Clears the stamp at `loc` (a lock byte, or a record header when `header`) when it names
     // another user whose copy no longer holds its companion byte. True when it was cleared.
     bool ClearStampOfGoneHolder(uint32_t loc, bool header);
+    // Takes a byte range of the file that other copies hold only briefly (for one transfer or
+    // flush), trying again for about `waitMs` milliseconds. False when it stayed held; the
+    // lock's error is then the thread's last file error.
+    bool TakeBriefRange(uint64_t at, uint32_t length, uint32_t waitMs);
 
     // --- Messages between running copies (DbEngineMessages.cpp). ---
     std::string FormatLanMessage(char type, uint8_t kind, uint32_t value);
@@ -545,10 +551,12 @@ private:
     // Pumps messages (through the box when there is one) and processes lines that no window
     // will deliver; true when the user aborted.
     bool PumpLockWait(CDialogWaitBox* box);
-    // First lock held by another user for the wait, as the wait box's text ("" when none).
+    // First lock held by another user for the wait, as the wait box's text ("" when none);
+    // `onAskedLock` tells whether that hold is on the lock the wait asks for.
     std::string FindBlockingLock(char lockType, const std::string& purpose, uint32_t table,
                                  uint32_t value, bool testRecords,
-                                 const std::vector<uint32_t>* tableList, bool consultGranted);
+                                 const std::vector<uint32_t>* tableList, bool consultGranted,
+                                 bool* onAskedLock = nullptr);
     void RecountLanUsers();
     bool HasGrant(uint8_t kind, uint32_t value) const;
     void ForgetHeldPermission(uint8_t kind, uint32_t value);

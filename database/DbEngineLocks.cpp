@@ -18,16 +18,20 @@ namespace {
 
 // The handshake loop's pause; it wakes at once when a message arrives.
 constexpr uint32_t kHandshakePollMs = 50;
-// How long the handshake waits before it shows its wait box.
-constexpr uint64_t kHandshakeBoxDelayMs = 250;
+// How long a lock wait goes on before it shows its wait box.
+constexpr uint64_t kLockBoxDelayMs = 250;
 // A request still unanswered after this long is sent again. The manager neither stores nor
 // queues a request twice, and a manager that has gone away is found by the failed send.
 constexpr uint64_t kRequestRepeatMs = 1000;
-// Tries to take a stamp's byte range, which other copies hold only for a transfer.
-constexpr int kStampRangeTries = 2000;
-// Tries to take a stamp's companion byte, which another copy holds only while it probes a
-// stamp under that stamp's range.
-constexpr int kCompanionTries = 50;
+// How long a stamp's byte range is tried, which other copies hold only for a transfer.
+constexpr uint32_t kStampRangeWaitMs = 2000;
+// How long a stamp's companion byte is tried, which another copy holds only while it probes
+// a stamp under that stamp's range.
+constexpr uint32_t kCompanionWaitMs = 50;
+// A brief hold is mostly one flush: the first looks follow within microseconds, later ones
+// at most a millisecond apart.
+constexpr uint32_t kFirstRangePauseUs = 20;
+constexpr uint32_t kLongestRangePauseUs = 1000;
 
 bool SameLock(const stLockSpec& a, const stLockSpec& b) {
     return a.sOwner == b.sOwner && a.nKind == b.nKind && a.nValue == b.nValue;
@@ -75,14 +79,24 @@ int CDbEngine::IsAnyRecordLocked(int mode, uint32_t& loc) {
 // ---------------------------------------------------------------------------------------------
 // Companion holds of the stamps: a stamp whose holder died is found and cleared
 
+bool CDbEngine::TakeBriefRange(uint64_t at, uint32_t length, uint32_t waitMs) {
+    const uint64_t budgetUs = static_cast<uint64_t>(waitMs) * 1000u;
+    uint64_t waitedUs = 0;
+    uint32_t pauseUs = kFirstRangePauseUs;
+    while (!m_File.Lock(at, length)) {
+        if (waitedUs >= budgetUs) return false;
+        host::Clock::SleepMicroseconds(pauseUs);
+        waitedUs += pauseUs;
+        pauseUs = std::min(pauseUs * 2, kLongestRangePauseUs);
+    }
+    return true;
+}
+
 bool CDbEngine::HoldStampCompanion(uint32_t loc) {
     const uint64_t at = kStampCompanionOffset + loc;
     // LockFile refuses a range this handle holds already: give it up and take it anew.
     m_File.Unlock(at, 1);
-    for (int tries = 0; tries < kCompanionTries; ++tries) {
-        if (m_File.Lock(at, 1)) return true;
-        host::Clock::Sleep(1);
-    }
+    if (TakeBriefRange(at, 1, kCompanionWaitMs)) return true;
     // The trace keeps the lock's error for the caller.
     const host::FileError error = host::LastFileError();
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::HoldStampCompanion at %u not taken\n", loc);
@@ -107,12 +121,7 @@ int CompanionRefused() {
 
 bool CDbEngine::ClearOwnLockByte(uint32_t loc) {
     const uint8_t own = GetCurrentUserCode();
-    bool ranged = false;
-    for (int tries = 0; tries < kStampRangeTries && !ranged; ++tries) {
-        ranged = m_File.Lock(loc, 1);
-        if (!ranged) host::Clock::Sleep(1);
-    }
-    if (!ranged) {
+    if (!TakeBriefRange(loc, 1, kStampRangeWaitMs)) {
         // The range stays taken: the guarded transfer waits for it, then the companion goes.
         uint8_t owner = ReadByteAt(loc);
         if (m_bLastByteReadFailed || owner != own) return false;
@@ -137,12 +146,7 @@ bool CDbEngine::ClearStampOfGoneHolder(uint32_t loc, bool header) {
     const uint32_t length = header ? DB_HEADER_LEN : 1;
     // The stamp's range first, then its companion: the order every holder keeps, so a holder
     // that sets or clears its stamp is never taken for a gone one.
-    bool ranged = false;
-    for (int tries = 0; tries < kStampRangeTries && !ranged; ++tries) {
-        ranged = m_File.Lock(loc, length);
-        if (!ranged) host::Clock::Sleep(1);
-    }
-    if (!ranged) return false;
+    if (!TakeBriefRange(loc, length, kStampRangeWaitMs)) return false;
     bool cleared = false;
     uint8_t raw[DB_HEADER_LEN];
     if (ReadFileBlockNoLock(m_File, loc, raw, length) == length) {
@@ -182,11 +186,7 @@ int CDbEngine::TestAndSetLockByte(uint32_t loc) {
     const uint8_t own = GetCurrentUserCode();
     // The stamp's range is taken even by a copy that is alone on the file: another copy may
     // open it meanwhile, and its test and set must not interleave with this one.
-    int tries = 0;
-    while (!m_File.Lock(loc, 1)) {
-        if (++tries >= kStampRangeTries) return -1;
-        host::Clock::Sleep(1);
-    }
+    if (!TakeBriefRange(loc, 1, kStampRangeWaitMs)) return -1;
     int result;
     uint8_t value = 0;
     const uint64_t companion = kStampCompanionOffset + loc;
@@ -213,11 +213,7 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc) {
     const uint8_t own = GetCurrentUserCode();
     // The stamp's range is taken even by a copy that is alone on the file: another copy may
     // open it meanwhile, and its test and set must not interleave with this one.
-    int tries = 0;
-    while (!m_File.Lock(loc, DB_HEADER_LEN)) {
-        if (++tries >= kStampRangeTries) return -1;
-        host::Clock::Sleep(1);
-    }
+    if (!TakeBriefRange(loc, DB_HEADER_LEN, kStampRangeWaitMs)) return -1;
     int result = -1;
     uint8_t raw[DB_HEADER_LEN];
     if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) {
@@ -255,11 +251,17 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc) {
 
 std::string CDbEngine::FindBlockingLock(char lockType, const std::string& purpose, uint32_t table,
                                         uint32_t value, bool testRecords,
-                                        const std::vector<uint32_t>* tableList, bool consultGranted) {
+                                        const std::vector<uint32_t>* tableList, bool consultGranted,
+                                        bool* onAskedLock) {
     const char* what = purpose.c_str();
+    if (onAskedLock != nullptr) *onAskedLock = false;
+    auto held = [&](bool asked, std::string text) {
+        if (onAskedLock != nullptr) *onAskedLock = asked;
+        return text;
+    };
     if (IsDatabaseLocked(2))
-        return Format("Database locked by %s. Waiting to %s. ",
-                      GetUserName(ReadByteAt(DB_LOCK_AREA_LOC)).c_str(), what);
+        return held(lockType == 'D', Format("Database locked by %s. Waiting to %s. ",
+                                            GetUserName(ReadByteAt(DB_LOCK_AREA_LOC)).c_str(), what));
     std::vector<uint32_t> tables;
     if (tableList != nullptr && !tableList->empty())
         tables = *tableList;
@@ -270,12 +272,14 @@ std::string CDbEngine::FindBlockingLock(char lockType, const std::string& purpos
     if (lockType == 'T' || lockType == 'D') {
         for (uint32_t t : tables)
             if (IsTableLocked(t, 2))
-                return Format("Table locked by %s. Waiting to %s. ",
-                              GetUserName(ReadByteAt(DB_LOCK_AREA_LOC + t)).c_str(), what);
+                return held(lockType == 'T' && t == table,
+                            Format("Table locked by %s. Waiting to %s. ",
+                                   GetUserName(ReadByteAt(DB_LOCK_AREA_LOC + t)).c_str(), what));
     }
     if (lockType == 'R') {
         uint32_t loc = FindRecordLoc(table, value);
-        if (loc != LOC_NONE && IsRecordLocked(2, loc)) return Format("Record at %u locked. Waiting to %s. ", loc, what);
+        if (loc != LOC_NONE && IsRecordLocked(2, loc))
+            return held(true, Format("Record at %u locked. Waiting to %s. ", loc, what));
     }
     if (lockType == 'D' && testRecords) {
         uint32_t loc = LOC_NONE;
@@ -290,7 +294,7 @@ std::string CDbEngine::FindBlockingLock(char lockType, const std::string& purpos
     if (consultGranted) {
         for (const stLockSpec& g : m_aGrantedLocks)
             if (g.nKind == m_nWaitKind && g.nValue == m_nWaitValue && g.sOwner != m_sComputerName)
-                return Format("Waiting for permission to lock before %s. ", what);
+                return held(true, Format("Waiting for permission to lock before %s. ", what));
     }
     return std::string();
 }
@@ -367,56 +371,87 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
         return result;
     };
 
-    // Locks held by another user, in the file (and, on the manager, in its grants).
-    std::string blocking = FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, withManager);
-    // Another desk's hold mostly ends within milliseconds (a save): look again soon at first,
-    // then less often; a message from another desk ends the pause at once.
-    uint32_t pauseMs = 1;
-    while (!blocking.empty()) {
-        if (box == nullptr) {
-            box = ShowWaitBox(waitText(blocking), true, 0);
+    // The permission is noted as held, so that a second grant for it is not taken for the
+    // grant of a wait given up.
+    auto granted = [&]() {
+        if (std::none_of(m_aHeldPermissions.begin(), m_aHeldPermissions.end(),
+                         [&](const stLockSpec& h) { return h.nKind == kind && h.nValue == lockValue; }))
+            m_aHeldPermissions.push_back({m_sComputerName, kind, lockValue});
+        return true;
+    };
+    // Either wait shows its box only once it has gone on long enough for the user to see it.
+    const uint64_t waitStart = host::Clock::TickCount();
+    auto showBoxInTime = [&](const std::string& text, bool retext) {
+        if (box == nullptr && host::Clock::TickCount() - waitStart >= kLockBoxDelayMs) {
+            box = ShowWaitBox(waitText(text), true, 0);
             m_pLockWaitBox = box;
-        } else {
-            box->SetStepText(waitText(blocking));
+        } else if (box != nullptr && retext) {
+            box->SetStepText(waitText(text));
         }
+    };
+    auto giveBack = [&]() {
+        if (m_bLockMngrOnLine) SendToLockManager('u', kind, lockValue);
+    };
+
+    // Locks held by another user, in the file (and, on the manager, in its grants).
+    bool onAskedLock = false;
+    std::string blocking =
+        FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, withManager, &onAskedLock);
+    // Another desk's hold mostly ends within milliseconds (a save): look again soon at first,
+    // then less often; a message from another desk ends the pause at once. While the hold is
+    // on the very lock asked for, the request waits in the manager's queue meanwhile, and the
+    // grant that the holder's release brings ends the wait. A request made while something
+    // else holds (a record, a table) is given back, and none is made again in this wait: its
+    // holder may need the permission to finish.
+    uint32_t pauseMs = 1;
+    bool requested = false, gaveBack = false;
+    while (!blocking.empty()) {
+        if (withManager && onAskedLock && !requested && !gaveBack) {
+            m_aLockResponses.clear();
+            RequestLockPermission(kind, lockValue);
+            requested = true;
+        } else if (requested && !onAskedLock) {
+            giveBack();
+            m_aLockResponses.clear();
+            requested = false;
+            gaveBack = true;
+        }
+        showBoxInTime(blocking, true);
+        m_IncomingMessages.WaitForLines(pauseMs);
+        pauseMs = std::min(pauseMs * 2, kHandshakePollMs);
+        // What arrived meanwhile (an unlock notice, a grant) is taken in before the next look.
         if (PumpLockWait(box)) {
             if (DiagnosticLevel > 0)
                 WriteDiagnosticString("CDbEngine::WaitForLockPermission exit - database locked. User abort wait.\n");
+            if (requested) giveBack();
             return finish(false);
         }
-        m_IncomingMessages.WaitForLines(pauseMs);
-        pauseMs = std::min(pauseMs * 2, kHandshakePollMs);
-        blocking = FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, withManager);
+        blocking = FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, withManager,
+                                    &onAskedLock);
     }
     // Alone, or without a manager: no permission to ask for.
     if (!withManager) return finish(true);
     if (HasGrant(kind, lockValue)) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticString("CDbEngine::WaitForLockPermission exit - database unlocked during wait before loop.\n");
-        return finish(true);
+        return finish(granted());
     }
 
-    m_aLockResponses.clear();
-    RequestLockPermission(kind, lockValue);
+    // A request made during the wait stands: the manager has it queued or its grant is on the way.
+    if (!requested) {
+        m_aLockResponses.clear();
+        RequestLockPermission(kind, lockValue);
+    }
     uint64_t lastRequest = host::Clock::TickCount();
-    const uint64_t requested = lastRequest;
     bool result = false;
     for (;;) {
-        // The manager mostly answers at once: the box comes up only for a wait the user sees.
-        if (box == nullptr && host::Clock::TickCount() - requested >= kHandshakeBoxDelayMs) {
-            box = ShowWaitBox(waitText(Format("Waiting for permission to lock before %s. ", purpose.c_str())), true, 0);
-            m_pLockWaitBox = box;
-        }
+        // The manager mostly answers at once.
+        showBoxInTime(Format("Waiting for permission to lock before %s. ", purpose.c_str()), false);
         if (PumpLockWait(box)) {
             if (DiagnosticLevel > 0)
                 WriteDiagnosticString("CDbEngine::WaitForLockPermission 3 - User abort wait for handshake.\n");
             // Give back the request, so that no grant is left behind for a wait given up.
-            if (m_bLockMngrOnLine) {
-                if (m_sLockMngrName == m_sComputerName)
-                    SendThisUserMessage('u', kind, lockValue);
-                else
-                    SendAnotherUserMessage(m_sLockMngrName, 'u', kind, lockValue);
-            }
+            giveBack();
             break;
         }
         if (!m_bLockMngrOnLine) {
@@ -426,10 +461,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
         }
         if (FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, false).empty() &&
             HasGrant(kind, lockValue)) {
-            result = true;
-            if (std::none_of(m_aHeldPermissions.begin(), m_aHeldPermissions.end(),
-                             [&](const stLockSpec& h) { return h.nKind == kind && h.nValue == lockValue; }))
-                m_aHeldPermissions.push_back({m_sComputerName, kind, lockValue});
+            result = granted();
             break;
         }
         if (m_sLockMngrName != m_sComputerName && host::Clock::TickCount() - lastRequest >= kRequestRepeatMs) {
@@ -561,23 +593,23 @@ void CDbEngine::ForgetHeldPermission(uint8_t kind, uint32_t value) {
                              m_aHeldPermissions.end());
 }
 
+void CDbEngine::SendToLockManager(char type, uint8_t kind, uint32_t value) {
+    if (m_sLockMngrName == m_sComputerName)
+        SendThisUserMessage(type, kind, value);
+    else
+        SendAnotherUserMessage(m_sLockMngrName, type, kind, value);
+}
+
 void CDbEngine::RequestLockPermission(uint8_t kind, uint32_t value) {
     ++m_nLockRequests;
-    if (m_sLockMngrName == m_sComputerName)
-        SendThisUserMessage('L', kind, value);
-    else
-        SendAnotherUserMessage(m_sLockMngrName, 'L', kind, value);
+    SendToLockManager('L', kind, value);
 }
 
 void CDbEngine::SendUnlockNotice(uint8_t kind, uint32_t value) {
     ForgetHeldPermission(kind, value);
     if (!m_bLockMngrOnLine) return;
     ++m_nUnlockNotices;
-    if (m_sLockMngrName == m_sComputerName) {
-        SendThisUserMessage('u', kind, value);
-    } else {
-        SendAnotherUserMessage(m_sLockMngrName, 'u', kind, value);
-    }
+    SendToLockManager('u', kind, value);
 }
 
 // ---------------------------------------------------------------------------------------------

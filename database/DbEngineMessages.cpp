@@ -201,10 +201,7 @@ void CDbEngine::OnMessage() {
                 // The grant of a wait that was given up: hand it back at once.
                 if (DiagnosticLevel > 0)
                     TraceMsg(Format("CDbEngine::OnMessage grant not awaited, returned: %s\n", line.c_str()));
-                if (m_sLockMngrName == m_sComputerName)
-                    SendThisUserMessage('u', m.nKind, m.nValue);
-                else
-                    SendAnotherUserMessage(m_sLockMngrName, 'u', m.nKind, m.nValue);
+                SendToLockManager('u', m.nKind, m.nValue);
             }
             break;
         }

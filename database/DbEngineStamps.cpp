@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "common/Diagnostic.h"
-#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 
 namespace {
 
-// Tries to take a stamp's range for clearing it; others hold it only for a transfer.
-constexpr int kClearRangeTries = 2000;
+// How long a stamp's range is tried for clearing it; others hold it only for a transfer.
+constexpr uint32_t kClearRangeWaitMs = 2000;
 
 }  // namespace
 
@@ -37,12 +36,7 @@ int CDbEngine::ClearRecordLock(uint32_t loc) {
     const uint8_t own = GetCurrentUserCode();
     // The stamp is cleared and its companion given up under the header's range, so that no
     // copy testing the stamp meanwhile finds it free with the companion still held.
-    bool ranged = false;
-    for (int tries = 0; tries < kClearRangeTries && !ranged; ++tries) {
-        ranged = m_File.Lock(loc, DB_HEADER_LEN);
-        if (!ranged) host::Clock::Sleep(1);
-    }
-    if (!ranged) {
+    if (!TakeBriefRange(loc, DB_HEADER_LEN, kClearRangeWaitMs)) {
         // The range stays taken: the guarded transfer waits for it, then the companion goes.
         stDataHeader h;
         if (!ReadDbHeader(loc, h, true) || h.nLockOwner != own) return 0;

@@ -15,6 +15,7 @@ struct Hooks {
     int fixedMs = 0;
     bool ticksFixed = false;
     uint64_t fixedTicks = 0;
+    uint32_t fixedMicroseconds = 0;  // instant sleep below a whole millisecond
     bool instantSleep = false;
 };
 
@@ -27,6 +28,26 @@ uint64_t RealTicks() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+void SleepMicroseconds64(uint64_t us) {
+    Hooks& h = TheHooks();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (h.instantSleep) {
+            if (!h.ticksFixed) {
+                h.ticksFixed = true;
+                h.fixedTicks = RealTicks();
+            }
+            const uint64_t total = h.fixedMicroseconds + us;
+            h.fixedTicks += total / 1000u;
+            h.fixedMicroseconds = static_cast<uint32_t>(total % 1000u);
+            return;
+        }
+    }
+    timespec req{static_cast<time_t>(us / 1000000u), static_cast<long>(us % 1000000u) * 1000L};
+    while (nanosleep(&req, &req) != 0) {
+    }
 }
 
 void FieldsFromTm(const tm& t, LocalTime& out) {
@@ -101,21 +122,11 @@ uint64_t Clock::TickCount() {
 }
 
 void Clock::Sleep(uint32_t ms) {
-    Hooks& h = TheHooks();
-    {
-        std::lock_guard<std::mutex> lock(h.mutex);
-        if (h.instantSleep) {
-            if (!h.ticksFixed) {
-                h.ticksFixed = true;
-                h.fixedTicks = RealTicks();
-            }
-            h.fixedTicks += ms;
-            return;
-        }
-    }
-    timespec req{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&req, &req) != 0) {
-    }
+    SleepMicroseconds64(static_cast<uint64_t>(ms) * 1000u);
+}
+
+void Clock::SleepMicroseconds(uint32_t us) {
+    SleepMicroseconds64(us);
 }
 
 bool Clock::ToLocal(time_t t, LocalTime& out) {
@@ -194,6 +205,7 @@ void Clock::SetFixedTicks(uint64_t ms) {
     std::lock_guard<std::mutex> lock(h.mutex);
     h.ticksFixed = true;
     h.fixedTicks = ms;
+    h.fixedMicroseconds = 0;
 }
 
 void Clock::AdvanceTicks(uint64_t ms) {
@@ -223,6 +235,7 @@ void Clock::ResetTestHooks() {
     std::lock_guard<std::mutex> lock(h.mutex);
     h.timeFixed = false;
     h.ticksFixed = false;
+    h.fixedMicroseconds = 0;
     h.instantSleep = false;
 }
 

@@ -36,6 +36,9 @@ public:
     // Pauses the calling thread. With instant sleep set, returns at once and
     // advances the fixed monotonic counter by ms instead.
     static void Sleep(uint32_t ms);
+    // The same in microseconds, for waits on what another process holds only briefly.
+    // Instant sleep advances the fixed counter by whole milliseconds as they add up.
+    static void SleepMicroseconds(uint32_t us);
 
     // time_t -> local fields. False when the system cannot represent the time.
     static bool ToLocal(time_t t, LocalTime& out);

@@ -39,7 +39,8 @@ TEST_F(SheetCopiesTest, OkRefusedWhileTheOtherCopyHoldsThenSavedAfterRelease)
     ASSERT_EQ(Copy(2).Command("lockdb", 30000), Words{"1"});
     Copy(1).Command("release");
     ASSERT_TRUE(Copy(1).Eventually("waiting", "1", 60000)) << Copy(1).Transcript();
-    Copy(1).Command("abort");
+    // The wait shows its box once it lasts; Escape is pressed there.
+    ASSERT_TRUE(Copy(1).Eventually("abort", "1", 60000)) << Copy(1).Transcript();
     EXPECT_EQ(Copy(1).Answer("sheet", 60000), Words{"2"});
     // Nothing of the sheet stayed: the purchase and the credit are as stored, and the credit is
     // free for another desk.

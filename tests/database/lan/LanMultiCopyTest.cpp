@@ -248,6 +248,32 @@ TEST_F(LanMultiCopyTest, DatabaseLockPassesFromCopyToCopy) {
     EXPECT_TRUE(Eventually(1, "granted", "0"));
 }
 
+// A copy waiting for another's database lock asks the manager at once, so that the release
+// itself hands it the lock: the manager queues the request while the holder works.
+TEST_F(LanMultiCopyTest, WaiterForTheDatabaseLockIsQueuedUntilTheHolderLetsGo) {
+    StartCopies(3);
+    ASSERT_TRUE(AllSeeUsers(3, 3));
+    ASSERT_EQ(Copy(2).Command("lockdb"), std::vector<std::string>{"1"});
+    Copy(3).Send("lockdb");
+    const std::vector<std::string> held = {"1", "127.0.0.2:255:4294967295", "queued", "1",
+                                           "127.0.0.3:255:4294967295"};
+    bool queued = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!queued && std::chrono::steady_clock::now() < until) {
+        queued = Copy(1).Command("granted") == held;
+        if (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(queued) << "the waiting copy's request is not queued at the manager";
+    EXPECT_FALSE(Copy(3).HasAnswerWithin("lockdb", 200));
+
+    ASSERT_EQ(Copy(2).Command("unlockdb"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Copy(3).Answer("lockdb"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Copy(1).Command("granted"),
+              (std::vector<std::string>{"1", "127.0.0.3:255:4294967295", "queued", "0"}));
+    ASSERT_EQ(Copy(3).Command("unlockdb"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(Eventually(1, "granted", "0"));
+}
+
 TEST_F(LanMultiCopyTest, AbortedWaitLeavesNoGrantBehind) {
     StartCopies(3);
     ASSERT_TRUE(AllSeeUsers(3, 3));

@@ -179,7 +179,8 @@ TEST_F(RoadMultiCopyTest, MailListWaitsForTheOtherCopysTable) {
     // The table's wait is given up, as the person at the desk would.
     Copy(2).Send("maillist C 9");
     ASSERT_TRUE(Eventually(2, "waiting", "1"));
-    Copy(2).Command("abort");
+    // The wait shows its box once it lasts; Escape is pressed there.
+    ASSERT_TRUE(Copy(2).Eventually("abort", "1", 30000)) << Copy(2).Transcript();
     EXPECT_EQ(Copy(2).Answer("maillist", 60000), (Words{"1", "-1"}));
     ASSERT_EQ(Copy(1).Command("unlocktable 7").at(0), "1");
     EXPECT_EQ(Copy(1).Command("maillist C 5", 60000), (Words{"0", "0"}));

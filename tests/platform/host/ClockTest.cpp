@@ -65,6 +65,17 @@ TEST_F(ClockTest, InstantSleepAdvancesFixedTicks) {
     EXPECT_EQ(Clock::Now(), 100);
 }
 
+TEST_F(ClockTest, InstantMicrosecondSleepsAddUpToWholeTicks) {
+    Clock::SetFixedTicks(1000);
+    Clock::SetInstantSleep(true);
+    Clock::SleepMicroseconds(600);
+    EXPECT_EQ(Clock::TickCount(), 1000u);
+    Clock::SleepMicroseconds(600);
+    EXPECT_EQ(Clock::TickCount(), 1001u);
+    Clock::SleepMicroseconds(2800);
+    EXPECT_EQ(Clock::TickCount(), 1004u);
+}
+
 TEST_F(ClockTest, InstantSleepFixesTheCounterWhenNotFixed) {
     Clock::SetInstantSleep(true);
     uint64_t before = Clock::TickCount();
