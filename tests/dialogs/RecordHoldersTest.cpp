@@ -130,11 +130,8 @@ protected:
     // The other desk's change of the purchase, landed here.
     void OtherDeskActs()
     {
-        // It works from what the file holds, this desk's saves included: their notices arrive
-        // there in their own time.
-        const std::string purchase = std::to_string(purchase_);
-        for (int tries = 0; tries < 300 && Run("tokens " + purchase) != Run("filetokens " + purchase); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // It works from what the file holds, this desk's saves included.
+        WaitUntilOtherHolds();
         const About about = GetParam().about;
         const stEventShown shown = Shown(about);
         if (GetParam().other == Other::Changes) {
@@ -148,6 +145,29 @@ protected:
             const uint32_t code = about == About::Purchase ? purchase_ : shown.code;
             ASSERT_EQ(Run("answer 6"), Words{});
             ASSERT_EQ(Land("delete " + std::to_string(table) + " " + std::to_string(code)), Words{"1"});
+        }
+    }
+    // This copy's token states of a purchase, as the other copy's "tokens" gives its own.
+    Words MemoryTokens(uint32_t purchase) const
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase));
+        if (p == nullptr) return {"-"};
+        Words states;
+        for (const auto& item : p->m_Items) {
+            states.emplace_back();
+            for (const auto& t : item->m_Tokens) states.back() += t->m_cState;
+        }
+        return states;
+    }
+    // Until the other copy holds both purchases as this copy does. This desk's saves reach it by
+    // notice, in their own time, and its reads of the file go where those notices told it: a
+    // record this desk moved (a split grows it) is read at its old place until then.
+    void WaitUntilOtherHolds()
+    {
+        for (const uint32_t purchase : {purchase_, bystander_}) {
+            const std::string command = "tokens " + std::to_string(purchase);
+            for (int tries = 0; tries < 300 && Run(command) != MemoryTokens(purchase); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     // The token states of a purchase as the file holds them ("-" when it is gone).
@@ -166,6 +186,7 @@ protected:
     {
         Hooks().messageBoxAnswers.clear();
         RefreshNow();
+        WaitUntilOtherHolds();
         std::string states = FileTokens(purchase_);
         std::sort(states.begin(), states.end());
         EXPECT_EQ(states, GetParam().tokens);
@@ -420,6 +441,7 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         });
         AllowMessages();
         EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, purchase_, nullptr), 1);
+        WaitUntilOtherHolds();
         EXPECT_EQ(Run("filetokens " + std::to_string(purchase_)), (Words{"NNN", "NN"}));
     } else if (holder == "purchase list Cancel" || holder == "purchase list Uncancel") {
         // A list view keeps the highlighted purchase's object while the command runs.
@@ -458,6 +480,25 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         FAIL() << "unknown holder " << holder;
     }
     ExpectFile();
+    if (holder == "person sheet weekly scheduling" && !deleted) {
+        // No date is written twice: the two lessons still unused take the first Monday (within
+        // the coming week) and the next; the other purchase takes three later Mondays.
+        auto fileDates = [&](uint32_t purchase) {
+            std::vector<DATE> dates;
+            for (const std::string& word : Run("filedates " + std::to_string(purchase))) dates.push_back(std::stod(word));
+            std::sort(dates.begin(), dates.end());
+            return dates;
+        };
+        const std::vector<DATE> mine = fileDates(purchase_);
+        std::vector<DATE> all = fileDates(bystander_);
+        ASSERT_EQ(mine.size(), 2u);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_LT(mine[0], GetToday(0) + 7);
+        EXPECT_NEAR(mine[1] - mine[0], 7.0, 0.01);
+        all.insert(all.end(), mine.begin(), mine.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    }
     if ((holder.find("Mark paid") != std::string::npos || holder == "record payment") && !deleted) {
         // One payment is received, and the file holds it so.
         const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));

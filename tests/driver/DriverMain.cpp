@@ -560,6 +560,15 @@ private:
                 for (const auto& t : p->m_Items[i]->m_Tokens) states += t->m_cState;
             }
             Reply(p ? c + states : c + " -");
+        } else if (c == "filedates") {
+            // The dates of a purchase's scheduled tokens as the file holds them, in token order.
+            CPurchaseRecord stored;
+            std::string dates;
+            if (m_db.ReadRecord(TABLE_PURCHASE, Num(w, 1)) != 0 && stored.ReadRecord(m_db) != 0)
+                for (const auto& item : stored.m_Items)
+                    for (const auto& t : item->m_Tokens)
+                        if (t->m_cState == 'S') dates += Format(" %.6f", t->m_dDate);
+            Reply("filedates" + dates);
         } else if (c == "moveevent") {
             // "moveevent <code> <occurrence> <hours>": the event (occurrence -1) or one occurrence
             // of a series moved by that many hours.
