@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,8 @@ constexpr int kMenuAll = 1268;
 constexpr int kChoiceList = 1394;
 constexpr int kChoiceOk = 1000;
 constexpr int kAddPrivate = 1075;
+
+void PrintTo(const stHolderCase& c, std::ostream* os) { *os << c.holder; }
 
 std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
 {
