@@ -525,9 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"person sheet Cancel lesson", Other::Deletes, "-", {kDeleted}, "-"},
         {"sign-in Mark paid", Other::Changes, "NNU", {}, "2"},
         {"sign-in Mark paid", Other::Deletes, "-", {kDeleted}, "-"},
-        // Unused lessons alike are one as another: the split goes to one of them.
-        // Every unused lesson of the student is booked, the other purchase's too; the one used
-        // meanwhile stays used.
+        // Every lesson still unused is booked, the other purchase's too, each on a date of its
+        // own; the one used meanwhile stays used.
         {"person sheet weekly scheduling", Other::Changes, "SSU", {}, "2", "SSS"},
         {"person sheet weekly scheduling", Other::Deletes, "-", {kDeleted}, "-", "SSS"},
         // The lesson offered was used meanwhile: it is not used twice.
@@ -539,6 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"invoice", Other::Changes, "NNU", {}, "2"},
         // The purchase deleted meanwhile: nothing is printed and no number taken.
         {"invoice", Other::Deletes, "-", {kChanged}, "-"},
+        // Unused lessons alike are one as another: the split goes to one of them.
         {"person sheet Split", Other::Changes, "NNNU", {}, "2"},
         {"person sheet Split", Other::Deletes, "-", {kDeleted}, "-"},
         {"person sheet payment Mark paid", Other::Changes, "NNU", {}, "2"},
