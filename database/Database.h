@@ -499,7 +499,10 @@ public:
                      const stDataToken* context);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
-    int DeleteTableItem(uint8_t table, uint32_t code, int checkReferences);
+    // `stillShown`, when given, is asked under the lock whether the item is still the one the
+    // caller was about; false: nothing is deleted and the caller is told it was changed.
+    int DeleteTableItem(uint8_t table, uint32_t code, int checkReferences,
+                        const std::function<bool(const void* item)>& stillShown = nullptr);
     int EditItemDialog(uint8_t table, void* item, int isNew, const stDataToken* context);
     // A schedule item in its dialog (kind 'S' the scheduled purchase, else the schedule event);
     // a new one takes its kind, dates and teacher from the context's stDataToken when given.
@@ -529,8 +532,9 @@ public:
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
     int RescheduleEntry(const stDataToken& entry, DATE when);
     int ReschedulePayment(CPaymentRecord* payment, DATE when);
-    // `occurrence` is the occurrence's own index (0 or -1: the item itself).
-    int RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when);
+    // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
+    // as the caller showed it (0.0: not checked): moved or removed meanwhile, nothing is done.
+    int RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when, DATE shown = 0.0);
     // Removes one scheduled payment from the purchase given (the caller's copy, which it saves
     // on 1); 2 when refused.
     int DeleteScheduledPayment(CPurchaseRecord* purchase, uint32_t index);

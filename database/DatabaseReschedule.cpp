@@ -7,6 +7,24 @@
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "platform/host/Clock.h"
+#include "studio/ScheduleOccurrences.h"
+
+namespace {
+
+// Whether `record` still holds the occurrence (below 1: the item itself) at `shown`; always
+// when nothing was shown (0.0).
+bool HoldsOccurrenceAt(const CScheduleRecord& record, int32_t occurrence, DATE shown)
+{
+    if (shown == 0.0) return true;
+    if (occurrence < 0) return record.m_dFirstDate == shown;
+    CScheduleRecord copy;
+    copy.CopyFrom(record);
+    for (const stOccurrence& o : GetShownOccurrences(copy))
+        if (o.index == occurrence) return o.date == shown;
+    return false;
+}
+
+}  // namespace
 
 int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void*)>& change)
 {
@@ -42,7 +60,7 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
     switch (entry.type) {
     case 'S':
     case 's':
-        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(entry.record), entry.index1, when);
+        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(entry.record), entry.index1, when, entry.date);
     case 'T':
     case 'p': {
         auto* purchase = static_cast<CPurchaseRecord*>(entry.record);
@@ -145,16 +163,38 @@ int CDatabase::ReschedulePayment(CPaymentRecord* payment, DATE when)
     });
 }
 
-int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when)
+int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when, DATE shown)
 {
     if (item == nullptr) return 0;
     const uint32_t code = item->m_nCode;
+    bool changedElsewhere = false;
+    auto stillShown = [&changedElsewhere, occurrence, shown](const void* stored) {
+        if (HoldsOccurrenceAt(*static_cast<const CScheduleRecord*>(stored), occurrence, shown)) return true;
+        changedElsewhere = true;
+        return false;
+    };
     if (occurrence == 0 || occurrence == -1) {
-        if (when == 0.0) return DeleteTableItem(TABLE_SCHEDULE, code, 1) == 1 ? 1 : 0;
-        return ChangeItem(TABLE_SCHEDULE, code, [when](void* copy) {
+        if (when == 0.0) {
+            // What the cell showed is looked at as the file now holds it before the question.
+            if (shown != 0.0 && LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) ReleaseDatabaseLock();
+            const void* stored = GetItem(TABLE_SCHEDULE, code);
+            if (stored == nullptr) {
+                GetResponse(kDeletedElsewhere, MB_OK);
+                return 0;
+            }
+            if (!stillShown(stored)) {
+                GetResponse(kChangedElsewhere, MB_OK);
+                return 0;
+            }
+            return DeleteTableItem(TABLE_SCHEDULE, code, 1, stillShown) == 1 ? 1 : 0;
+        }
+        const int result = ChangeItem(TABLE_SCHEDULE, code, [&](void* copy) {
+            if (!stillShown(copy)) return false;
             static_cast<CScheduleRecord*>(copy)->m_dFirstDate = when;
             return true;
         });
+        if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+        return result;
     }
     // The occurrence's own index, counted over the series before its changes.
     CScheduleRecord trial;
@@ -169,7 +209,12 @@ int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence,
     };
     move(trial);
     if (CheckScheduleItemConflicts(trial) == 1) return 0;
-    return ChangeItem(TABLE_SCHEDULE, code, [&move](void* copy) { return move(*static_cast<CScheduleRecord*>(copy)); });
+    const int result = ChangeItem(TABLE_SCHEDULE, code, [&](void* copy) {
+        auto& stored = *static_cast<CScheduleRecord*>(copy);
+        return stillShown(&stored) && move(stored);
+    });
+    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+    return result;
 }
 
 int CDatabase::DeleteScheduledPayment(CPurchaseRecord* purchase, uint32_t index)

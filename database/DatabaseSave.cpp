@@ -250,7 +250,8 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
 // ---------------------------------------------------------------------------------------------
 // Delete
 
-int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences)
+int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences,
+                               const std::function<bool(const void* item)>& stillShown)
 {
     const std::string name = GetTableNameText(table);
     Trace(Format("CDatabase::DeleteTableItem %s, %u\n", name.c_str(), code));
@@ -293,6 +294,7 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     // item since. Told once no desk waits on this one's lock.
     std::string refusal = checkReferences == 1 ? FindDeleteRefusal(table, code) : std::string();
     if (refusal.empty() && table == TABLE_PERSON && !PersonCascadeHolds(cascade)) refusal = kChangedElsewhere;
+    if (refusal.empty() && stillShown && !stillShown((*GetItemList(table))[at].pItem)) refusal = kChangedElsewhere;
     if (!refusal.empty()) {
         ReleaseDatabaseLock();
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));

@@ -12,14 +12,19 @@
 namespace {
 
 // Where the token the caller saw at (item, token) is in `purchase` now: its index in the item,
-// or -1 when the purchase no longer holds it unchanged.
-int32_t FindToken(const CPurchaseRecord& purchase, uint32_t item, uint32_t token, const CScheduleToken& seen)
+// or -1 when the purchase no longer holds it unchanged. Tokens in `taken` were found for other
+// remembered tokens already and are passed over.
+int32_t FindToken(const CPurchaseRecord& purchase, uint32_t item, uint32_t token, const CScheduleToken& seen,
+                  const std::vector<const CScheduleToken*>& taken = {})
 {
     if (item >= purchase.m_Items.size()) return -1;
     const auto& tokens = purchase.m_Items[item]->m_Tokens;
-    if (token < tokens.size() && tokens[token]->IsEqual(seen)) return static_cast<int32_t>(token);
+    auto fits = [&](size_t i) {
+        return tokens[i]->IsEqual(seen) && std::find(taken.begin(), taken.end(), tokens[i].get()) == taken.end();
+    };
+    if (token < tokens.size() && fits(token)) return static_cast<int32_t>(token);
     for (size_t i = 0; i < tokens.size(); ++i)
-        if (tokens[i]->IsEqual(seen)) return static_cast<int32_t>(i);
+        if (fits(i)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -168,18 +173,30 @@ int CDatabase::ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTok
         seen[i].token.CopyFrom(*purchase->m_Items[d.item]->m_Tokens[d.token]);
     }
     return ApplyTokenChange(*this, purchase, save, [&](CPurchaseRecord& p, bool& gone) {
-        // Found first, changed after: a time or quantity item's tokens move as they change.
-        std::vector<CScheduleToken*> found;
-        for (const Seen& s : seen) {
-            const int32_t at = FindToken(p, s.where.item, s.where.token, s.token);
-            if (at < 0) {
+        // Found first, changed after: a time or quantity item's tokens move as they change. Each
+        // token is found for one remembered token at most. One not found is gone, unless a token
+        // alike was found for another: alike unused tokens are one as another, and the one
+        // missing was taken meanwhile, so its date is left out.
+        std::vector<const CScheduleToken*> found(seen.size(), nullptr);
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Seen& s = seen[i];
+            const int32_t at = FindToken(p, s.where.item, s.where.token, s.token, found);
+            if (at >= 0) found[i] = p.m_Items[s.where.item]->m_Tokens[static_cast<size_t>(at)].get();
+        }
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (found[i] != nullptr) continue;
+            bool alikeFound = false;
+            for (size_t j = 0; j < seen.size(); ++j)
+                alikeFound = alikeFound || (found[j] != nullptr && seen[j].where.item == seen[i].where.item &&
+                                            seen[j].token.IsEqual(seen[i].token));
+            if (!alikeFound) {
                 gone = true;
                 return false;
             }
-            found.push_back(p.m_Items[s.where.item]->m_Tokens[static_cast<size_t>(at)].get());
         }
         bool changed = false;
         for (size_t i = 0; i < seen.size(); ++i) {
+            if (found[i] == nullptr) continue;
             CPurchaseItem& owner = *p.m_Items[seen[i].where.item];
             const auto it = std::find_if(owner.m_Tokens.begin(), owner.m_Tokens.end(),
                                          [&](const auto& t) { return t.get() == found[i]; });

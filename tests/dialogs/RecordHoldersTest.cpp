@@ -11,7 +11,9 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +21,12 @@
 #include "dialogs/DialogScheduleCell.h"
 #include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "dialogs/DialogMenu.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertyPage.h"
+#include "records/PriceListItem.h"
+#include "records/ScheduleRecord.h"
 #include "records/TextArray2D.h"
 #include "reports/Reports.h"
 #include "tests/support/BesideCopyTest.h"
@@ -32,7 +37,10 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-enum class Other { UsesALesson, DeletesThePurchase };
+// What the other desk does to the record the row is about: a purchase is changed by a use of
+// its first lesson; a schedule event, or an occurrence of a weekly series, is moved two hours.
+enum class Other { Changes, Deletes };
+enum class About { Purchase, Event, Occurrence };
 
 struct stHolderCase {
     const char* holder;
@@ -45,10 +53,12 @@ struct stHolderCase {
     const char* payments;
     // The token states of the student's other purchase afterwards.
     const char* bystander = "NNN";
+    About about = About::Purchase;
 };
 
 const char* const kDeleted = "This item was deleted by another user. Nothing was done.";
 const char* const kChanged = "This item was changed by another user. Nothing was done; please look at it again.";
+const char* const kSheetTotal = "Warning: total of payments (100.00) does not equal amount of purchase (0.00).";
 constexpr int kPaymentList = 1114;
 constexpr int kDeletePayment = 1014;
 constexpr int kMarkPaid = 1341;
@@ -61,13 +71,16 @@ constexpr int kPaid = 1129;
 constexpr int kMenuAll = 1268;
 constexpr int kChoiceList = 1394;
 constexpr int kChoiceOk = 1000;
+constexpr int kAddPrivate = 1075;
+
+void PrintTo(const stHolderCase& c, std::ostream* os) { *os << c.holder; }
 
 std::string CaseName(const ::testing::TestParamInfo<stHolderCase>& info)
 {
     std::string name = info.param.holder;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + (info.param.other == Other::UsesALesson ? "_Changed" : "_Deleted");
+    return name + (info.param.other == Other::Changes ? "_Changed" : "_Deleted");
 }
 
 class RecordHoldersTest : public BesideCopyTest, public ::testing::WithParamInterface<stHolderCase> {
@@ -75,28 +88,89 @@ protected:
     RecordHoldersTest() : BesideCopyTest("H") {}
 
     // A student with three private lessons (a teacher set, so a use asks for none) and two
-    // payments due, and a second purchase of his that nothing here changes.
+    // payments due, a second purchase of his that nothing here changes, and his schedule: an
+    // event the day after tomorrow at 3pm and a weekly series at 6pm whose second occurrence
+    // falls on the same day.
     void MakeFixture(CDatabase& db) override
     {
         student_ = AddStudent(db);
         purchase_ = AddLessons(db, student_, "Private lessons", 2);
         bystander_ = AddLessons(db, student_, "Shoes", 0);
+        event_ = AddEvent(db, 'O', GetToday(0) + 2 + 15.0 / 24);
+        series_ = AddEvent(db, 'W', GetToday(0) - 5 + 18.0 / 24);
+        // Two free coaching lessons, for a purchase sheet to add.
+        CPriceListItem coaching;
+        coaching.m_cKind = 'p';
+        coaching.m_sName = "Coaching";
+        coaching.m_nNumber = 2;
+        EXPECT_EQ(db.AddTableItem(TABLE_PRICELIST, LOC_NONE, &coaching, 0, 0, nullptr), 1);
+    }
+    uint32_t AddEvent(CDatabase& db, char repeat, DATE first)
+    {
+        CScheduleRecord event;
+        event.m_nStudent = student_;
+        event.m_sText = repeat == 'O' ? "Showcase" : "Practice";
+        event.m_cRepeat = repeat;
+        event.m_dFirstDate = first;
+        event.m_dLastDate = repeat == 'O' ? first : first + 35;
+        EXPECT_EQ(db.AddTableItem(TABLE_SCHEDULE, LOC_NONE, &event, 0, 0, nullptr), 1);
+        return event.m_nCode;
+    }
+    // The schedule entries a row is about: the event itself (occurrence -1) or the series'
+    // second occurrence; their dates as the fixture made them.
+    struct stEventShown {
+        uint32_t code;
+        int32_t occurrence;
+        DATE date;
+    };
+    stEventShown Shown(About about) const
+    {
+        const DATE day = GetToday(0) + 2;
+        return about == About::Event ? stEventShown{event_, -1, day + 15.0 / 24}
+                                     : stEventShown{series_, 1, day + 18.0 / 24};
     }
 
     // The other desk's change of the purchase, landed here.
     void OtherDeskActs()
     {
-        // It works from what the file holds, this desk's saves included: their notices arrive
-        // there in their own time.
-        const std::string purchase = std::to_string(purchase_);
-        for (int tries = 0; tries < 300 && Run("tokens " + purchase) != Run("filetokens " + purchase); ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (GetParam().other == Other::UsesALesson) {
-            ASSERT_EQ(Land("usetoken " + std::to_string(purchase_) + " 0 0"), Words{"1"});
+        // It works from what the file holds, this desk's saves included.
+        WaitUntilOtherHolds();
+        const About about = GetParam().about;
+        const stEventShown shown = Shown(about);
+        if (GetParam().other == Other::Changes) {
+            const std::string change =
+                about == About::Purchase
+                    ? "usetoken " + std::to_string(purchase_) + " 0 0"
+                    : "moveevent " + std::to_string(shown.code) + " " + std::to_string(shown.occurrence) + " 2";
+            ASSERT_EQ(Land(change), Words{"1"});
         } else {
+            const uint8_t table = about == About::Purchase ? TABLE_PURCHASE : TABLE_SCHEDULE;
+            const uint32_t code = about == About::Purchase ? purchase_ : shown.code;
             ASSERT_EQ(Run("answer 6"), Words{});
-            ASSERT_EQ(Land("delete " + std::to_string(TABLE_PURCHASE) + " " + std::to_string(purchase_)),
-                      Words{"1"});
+            ASSERT_EQ(Land("delete " + std::to_string(table) + " " + std::to_string(code)), Words{"1"});
+        }
+    }
+    // This copy's token states of a purchase, as the other copy's "tokens" gives its own.
+    Words MemoryTokens(uint32_t purchase) const
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase));
+        if (p == nullptr) return {"-"};
+        Words states;
+        for (const auto& item : p->m_Items) {
+            states.emplace_back();
+            for (const auto& t : item->m_Tokens) states.back() += t->m_cState;
+        }
+        return states;
+    }
+    // Until the other copy holds both purchases as this copy does. This desk's saves reach it by
+    // notice, in their own time, and its reads of the file go where those notices told it: a
+    // record this desk moved (a split grows it) is read at its old place until then.
+    void WaitUntilOtherHolds()
+    {
+        for (const uint32_t purchase : {purchase_, bystander_}) {
+            const std::string command = "tokens " + std::to_string(purchase);
+            for (int tries = 0; tries < 300 && Run(command) != MemoryTokens(purchase); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     // The token states of a purchase as the file holds them ("-" when it is gone).
@@ -115,17 +189,56 @@ protected:
     {
         Hooks().messageBoxAnswers.clear();
         RefreshNow();
+        WaitUntilOtherHolds();
         std::string states = FileTokens(purchase_);
         std::sort(states.begin(), states.end());
         EXPECT_EQ(states, GetParam().tokens);
         const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
         EXPECT_EQ(stored ? std::to_string(stored->m_Payments.size()) : "-", GetParam().payments);
-        if (GetParam().other == Other::DeletesThePurchase) {
+        const bool deleted = GetParam().other == Other::Deletes;
+        if (std::string(GetParam().tokens) == "-") {
             EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, purchase_), nullptr);
         }
         EXPECT_EQ(Hooks().messageBoxTexts, GetParam().messages);
         EXPECT_EQ(FileTokens(bystander_), GetParam().bystander);
         EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
+        // The schedule: the row's event as the other desk left it, the other one untouched.
+        for (const About about : {About::Event, About::Occurrence}) {
+            const stEventShown shown = Shown(about);
+            std::string expected = FormatDateTime(shown.date, "%Y%m%d%H%M");
+            if (about == GetParam().about)
+                expected = deleted ? "-" : FormatDateTime(shown.date + 2.0 / 24, "%Y%m%d%H%M");
+            EXPECT_EQ(Run("fileevent " + std::to_string(shown.code) + " " + std::to_string(shown.occurrence)),
+                      Words{expected});
+            EXPECT_EQ(db_->GetItem(TABLE_SCHEDULE, shown.code) == nullptr, expected == "-");
+        }
+    }
+    // The schedule cell dialog on the student's week: on the cell of the row's schedule entry,
+    // or on the first cell when the row is about a purchase.
+    void OnWeekCell(const std::function<void(ui::Dialog&)>& script)
+    {
+        CTextArray2D cells;
+        std::vector<DATE> days, times;
+        std::vector<stDataToken> entries;
+        const DATE start = GetToday(0);
+        db_->MakeScheduleGrid(static_cast<int32_t>(student_), start, start + 7, cells, days, times, entries,
+                              0xC0C0C0, 0xDCDCDC, 0);
+        CDialogScheduleCell dialog(db_.get(), entries, cells, days, times);
+        if (GetParam().about != About::Purchase) {
+            const stEventShown shown = Shown(GetParam().about);
+            const auto entry = std::find_if(entries.begin(), entries.end(), [&](const stDataToken& e) {
+                return e.record == db_->GetItem(TABLE_SCHEDULE, shown.code) && e.date == shown.date;
+            });
+            ASSERT_NE(entry, entries.end());
+            dialog.m_nRow = entry->row;
+            dialog.m_nColumn = entry->column;
+        }
+        dialog.m_nPerson = static_cast<int32_t>(student_);
+        dialog.m_dStart = start;
+        dialog.m_dEnd = start + 7;
+        Script(script);
+        AllowMessages();
+        dialog.DoModal();
     }
     // The payment dialog a Mark paid opens, answered OK with a description.
     static void PaymentDialogOk()
@@ -175,12 +288,14 @@ protected:
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
     uint32_t bystander_ = 0;
+    uint32_t event_ = 0;
+    uint32_t series_ = 0;
 };
 
 TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
 {
     const std::string holder = GetParam().holder;
-    const bool deleted = GetParam().other == Other::DeletesThePurchase;
+    const bool deleted = GetParam().other == Other::Deletes;
     if (holder == "sign-in Mark as used") {
         Script([&](ui::Dialog& d) {
             ui::test::SelectItem(d, 1181, 0);
@@ -285,19 +400,7 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
     } else if (holder == "schedule cell Cancel") {
         // The student's week: a lesson given the first cell, then taken out of it again while
         // the other desk changes the purchase under the dialog's entry list.
-        CTextArray2D cells;
-        std::vector<DATE> days, times;
-        std::vector<stDataToken> entries;
-        const DATE start = GetToday(0);
-        db_->MakeScheduleGrid(static_cast<int32_t>(student_), start, start + 7, cells, days, times, entries,
-                              0xC0C0C0, 0xDCDCDC, 0);
-        CDialogScheduleCell dialog(db_.get(), entries, cells, days, times);
-        dialog.m_nRow = 0;
-        dialog.m_nColumn = 0;
-        dialog.m_nPerson = static_cast<int32_t>(student_);
-        dialog.m_dStart = start;
-        dialog.m_dEnd = start + 7;
-        Script([&](ui::Dialog& d) {
+        OnWeekCell([&](ui::Dialog& d) {
             ui::test::SelectItem(d, kCellUnscheduled, 0);
             ui::test::Click(d, kCellScheduleHere);
             ASSERT_EQ(d.List(kCellList)->GetCount(), 1);
@@ -306,8 +409,43 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
             ui::test::Click(d, kCellCancel);
             ui::test::Click(d, ui::IDOK);
         });
+    } else if (holder.rfind("schedule cell Delete ", 0) == 0) {
+        // The event's (or occurrence's) cell: it is the cell's one entry.
+        OnWeekCell([&](ui::Dialog& d) {
+            ASSERT_EQ(d.List(kCellList)->GetCount(), 1);
+            ui::test::SelectItem(d, kCellList, 0);
+            OtherDeskActs();
+            ui::test::Click(d, kCellCancel);
+            ui::test::Click(d, ui::IDOK);
+        });
+    } else if (holder == "purchase sheet Add item") {
+        // The open sheet holds the purchase's record: the other desk's use, or its delete, is
+        // refused there and changes nothing; the coaching lessons added here are saved with OK.
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+            const std::string purchase = std::to_string(purchase_);
+            ASSERT_EQ(Run("answer 6"), Words{});
+            if (deleted) {
+                EXPECT_EQ(Run("delete " + std::to_string(TABLE_PURCHASE) + " " + purchase), Words{"2"});
+                EXPECT_TRUE(other_->SawLine("BOX Purchase table locked by another user")) << other_->Transcript();
+            } else {
+                EXPECT_EQ(Run("usetoken " + purchase + " 0 0"), Words{"0"});
+                EXPECT_TRUE(other_->SawLine("BOX This data item is locked by another user.")) << other_->Transcript();
+            }
+            ASSERT_TRUE(sheet.SetActivePage(0));
+            Script([](ui::Dialog& menu) {
+                ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
+                ASSERT_NE(list, nullptr);
+                list->SetCurSel(0);
+                ui::test::Click(menu, ui::IDOK);
+            });
+            ui::test::Click(sheet.m_PageEdit, kAddPrivate);
+            ui::test::Click(d, ui::IDOK);
+        });
         AllowMessages();
-        dialog.DoModal();
+        EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, purchase_, nullptr), 1);
+        WaitUntilOtherHolds();
+        EXPECT_EQ(Run("filetokens " + std::to_string(purchase_)), (Words{"NNN", "NN"}));
     } else if (holder == "purchase list Cancel" || holder == "purchase list Uncancel") {
         // A list view keeps the highlighted purchase's object while the command runs.
         auto* held = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -345,6 +483,25 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         FAIL() << "unknown holder " << holder;
     }
     ExpectFile();
+    if (holder == "person sheet weekly scheduling" && !deleted) {
+        // No date is written twice: the two lessons still unused take the first Monday (within
+        // the coming week) and the next; the other purchase takes three later Mondays.
+        auto fileDates = [&](uint32_t purchase) {
+            std::vector<DATE> dates;
+            for (const std::string& word : Run("filedates " + std::to_string(purchase))) dates.push_back(std::stod(word));
+            std::sort(dates.begin(), dates.end());
+            return dates;
+        };
+        const std::vector<DATE> mine = fileDates(purchase_);
+        std::vector<DATE> all = fileDates(bystander_);
+        ASSERT_EQ(mine.size(), 2u);
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_LT(mine[0], GetToday(0) + 7);
+        EXPECT_NEAR(mine[1] - mine[0], 7.0, 0.01);
+        all.insert(all.end(), mine.begin(), mine.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    }
     if ((holder.find("Mark paid") != std::string::npos || holder == "record payment") && !deleted) {
         // One payment is received, and the file holds it so.
         const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -360,44 +517,53 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
 INSTANTIATE_TEST_SUITE_P(
     Holders, RecordHoldersTest,
     ::testing::ValuesIn(std::vector<stHolderCase>{
-        {"sign-in Mark as used", Other::UsesALesson, "NUU", {}, "2"},
-        {"sign-in Mark as used", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"person sheet Mark used", Other::UsesALesson, "NUU", {}, "2"},
-        {"person sheet Mark used", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"person sheet Cancel lesson", Other::UsesALesson, "NUc", {}, "2"},
-        {"person sheet Cancel lesson", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"sign-in Mark paid", Other::UsesALesson, "NNU", {}, "2"},
-        {"sign-in Mark paid", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        // Unused lessons alike are one as another: the split goes to one of them.
-        // Every unused lesson of the student is booked, the other purchase's too; the one used
-        // meanwhile stays used.
-        {"person sheet weekly scheduling", Other::UsesALesson, "SSU", {}, "2", "SSS"},
-        {"person sheet weekly scheduling", Other::DeletesThePurchase, "-", {kDeleted}, "-", "SSS"},
+        {"sign-in Mark as used", Other::Changes, "NUU", {}, "2"},
+        {"sign-in Mark as used", Other::Deletes, "-", {kDeleted}, "-"},
+        {"person sheet Mark used", Other::Changes, "NUU", {}, "2"},
+        {"person sheet Mark used", Other::Deletes, "-", {kDeleted}, "-"},
+        {"person sheet Cancel lesson", Other::Changes, "NUc", {}, "2"},
+        {"person sheet Cancel lesson", Other::Deletes, "-", {kDeleted}, "-"},
+        {"sign-in Mark paid", Other::Changes, "NNU", {}, "2"},
+        {"sign-in Mark paid", Other::Deletes, "-", {kDeleted}, "-"},
+        // Every lesson still unused is booked, the other purchase's too, each on a date of its
+        // own; the one used meanwhile stays used.
+        {"person sheet weekly scheduling", Other::Changes, "SSU", {}, "2", "SSS"},
+        {"person sheet weekly scheduling", Other::Deletes, "-", {kDeleted}, "-", "SSS"},
         // The lesson offered was used meanwhile: it is not used twice.
-        {"self check-in", Other::UsesALesson, "NNU", {kChanged}, "2"},
-        {"self check-in", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"record payment", Other::UsesALesson, "NNU", {}, "2"},
-        {"record payment", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"self check-in", Other::Changes, "NNU", {kChanged}, "2"},
+        {"self check-in", Other::Deletes, "-", {kDeleted}, "-"},
+        {"record payment", Other::Changes, "NNU", {}, "2"},
+        {"record payment", Other::Deletes, "-", {kDeleted}, "-"},
         // The payments are unchanged by the other desk's save: the invoice lists them.
-        {"invoice", Other::UsesALesson, "NNU", {}, "2"},
+        {"invoice", Other::Changes, "NNU", {}, "2"},
         // The purchase deleted meanwhile: nothing is printed and no number taken.
-        {"invoice", Other::DeletesThePurchase, "-", {kChanged}, "-"},
-        {"person sheet Split", Other::UsesALesson, "NNNU", {}, "2"},
-        {"person sheet Split", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"person sheet payment Mark paid", Other::UsesALesson, "NNU", {}, "2"},
-        {"person sheet payment Mark paid", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
+        {"invoice", Other::Deletes, "-", {kChanged}, "-"},
+        // Unused lessons alike are one as another: the split goes to one of them.
+        {"person sheet Split", Other::Changes, "NNNU", {}, "2"},
+        {"person sheet Split", Other::Deletes, "-", {kDeleted}, "-"},
+        {"person sheet payment Mark paid", Other::Changes, "NNU", {}, "2"},
+        {"person sheet payment Mark paid", Other::Deletes, "-", {kDeleted}, "-"},
         // The lesson taken out was used meanwhile: the use stays.
-        {"schedule cell Cancel", Other::UsesALesson, "NNU", {kChanged}, "2"},
-        {"schedule cell Cancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"person sheet payment Delete", Other::UsesALesson, "NNU",
+        {"schedule cell Cancel", Other::Changes, "NNU", {kChanged}, "2"},
+        {"schedule cell Cancel", Other::Deletes, "-", {kDeleted}, "-"},
+        // The event moved meanwhile is no longer the one the cell showed: it stays where the
+        // other desk put it. Deleted meanwhile, nothing else is deleted in its place.
+        {"schedule cell Delete event", Other::Changes, "NNN", {kChanged}, "2", "NNN", About::Event},
+        {"schedule cell Delete event", Other::Deletes, "NNN", {kDeleted}, "2", "NNN", About::Event},
+        {"schedule cell Delete occurrence", Other::Changes, "NNN", {kChanged}, "2", "NNN", About::Occurrence},
+        {"schedule cell Delete occurrence", Other::Deletes, "NNN", {kDeleted}, "2", "NNN", About::Occurrence},
+        {"person sheet payment Delete", Other::Changes, "NNU",
          {"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."}, "1"},
-        {"person sheet payment Delete", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"purchase list Cancel", Other::UsesALesson, "Ucc", {}, "2"},
-        {"purchase list Cancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"purchase list Uncancel", Other::UsesALesson, "NNU", {}, "2"},
-        {"purchase list Uncancel", Other::DeletesThePurchase, "-", {kDeleted}, "-"},
-        {"purchase list Edit then Cancel", Other::UsesALesson, "NNU", {}, "2"},
-        {"purchase list Edit then Cancel", Other::DeletesThePurchase, "-", {"Item 1 from Purchase table not found."}, "-"},
+        {"person sheet payment Delete", Other::Deletes, "-", {kDeleted}, "-"},
+        // The sheet's own check of the free lessons' total as it closes.
+        {"purchase sheet Add item", Other::Changes, "NNN", {kSheetTotal}, "2"},
+        {"purchase sheet Add item", Other::Deletes, "NNN", {kSheetTotal}, "2"},
+        {"purchase list Cancel", Other::Changes, "Ucc", {}, "2"},
+        {"purchase list Cancel", Other::Deletes, "-", {kDeleted}, "-"},
+        {"purchase list Uncancel", Other::Changes, "NNU", {}, "2"},
+        {"purchase list Uncancel", Other::Deletes, "-", {kDeleted}, "-"},
+        {"purchase list Edit then Cancel", Other::Changes, "NNU", {}, "2"},
+        {"purchase list Edit then Cancel", Other::Deletes, "-", {"Item 1 from Purchase table not found."}, "-"},
     }),
     CaseName);
 

@@ -148,7 +148,9 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/View.h"
 #include "records/PurchaseItem.h"
+#include "records/ScheduleRecord.h"
 #include "records/ScheduleToken.h"
+#include "studio/ScheduleOccurrences.h"
 #include "views/MaillistView.h"
 #include "reports/ReportFrame.h"
 #include "reports/Reports.h"
@@ -558,6 +560,52 @@ private:
                 for (const auto& t : p->m_Items[i]->m_Tokens) states += t->m_cState;
             }
             Reply(p ? c + states : c + " -");
+        } else if (c == "filedates") {
+            // The dates of a purchase's scheduled tokens as the file holds them, in token order.
+            CPurchaseRecord stored;
+            std::string dates;
+            if (m_db.ReadRecord(TABLE_PURCHASE, Num(w, 1)) != 0 && stored.ReadRecord(m_db) != 0)
+                for (const auto& item : stored.m_Items)
+                    for (const auto& t : item->m_Tokens)
+                        if (t->m_cState == 'S') dates += Format(" %.6f", t->m_dDate);
+            Reply("filedates" + dates);
+        } else if (c == "moveevent") {
+            // "moveevent <code> <occurrence> <hours>": the event (occurrence -1) or one occurrence
+            // of a series moved by that many hours.
+            const int32_t occurrence = static_cast<int32_t>(std::atoi(arg(2).c_str()));
+            const DATE shift = std::atof(arg(3).c_str()) / 24.0;
+            const int result = m_db.ChangeItem(TABLE_SCHEDULE, Num(w, 1), [occurrence, shift](void* copy) {
+                auto& event = *static_cast<CScheduleRecord*>(copy);
+                if (occurrence < 0) {
+                    event.m_dFirstDate += shift;
+                    return true;
+                }
+                CScheduleRecord shown;
+                shown.CopyFrom(event);
+                for (const stOccurrence& o : GetShownOccurrences(shown)) {
+                    if (o.index != occurrence) continue;
+                    const int at = event.FindCode(occurrence);
+                    if (at < 0) event.m_Changes.push_back({occurrence, o.date + shift});
+                    else event.m_Changes[static_cast<size_t>(at)].value = o.date + shift;
+                    return true;
+                }
+                return false;
+            });
+            Reply(Format("moveevent %i", result));
+        } else if (c == "fileevent") {
+            // "fileevent <code> <occurrence>": the date of the event (occurrence -1) or of one of
+            // its occurrences as the file holds it; "-" when the event is gone, "none" when the
+            // occurrence is not there.
+            const int32_t occurrence = static_cast<int32_t>(std::atoi(arg(2).c_str()));
+            CScheduleRecord stored;
+            std::string when = "-";
+            if (m_db.ReadRecord(TABLE_SCHEDULE, Num(w, 1)) != 0 && stored.ReadRecord(m_db) != 0) {
+                when = "none";
+                if (occurrence < 0) when = FormatDateTime(stored.m_dFirstDate, "%Y%m%d%H%M");
+                for (const stOccurrence& o : GetShownOccurrences(stored))
+                    if (occurrence >= 0 && o.index == occurrence) when = FormatDateTime(o.date, "%Y%m%d%H%M");
+            }
+            Reply("fileevent " + when);
         } else if (c == "delpayment") {
             Reply(Format("delpayment %i", m_db.DeleteScheduledPaymentOf(Num(w, 1), Num(w, 2))));
         } else if (c == "maillist") {

@@ -234,4 +234,25 @@ TEST_F(TokenServiceTest, AStaleCopyChangesNothing)
     ExpectFileEqualsMemory();
 }
 
+TEST_F(TokenServiceTest, ScheduleFromAStaleCopyDatesEachTokenOnce)
+{
+    // The three unused lessons are alike. Another change uses one of them after the caller saw
+    // them; the caller's three dates then go to the two still unused, the first two dates once each.
+    CPurchaseRecord stale;
+    stale.CopyFrom(*Stored());
+    ASSERT_EQ(db_->UseToken(Stored(), kLessons, 1, NO_CODE, NO_CODE, D(2026, 3, 4, 9, 0), 1), 1);
+    const DATE first = D(2026, 3, 9, 10, 0);
+    const DATE second = D(2026, 3, 16, 10, 0);
+    const DATE third = D(2026, 3, 23, 10, 0);
+    EXPECT_EQ(db_->ScheduleTokens(&stale, {{kLessons, 1, first}, {kLessons, 2, second}, {kLessons, 3, third}}, 1), 1);
+    EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+    EXPECT_EQ(States(*Stored(), kLessons), "SUSS");
+    std::vector<DATE> dates;
+    for (uint32_t t = 2; t < 4; ++t) dates.push_back(TokenOf(*Stored(), kLessons, t).m_dDate);
+    std::sort(dates.begin(), dates.end());
+    EXPECT_EQ(dates, (std::vector<DATE>{first, second}));
+    EXPECT_EQ(TokenOf(*Stored(), kLessons, 1).m_dDate, D(2026, 3, 4, 9, 0)) << "the use stays as it was";
+    ExpectFileEqualsMemory();
+}
+
 }  // namespace
