@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr int kIdName = 1019;
+constexpr int kAddCategoryIdName = 1019;
 constexpr int kIdGroup = 1214;
 constexpr int kIdIncome = 1216;
 constexpr int kIdExpense = 1217;
 
 const ui::DialogTemplate kAddCategoryTemplate{206, "Category", 237, 46, {
     {ui::Ctl::Label, -1, "Category name"},
-    {ui::Ctl::Edit, kIdName, ""},
+    {ui::Ctl::Edit, kAddCategoryIdName, ""},
     {ui::Ctl::GroupBox, kIdGroup, "Income/expense"},
     {ui::Ctl::Radio, kIdIncome, "Income", ui::WS_GROUP},
     {ui::Ctl::Radio, kIdExpense, "Expense"},
@@ -41,13 +41,13 @@ bool CDialogAddCategory::OnInitDialog()
 
 void CDialogAddCategory::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdName, m_strName);
+    dx.Text(kAddCategoryIdName, m_strName);
 }
 
 void CDialogAddCategory::OnOkButton()
 {
     if (!UpdateData(true)) return;
-    if (!RequireText(*this, kIdName, m_strName, "Category name not entered.")) return;
+    if (!RequireText(*this, kAddCategoryIdName, m_strName, "Category name not entered.")) return;
     if (m_pCategory) {
         m_pCategory->m_sName = m_strName;
         if (m_pCategory->m_cType == 'T') m_pCategory->m_Params[0] = IsDlgButtonChecked(kIdExpense) ? 'E' : 'I';

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kIdName = 1019;
+constexpr int kAddCategoryAccountIdName = 1019;
 constexpr int kIdType = 1446;
 constexpr int kIdTransaction = 1455;
 constexpr int kIdDistribution = 1448;
@@ -17,7 +17,7 @@ constexpr int kFlagIds[5] = {1450, 1452, 1451, 1453, 1454};
 
 const ui::DialogTemplate kAccountTemplate{316, "Category", 382, 137, {
     {ui::Ctl::Label, -1, "Category name"},
-    {ui::Ctl::Edit, kIdName, ""},
+    {ui::Ctl::Edit, kAddCategoryAccountIdName, ""},
     {ui::Ctl::GroupBox, -1, "QuickBooks Import Parameters"},
     {ui::Ctl::Label, -1, "Transaction\nType"},
     {ui::Ctl::ComboBox, kIdType, ""},
@@ -66,14 +66,14 @@ bool CDialogAddCategoryAccount::OnInitDialog()
 
 void CDialogAddCategoryAccount::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdName, m_strName);
+    dx.Text(kAddCategoryAccountIdName, m_strName);
     for (int i = 0; i < 5; ++i) dx.Check(kFlagIds[i], m_aFlags[static_cast<size_t>(i)]);
 }
 
 void CDialogAddCategoryAccount::OnOkButton()
 {
     if (!UpdateData(true) || m_pCategory == nullptr) return;
-    if (!RequireText(*this, kIdName, m_strName, "Category name not entered.")) return;
+    if (!RequireText(*this, kAddCategoryAccountIdName, m_strName, "Category name not entered.")) return;
     m_pCategory->m_sName = m_strName;
     const uint32_t typeCode = GetSelectedCode(m_TypeCombo);
     const uint8_t type = typeCode == NO_CODE ? 0 : static_cast<uint8_t>(typeCode);

@@ -22,8 +22,8 @@ const ui::DialogTemplate kAddPersonTemplate{301, "Add person to or select from d
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
-constexpr uint32_t kHelpContext = 0x20000 + 301;
-const char* const kRefreshLabel = "CDialogAddPerson";
+constexpr uint32_t kAddPersonHelpContext = 0x20000 + 301;
+const char* const kAddPersonRefreshLabel = "CDialogAddPerson";
 
 std::string Lower(const std::string& text)
 {
@@ -143,7 +143,7 @@ void CDialogAddPerson::OnShowWindow(bool show)
 {
     ui::Dialog::OnShowWindow(show);
     if (show && !m_bRefreshHeld && m_pDB) {
-        m_pDB->DisableRefreshOn(kRefreshLabel);
+        m_pDB->DisableRefreshOn(kAddPersonRefreshLabel);
         m_bRefreshHeld = true;
     }
 }
@@ -152,7 +152,7 @@ void CDialogAddPerson::OnDestroy()
 {
     ui::Dialog::OnDestroy();
     if (m_bRefreshHeld && m_pDB) {
-        m_pDB->DisableRefreshOff(kRefreshLabel);
+        m_pDB->DisableRefreshOff(kAddPersonRefreshLabel);
         m_bRefreshHeld = false;
     }
 }
@@ -160,7 +160,7 @@ void CDialogAddPerson::OnDestroy()
 bool CDialogAddPerson::PreTranslateMessage(const ui::Msg& msg)
 {
     if (msg.message == ui::WM_KEYDOWN && msg.wParam == static_cast<uintptr_t>(ui::VK_F1)) {
-        ShowHelpTopic(kHelpContext);
+        ShowHelpTopic(kAddPersonHelpContext);
         return true;
     }
     return ui::Dialog::PreTranslateMessage(msg);

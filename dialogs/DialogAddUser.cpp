@@ -10,9 +10,9 @@
 namespace {
 
 constexpr int kIdUserID = 1018;
-constexpr int kIdPassword = 1022;
+constexpr int kAddUserIdPassword = 1022;
 constexpr int kIdLevel = 1025;
-constexpr int kIdSpin = 1030;
+constexpr int kAddUserIdSpin = 1030;
 constexpr int kIdStore = 1000;
 constexpr int kUserIDMax = 27;
 
@@ -20,10 +20,10 @@ const ui::DialogTemplate kAddUserTemplate{221, "Add/edit user", 186, 52, {
     {ui::Ctl::Label, -1, "User name"},
     {ui::Ctl::Edit, kIdUserID, ""},
     {ui::Ctl::Label, -1, "Password"},
-    {ui::Ctl::Edit, kIdPassword, "", ui::ES_PASSWORD | ui::ES_UPPERCASE},
+    {ui::Ctl::Edit, kAddUserIdPassword, "", ui::ES_PASSWORD | ui::ES_UPPERCASE},
     {ui::Ctl::Label, -1, "Access level"},
     {ui::Ctl::Edit, kIdLevel, ""},
-    {ui::Ctl::Spin, kIdSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
+    {ui::Ctl::Spin, kAddUserIdSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
     {ui::Ctl::DefButton, kIdStore, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
@@ -44,9 +44,9 @@ CDialogAddUser::CDialogAddUser(CDatabase* database, ui::Window* parent)
 bool CDialogAddUser::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    if (ui::SpinButton* spin = Spin(kIdSpin)) spin->SetRange(1, 9);
+    if (ui::SpinButton* spin = Spin(kAddUserIdSpin)) spin->SetRange(1, 9);
     if (ui::EditBox* edit = Edit(kIdUserID)) edit->SetLimitText(kUserIDMax);
-    if (ui::EditBox* edit = Edit(kIdPassword)) edit->SetLimitText(USER_PASSWORD_MAX);
+    if (ui::EditBox* edit = Edit(kAddUserIdPassword)) edit->SetLimitText(USER_PASSWORD_MAX);
     if (m_pEntry != nullptr) {
         m_strUserID = m_pEntry->GetUserID();
         m_strPassword = m_pEntry->GetPassword();
@@ -54,7 +54,7 @@ bool CDialogAddUser::OnInitDialog()
     if (m_nFixedLevel == 1) {
         m_nAccessLevel = 10;
         EnableDlgItem(kIdLevel, false);
-        EnableDlgItem(kIdSpin, false);
+        EnableDlgItem(kAddUserIdSpin, false);
     } else if (m_pEntry != nullptr && m_pEntry->nAccessLevel < USER_LEVEL_NONE) {
         m_nAccessLevel = m_pEntry->nAccessLevel;
         m_nNewUser = 0;
@@ -63,7 +63,7 @@ bool CDialogAddUser::OnInitDialog()
         m_nNewUser = 1;
     }
     SetDlgItemText(kIdUserID, m_strUserID);
-    SetDlgItemText(kIdPassword, m_strPassword);
+    SetDlgItemText(kAddUserIdPassword, m_strPassword);
     SetDlgItemInt(kIdLevel, static_cast<int>(m_nAccessLevel));
     return true;
 }
@@ -83,7 +83,7 @@ bool CDialogAddUser::OnCommand(int id, int code)
 void CDialogAddUser::Store()
 {
     m_strUserID = GetDlgItemText(kIdUserID);
-    m_strPassword = Upper(GetDlgItemText(kIdPassword));
+    m_strPassword = Upper(GetDlgItemText(kAddUserIdPassword));
     bool ok = false;
     int level = GetDlgItemInt(kIdLevel, &ok);
     if (m_nFixedLevel == 1) {

@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr int kIdList = 1009;
-constexpr int kIdAdd = 1012;
-constexpr int kIdEdit = 1017;
-constexpr int kIdDelete = 1014;
+constexpr int kCategoryListIdList = 1009;
+constexpr int kCategoryListIdAdd = 1012;
+constexpr int kCategoryListIdEdit = 1017;
+constexpr int kCategoryListIdDelete = 1014;
 
 const ui::DialogTemplate kCategoryListTemplate{205, "Category list", 266, 226, {
-    {ui::Ctl::ListBox, kIdList, "", ui::LBS_SORT},
-    {ui::Ctl::Button, kIdAdd, "Add"},
-    {ui::Ctl::Button, kIdEdit, "Edit"},
-    {ui::Ctl::Button, kIdDelete, "Delete"},
+    {ui::Ctl::ListBox, kCategoryListIdList, "", ui::LBS_SORT},
+    {ui::Ctl::Button, kCategoryListIdAdd, "Add"},
+    {ui::Ctl::Button, kCategoryListIdEdit, "Edit"},
+    {ui::Ctl::Button, kCategoryListIdDelete, "Delete"},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel", ui::WS_HIDDEN},
 }};
@@ -31,14 +31,14 @@ CDialogCategoryList::CDialogCategoryList(CDatabase* database, ui::Window* parent
 bool CDialogCategoryList::OnInitDialog()
 {
     CRefreshHoldDialog::OnInitDialog();
-    ShowDlgItem(kIdAdd, m_cType != 0);
+    ShowDlgItem(kCategoryListIdAdd, m_cType != 0);
     FillList();
     return true;
 }
 
 void CDialogCategoryList::FillList()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kCategoryListIdList);
     if (list == nullptr || m_pDatabase == nullptr) return;
     list->ResetContent();
     std::vector<CCategory*> categories;
@@ -53,23 +53,23 @@ void CDialogCategoryList::FillList()
 
 bool CDialogCategoryList::OnCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED || (id != kIdAdd && id != kIdEdit && id != kIdDelete))
+    if (code != ui::BN_CLICKED || (id != kCategoryListIdAdd && id != kCategoryListIdEdit && id != kCategoryListIdDelete))
         return CRefreshHoldDialog::OnCommand(id, code);
     if (m_pDatabase == nullptr) return true;
-    if (id == kIdAdd) {
+    if (id == kCategoryListIdAdd) {
         const stDataToken request = MakeDataToken(m_cType, 0.0, nullptr, static_cast<uint8_t>(m_cBlock));
         m_pDatabase->AddTableItem(TABLE_CATEGORY, LOC_NONE, nullptr, 1, 0, &request);
         FillList();
         return true;
     }
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kCategoryListIdList);
     const int selected = list ? list->GetCurSel() : -1;
     if (selected < 0) {
         GetResponse("No Category selected", MB_OK);
         return true;
     }
     const uint32_t category = static_cast<uint32_t>(list->GetItemData(selected));
-    if (id == kIdEdit) m_pDatabase->EditTableItem(TABLE_CATEGORY, category, nullptr);
+    if (id == kCategoryListIdEdit) m_pDatabase->EditTableItem(TABLE_CATEGORY, category, nullptr);
     else m_pDatabase->DeleteTableItem(TABLE_CATEGORY, category, 1);
     FillList();
     return true;

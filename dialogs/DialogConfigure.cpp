@@ -57,8 +57,8 @@ constexpr int kIdResetFonts = 1380;
 constexpr int kIdPrinter = 1381;
 constexpr int kIdLabelPrinter = 1386;
 constexpr int kIdPageLayout = 1382;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 216;
+constexpr int kConfigureIdOk = 1000;
+constexpr uint32_t kConfigureHelpContext = 0x20000 + 216;
 
 // Stored order of the look choices: flash, italics, border, bold, underline, sunken.
 constexpr int kLogoChoices[6] = {1417, 1412, 1416, 1414, 1413, 1415};
@@ -147,7 +147,7 @@ const ui::DialogTemplate kConfigureTemplate{216, "Specify software parameters", 
     {ui::Ctl::Label, -1, "Percent of area for logo"},
     {ui::Ctl::Edit, kIdLogoPercent, ""},
     {ui::Ctl::Button, kIdCheckInBackground, "Dialog box background color"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kConfigureIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -158,7 +158,7 @@ struct SpinRange {
     int lower;
     int upper;
 };
-constexpr SpinRange kSpins[] = {
+constexpr SpinRange kConfigureSpins[] = {
     {kIdStartHour, kIdStartHourSpin, 0, 23},   {kIdStartMinute, kIdStartMinuteSpin, 0, 59},
     {kIdIncrements, kIdIncrementsSpin, 0, 120}, {kIdMinutes, kIdMinutesSpin, 0, 120},
     {kIdStartDay, kIdStartDaySpin, 1, 7},      {kIdHeaderFont, kIdHeaderFontSpin, 1, 15},
@@ -212,9 +212,9 @@ void CDialogConfigure::DoDataExchange(ui::DataExchange& dx)
     dx.Text(kIdInterval, m_nBackupInterval);
     int* spinValues[] = {&m_nStartHour,  &m_nStartMinute,    &m_nIncrements,  &m_nMinutesPerIncrement,
                          &m_nStartDay,   &m_nHeaderFontSize, &m_nCellFontSize};
-    for (size_t i = 0; i < std::size(kSpins); ++i) {
-        dx.Text(kSpins[i].edit, *spinValues[i]);
-        dx.MinMax(kSpins[i].edit, *spinValues[i], kSpins[i].lower, kSpins[i].upper);
+    for (size_t i = 0; i < std::size(kConfigureSpins); ++i) {
+        dx.Text(kConfigureSpins[i].edit, *spinValues[i]);
+        dx.MinMax(kConfigureSpins[i].edit, *spinValues[i], kConfigureSpins[i].lower, kConfigureSpins[i].upper);
     }
     dx.Check(kIdShoppingCart, m_bShoppingCart);
     dx.Text(kIdNextInvoice, m_nNextInvoice);
@@ -276,7 +276,7 @@ bool CDialogConfigure::OnInitDialog()
         m_ReportPrinter = m_pAppValues->ReportPrinter;
         m_LabelPrinter = m_pAppValues->LabelPrinter;
     }
-    for (const SpinRange& s : kSpins)
+    for (const SpinRange& s : kConfigureSpins)
         AttachSpin(*this, s.edit, s.spin, static_cast<uint32_t>(s.lower), static_cast<int16_t>(s.upper));
     return ui::Dialog::OnInitDialog();
 }
@@ -373,7 +373,7 @@ bool CDialogConfigure::OnCommand(int id, int code)
 {
     if (code != ui::BN_CLICKED) return ui::Dialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOK(); return true;
+    case kConfigureIdOk: OnOK(); return true;
     case kIdLabelColour: ChooseScheduleColour(m_crLabel); return true;
     case kIdCellColour: ChooseScheduleColour(m_crCell); return true;
     case kIdLogoForeground: ChooseColour(m_LogoLook.crText); return true;
@@ -411,6 +411,6 @@ bool CDialogConfigure::OnCommand(int id, int code)
 
 bool CDialogConfigure::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kConfigureHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -59,7 +59,7 @@ const ui::DialogTemplate kContactTemplate{204, "Contact record", 424, 255, {
 }};
 
 // The spins and the date fields they step.
-constexpr int kSpins[4][2] = {{1037, CDialogContact::kIdDate},
+constexpr int kContactSpins[4][2] = {{1037, CDialogContact::kIdDate},
                               {1039, CDialogContact::kIdDeadline},
                               {1038, CDialogContact::kIdMailDate},
                               {1040, CDialogContact::kIdNextDate}};
@@ -94,7 +94,7 @@ bool CDialogContact::OnInitDialog()
     m_Deadline.Attach(this, kIdDeadline, r.m_dField14, 0);
     m_MailDate.Attach(this, kIdMailDate, r.m_dField16, 0);
     m_NextDate.Attach(this, kIdNextDate, r.m_dField20, 0);
-    for (const auto& spin : kSpins) CentreDateSpin(*this, spin[0]);
+    for (const auto& spin : kContactSpins) CentreDateSpin(*this, spin[0]);
 
     struct Fill {
         CComboMenu* combo;
@@ -145,7 +145,7 @@ bool CDialogContact::OnCommand(int id, int code)
     if (code == ui::UDN_DELTAPOS) {
         CDateTime* fields[4] = {&m_Date, &m_Deadline, &m_MailDate, &m_NextDate};
         for (int i = 0; i < 4; ++i)
-            if (kSpins[i][0] == id) {
+            if (kContactSpins[i][0] == id) {
                 StepDateBySpin(*this, id, *fields[i]);
                 return true;
             }

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int kIdRepeatPage = 1259;
-constexpr uint32_t kHelpContext = 0x20000 + 224;
+constexpr uint32_t kContinuePrintHelpContext = 0x20000 + 224;
 
 const ui::DialogTemplate kContinuePrintTemplate{224, "Continue printing", 156, 17, {
     {ui::Ctl::DefButton, ui::IDOK, "Continue"},
@@ -35,7 +35,7 @@ bool CDialogContinuePrint::OnCommand(int id, int code)
 
 bool CDialogContinuePrint::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext))
+    if (HandleHelpKey(msg, kContinuePrintHelpContext))
         return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kIdOk = 1000;
+constexpr int kDefaultAccountsIdOk = 1000;
 constexpr int kComboIds[4] = {1445, 1148, 1149, 1150};
 constexpr uint32_t kSettings[4] = {param::kAccountPayments, param::kAccountPaymentsByStudio, param::kAccountCredits,
                                    param::kAccountRefunds};
@@ -19,14 +19,14 @@ const ui::DialogTemplate kDefaultAccountsTemplate{153, "Default Accounts", 194, 
     {ui::Ctl::ComboBox, 1149, ""},
     {ui::Ctl::Label, -1, "For refunds to students"},
     {ui::Ctl::ComboBox, 1150, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kDefaultAccountsIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
 }  // namespace
 
 CDialogDefaultAccounts::CDialogDefaultAccounts(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kDefaultAccountsTemplate, parent, database, "CDialogDefaultAccounts", kIdOk)
+    : CRefreshHoldDialog(kDefaultAccountsTemplate, parent, database, "CDialogDefaultAccounts", kDefaultAccountsIdOk)
 {
 }
 
@@ -46,7 +46,7 @@ bool CDialogDefaultAccounts::OnInitDialog()
 
 bool CDialogDefaultAccounts::OnCommand(int id, int code)
 {
-    if (id == kIdOk && code == ui::BN_CLICKED) {
+    if (id == kDefaultAccountsIdOk && code == ui::BN_CLICKED) {
         OnOkButton();
         return true;
     }

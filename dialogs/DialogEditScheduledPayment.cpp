@@ -14,26 +14,26 @@
 namespace {
 
 constexpr int kIdPayer = 1130;
-constexpr int kIdFor = 1077;
-constexpr int kIdAmount = 1136;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdID = 1134;
-constexpr int kIdScheduled = 1210;
-constexpr int kIdUnscheduled = 1127;
-constexpr int kIdPaid = 1129;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdBalance = 1138;
+constexpr int kEditScheduledPaymentIdFor = 1077;
+constexpr int kEditScheduledPaymentIdAmount = 1136;
+constexpr int kEditScheduledPaymentIdCheck = 1212;
+constexpr int kEditScheduledPaymentIdCard = 1133;
+constexpr int kEditScheduledPaymentIdCash = 1132;
+constexpr int kEditScheduledPaymentIdID = 1134;
+constexpr int kEditScheduledPaymentIdScheduled = 1210;
+constexpr int kEditScheduledPaymentIdUnscheduled = 1127;
+constexpr int kEditScheduledPaymentIdPaid = 1129;
+constexpr int kEditScheduledPaymentIdDate = 1010;
+constexpr int kEditScheduledPaymentIdSpin = 1037;
+constexpr int kEditScheduledPaymentIdBalance = 1138;
 constexpr int kIdApplyCredit = 1458;
-constexpr int kIdReceipt = 1371;
-constexpr int kIdPrintReceipt = 1372;
-constexpr int kIdAccount = 1147;
-constexpr int kIdTax = 1148;
-constexpr int kIdStamps = 1054;
+constexpr int kEditScheduledPaymentIdReceipt = 1371;
+constexpr int kEditScheduledPaymentIdPrintReceipt = 1372;
+constexpr int kEditScheduledPaymentIdAccount = 1147;
+constexpr int kEditScheduledPaymentIdTax = 1148;
+constexpr int kEditScheduledPaymentIdStamps = 1054;
 constexpr int kIdPayerLabel = 1367;
-constexpr int kIdOk = 1000;
+constexpr int kEditScheduledPaymentIdOk = 1000;
 constexpr double kLeast = 0.001;
 constexpr double kHalfCent = 0.005;
 
@@ -41,30 +41,30 @@ const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162
     {ui::Ctl::Label, kIdPayerLabel, "By"},
     {ui::Ctl::ComboBox, kIdPayer, ""},
     {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kIdFor, ""},
+    {ui::Ctl::Edit, kEditScheduledPaymentIdFor, ""},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
-    {ui::Ctl::Button, kIdBalance, "Calculate as balance"},
+    {ui::Ctl::Edit, kEditScheduledPaymentIdAmount, ""},
+    {ui::Ctl::Button, kEditScheduledPaymentIdBalance, "Calculate as balance"},
     {ui::Ctl::Button, kIdApplyCredit, "Apply credit"},
-    {ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdCard, "Credit card"},
-    {ui::Ctl::Radio, kIdCash, "Cash"},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdCheck, "Check", ui::WS_GROUP},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdCard, "Credit card"},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdCash, "Cash"},
     {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kIdID, ""},
-    {ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kIdPaid, "Paid"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Edit, kEditScheduledPaymentIdID, ""},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdScheduled, "Scheduled", ui::WS_GROUP},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdUnscheduled, "Unscheduled"},
+    {ui::Ctl::Radio, kEditScheduledPaymentIdPaid, "Paid"},
+    {ui::Ctl::Edit, kEditScheduledPaymentIdDate, ""},
+    {ui::Ctl::Spin, kEditScheduledPaymentIdSpin, ""},
     {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Button, kIdPrintReceipt, "Print receipt"},
+    {ui::Ctl::Edit, kEditScheduledPaymentIdReceipt, "", ui::ES_NUMBER},
+    {ui::Ctl::Button, kEditScheduledPaymentIdPrintReceipt, "Print receipt"},
     {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
+    {ui::Ctl::ComboBox, kEditScheduledPaymentIdAccount, ""},
     {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kIdTax, ""},
-    {ui::Ctl::Label, kIdStamps, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kEditScheduledPaymentIdTax, ""},
+    {ui::Ctl::Label, kEditScheduledPaymentIdStamps, ""},
+    {ui::Ctl::DefButton, kEditScheduledPaymentIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -92,7 +92,7 @@ CDialogEditScheduledPayment::ReceiptPrinter& CDialogEditScheduledPayment::Receip
 }
 
 CDialogEditScheduledPayment::CDialogEditScheduledPayment(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kIdOk)
+    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kEditScheduledPaymentIdOk)
 {
 }
 
@@ -107,7 +107,7 @@ CCreditLedger& CDialogEditScheduledPayment::Ledger()
 
 bool CDialogEditScheduledPayment::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kIdAccount, &m_Account}, {kIdTax, &m_Tax}}, kIdStamps))
+    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kEditScheduledPaymentIdAccount, &m_Account}, {kEditScheduledPaymentIdTax, &m_Tax}}, kEditScheduledPaymentIdStamps))
         return false;
     CSchedulePayment& p = *m_pPayment;
     m_strFor = p.m_sDescription;
@@ -129,26 +129,26 @@ bool CDialogEditScheduledPayment::OnInitDialog()
         SelectCode(m_Payer, p.m_nPayer, true);
     }
     ShowDlgItem(kIdApplyCredit, m_nCreditAllowed != 0);
-    AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kIdPaid, 'R');
+    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdScheduled, 'S');
+    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdUnscheduled, 'U');
+    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdPaid, 'R');
     if (IsRefund()) {
-        for (int id : {kIdScheduled, kIdUnscheduled, kIdPaid}) EnableDlgItem(id, false);
-        CheckRadioButton(kIdScheduled, kIdPaid, kIdPaid);
+        for (int id : {kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdUnscheduled, kEditScheduledPaymentIdPaid}) EnableDlgItem(id, false);
+        CheckRadioButton(kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdPaid, kEditScheduledPaymentIdPaid);
         SetDlgItemText(kIdPayerLabel, "To");
         SetWindowText("Refund information");
     } else {
         SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cKind));
     }
-    AddRadioPair(m_MethodButtons, kIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kIdCash, 'A');
+    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCheck, 'C');
+    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCard, 'R');
+    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCash, 'A');
     SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_Date.Attach(this, kIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kEditScheduledPaymentIdDate, p.m_dDate, 1);
+    CentreDateSpin(*this, kEditScheduledPaymentIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nCategory);
     ShowCategoryCode(m_Tax, 'T', p.m_nField7);
-    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
+    EnableDlgItem(kEditScheduledPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
     KeepSnapshot(p, m_Snapshot);
     UpdateData(false);
     return true;
@@ -156,10 +156,10 @@ bool CDialogEditScheduledPayment::OnInitDialog()
 
 void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdFor, m_strFor);
-    dx.Text(kIdAmount, m_dAmount);
-    dx.Text(kIdID, m_strID);
-    dx.Text(kIdReceipt, m_nReceipt);
+    dx.Text(kEditScheduledPaymentIdFor, m_strFor);
+    dx.Text(kEditScheduledPaymentIdAmount, m_dAmount);
+    dx.Text(kEditScheduledPaymentIdID, m_strID);
+    dx.Text(kEditScheduledPaymentIdReceipt, m_nReceipt);
 }
 
 bool CDialogEditScheduledPayment::ValidateAndStore()
@@ -250,17 +250,17 @@ void CDialogEditScheduledPayment::OnCancel()
 
 bool CDialogEditScheduledPayment::OnCommand(int id, int code)
 {
-    if (id == kIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    if (id == kEditScheduledPaymentIdSpin) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kEditScheduledPaymentIdSpin, m_Date);
         return true;
     }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
-    case kIdBalance: CalculateAsBalance(); return true;
-    case kIdPrintReceipt: PrintReceipt(); return true;
+    case kEditScheduledPaymentIdOk: OnOkButton(); return true;
+    case kEditScheduledPaymentIdBalance: CalculateAsBalance(); return true;
+    case kEditScheduledPaymentIdPrintReceipt: PrintReceipt(); return true;
     case kIdApplyCredit: ApplyCredit(); return true;
-    case kIdPaid:
+    case kEditScheduledPaymentIdPaid:
         m_Date.SetNow();
         return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);

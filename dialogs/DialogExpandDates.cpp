@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr int kIdList = 1402;
+constexpr int kExpandDatesIdList = 1402;
 constexpr int kIdChange = 1438;
-constexpr int kIdDelete = 1404;
+constexpr int kExpandDatesIdDelete = 1404;
 constexpr int kIdRestore = 1440;
-constexpr uint32_t kHelpContext = 0x20000 + 152;
+constexpr uint32_t kExpandDatesHelpContext = 0x20000 + 152;
 constexpr const char* kDateFormat = "%A %B %d, %Y, %I:%M%p";
 
 const ui::DialogTemplate kExpandDatesTemplate{152, "List of dates", 346, 229, {
-    {ui::Ctl::ListBox, kIdList, ""},
+    {ui::Ctl::ListBox, kExpandDatesIdList, ""},
     {ui::Ctl::Button, kIdChange, "Change date"},
-    {ui::Ctl::Button, kIdDelete, "Delete date"},
+    {ui::Ctl::Button, kExpandDatesIdDelete, "Delete date"},
     {ui::Ctl::Button, kIdRestore, "Restore date"},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
@@ -31,7 +31,7 @@ CDialogExpandDates::CDialogExpandDates(ui::Window* parent) : ui::Dialog(kExpandD
 bool CDialogExpandDates::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    m_pList = dynamic_cast<ui::ListBox*>(GetDlgItem(kIdList));
+    m_pList = dynamic_cast<ui::ListBox*>(GetDlgItem(kExpandDatesIdList));
     FillList();
     return true;
 }
@@ -73,14 +73,14 @@ void CDialogExpandDates::SetChange(int index, double date)
 
 bool CDialogExpandDates::OnCommand(int id, int code)
 {
-    if ((id == kIdChange || id == kIdDelete || id == kIdRestore) && code == ui::BN_CLICKED && m_pRecord) {
+    if ((id == kIdChange || id == kExpandDatesIdDelete || id == kIdRestore) && code == ui::BN_CLICKED && m_pRecord) {
         const int index = SelectedIndex();
         if (index < 0) return true;
         if (id == kIdChange) {
             const double date = PromptForDateTime(m_pRecord->m_Occurrences[static_cast<size_t>(index)], "");
             if (date == 0.0) return true;
             SetChange(index, date);
-        } else if (id == kIdDelete) {
+        } else if (id == kExpandDatesIdDelete) {
             SetChange(index, 0.0);
         } else {
             const int change = m_pRecord->FindCode(index);
@@ -99,6 +99,6 @@ bool CDialogExpandDates::OnCommand(int id, int code)
 
 bool CDialogExpandDates::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kExpandDatesHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int kPhraseIds[5] = {1236, 1246, 1247, 1258, 1262};
 constexpr int kNotIds[5] = {1170, 1213, 1218, 1219, 1220};
-constexpr int kIdPrevious = 1330;
-constexpr uint32_t kHelpContext = 0x20000 + 212;
+constexpr int kFindFiveIdPrevious = 1330;
+constexpr uint32_t kFindFiveHelpContext = 0x20000 + 212;
 const char* const kClearAll = "<Clear all>";
 const char* const kEmptySearch = "||||";
 
@@ -31,7 +31,7 @@ const ui::DialogTemplate kFindTemplate{212, "Search for words/phrases", 230, 95,
     {ui::Ctl::Edit, kPhraseIds[4], ""},
     {ui::Ctl::CheckBox, kNotIds[4], "Not"},
     {ui::Ctl::Label, -1, "Previous searches"},
-    {ui::Ctl::ComboBox, kIdPrevious, "", ui::CBS_SORT},
+    {ui::Ctl::ComboBox, kFindFiveIdPrevious, "", ui::CBS_SORT},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
@@ -52,13 +52,13 @@ void CDialogFindFive::DoDataExchange(ui::DataExchange& dx)
         dx.Text(kPhraseIds[i], m_aPhrases[i]);
         dx.Check(kNotIds[i], m_aNot[i]);
     }
-    dx.ComboString(kIdPrevious, m_strPrevious);
+    dx.ComboString(kFindFiveIdPrevious, m_strPrevious);
 }
 
 bool CDialogFindFive::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    ui::ComboBox* list = Combo(kIdPrevious);
+    ui::ComboBox* list = Combo(kFindFiveIdPrevious);
     if (list) list->AddString(kClearAll);
     std::vector<std::string>& history = History();
     for (auto it = history.begin(); it != history.end();) {
@@ -85,7 +85,7 @@ void CDialogFindFive::OnOK()
 void CDialogFindFive::OnSelectPrevious()
 {
     UpdateData(true);
-    ui::ComboBox* list = Combo(kIdPrevious);
+    ui::ComboBox* list = Combo(kFindFiveIdPrevious);
     const int selected = list ? list->GetCurSel() : -1;
     const std::string text = selected >= 0 ? list->GetLBText(selected) : m_strPrevious;
     if (text == kClearAll) {
@@ -100,7 +100,7 @@ void CDialogFindFive::OnSelectPrevious()
 
 bool CDialogFindFive::OnCommand(int id, int code)
 {
-    if (id == kIdPrevious && code == ui::CBN_SELCHANGE) {
+    if (id == kFindFiveIdPrevious && code == ui::CBN_SELCHANGE) {
         OnSelectPrevious();
         return true;
     }
@@ -110,7 +110,7 @@ bool CDialogFindFive::OnCommand(int id, int code)
 bool CDialogFindFive::PreTranslateMessage(const ui::Msg& msg)
 {
     if (msg.message == ui::WM_KEYDOWN && msg.wParam == static_cast<uintptr_t>(ui::VK_F1)) {
-        ShowHelpTopic(kHelpContext);
+        ShowHelpTopic(kFindFiveHelpContext);
         return true;
     }
     return ui::Dialog::PreTranslateMessage(msg);

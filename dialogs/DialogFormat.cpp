@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kIdFonts = 1251;
+constexpr int kFormatIdFonts = 1251;
 constexpr int kIdViewFonts = 1256;
-constexpr int kIdSize = 1232;
-constexpr int kIdSizeSpin = 1252;
+constexpr int kFormatIdSize = 1232;
+constexpr int kFormatIdSizeSpin = 1252;
 constexpr int kIdTabs = 1040;
-constexpr int kIdEdit = 1076;
-constexpr int kIdAdd = 1047;
-constexpr int kIdDelete = 1058;
+constexpr int kFormatIdEdit = 1076;
+constexpr int kFormatIdAdd = 1047;
+constexpr int kFormatIdDelete = 1058;
 constexpr int kIdClear = 1053;
 constexpr int kIdEqual = 1253;
 constexpr int kIdBold = 1178;
@@ -29,23 +29,23 @@ constexpr int kIdUnderline = 1203;
 constexpr int kIdItalics = 1209;
 constexpr int kIdCenter = 1215;
 constexpr int kIdSample = 1229;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 227;
+constexpr int kFormatIdOk = 1000;
+constexpr uint32_t kFormatHelpContext = 0x20000 + 227;
 constexpr int kMaxSampleHeight = 33;
 constexpr uintptr_t kVkT = 'T';
 
 const ui::DialogTemplate kFormatTemplate{227, "Text format", 0, 0, {
     {ui::Ctl::Label, -1, "Font"},
-    {ui::Ctl::ListBox, kIdFonts, "", ui::LBS_SORT},
+    {ui::Ctl::ListBox, kFormatIdFonts, "", ui::LBS_SORT},
     {ui::Ctl::Button, kIdViewFonts, "View fonts"},
     {ui::Ctl::Label, -1, "Size"},
-    {ui::Ctl::Edit, kIdSize, ""},
-    {ui::Ctl::Spin, kIdSizeSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
+    {ui::Ctl::Edit, kFormatIdSize, ""},
+    {ui::Ctl::Spin, kFormatIdSizeSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
     {ui::Ctl::Label, -1, "Tab stops (in.)"},
     {ui::Ctl::ListBox, kIdTabs, ""},
-    {ui::Ctl::Button, kIdEdit, "Edit"},
-    {ui::Ctl::Button, kIdAdd, "Add"},
-    {ui::Ctl::Button, kIdDelete, "Delete"},
+    {ui::Ctl::Button, kFormatIdEdit, "Edit"},
+    {ui::Ctl::Button, kFormatIdAdd, "Add"},
+    {ui::Ctl::Button, kFormatIdDelete, "Delete"},
     {ui::Ctl::Button, kIdClear, "Clear"},
     {ui::Ctl::Button, kIdEqual, "Equal tab spacing"},
     {ui::Ctl::CheckBox, kIdBold, "Bold"},
@@ -53,7 +53,7 @@ const ui::DialogTemplate kFormatTemplate{227, "Text format", 0, 0, {
     {ui::Ctl::CheckBox, kIdItalics, "Italics"},
     {ui::Ctl::CheckBox, kIdCenter, "Center"},
     {ui::Ctl::Frame, kIdSample, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kFormatIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -94,8 +94,8 @@ CDialogFormat::CDialogFormat(CDatabase* database, ui::Window* parent)
 
 void CDialogFormat::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdSize, m_nSize);
-    if (dx.IsSaving() && m_nSize < 1) dx.Fail(kIdSize, "Please enter a positive integer.");
+    dx.Text(kFormatIdSize, m_nSize);
+    if (dx.IsSaving() && m_nSize < 1) dx.Fail(kFormatIdSize, "Please enter a positive integer.");
     dx.Check(kIdBold, m_bBold);
     dx.Check(kIdItalics, m_bItalics);
     dx.Check(kIdUnderline, m_bUnderline);
@@ -108,11 +108,11 @@ bool CDialogFormat::OnInitDialog()
     SetWindowText(m_strTitle);
     SubclassDlgItem(kIdSample, m_Sample);
     if (m_bTabsEditable == 0)
-        for (int id : {kIdTabs, kIdEdit, kIdAdd, kIdDelete, kIdClear, kIdEqual}) EnableDlgItem(id, false);
+        for (int id : {kIdTabs, kFormatIdEdit, kFormatIdAdd, kFormatIdDelete, kIdClear, kIdEqual}) EnableDlgItem(id, false);
     if (m_bTabCountChangeable == 0)
-        for (int id : {kIdAdd, kIdClear, kIdDelete}) EnableDlgItem(id, false);
+        for (int id : {kFormatIdAdd, kIdClear, kFormatIdDelete}) EnableDlgItem(id, false);
     ShowDlgItem(kIdViewFonts, false);
-    AttachSpin(*this, kIdSize, kIdSizeSpin, 8, 16);
+    AttachSpin(*this, kFormatIdSize, kFormatIdSizeSpin, 8, 16);
     if (m_pFormat) {
         m_nSize = m_pFormat->nSize / 10;
         m_bBold = m_pFormat->cBold != 0 ? 1 : 0;
@@ -134,7 +134,7 @@ void CDialogFormat::ViewFonts()
     if (DiagnosticLevel > 0) WriteDiagnosticString("Enter CDialogFormat::OnViewfont()\n");
     m_bFontsListed = 1;
     ShowDlgItem(kIdViewFonts, false);
-    if (ui::ListBox* fonts = List(kIdFonts)) {
+    if (ui::ListBox* fonts = List(kFormatIdFonts)) {
         fonts->ResetContent();
         FillFontList(*this, *fonts, m_pFormat ? m_pFormat->GetFace() : std::string());
     }
@@ -145,11 +145,11 @@ void CDialogFormat::ViewFonts()
 bool CDialogFormat::GetSample(ui::Font& font, std::string& text) const
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("Enter CDialogFormat::DemoFont()\n");
-    ui::ListBox* fonts = List(kIdFonts);
+    ui::ListBox* fonts = List(kFormatIdFonts);
     const int selected = fonts ? fonts->GetCurSel() : -1;
     if (m_bFontsListed != 1 || selected < 0) return false;
     bool ok = false;
-    const int size = GetDlgItemInt(kIdSize, &ok);
+    const int size = GetDlgItemInt(kFormatIdSize, &ok);
     int height = static_cast<int>((ok ? size : 0) * 1.5);
     text = "AaBbXxZz";
     if (height > kMaxSampleHeight) {
@@ -286,7 +286,7 @@ void CDialogFormat::OnOK()
         m_pFormat->cItalic = static_cast<uint8_t>(m_bItalics);
         m_pFormat->cUnderline = static_cast<uint8_t>(m_bUnderline);
         m_pFormat->cCentred = static_cast<uint8_t>(m_bCenter);
-        ui::ListBox* fonts = List(kIdFonts);
+        ui::ListBox* fonts = List(kFormatIdFonts);
         const int selected = fonts ? fonts->GetCurSel() : -1;
         if (selected >= 0) m_pFormat->SetFace(fonts->GetText(selected));
         m_pFormat->aTabStops.clear();
@@ -298,10 +298,10 @@ void CDialogFormat::OnOK()
 bool CDialogFormat::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kFormatIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
-    case kIdFonts:
+    case kFormatIdFonts:
         if (code == ui::LBN_SELCHANGE) RedrawSample();
         return true;
     case kIdBold:
@@ -309,23 +309,23 @@ bool CDialogFormat::OnCommand(int id, int code)
     case kIdUnderline:
         if (code == ui::BN_CLICKED) RedrawSample();
         return true;
-    case kIdSize:
+    case kFormatIdSize:
         if (code == ui::EN_CHANGE) RedrawSample();
         return true;
     case kIdViewFonts:
         if (code == ui::BN_CLICKED) ViewFonts();
         return true;
-    case kIdAdd:
+    case kFormatIdAdd:
         if (code == ui::BN_CLICKED) AddTab();
         return true;
     case kIdClear:
         if (code == ui::BN_CLICKED)
             if (ui::ListBox* tabs = List(kIdTabs)) tabs->ResetContent();
         return true;
-    case kIdEdit:
+    case kFormatIdEdit:
         if (code == ui::BN_CLICKED) EditTab();
         return true;
-    case kIdDelete:
+    case kFormatIdDelete:
         if (code == ui::BN_CLICKED) DeleteTab();
         return true;
     case kIdEqual:
@@ -338,7 +338,7 @@ bool CDialogFormat::OnCommand(int id, int code)
 
 bool CDialogFormat::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kFormatHelpContext)) return true;
     if (msg.message == ui::WM_SYSKEYDOWN && msg.wParam == kVkT) {
         EditAllTabs();
         return true;

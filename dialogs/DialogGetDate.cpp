@@ -6,15 +6,15 @@
 
 namespace {
 
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 211;
+constexpr int kGetDateIdDate = 1010;
+constexpr int kGetDateIdSpin = 1037;
+constexpr int kGetDateIdOk = 1000;
+constexpr uint32_t kGetDateHelpContext = 0x20000 + 211;
 
 const ui::DialogTemplate kGetDateTemplate{211, "Get date", 293, 29, {
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::Edit, kGetDateIdDate, ""},
+    {ui::Ctl::Spin, kGetDateIdSpin, ""},
+    {ui::Ctl::DefButton, kGetDateIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -32,8 +32,8 @@ bool CDialogGetDate::OnInitDialog()
         m_pDatabase->DisableRefreshOn("CDialogGetDate");
         m_bHoldsRefresh = true;
     }
-    m_Date.Attach(this, kIdDate, m_dDate == 0.0 ? GetToday(0) : m_dDate, m_nWithTime == 1 ? 1 : 0);
-    if (ui::SpinButton* spin = Spin(kIdSpin)) {
+    m_Date.Attach(this, kGetDateIdDate, m_dDate == 0.0 ? GetToday(0) : m_dDate, m_nWithTime == 1 ? 1 : 0);
+    if (ui::SpinButton* spin = Spin(kGetDateIdSpin)) {
         spin->SetRange(0, 100);
         spin->SetPos(50);
     }
@@ -43,13 +43,13 @@ bool CDialogGetDate::OnInitDialog()
 bool CDialogGetDate::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kGetDateIdOk:
         if (code == ui::BN_CLICKED && m_Date.CheckInput()) {
             m_dDate = m_Date.GetValue();
             EndDialog(ui::IDOK);
         }
         return true;
-    case kIdSpin:
+    case kGetDateIdSpin:
         if (code == ui::UDN_DELTAPOS) {
             if (ui::SpinButton* spin = Spin(id)) {
                 const int pos = spin->GetPos();
@@ -66,7 +66,7 @@ bool CDialogGetDate::OnCommand(int id, int code)
 
 bool CDialogGetDate::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kGetDateHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }
 

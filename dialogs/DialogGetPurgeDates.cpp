@@ -9,8 +9,8 @@ constexpr int kIdNoActivities = 1012;
 constexpr int kIdWithActivities = 1013;
 constexpr int kIdNoActivitiesSpin = 1038;
 constexpr int kIdWithActivitiesSpin = 1039;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 310;
+constexpr int kGetPurgeDatesIdOk = 1000;
+constexpr uint32_t kGetPurgeDatesHelpContext = 0x20000 + 310;
 
 const ui::DialogTemplate kPurgeDatesTemplate{310, "Threshold dates", 268, 63, {
     {ui::Ctl::Label, -1, "Cut-off date for persons with no activities"},
@@ -19,7 +19,7 @@ const ui::DialogTemplate kPurgeDatesTemplate{310, "Threshold dates", 268, 63, {
     {ui::Ctl::Label, -1, "Cut-off date for persons having activities"},
     {ui::Ctl::Edit, kIdWithActivities, ""},
     {ui::Ctl::Spin, kIdWithActivitiesSpin, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kGetPurgeDatesIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -47,7 +47,7 @@ bool CDialogGetPurgeDates::OnInitDialog()
 bool CDialogGetPurgeDates::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kGetPurgeDatesIdOk:
         if (code == ui::BN_CLICKED && m_NoActivities.CheckInput() && m_WithActivities.CheckInput()) {
             // Read while the controls still exist; the caller reads the members afterwards.
             m_dNoActivities = m_NoActivities.GetValue();
@@ -67,7 +67,7 @@ bool CDialogGetPurgeDates::OnCommand(int id, int code)
 
 bool CDialogGetPurgeDates::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kGetPurgeDatesHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }
 

@@ -15,7 +15,7 @@ constexpr int kIdMultipleSorted = 1241;
 constexpr int kIdExtra = 1255;
 constexpr int kIdAll = 1268;
 constexpr int kIdNone = 1269;
-constexpr uint32_t kHelpContext = 0x20000 + 229;
+constexpr uint32_t kMenuHelpContext = 0x20000 + 229;
 
 // Every control is placed in pixels by OnInitDialog from the entries.
 const ui::DialogTemplate kMenuTemplate{229, "Dialog", 186, 95, {
@@ -200,7 +200,7 @@ bool CDialogMenu::OnCommand(int id, int code)
 
 bool CDialogMenu::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kMenuHelpContext)) return true;
     // Return on the list presses OK/Select; elsewhere it moves on as in the other dialogs.
     const bool onList = m_pList != nullptr && GetFocusId() == m_pList->GetDlgCtrlID();
     if (msg.message == ui::WM_KEYDOWN && !onList && MoveOnEnterKey(*this, msg)) return true;

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kIdOk = 1000;
+constexpr int kNewCustomerIdOk = 1000;
 constexpr int kEditIds[9] = {1023, 1024, 1029, 1031, 1033, 1036, 1037, 1038, 1045};
 
 const ui::DialogTemplate kNewCustomerTemplate{308, "Person data", 271, 129, {
@@ -27,7 +27,7 @@ const ui::DialogTemplate kNewCustomerTemplate{308, "Person data", 271, 129, {
     {ui::Ctl::Edit, 1038, ""},
     {ui::Ctl::Label, -1, "Email"},
     {ui::Ctl::Edit, 1045, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kNewCustomerIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -42,7 +42,7 @@ std::string* Field(CPerson& p, int i)
 }  // namespace
 
 CDialogNewCustomer::CDialogNewCustomer(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kNewCustomerTemplate, parent, database, "CDialogNewCustomer", kIdOk)
+    : CRefreshHoldDialog(kNewCustomerTemplate, parent, database, "CDialogNewCustomer", kNewCustomerIdOk)
 {
 }
 
@@ -60,7 +60,7 @@ void CDialogNewCustomer::DoDataExchange(ui::DataExchange& dx)
 
 bool CDialogNewCustomer::OnCommand(int id, int code)
 {
-    if (id == kIdOk && code == ui::BN_CLICKED) {
+    if (id == kNewCustomerIdOk && code == ui::BN_CLICKED) {
         OnOkButton();
         return true;
     }

@@ -14,31 +14,31 @@
 
 namespace {
 
-constexpr int kIdName = 1243;
+constexpr int kPackageEditIdName = 1243;
 constexpr int kIdItems = 1309;
-constexpr int kIdProgram = 1015;
-constexpr int kIdPrice = 1003;
-constexpr int kIdPriceList = 1310;
-constexpr int kIdOk = 1000;
+constexpr int kPackageEditIdProgram = 1015;
+constexpr int kPackageEditIdPrice = 1003;
+constexpr int kPackageEditIdPriceList = 1310;
+constexpr int kPackageEditIdOk = 1000;
 
 const ui::DialogTemplate kPackageEditTemplate{214, "Specify package data", 273, 237, {
     {ui::Ctl::Label, -1, "Package name"},
-    {ui::Ctl::Edit, kIdName, ""},
+    {ui::Ctl::Edit, kPackageEditIdName, ""},
     {ui::Ctl::Label, -1, "Select price list items"},
     {ui::Ctl::ListBox, kIdItems, "", ui::LBS_MULTIPLESEL},
     {ui::Ctl::Label, -1, "Program"},
-    {ui::Ctl::ComboBox, kIdProgram, ""},
+    {ui::Ctl::ComboBox, kPackageEditIdProgram, ""},
     {ui::Ctl::Label, -1, "Price"},
-    {ui::Ctl::Edit, kIdPrice, ""},
-    {ui::Ctl::Button, kIdPriceList, "Edit price list"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::Edit, kPackageEditIdPrice, ""},
+    {ui::Ctl::Button, kPackageEditIdPriceList, "Edit price list"},
+    {ui::Ctl::DefButton, kPackageEditIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
 }  // namespace
 
 CDialogPackageEdit::CDialogPackageEdit(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kPackageEditTemplate, parent, database, "CDialogPackageEdit", kIdOk)
+    : CRefreshHoldDialog(kPackageEditTemplate, parent, database, "CDialogPackageEdit", kPackageEditIdOk)
 {
 }
 
@@ -48,7 +48,7 @@ bool CDialogPackageEdit::OnInitDialog()
         EndDialog(ui::IDCANCEL);
         return false;
     }
-    SubclassDlgItem(kIdProgram, m_Program);
+    SubclassDlgItem(kPackageEditIdProgram, m_Program);
     m_strName = m_pPackage->m_sName;
     m_dPrice = m_pPackage->m_dPrice;
     CRefreshHoldDialog::OnInitDialog();
@@ -76,8 +76,8 @@ void CDialogPackageEdit::FillItemList()
 
 void CDialogPackageEdit::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdName, m_strName);
-    dx.Text(kIdPrice, m_dPrice);
+    dx.Text(kPackageEditIdName, m_strName);
+    dx.Text(kPackageEditIdPrice, m_dPrice);
 }
 
 bool CDialogPackageEdit::PreTranslateMessage(const ui::Msg& msg)
@@ -92,11 +92,11 @@ bool CDialogPackageEdit::PreTranslateMessage(const ui::Msg& msg)
 
 bool CDialogPackageEdit::OnCommand(int id, int code)
 {
-    if (code == ui::BN_CLICKED && id == kIdOk) {
+    if (code == ui::BN_CLICKED && id == kPackageEditIdOk) {
         OnOkButton();
         return true;
     }
-    if (code == ui::BN_CLICKED && id == kIdPriceList) {
+    if (code == ui::BN_CLICKED && id == kPackageEditIdPriceList) {
         CDialogPricelist::Show(*m_pDatabase, this);
         // What was chosen since the last store is not kept.
         FillItemList();

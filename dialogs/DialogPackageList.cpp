@@ -10,40 +10,40 @@
 
 namespace {
 
-constexpr int kIdList = 1303;
-constexpr int kIdAdd = 1304;
-constexpr int kIdEdit = 1305;
+constexpr int kPackageListIdList = 1303;
+constexpr int kPackageListIdAdd = 1304;
+constexpr int kPackageListIdEdit = 1305;
 constexpr int kIdCut = 1306;
 constexpr int kIdCopy = 1307;
 constexpr int kIdPaste = 1308;
 constexpr int kIdUp = 1099;
 constexpr int kIdDown = 1104;
-constexpr int kIdOk = 1000;
+constexpr int kPackageListIdOk = 1000;
 
 const ui::DialogTemplate kPackageListTemplate{213, "Packages", 305, 255, {
     {ui::Ctl::Label, -1, "Currently specified packages"},
-    {ui::Ctl::ListBox, kIdList, ""},
-    {ui::Ctl::Button, kIdAdd, "Add new package"},
-    {ui::Ctl::Button, kIdEdit, "Edit package"},
+    {ui::Ctl::ListBox, kPackageListIdList, ""},
+    {ui::Ctl::Button, kPackageListIdAdd, "Add new package"},
+    {ui::Ctl::Button, kPackageListIdEdit, "Edit package"},
     {ui::Ctl::Button, kIdCut, "Cut/delete package"},
     {ui::Ctl::Button, kIdCopy, "Copy package"},
     {ui::Ctl::Button, kIdPaste, "Paste package"},
     {ui::Ctl::Button, kIdUp, "Move up"},
     {ui::Ctl::Button, kIdDown, "Move down"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kPackageListIdOk, "OK"},
 }};
 
 }  // namespace
 
 CDialogPackageList::CDialogPackageList(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kPackageListTemplate, parent, database, "CDialogPackageList", kIdOk)
+    : CRefreshHoldDialog(kPackageListTemplate, parent, database, "CDialogPackageList", kPackageListIdOk)
 {
 }
 
 bool CDialogPackageList::OnInitDialog()
 {
     CRefreshHoldDialog::OnInitDialog();
-    if (ui::ListBox* list = List(kIdList)) list->SetHorizontalExtent(600);
+    if (ui::ListBox* list = List(kPackageListIdList)) list->SetHorizontalExtent(600);
     LoadListbox();
     return true;
 }
@@ -51,7 +51,7 @@ bool CDialogPackageList::OnInitDialog()
 void CDialogPackageList::LoadListbox()
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("CDialogPackageList::LoadListbox\n");
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPackageListIdList);
     if (list == nullptr || m_pDatabase == nullptr) return;
     const int top = list->GetTopIndex();
     list->ResetContent();
@@ -68,7 +68,7 @@ void CDialogPackageList::LoadListbox()
 
 bool CDialogPackageList::PreTranslateMessage(const ui::Msg& msg)
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPackageListIdList);
     if (list && msg.window == list && msg.message == ui::WM_RBUTTONDOWN) {
         SelectListItemAtPoint(msg, *list);
         Edit();
@@ -79,27 +79,27 @@ bool CDialogPackageList::PreTranslateMessage(const ui::Msg& msg)
 
 bool CDialogPackageList::OnCommand(int id, int code)
 {
-    if (id == kIdList) {
+    if (id == kPackageListIdList) {
         if (code == ui::LBN_DBLCLK) Edit();
         return true;
     }
     if (code != ui::BN_CLICKED) return CRefreshHoldDialog::OnCommand(id, code);
     switch (id) {
-    case kIdAdd: Add(); return true;
-    case kIdEdit: Edit(); return true;
+    case kPackageListIdAdd: Add(); return true;
+    case kPackageListIdEdit: Edit(); return true;
     case kIdCut: Cut(); return true;
     case kIdCopy: Copy(); return true;
     case kIdPaste: Paste(); return true;
     case kIdUp: Move(-1); return true;
     case kIdDown: Move(1); return true;
-    case kIdOk: EndDialog(ui::IDOK); return true;
+    case kPackageListIdOk: EndDialog(ui::IDOK); return true;
     default: return CRefreshHoldDialog::OnCommand(id, code);
     }
 }
 
 int CDialogPackageList::SelectedOrSay()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPackageListIdList);
     const int at = list ? list->GetCurSel() : -1;
     if (at < 0) GetResponse("No item selected", MB_OK);
     return at;
@@ -107,7 +107,7 @@ int CDialogPackageList::SelectedOrSay()
 
 void CDialogPackageList::Add()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPackageListIdList);
     const int at = list ? list->GetCurSel() : -1;
     m_pDatabase->AddTableItem(TABLE_PACKAGE, at < 0 ? LOC_NONE : static_cast<uint32_t>(at), nullptr, 0, 0, nullptr);
     m_nSelectAfterLoad = at;
@@ -119,7 +119,7 @@ void CDialogPackageList::Edit()
     const int at = SelectedOrSay();
     if (at < 0) return;
     m_nSelectAfterLoad = at;
-    m_pDatabase->EditTableItem(TABLE_PACKAGE, static_cast<uint32_t>(List(kIdList)->GetItemData(at)), nullptr);
+    m_pDatabase->EditTableItem(TABLE_PACKAGE, static_cast<uint32_t>(List(kPackageListIdList)->GetItemData(at)), nullptr);
     LoadListbox();
 }
 
@@ -128,7 +128,7 @@ void CDialogPackageList::Copy()
     const int at = SelectedOrSay();
     if (at < 0) return;
     const auto* p = static_cast<const CPackageRecord*>(
-        m_pDatabase->GetItem(TABLE_PACKAGE, static_cast<uint32_t>(List(kIdList)->GetItemData(at))));
+        m_pDatabase->GetItem(TABLE_PACKAGE, static_cast<uint32_t>(List(kPackageListIdList)->GetItemData(at))));
     if (p == nullptr) return;
     m_CopyBuffer.CopyFrom(*p);
     m_nBufferFull = 1;
@@ -138,7 +138,7 @@ void CDialogPackageList::Cut()
 {
     const int at = SelectedOrSay();
     if (at < 0) return;
-    const uint32_t code = static_cast<uint32_t>(List(kIdList)->GetItemData(at));
+    const uint32_t code = static_cast<uint32_t>(List(kPackageListIdList)->GetItemData(at));
     if (const auto* p = static_cast<const CPackageRecord*>(m_pDatabase->GetItem(TABLE_PACKAGE, code))) {
         m_CopyBuffer.CopyFrom(*p);
         m_nBufferFull = 1;
@@ -154,7 +154,7 @@ void CDialogPackageList::Paste()
         GetResponse("Copy buffer empty", MB_OK);
         return;
     }
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPackageListIdList);
     const int at = list ? list->GetCurSel() : -1;
     m_pDatabase->AddTableItem(TABLE_PACKAGE, at < 0 ? LOC_NONE : static_cast<uint32_t>(at), &m_CopyBuffer, 0, 0,
                               nullptr);
@@ -166,7 +166,7 @@ void CDialogPackageList::Move(int step)
 {
     const int at = SelectedOrSay();
     if (at < 0) return;
-    const int count = List(kIdList)->GetCount();
+    const int count = List(kPackageListIdList)->GetCount();
     if (step < 0 && at == 0) {
         GetResponse("Can't move first item up", MB_OK);
         return;

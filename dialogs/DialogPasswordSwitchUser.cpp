@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int kIdPassword = 1467;
+constexpr int kPasswordSwitchUserIdPassword = 1467;
 
 const ui::DialogTemplate kSwitchUserTemplate{313, "Password", 126, 18, {
-    {ui::Ctl::Edit, kIdPassword, "", ui::ES_PASSWORD | ui::ES_UPPERCASE},
+    {ui::Ctl::Edit, kPasswordSwitchUserIdPassword, "", ui::ES_PASSWORD | ui::ES_UPPERCASE},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
 }};
 
@@ -23,15 +23,15 @@ CDialogPasswordSwitchUser::CDialogPasswordSwitchUser(CDatabase* database, ui::Wi
 bool CDialogPasswordSwitchUser::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    if (ui::EditBox* edit = Edit(kIdPassword)) edit->SetLimitText(USER_PASSWORD_MAX);
+    if (ui::EditBox* edit = Edit(kPasswordSwitchUserIdPassword)) edit->SetLimitText(USER_PASSWORD_MAX);
     m_bSwitched = false;
-    GotoDlgCtrl(kIdPassword);
+    GotoDlgCtrl(kPasswordSwitchUserIdPassword);
     return false;
 }
 
 void CDialogPasswordSwitchUser::OnOK()
 {
-    m_strPassword = GetDlgItemText(kIdPassword);
+    m_strPassword = GetDlgItemText(kPasswordSwitchUserIdPassword);
     int result = 0;
     if (m_pDatabase != nullptr) {
         // Every user is compared in list order; with several matches the last one decides.
@@ -52,6 +52,6 @@ void CDialogPasswordSwitchUser::OnOK()
         return;
     }
     GetResponse("Invalid password.", MB_OK);
-    SetDlgItemText(kIdPassword, "");
-    GotoDlgCtrl(kIdPassword);
+    SetDlgItemText(kPasswordSwitchUserIdPassword, "");
+    GotoDlgCtrl(kPasswordSwitchUserIdPassword);
 }

@@ -14,23 +14,23 @@ namespace {
 constexpr int kIdPayee = 1143;
 constexpr int kIdPayeeLabel = 1142;
 constexpr int kIdLookUpPerson = 1146;
-constexpr int kIdFor = 1077;
-constexpr int kIdLookUp = 1358;
-constexpr int kIdAmount = 1136;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdID = 1134;
-constexpr int kIdScheduled = 1210;
-constexpr int kIdUnscheduled = 1127;
-constexpr int kIdPaid = 1129;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdPrintCheck = 1150;
-constexpr int kIdAccount = 1147;
-constexpr int kIdTax = 1148;
-constexpr int kIdStamps = 1054;
-constexpr int kIdOk = 1000;
+constexpr int kPaymentEditIdFor = 1077;
+constexpr int kPaymentEditIdLookUp = 1358;
+constexpr int kPaymentEditIdAmount = 1136;
+constexpr int kPaymentEditIdCheck = 1212;
+constexpr int kPaymentEditIdCard = 1133;
+constexpr int kPaymentEditIdCash = 1132;
+constexpr int kPaymentEditIdID = 1134;
+constexpr int kPaymentEditIdScheduled = 1210;
+constexpr int kPaymentEditIdUnscheduled = 1127;
+constexpr int kPaymentEditIdPaid = 1129;
+constexpr int kPaymentEditIdDate = 1010;
+constexpr int kPaymentEditIdSpin = 1037;
+constexpr int kPaymentEditIdPrintCheck = 1150;
+constexpr int kPaymentEditIdAccount = 1147;
+constexpr int kPaymentEditIdTax = 1148;
+constexpr int kPaymentEditIdStamps = 1054;
+constexpr int kPaymentEditIdOk = 1000;
 // The least amount: 0.001 itself is accepted.
 constexpr uint32_t kClearItem = 0xFFFFFFFE;
 
@@ -39,28 +39,28 @@ const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, {
     {ui::Ctl::Edit, kIdPayee, ""},
     {ui::Ctl::Button, kIdLookUpPerson, "Look up in database"},
     {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kIdFor, ""},
-    {ui::Ctl::Button, kIdLookUp, "Look up"},
+    {ui::Ctl::Edit, kPaymentEditIdFor, ""},
+    {ui::Ctl::Button, kPaymentEditIdLookUp, "Look up"},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
-    {ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdCard, "Credit card"},
-    {ui::Ctl::Radio, kIdCash, "Cash"},
+    {ui::Ctl::Edit, kPaymentEditIdAmount, ""},
+    {ui::Ctl::Radio, kPaymentEditIdCheck, "Check", ui::WS_GROUP},
+    {ui::Ctl::Radio, kPaymentEditIdCard, "Credit card"},
+    {ui::Ctl::Radio, kPaymentEditIdCash, "Cash"},
     {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kIdID, ""},
+    {ui::Ctl::Edit, kPaymentEditIdID, ""},
     {ui::Ctl::GroupBox, -1, "Status"},
-    {ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kIdPaid, "Paid"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
-    {ui::Ctl::Button, kIdPrintCheck, "Print check", ui::WS_HIDDEN},
+    {ui::Ctl::Radio, kPaymentEditIdScheduled, "Scheduled", ui::WS_GROUP},
+    {ui::Ctl::Radio, kPaymentEditIdUnscheduled, "Unscheduled"},
+    {ui::Ctl::Radio, kPaymentEditIdPaid, "Paid"},
+    {ui::Ctl::Edit, kPaymentEditIdDate, ""},
+    {ui::Ctl::Spin, kPaymentEditIdSpin, ""},
+    {ui::Ctl::Button, kPaymentEditIdPrintCheck, "Print check", ui::WS_HIDDEN},
     {ui::Ctl::Label, 1174, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
+    {ui::Ctl::ComboBox, kPaymentEditIdAccount, ""},
     {ui::Ctl::Label, 1175, "Tax category"},
-    {ui::Ctl::ComboBox, kIdTax, ""},
-    {ui::Ctl::Label, kIdStamps, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kPaymentEditIdTax, ""},
+    {ui::Ctl::Label, kPaymentEditIdStamps, ""},
+    {ui::Ctl::DefButton, kPaymentEditIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -73,71 +73,71 @@ CDialogPaymentEdit::CheckPrinter& CDialogPaymentEdit::CheckPrinterSeam()
 }
 
 CDialogPaymentEdit::CDialogPaymentEdit(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kIdOk)
+    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kPaymentEditIdOk)
 {
 }
 
 bool CDialogPaymentEdit::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdTax, &m_Tax}}, kIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kPaymentEditIdAccount, &m_Account}, {kPaymentEditIdTax, &m_Tax}}, kPaymentEditIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     m_strPayee = p.m_sName;
     if (p.m_nPerson != NO_CODE) {
         m_pDatabase->GetPersonName(m_strPayee, p.m_nPerson, 0);
         EnableDlgItem(kIdPayee, false);
     }
-    AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kIdPaid, 'R');
+    AddRadioPair(m_StatusButtons, kPaymentEditIdScheduled, 'S');
+    AddRadioPair(m_StatusButtons, kPaymentEditIdUnscheduled, 'U');
+    AddRadioPair(m_StatusButtons, kPaymentEditIdPaid, 'R');
     SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kIdCash, 'A');
+    AddRadioPair(m_MethodButtons, kPaymentEditIdCheck, 'C');
+    AddRadioPair(m_MethodButtons, kPaymentEditIdCard, 'R');
+    AddRadioPair(m_MethodButtons, kPaymentEditIdCash, 'A');
     SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
     m_strDescription = p.m_sText;
     m_nLookedUpItem = p.m_nField12;
     if (m_nLookedUpItem != NO_CODE) {
         if (const CCategory* c = static_cast<const CCategory*>(m_pDatabase->GetItem(TABLE_CATEGORY, m_nLookedUpItem))) {
             m_strDescription = c->m_sName;
-            EnableDlgItem(kIdFor, false);
+            EnableDlgItem(kPaymentEditIdFor, false);
         }
     }
     m_dAmount = p.m_dAmount;
     m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kIdDate, p.m_dDate, 0);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kPaymentEditIdDate, p.m_dDate, 0);
+    CentreDateSpin(*this, kPaymentEditIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
     SetWindowText("Payment by studio");
     SetDlgItemText(kIdPayeeLabel, "To");
-    ShowDlgItem(kIdPrintCheck, true);
-    EnableDlgItem(kIdPrintCheck, static_cast<bool>(CheckPrinterSeam()));
+    ShowDlgItem(kPaymentEditIdPrintCheck, true);
+    EnableDlgItem(kPaymentEditIdPrintCheck, static_cast<bool>(CheckPrinterSeam()));
     return true;
 }
 
 void CDialogPaymentEdit::DoDataExchange(ui::DataExchange& dx)
 {
     dx.Text(kIdPayee, m_strPayee);
-    dx.Text(kIdFor, m_strDescription);
-    dx.Text(kIdAmount, m_dAmount);
-    dx.Text(kIdID, m_strID);
+    dx.Text(kPaymentEditIdFor, m_strDescription);
+    dx.Text(kPaymentEditIdAmount, m_dAmount);
+    dx.Text(kPaymentEditIdID, m_strID);
 }
 
 bool CDialogPaymentEdit::OnCommand(int id, int code)
 {
-    if (id == kIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    if (id == kPaymentEditIdSpin) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kPaymentEditIdSpin, m_Date);
         return true;
     }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
+    case kPaymentEditIdOk: OnOkButton(); return true;
     case kIdLookUpPerson: LookUpPerson(); return true;
-    case kIdLookUp: LookUpItem(); return true;
-    case kIdPrintCheck: PrintCheck(); return true;
-    case kIdPaid: m_Date.SetNow(); return true;
+    case kPaymentEditIdLookUp: LookUpItem(); return true;
+    case kPaymentEditIdPrintCheck: PrintCheck(); return true;
+    case kPaymentEditIdPaid: m_Date.SetNow(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
@@ -167,12 +167,12 @@ void CDialogPaymentEdit::LookUpItem()
         m_nLookedUpItem = NO_CODE;
         if (m_Tax.FindStringExact(-1, "<None>") < 0) m_Tax.SetItemData(m_Tax.AddString("<None>"), -1);
         m_Tax.SetCurSel(m_Tax.FindStringExact(-1, "<None>"));
-        EnableDlgItem(kIdTax, true);
+        EnableDlgItem(kPaymentEditIdTax, true);
     } else if (chosen >= 0) {
         m_nLookedUpItem = static_cast<uint32_t>(chosen);
         m_strDescription = m_pDatabase->GetCategoryName(m_nLookedUpItem);
     }
-    EnableDlgItem(kIdFor, m_nLookedUpItem == NO_CODE);
+    EnableDlgItem(kPaymentEditIdFor, m_nLookedUpItem == NO_CODE);
     UpdateData(false);
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // The one-line edits, in the order of CDialogPersonData::TextField.
-constexpr int kTextIds[CDialogPersonData::kTextCount] = {1023, 1024, 1029, 1031, 1033, 1020, 1036, 1037, 1046,
+constexpr int kPersonDataTextIds[CDialogPersonData::kTextCount] = {1023, 1024, 1029, 1031, 1033, 1020, 1036, 1037, 1046,
                                                          1045, 1038, 1041, 1065, 1043, 1048, 1049, 1355};
 
 // The names the clerk sees beside those edits, for messages about them.
@@ -113,7 +113,7 @@ const ui::DialogTemplate kPersonDataTemplate{207, "Person data", 386, 282, {
     {ui::Ctl::Label, CDialogPersonData::kIdStamps, "Status"},
 }};
 
-void Trace(const char* text)
+void TracePersonData(const char* text)
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString(text);
 }
@@ -123,7 +123,7 @@ void Trace(const char* text)
 CDialogPersonData::CDialogPersonData(CDatabase* database)
     : ui::PropertyPage(kPersonDataTemplate), m_pDatabase(database)
 {
-    Trace("CDialogPersonData constructor\n");
+    TracePersonData("CDialogPersonData constructor\n");
     AddRadioPair(m_Sex, kIdLady, 'F');
     AddRadioPair(m_Sex, kIdGentleman, 'M');
     AddRadioPair(m_Status, kIdActive, 'A');
@@ -154,7 +154,7 @@ uint32_t CDialogPersonData::ComboValue(const CComboMenu& combo) const
 
 bool CDialogPersonData::OnInitDialog()
 {
-    Trace("CDialogPersonData OnInitDialog entry\n");
+    TracePersonData("CDialogPersonData OnInitDialog entry\n");
     ui::PropertyPage::OnInitDialog();
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return true;
     CPerson& p = *m_pPerson;
@@ -189,13 +189,13 @@ bool CDialogPersonData::OnInitDialog()
     CentreDateSpin(*this, 1040);
 
     if (ui::ListBox* list = List(kIdCategories)) FillPersonCategoryList(*m_pDatabase, *list, p.m_Numbers);
-    Trace("CDialogPersonData OnInitDialog exit\n");
+    TracePersonData("CDialogPersonData OnInitDialog exit\n");
     return true;
 }
 
 bool CDialogPersonData::OnSetActive()
 {
-    Trace("CDialogPersonData OnSetActive\n");
+    TracePersonData("CDialogPersonData OnSetActive\n");
     OnEnterPage();
     if (m_nAddressFocus == 1) {
         GotoDlgCtrl(kIdAddress1);
@@ -217,23 +217,23 @@ void CDialogPersonData::OnOK()
 
 void CDialogPersonData::OnEnterPage()
 {
-    Trace("CDialogPersonData OnEnterPage entry 1\n");
+    TracePersonData("CDialogPersonData OnEnterPage entry 1\n");
     if (m_nLoaded == 1 || m_pPerson == nullptr) return;
     m_nLoaded = 1;
-    Trace("CDialogPersonData OnEnterPage entry 2\n");
+    TracePersonData("CDialogPersonData OnEnterPage entry 2\n");
     CPerson& p = *m_pPerson;
     SetRadioGroup(*this, m_Sex, static_cast<uint8_t>(p.m_cSex));
     SetRadioGroup(*this, m_Status, static_cast<uint8_t>(p.m_cStatus));
     SetRadioGroup(*this, m_ContactMode, static_cast<uint8_t>(p.m_cField33));
     ShowDependsOn();
     CheckDlgButton(kIdNoPurge, p.m_nField34 != 0 ? 1 : 0);
-    for (int i = 0; i < kTextCount; ++i) SetDlgItemText(kTextIds[i], *TextField(i));
+    for (int i = 0; i < kTextCount; ++i) SetDlgItemText(kPersonDataTextIds[i], *TextField(i));
     m_Birthday.SetValue(p.m_dBirthday);
     m_Anniversary.SetValue(p.m_dAnniversary);
     std::string comments;
     JoinStrings(p.m_Notes, comments, "\n");
     SetDlgItemText(kIdComments, comments);
-    Trace("CDialogPersonData OnEnterPage exit\n");
+    TracePersonData("CDialogPersonData OnEnterPage exit\n");
 }
 
 int CDialogPersonData::OnExitPage()
@@ -241,7 +241,7 @@ int CDialogPersonData::OnExitPage()
     if (m_pPerson == nullptr) return 1;
     CPerson& p = *m_pPerson;
     std::string texts[kTextCount];
-    for (int i = 0; i < kTextCount; ++i) texts[i] = GetDlgItemText(kTextIds[i]);
+    for (int i = 0; i < kTextCount; ++i) texts[i] = GetDlgItemText(kPersonDataTextIds[i]);
     if (texts[0].empty()) {
         GetResponse("Student's name not entered.", MB_OK);
         GotoDlgCtrl(kIdLastName);
@@ -262,7 +262,7 @@ int CDialogPersonData::OnExitPage()
     // What a record cannot store is refused here, where the clerk can still shorten it.
     for (int i = 0; i < kTextCount; ++i) {
         if (!FitsInRecord(texts[i], kTextNames[i])) {
-            GotoDlgCtrl(kTextIds[i]);
+            GotoDlgCtrl(kPersonDataTextIds[i]);
             return 0;
         }
     }

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int kIdList = 1067;
-constexpr int kIdEdit = 1017;
-constexpr int kIdDelete = 1014;
+constexpr int kPricelistIdList = 1067;
+constexpr int kPricelistIdEdit = 1017;
+constexpr int kPricelistIdDelete = 1014;
 constexpr int kIdPurge = 1435;
-constexpr uint32_t kHelpContext = 0x20000 + 232;
+constexpr uint32_t kPricelistHelpContext = 0x20000 + 232;
 
 struct AddButton {
     int id;
@@ -24,7 +24,7 @@ struct AddButton {
 constexpr AddButton kAddButtons[] = {{1413, 'p'}, {1414, 's'}, {1415, 'T'}, {1416, 'N'}, {1012, 0}, {1013, 'D'}};
 
 const ui::DialogTemplate kPricelistTemplate{232, "Price list items", 0, 0, {
-    {ui::Ctl::ListBox, kIdList, "", ui::LBS_SORT},
+    {ui::Ctl::ListBox, kPricelistIdList, "", ui::LBS_SORT},
     {ui::Ctl::GroupBox, -1, "Add to price list"},
     {ui::Ctl::Button, 1413, "Activity or block of activities scheduled by student\ne.g. Private lessons, floor use"},
     {ui::Ctl::Button, 1414, "Activity or block of activities scheduled by studio\ne.g. Group classes, workshops"},
@@ -33,8 +33,8 @@ const ui::DialogTemplate kPricelistTemplate{232, "Price list items", 0, 0, {
     {ui::Ctl::Button, 1416, "Block of a set number of unspecified studio activities\ne.g. Thirty of any type of group lessons"},
     {ui::Ctl::Button, 1012, "Merchandise/Miscellaneous item"},
     {ui::Ctl::Button, 1013, "Discount item"},
-    {ui::Ctl::Button, kIdEdit, "Edit"},
-    {ui::Ctl::Button, kIdDelete, "Delete"},
+    {ui::Ctl::Button, kPricelistIdEdit, "Edit"},
+    {ui::Ctl::Button, kPricelistIdDelete, "Delete"},
     {ui::Ctl::Button, kIdPurge, "Purge old classes"},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
 }};
@@ -75,7 +75,7 @@ void CDialogPricelist::OnDestroy()
 
 void CDialogPricelist::FillList()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPricelistIdList);
     if (!list || !m_pDB) return;
     list->ResetContent();
     for (const stIndex& e : *m_pDB->GetItemList(TABLE_PRICELIST)) {
@@ -101,7 +101,7 @@ void CDialogPricelist::AddItem(char kind)
 
 void CDialogPricelist::EditItem()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPricelistIdList);
     if (!list) return;
     const intptr_t code = GetListSelData(*list, "No item selected");
     if (code < 0) return;
@@ -111,7 +111,7 @@ void CDialogPricelist::EditItem()
 
 void CDialogPricelist::DeleteItem()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPricelistIdList);
     if (!list) return;
     const intptr_t code = GetListSelData(*list, "No item selected");
     if (code < 0) return;
@@ -137,7 +137,7 @@ void CDialogPricelist::PurgeOldClasses()
 bool CDialogPricelist::OnCommand(int id, int code)
 {
     // A double-click on a line edits it, as in the other lists.
-    if (id == kIdList && code == ui::LBN_DBLCLK) {
+    if (id == kPricelistIdList && code == ui::LBN_DBLCLK) {
         EditItem();
         return true;
     }
@@ -149,8 +149,8 @@ bool CDialogPricelist::OnCommand(int id, int code)
         }
     }
     switch (id) {
-    case kIdEdit: EditItem(); return true;
-    case kIdDelete: DeleteItem(); return true;
+    case kPricelistIdEdit: EditItem(); return true;
+    case kPricelistIdDelete: DeleteItem(); return true;
     case kIdPurge: PurgeOldClasses(); return true;
     default: return ui::Dialog::OnCommand(id, code);
     }
@@ -158,10 +158,10 @@ bool CDialogPricelist::OnCommand(int id, int code)
 
 bool CDialogPricelist::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kPricelistHelpContext)) return true;
     // Return on the list edits the chosen line.
     if (msg.message == ui::WM_KEYDOWN && msg.wParam == static_cast<uintptr_t>(ui::VK_RETURN) &&
-        GetFocusId() == kIdList) {
+        GetFocusId() == kPricelistIdList) {
         EditItem();
         return true;
     }

@@ -8,43 +8,43 @@
 
 namespace {
 
-constexpr int kIdName = 1001;
-constexpr int kIdPrice = 1003;
-constexpr int kIdPackageOnly = 1004;
+constexpr int kPricelistItemIdName = 1001;
+constexpr int kPricelistItemIdPrice = 1003;
+constexpr int kPricelistItemIdPackageOnly = 1004;
 constexpr int kIdSelfSignIn = 1005;
-constexpr int kIdNumberLabel = 1006;
-constexpr int kIdPriceLabel = 1007;
-constexpr int kIdDurationLabel = 1010;
-constexpr int kIdDuration = 1013;
-constexpr int kIdBallroom = 1070;
-constexpr int kIdNumber = 1086;
-constexpr int kIdBasicType = 1161;
-constexpr int kIdTeacher = 1163;
-constexpr int kIdNumberSpin = 1208;
+constexpr int kPricelistItemIdNumberLabel = 1006;
+constexpr int kPricelistItemIdPriceLabel = 1007;
+constexpr int kPricelistItemIdDurationLabel = 1010;
+constexpr int kPricelistItemIdDuration = 1013;
+constexpr int kPricelistItemIdBallroom = 1070;
+constexpr int kPricelistItemIdNumber = 1086;
+constexpr int kPricelistItemIdBasicType = 1161;
+constexpr int kPricelistItemIdTeacher = 1163;
+constexpr int kPricelistItemIdNumberSpin = 1208;
 constexpr int kIdTeacherLabel = 1414;
 constexpr int kIdBallroomLabel = 1415;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 215;
+constexpr int kPricelistItemIdOk = 1000;
+constexpr uint32_t kPricelistItemHelpContext = 0x20000 + 215;
 
 const ui::DialogTemplate kPricelistItemTemplate{215, "Price list item or block of items", 0, 0, {
     {ui::Ctl::Label, -1, "Name"},
-    {ui::Ctl::Edit, kIdName, ""},
-    {ui::Ctl::CheckBox, kIdPackageOnly, "Package only"},
-    {ui::Ctl::Label, kIdPriceLabel, "Price"},
-    {ui::Ctl::Edit, kIdPrice, ""},
-    {ui::Ctl::Label, kIdNumberLabel, "Number"},
-    {ui::Ctl::Edit, kIdNumber, ""},
-    {ui::Ctl::Spin, kIdNumberSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
+    {ui::Ctl::Edit, kPricelistItemIdName, ""},
+    {ui::Ctl::CheckBox, kPricelistItemIdPackageOnly, "Package only"},
+    {ui::Ctl::Label, kPricelistItemIdPriceLabel, "Price"},
+    {ui::Ctl::Edit, kPricelistItemIdPrice, ""},
+    {ui::Ctl::Label, kPricelistItemIdNumberLabel, "Number"},
+    {ui::Ctl::Edit, kPricelistItemIdNumber, ""},
+    {ui::Ctl::Spin, kPricelistItemIdNumberSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
     {ui::Ctl::Label, -1, "Basic type"},
-    {ui::Ctl::ComboBox, kIdBasicType, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
+    {ui::Ctl::ComboBox, kPricelistItemIdBasicType, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
     {ui::Ctl::Label, kIdTeacherLabel, "Teacher"},
-    {ui::Ctl::ComboBox, kIdTeacher, "", ui::CBS_SORT},
+    {ui::Ctl::ComboBox, kPricelistItemIdTeacher, "", ui::CBS_SORT},
     {ui::Ctl::Label, kIdBallroomLabel, "Ballroom"},
-    {ui::Ctl::ComboBox, kIdBallroom, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
-    {ui::Ctl::Label, kIdDurationLabel, "Duration (Min.)"},
-    {ui::Ctl::Edit, kIdDuration, ""},
+    {ui::Ctl::ComboBox, kPricelistItemIdBallroom, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
+    {ui::Ctl::Label, kPricelistItemIdDurationLabel, "Duration (Min.)"},
+    {ui::Ctl::Edit, kPricelistItemIdDuration, ""},
     {ui::Ctl::CheckBox, kIdSelfSignIn, "Allow student self-sign-in"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kPricelistItemIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -57,11 +57,11 @@ CDialogPricelistItem::CDialogPricelistItem(CDatabase* database, ui::Window* pare
 
 void CDialogPricelistItem::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdNumber, m_nNumber);
-    dx.Text(kIdName, m_strName);
-    dx.Check(kIdPackageOnly, m_bPackageOnly);
-    dx.Text(kIdPrice, m_dPrice);
-    dx.Text(kIdDuration, m_nDuration);
+    dx.Text(kPricelistItemIdNumber, m_nNumber);
+    dx.Text(kPricelistItemIdName, m_strName);
+    dx.Check(kPricelistItemIdPackageOnly, m_bPackageOnly);
+    dx.Text(kPricelistItemIdPrice, m_dPrice);
+    dx.Text(kPricelistItemIdDuration, m_nDuration);
     dx.Check(kIdSelfSignIn, m_bSelfSignIn);
 }
 
@@ -82,37 +82,37 @@ bool CDialogPricelistItem::OnInitDialog()
     case 'D': SetWindowText("Discount item"); break;
     default: break;
     }
-    AttachSpin(*this, kIdNumber, kIdNumberSpin, 1, 1000);
+    AttachSpin(*this, kPricelistItemIdNumber, kPricelistItemIdNumberSpin, 1, 1000);
     m_strName = item.m_sName;
     m_nNumber = item.m_nNumber;
     m_nDuration = static_cast<unsigned>(item.m_nDuration);
     m_bPackageOnly = item.m_cPackageOnly != 0 ? 1 : 0;
     m_bSelfSignIn = item.m_cSelfSignIn != 0 ? 1 : 0;
     if (m_cKind == 'D') {
-        ShowDlgItem(kIdPackageOnly, false);
+        ShowDlgItem(kPricelistItemIdPackageOnly, false);
         ShowDlgItem(kIdSelfSignIn, false);
         m_bPackageOnly = 0;
         m_bSelfSignIn = 0;
     }
     m_dPrice = item.m_dPrice;
-    ui::ComboBox* basic = Combo(kIdBasicType);
+    ui::ComboBox* basic = Combo(kPricelistItemIdBasicType);
     switch (m_cKind) {
     case 0: m_pDB->FillCategoryComboBox(basic, 'm', item.m_nBasicType, 1, 0, NO_CODE); break;
     case 'D': m_pDB->FillCategoryComboBox(basic, '$', item.m_nBasicType, 0, 0, NO_CODE); break;
     case 'p': m_pDB->FillCategoryComboBox(basic, 'B', item.m_nBasicType, 1, 'P', NO_CODE); break;
     default: m_pDB->FillCategoryComboBox(basic, 'B', item.m_nBasicType, 1, 'S', NO_CODE); break;
     }
-    if (m_cKind == 'T') SetDlgItemText(kIdNumberLabel, "Number\nof days");
-    if (m_cKind == 'N') SetDlgItemText(kIdNumberLabel, "Number of\nactivities");
+    if (m_cKind == 'T') SetDlgItemText(kPricelistItemIdNumberLabel, "Number\nof days");
+    if (m_cKind == 'N') SetDlgItemText(kPricelistItemIdNumberLabel, "Number of\nactivities");
     if (m_cKind == 'D') {
-        SetDlgItemText(kIdPriceLabel, "Amount");
-        for (int id : {kIdNumberLabel, kIdNumber, kIdNumberSpin}) ShowDlgItem(id, false);
+        SetDlgItemText(kPricelistItemIdPriceLabel, "Amount");
+        for (int id : {kPricelistItemIdNumberLabel, kPricelistItemIdNumber, kPricelistItemIdNumberSpin}) ShowDlgItem(id, false);
     }
     if (m_cKind == 'p') {
-        m_pDB->FillPersonTypeCombo(Combo(kIdTeacher), 'E', item.m_nTeacher);
-        m_pDB->FillCategoryComboBox(Combo(kIdBallroom), 'R', item.m_nBallroom, 1, 0, NO_CODE);
+        m_pDB->FillPersonTypeCombo(Combo(kPricelistItemIdTeacher), 'E', item.m_nTeacher);
+        m_pDB->FillCategoryComboBox(Combo(kPricelistItemIdBallroom), 'R', item.m_nBallroom, 1, 0, NO_CODE);
     } else {
-        for (int id : {kIdTeacher, kIdBallroom, kIdTeacherLabel, kIdBallroomLabel, kIdDuration, kIdDurationLabel})
+        for (int id : {kPricelistItemIdTeacher, kPricelistItemIdBallroom, kIdTeacherLabel, kIdBallroomLabel, kPricelistItemIdDuration, kPricelistItemIdDurationLabel})
             ShowDlgItem(id, false);
     }
     UpdateData(false);
@@ -128,19 +128,19 @@ void CDialogPricelistItem::OnDestroy()
 
 void CDialogPricelistItem::UpdateFlagControls()
 {
-    m_bPackageOnly = IsDlgButtonChecked(kIdPackageOnly) == 1 ? 1 : 0;
+    m_bPackageOnly = IsDlgButtonChecked(kPricelistItemIdPackageOnly) == 1 ? 1 : 0;
     m_bSelfSignIn = IsDlgButtonChecked(kIdSelfSignIn) == 1 ? 1 : 0;
     if (m_cKind == 'D') return;
-    ShowDlgItem(kIdPrice, m_bPackageOnly == 0);
-    ShowDlgItem(kIdPriceLabel, m_bPackageOnly == 0);
+    ShowDlgItem(kPricelistItemIdPrice, m_bPackageOnly == 0);
+    ShowDlgItem(kPricelistItemIdPriceLabel, m_bPackageOnly == 0);
     ShowDlgItem(kIdSelfSignIn, m_cKind == 'p' && m_bPackageOnly == 0);
-    if (m_cKind == 'p') ShowDlgItem(kIdPackageOnly, m_bSelfSignIn == 0);
+    if (m_cKind == 'p') ShowDlgItem(kPricelistItemIdPackageOnly, m_bSelfSignIn == 0);
 }
 
 void CDialogPricelistItem::OnOK()
 {
     if (!UpdateData(true)) return;
-    const uint32_t basicType = GetSelectedCode(Combo(kIdBasicType), m_pItem->m_nBasicType);
+    const uint32_t basicType = GetSelectedCode(Combo(kPricelistItemIdBasicType), m_pItem->m_nBasicType);
     if (m_strName.empty()) {
         GetResponse("Item name not provided", MB_OK);
         return;
@@ -151,7 +151,7 @@ void CDialogPricelistItem::OnOK()
     }
     if (m_dPrice < 0.0) {
         GetResponse("Price can not be negative", MB_OK);
-        GotoDlgCtrl(kIdPrice);
+        GotoDlgCtrl(kPricelistItemIdPrice);
         return;
     }
     if (basicType == NO_CODE) {
@@ -167,8 +167,8 @@ void CDialogPricelistItem::OnOK()
     item.m_dPrice = m_dPrice;
     item.m_nBasicType = basicType;
     if (m_cKind == 'p') {
-        item.m_nTeacher = GetSelectedCode(Combo(kIdTeacher), item.m_nTeacher);
-        item.m_nBallroom = GetSelectedCode(Combo(kIdBallroom), item.m_nBallroom);
+        item.m_nTeacher = GetSelectedCode(Combo(kPricelistItemIdTeacher), item.m_nTeacher);
+        item.m_nBallroom = GetSelectedCode(Combo(kPricelistItemIdBallroom), item.m_nBallroom);
     }
     EndDialog(ui::IDOK);
 }
@@ -176,10 +176,10 @@ void CDialogPricelistItem::OnOK()
 bool CDialogPricelistItem::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kPricelistItemIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
-    case kIdPackageOnly:
+    case kPricelistItemIdPackageOnly:
     case kIdSelfSignIn:
         if (code == ui::BN_CLICKED) UpdateFlagControls();
         return true;
@@ -190,7 +190,7 @@ bool CDialogPricelistItem::OnCommand(int id, int code)
 
 bool CDialogPricelistItem::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kPricelistItemHelpContext)) return true;
     if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -14,18 +14,18 @@
 
 namespace {
 
-constexpr int kIdName = 1001;
-constexpr int kIdPrice = 1003;
-constexpr int kIdPackageOnly = 1004;
-constexpr int kIdNumberLabel = 1006;
-constexpr int kIdPriceLabel = 1007;
-constexpr int kIdDurationLabel = 1010;
-constexpr int kIdDuration = 1013;
-constexpr int kIdBallroom = 1070;
-constexpr int kIdNumber = 1086;
-constexpr int kIdBasicType = 1161;
-constexpr int kIdTeacher = 1163;
-constexpr int kIdNumberSpin = 1208;
+constexpr int kPricelistStudioItemIdName = 1001;
+constexpr int kPricelistStudioItemIdPrice = 1003;
+constexpr int kPricelistStudioItemIdPackageOnly = 1004;
+constexpr int kPricelistStudioItemIdNumberLabel = 1006;
+constexpr int kPricelistStudioItemIdPriceLabel = 1007;
+constexpr int kPricelistStudioItemIdDurationLabel = 1010;
+constexpr int kPricelistStudioItemIdDuration = 1013;
+constexpr int kPricelistStudioItemIdBallroom = 1070;
+constexpr int kPricelistStudioItemIdNumber = 1086;
+constexpr int kPricelistStudioItemIdBasicType = 1161;
+constexpr int kPricelistStudioItemIdTeacher = 1163;
+constexpr int kPricelistStudioItemIdNumberSpin = 1208;
 constexpr int kIdDates = 1402;
 constexpr int kIdAddDate = 1403;
 constexpr int kIdEditDate = 1017;
@@ -33,27 +33,27 @@ constexpr int kIdDeleteDate = 1404;
 constexpr int kIdDeleteAll = 1405;
 constexpr int kIdWeekly = 1019;
 constexpr int kIdDaily = 1018;
-constexpr int kIdOk = 1000;
+constexpr int kPricelistStudioItemIdOk = 1000;
 constexpr int kMaxNumber = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 309;
+constexpr uint32_t kPricelistStudioItemHelpContext = 0x20000 + 309;
 
 const ui::DialogTemplate kStudioItemTemplate{309, "Price list item or block of items schedulable by studio", 0, 0, {
     {ui::Ctl::Label, -1, "Name"},
-    {ui::Ctl::Edit, kIdName, ""},
-    {ui::Ctl::CheckBox, kIdPackageOnly, "Package only"},
-    {ui::Ctl::Label, kIdPriceLabel, "Price"},
-    {ui::Ctl::Edit, kIdPrice, ""},
-    {ui::Ctl::Label, kIdNumberLabel, "Number"},
-    {ui::Ctl::Edit, kIdNumber, ""},
-    {ui::Ctl::Spin, kIdNumberSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
+    {ui::Ctl::Edit, kPricelistStudioItemIdName, ""},
+    {ui::Ctl::CheckBox, kPricelistStudioItemIdPackageOnly, "Package only"},
+    {ui::Ctl::Label, kPricelistStudioItemIdPriceLabel, "Price"},
+    {ui::Ctl::Edit, kPricelistStudioItemIdPrice, ""},
+    {ui::Ctl::Label, kPricelistStudioItemIdNumberLabel, "Number"},
+    {ui::Ctl::Edit, kPricelistStudioItemIdNumber, ""},
+    {ui::Ctl::Spin, kPricelistStudioItemIdNumberSpin, "", ui::UDS_AUTOBUDDY | ui::UDS_SETBUDDYINT},
     {ui::Ctl::Label, -1, "Basic type"},
-    {ui::Ctl::ComboBox, kIdBasicType, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
+    {ui::Ctl::ComboBox, kPricelistStudioItemIdBasicType, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
     {ui::Ctl::Label, -1, "Teacher"},
-    {ui::Ctl::ComboBox, kIdTeacher, "", ui::CBS_SORT},
+    {ui::Ctl::ComboBox, kPricelistStudioItemIdTeacher, "", ui::CBS_SORT},
     {ui::Ctl::Label, -1, "Ballroom"},
-    {ui::Ctl::ComboBox, kIdBallroom, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
-    {ui::Ctl::Label, kIdDurationLabel, "Duration (Min.)"},
-    {ui::Ctl::Edit, kIdDuration, ""},
+    {ui::Ctl::ComboBox, kPricelistStudioItemIdBallroom, "", ui::CBS_DROPDOWN | ui::CBS_SORT},
+    {ui::Ctl::Label, kPricelistStudioItemIdDurationLabel, "Duration (Min.)"},
+    {ui::Ctl::Edit, kPricelistStudioItemIdDuration, ""},
     {ui::Ctl::GroupBox, -1, "Pre-schedule dates"},
     {ui::Ctl::ListBox, kIdDates, ""},
     {ui::Ctl::Button, kIdAddDate, "Add"},
@@ -62,7 +62,7 @@ const ui::DialogTemplate kStudioItemTemplate{309, "Price list item or block of i
     {ui::Ctl::Button, kIdDeleteAll, "Delete all"},
     {ui::Ctl::Button, kIdWeekly, "Make weekly"},
     {ui::Ctl::Button, kIdDaily, "Make daily"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kPricelistStudioItemIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -75,11 +75,11 @@ CDialogPricelistStudioItem::CDialogPricelistStudioItem(CDatabase* database, ui::
 
 void CDialogPricelistStudioItem::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdNumber, m_nNumber);
-    dx.Text(kIdName, m_strName);
-    dx.Check(kIdPackageOnly, m_bPackageOnly);
-    dx.Text(kIdPrice, m_dPrice);
-    dx.Text(kIdDuration, m_nDuration);
+    dx.Text(kPricelistStudioItemIdNumber, m_nNumber);
+    dx.Text(kPricelistStudioItemIdName, m_strName);
+    dx.Check(kPricelistStudioItemIdPackageOnly, m_bPackageOnly);
+    dx.Text(kPricelistStudioItemIdPrice, m_dPrice);
+    dx.Text(kPricelistStudioItemIdDuration, m_nDuration);
 }
 
 bool CDialogPricelistStudioItem::OnInitDialog()
@@ -96,10 +96,10 @@ bool CDialogPricelistStudioItem::OnInitDialog()
     m_nDuration = static_cast<unsigned>(item.m_nDuration);
     m_bPackageOnly = item.m_cPackageOnly != 0 ? 1 : 0;
     m_dPrice = item.m_dPrice;
-    AttachSpin(*this, kIdNumber, kIdNumberSpin, 1, kMaxNumber);
-    m_pDB->FillPersonTypeCombo(Combo(kIdTeacher), 'E', item.m_nTeacher);
-    m_pDB->FillCategoryComboBox(Combo(kIdBasicType), 'B', item.m_nBasicType, 1, 'S', NO_CODE);
-    m_pDB->FillCategoryComboBox(Combo(kIdBallroom), 'R', item.m_nBallroom, 1, 0, NO_CODE);
+    AttachSpin(*this, kPricelistStudioItemIdNumber, kPricelistStudioItemIdNumberSpin, 1, kMaxNumber);
+    m_pDB->FillPersonTypeCombo(Combo(kPricelistStudioItemIdTeacher), 'E', item.m_nTeacher);
+    m_pDB->FillCategoryComboBox(Combo(kPricelistStudioItemIdBasicType), 'B', item.m_nBasicType, 1, 'S', NO_CODE);
+    m_pDB->FillCategoryComboBox(Combo(kPricelistStudioItemIdBallroom), 'R', item.m_nBallroom, 1, 0, NO_CODE);
     FillDateList();
     UpdateData(false);
     UpdatePriceControls();
@@ -114,9 +114,9 @@ void CDialogPricelistStudioItem::OnDestroy()
 
 void CDialogPricelistStudioItem::UpdatePriceControls()
 {
-    m_bPackageOnly = IsDlgButtonChecked(kIdPackageOnly) == 1 ? 1 : 0;
-    ShowDlgItem(kIdPrice, m_bPackageOnly == 0);
-    ShowDlgItem(kIdPriceLabel, m_bPackageOnly == 0);
+    m_bPackageOnly = IsDlgButtonChecked(kPricelistStudioItemIdPackageOnly) == 1 ? 1 : 0;
+    ShowDlgItem(kPricelistStudioItemIdPrice, m_bPackageOnly == 0);
+    ShowDlgItem(kPricelistStudioItemIdPriceLabel, m_bPackageOnly == 0);
 }
 
 void CDialogPricelistStudioItem::FillDateList()
@@ -134,7 +134,7 @@ void CDialogPricelistStudioItem::FillDateList()
 bool CDialogPricelistStudioItem::ReadNumber(int& number)
 {
     bool ok = false;
-    number = GetDlgItemInt(kIdNumber, &ok);
+    number = GetDlgItemInt(kPricelistStudioItemIdNumber, &ok);
     if (!ok) {
         GetResponse("Please enter an integer.", MB_OK);
         return false;
@@ -209,7 +209,7 @@ void CDialogPricelistStudioItem::MakeDateSeries(int days)
 void CDialogPricelistStudioItem::OnOK()
 {
     if (!UpdateData(true)) return;
-    const uint32_t basicType = GetSelectedCode(Combo(kIdBasicType), m_pItem->m_nBasicType);
+    const uint32_t basicType = GetSelectedCode(Combo(kPricelistStudioItemIdBasicType), m_pItem->m_nBasicType);
     if (m_strName.empty()) {
         GetResponse("Item name not provided", MB_OK);
         return;
@@ -220,7 +220,7 @@ void CDialogPricelistStudioItem::OnOK()
     }
     if (m_dPrice < 0.0) {
         GetResponse("Price can not be negative", MB_OK);
-        GotoDlgCtrl(kIdPrice);
+        GotoDlgCtrl(kPricelistStudioItemIdPrice);
         return;
     }
     if (basicType == NO_CODE) {
@@ -233,21 +233,21 @@ void CDialogPricelistStudioItem::OnOK()
     item.m_nDuration = static_cast<int32_t>(m_nDuration);
     item.m_cPackageOnly = static_cast<uint8_t>(m_bPackageOnly);
     item.m_dPrice = m_dPrice;
-    item.m_nTeacher = GetSelectedCode(Combo(kIdTeacher), item.m_nTeacher);
+    item.m_nTeacher = GetSelectedCode(Combo(kPricelistStudioItemIdTeacher), item.m_nTeacher);
     item.m_nBasicType = basicType;
-    item.m_nBallroom = GetSelectedCode(Combo(kIdBallroom), item.m_nBallroom);
+    item.m_nBallroom = GetSelectedCode(Combo(kPricelistStudioItemIdBallroom), item.m_nBallroom);
     EndDialog(ui::IDOK);
 }
 
 bool CDialogPricelistStudioItem::OnCommand(int id, int code)
 {
-    if (id == kIdPackageOnly) {
+    if (id == kPricelistStudioItemIdPackageOnly) {
         if (code == ui::BN_CLICKED) UpdatePriceControls();
         return true;
     }
     if (code != ui::BN_CLICKED) return ui::Dialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOK(); return true;
+    case kPricelistStudioItemIdOk: OnOK(); return true;
     case kIdAddDate: AddDate(); return true;
     case kIdEditDate: EditDate(); return true;
     case kIdDeleteDate: DeleteDate(); return true;
@@ -263,7 +263,7 @@ bool CDialogPricelistStudioItem::OnCommand(int id, int code)
 
 bool CDialogPricelistStudioItem::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kPricelistStudioItemHelpContext)) return true;
     if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

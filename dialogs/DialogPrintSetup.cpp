@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kIdPause = 1158;
 constexpr int kIdDelayOn = 1221;
-constexpr int kIdPrinters = 1228;
+constexpr int kPrintSetupIdPrinters = 1228;
 constexpr int kIdCopies = 1230;
 constexpr int kIdCopiesSpin = 1233;
 constexpr int kIdDelay = 1234;
@@ -21,7 +21,7 @@ constexpr int kIdStartPageLabel = 1334;
 // A print run makes at least one copy: 0 would print nothing without a word.
 constexpr int kMinCopies = 1;
 constexpr int kMaxCopies = 100;
-constexpr uint32_t kHelpContext = 0x20000 + 223;
+constexpr uint32_t kPrintSetupHelpContext = 0x20000 + 223;
 
 const ui::DialogTemplate kPrintSetupTemplate{223, "Print setup", 0, 0, {
     {ui::Ctl::Label, -1, "Copies"},
@@ -35,7 +35,7 @@ const ui::DialogTemplate kPrintSetupTemplate{223, "Print setup", 0, 0, {
     {ui::Ctl::Label, kIdStartPageLabel, "Starting page number"},
     {ui::Ctl::Edit, kIdStartPage, ""},
     {ui::Ctl::Label, -1, "Printer"},
-    {ui::Ctl::ListBox, kIdPrinters, ""},
+    {ui::Ctl::ListBox, kPrintSetupIdPrinters, ""},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
@@ -72,7 +72,7 @@ bool CDialogPrintSetup::OnInitDialog()
     m_aPrinters.clear();
     std::vector<std::string> names;
     ListPrinters(names, m_aPrinters);
-    if (ui::ListBox* list = List(kIdPrinters)) {
+    if (ui::ListBox* list = List(kPrintSetupIdPrinters)) {
         list->ResetContent();
         for (size_t i = 0; i < names.size(); ++i) {
             const int index = list->AddString(names[i]);
@@ -103,7 +103,7 @@ void CDialogPrintSetup::OnOK()
     if (!UpdateData(true))
         return;
     if (m_pPrinterDef) {
-        ui::ListBox* list = List(kIdPrinters);
+        ui::ListBox* list = List(kPrintSetupIdPrinters);
         const int index = list ? list->GetCurSel() : -1;
         if (index >= 0) {
             const intptr_t slot = list->GetItemData(index);
@@ -131,7 +131,7 @@ bool CDialogPrintSetup::OnCommand(int id, int code)
 
 bool CDialogPrintSetup::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext))
+    if (HandleHelpKey(msg, kPrintSetupHelpContext))
         return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr int kIdPrinters = 1228;
-constexpr uint32_t kHelpContext = 0x20000 + 225;
+constexpr int kPrinterSelectIdPrinters = 1228;
+constexpr uint32_t kPrinterSelectHelpContext = 0x20000 + 225;
 
 const ui::DialogTemplate kPrinterSelectTemplate{225, "Printer selection", 0, 0, {
-    {ui::Ctl::ListBox, kIdPrinters, ""},
+    {ui::Ctl::ListBox, kPrinterSelectIdPrinters, ""},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
@@ -31,7 +31,7 @@ bool CDialogPrinterSelect::OnInitDialog()
     const std::string current =
         m_strPrinter.empty() ? ui::PrinterDC::ResolvePrinterName("") : m_strPrinter;
     m_aPrinters.clear();
-    ui::ListBox* list = List(kIdPrinters);
+    ui::ListBox* list = List(kPrinterSelectIdPrinters);
     if (!list)
         return true;
     list->ResetContent();
@@ -47,7 +47,7 @@ bool CDialogPrinterSelect::OnInitDialog()
 
 void CDialogPrinterSelect::OnOK()
 {
-    ui::ListBox* list = List(kIdPrinters);
+    ui::ListBox* list = List(kPrinterSelectIdPrinters);
     const int index = list ? list->GetCurSel() : -1;
     if (index >= 0) {
         const intptr_t slot = list->GetItemData(index);
@@ -59,7 +59,7 @@ void CDialogPrinterSelect::OnOK()
 
 bool CDialogPrinterSelect::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext))
+    if (HandleHelpKey(msg, kPrinterSelectHelpContext))
         return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

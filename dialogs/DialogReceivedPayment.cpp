@@ -9,55 +9,55 @@
 namespace {
 
 constexpr int kIdFrom = 1143;
-constexpr int kIdLookUp = 1146;
-constexpr int kIdAddPerson = 1406;
-constexpr int kIdFor = 1077;
-constexpr int kIdAmount = 1136;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdID = 1134;
-constexpr int kIdScheduled = 1210;
-constexpr int kIdUnscheduled = 1127;
-constexpr int kIdPaid = 1129;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdReceipt = 1371;
-constexpr int kIdPrintReceipt = 1372;
-constexpr int kIdAccount = 1147;
-constexpr int kIdTeacher = 1148;
-constexpr int kIdStamps = 1054;
-constexpr int kIdOk = 1000;
+constexpr int kReceivedPaymentIdLookUp = 1146;
+constexpr int kReceivedPaymentIdAddPerson = 1406;
+constexpr int kReceivedPaymentIdFor = 1077;
+constexpr int kReceivedPaymentIdAmount = 1136;
+constexpr int kReceivedPaymentIdCheck = 1212;
+constexpr int kReceivedPaymentIdCard = 1133;
+constexpr int kReceivedPaymentIdCash = 1132;
+constexpr int kReceivedPaymentIdID = 1134;
+constexpr int kReceivedPaymentIdScheduled = 1210;
+constexpr int kReceivedPaymentIdUnscheduled = 1127;
+constexpr int kReceivedPaymentIdPaid = 1129;
+constexpr int kReceivedPaymentIdDate = 1010;
+constexpr int kReceivedPaymentIdSpin = 1037;
+constexpr int kReceivedPaymentIdReceipt = 1371;
+constexpr int kReceivedPaymentIdPrintReceipt = 1372;
+constexpr int kReceivedPaymentIdAccount = 1147;
+constexpr int kReceivedPaymentIdTeacher = 1148;
+constexpr int kReceivedPaymentIdStamps = 1054;
+constexpr int kReceivedPaymentIdOk = 1000;
 
 const ui::DialogTemplate kReceivedTemplate{303, "Payment data", 327, 174, {
     {ui::Ctl::Label, -1, "From"},
     {ui::Ctl::Edit, kIdFrom, ""},
-    {ui::Ctl::Button, kIdLookUp, "Look up in database"},
-    {ui::Ctl::Button, kIdAddPerson, "Add to database"},
+    {ui::Ctl::Button, kReceivedPaymentIdLookUp, "Look up in database"},
+    {ui::Ctl::Button, kReceivedPaymentIdAddPerson, "Add to database"},
     {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kIdFor, ""},
+    {ui::Ctl::Edit, kReceivedPaymentIdFor, ""},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
-    {ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdCard, "Credit card"},
-    {ui::Ctl::Radio, kIdCash, "Cash"},
+    {ui::Ctl::Edit, kReceivedPaymentIdAmount, ""},
+    {ui::Ctl::Radio, kReceivedPaymentIdCheck, "Check", ui::WS_GROUP},
+    {ui::Ctl::Radio, kReceivedPaymentIdCard, "Credit card"},
+    {ui::Ctl::Radio, kReceivedPaymentIdCash, "Cash"},
     {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kIdID, ""},
+    {ui::Ctl::Edit, kReceivedPaymentIdID, ""},
     {ui::Ctl::GroupBox, -1, "Status"},
-    {ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kIdPaid, "Paid"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Radio, kReceivedPaymentIdScheduled, "Scheduled", ui::WS_GROUP},
+    {ui::Ctl::Radio, kReceivedPaymentIdUnscheduled, "Unscheduled"},
+    {ui::Ctl::Radio, kReceivedPaymentIdPaid, "Paid"},
+    {ui::Ctl::Edit, kReceivedPaymentIdDate, ""},
+    {ui::Ctl::Spin, kReceivedPaymentIdSpin, ""},
     {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Button, kIdPrintReceipt, "Print receipt"},
+    {ui::Ctl::Edit, kReceivedPaymentIdReceipt, "", ui::ES_NUMBER},
+    {ui::Ctl::Button, kReceivedPaymentIdPrintReceipt, "Print receipt"},
     {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
+    {ui::Ctl::ComboBox, kReceivedPaymentIdAccount, ""},
     {ui::Ctl::Label, -1, "Teacher credit"},
-    {ui::Ctl::ComboBox, kIdTeacher, ""},
-    {ui::Ctl::Label, kIdStamps, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kReceivedPaymentIdTeacher, ""},
+    {ui::Ctl::Label, kReceivedPaymentIdStamps, ""},
+    {ui::Ctl::DefButton, kReceivedPaymentIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -70,13 +70,13 @@ CDialogReceivedPayment::ReceiptPrinter& CDialogReceivedPayment::ReceiptPrinterSe
 }
 
 CDialogReceivedPayment::CDialogReceivedPayment(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kReceivedTemplate, parent, database, "CDialogReceivedPayment", kIdOk)
+    : CPaymentRecordDialog(kReceivedTemplate, parent, database, "CDialogReceivedPayment", kReceivedPaymentIdOk)
 {
 }
 
 bool CDialogReceivedPayment::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdTeacher, &m_Teacher}}, kIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kReceivedPaymentIdAccount, &m_Account}, {kReceivedPaymentIdTeacher, &m_Teacher}}, kReceivedPaymentIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     m_nPerson = p.m_nPerson;
     m_strFrom = p.m_sName;
@@ -84,19 +84,19 @@ bool CDialogReceivedPayment::OnInitDialog()
         m_pDatabase->GetPersonName(m_strFrom, m_nPerson, 0);
         EnableDlgItem(kIdFrom, false);
     }
-    AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kIdPaid, 'R');
+    AddRadioPair(m_StatusButtons, kReceivedPaymentIdScheduled, 'S');
+    AddRadioPair(m_StatusButtons, kReceivedPaymentIdUnscheduled, 'U');
+    AddRadioPair(m_StatusButtons, kReceivedPaymentIdPaid, 'R');
     SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kIdCash, 'A');
+    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCheck, 'C');
+    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCard, 'R');
+    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCash, 'A');
     SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
     m_strDescription = p.m_sText;
     m_dAmount = p.m_dAmount;
     m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kReceivedPaymentIdDate, p.m_dDate, 1);
+    CentreDateSpin(*this, kReceivedPaymentIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowPersonCode(m_Teacher, 'E', p.m_nField16);
     if (p.m_nReference != NO_CODE) {
@@ -107,7 +107,7 @@ bool CDialogReceivedPayment::OnInitDialog()
     }
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
-    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
+    EnableDlgItem(kReceivedPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
     SetWindowText("Non-contract payment/purchase");
     return true;
 }
@@ -115,25 +115,25 @@ bool CDialogReceivedPayment::OnInitDialog()
 void CDialogReceivedPayment::DoDataExchange(ui::DataExchange& dx)
 {
     dx.Text(kIdFrom, m_strFrom);
-    dx.Text(kIdFor, m_strDescription);
-    dx.Text(kIdAmount, m_dAmount);
-    dx.Text(kIdID, m_strID);
-    dx.Text(kIdReceipt, m_nReceipt);
+    dx.Text(kReceivedPaymentIdFor, m_strDescription);
+    dx.Text(kReceivedPaymentIdAmount, m_dAmount);
+    dx.Text(kReceivedPaymentIdID, m_strID);
+    dx.Text(kReceivedPaymentIdReceipt, m_nReceipt);
 }
 
 bool CDialogReceivedPayment::OnCommand(int id, int code)
 {
-    if (id == kIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    if (id == kReceivedPaymentIdSpin) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kReceivedPaymentIdSpin, m_Date);
         return true;
     }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
-    case kIdLookUp: LookUpPerson(); return true;
-    case kIdAddPerson: AddPerson(); return true;
-    case kIdPrintReceipt: PrintReceipt(); return true;
-    case kIdPaid: m_Date.SetNow(); return true;
+    case kReceivedPaymentIdOk: OnOkButton(); return true;
+    case kReceivedPaymentIdLookUp: LookUpPerson(); return true;
+    case kReceivedPaymentIdAddPerson: AddPerson(); return true;
+    case kReceivedPaymentIdPrintReceipt: PrintReceipt(); return true;
+    case kReceivedPaymentIdPaid: m_Date.SetNow(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }

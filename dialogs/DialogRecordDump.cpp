@@ -22,7 +22,7 @@ const ui::DialogTemplate kRecordDumpTemplate{302, "Record dump", 195, 324, {
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
-const char* const kRefreshLabel = "CDialogRecordDump";
+const char* const kRecordDumpRefreshLabel = "CDialogRecordDump";
 
 }  // namespace
 
@@ -153,7 +153,7 @@ void CDialogRecordDump::OnShowWindow(bool show)
 {
     ui::Dialog::OnShowWindow(show);
     if (show && !m_bRefreshHeld && m_pDB) {
-        m_pDB->DisableRefreshOn(kRefreshLabel);
+        m_pDB->DisableRefreshOn(kRecordDumpRefreshLabel);
         m_bRefreshHeld = true;
     }
 }
@@ -162,7 +162,7 @@ void CDialogRecordDump::OnDestroy()
 {
     ui::Dialog::OnDestroy();
     if (m_bRefreshHeld && m_pDB) {
-        m_pDB->DisableRefreshOff(kRefreshLabel);
+        m_pDB->DisableRefreshOff(kRecordDumpRefreshLabel);
         m_bRefreshHeld = false;
     }
 }

@@ -11,98 +11,98 @@
 
 namespace {
 
-constexpr int kIdTo = 1143;
-constexpr int kIdLookUp = 1146;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdFor = 1364;
-constexpr int kIdAmount = 1136;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdID = 1134;
-constexpr int kIdAccount = 1147;
-constexpr int kIdTax = 1148;
-constexpr int kIdPrintCheck = 1150;
-constexpr int kIdStamps = 1054;
-constexpr int kIdOk = 1000;
+constexpr int kRefundIdTo = 1143;
+constexpr int kRefundIdLookUp = 1146;
+constexpr int kRefundIdDate = 1010;
+constexpr int kRefundIdSpin = 1037;
+constexpr int kRefundIdFor = 1364;
+constexpr int kRefundIdAmount = 1136;
+constexpr int kRefundIdCheck = 1212;
+constexpr int kRefundIdCard = 1133;
+constexpr int kRefundIdCash = 1132;
+constexpr int kRefundIdID = 1134;
+constexpr int kRefundIdAccount = 1147;
+constexpr int kRefundIdTax = 1148;
+constexpr int kRefundIdPrintCheck = 1150;
+constexpr int kRefundIdStamps = 1054;
+constexpr int kRefundIdOk = 1000;
 
 const ui::DialogTemplate kRefundTemplate{304, "Refund data", 327, 122, {
     {ui::Ctl::Label, -1, "To"},
-    {ui::Ctl::Edit, kIdTo, ""},
-    {ui::Ctl::Button, kIdLookUp, "Look up"},
+    {ui::Ctl::Edit, kRefundIdTo, ""},
+    {ui::Ctl::Button, kRefundIdLookUp, "Look up"},
     {ui::Ctl::Label, -1, "Date"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Edit, kRefundIdDate, ""},
+    {ui::Ctl::Spin, kRefundIdSpin, ""},
     {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kIdFor, ""},
+    {ui::Ctl::Edit, kRefundIdFor, ""},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
-    {ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdCard, "Credit card"},
-    {ui::Ctl::Radio, kIdCash, "Cash"},
+    {ui::Ctl::Edit, kRefundIdAmount, ""},
+    {ui::Ctl::Radio, kRefundIdCheck, "Check", ui::WS_GROUP},
+    {ui::Ctl::Radio, kRefundIdCard, "Credit card"},
+    {ui::Ctl::Radio, kRefundIdCash, "Cash"},
     {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kIdID, ""},
+    {ui::Ctl::Edit, kRefundIdID, ""},
     {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
+    {ui::Ctl::ComboBox, kRefundIdAccount, ""},
     {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kIdTax, ""},
-    {ui::Ctl::Button, kIdPrintCheck, "Print check"},
-    {ui::Ctl::Label, kIdStamps, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kRefundIdTax, ""},
+    {ui::Ctl::Button, kRefundIdPrintCheck, "Print check"},
+    {ui::Ctl::Label, kRefundIdStamps, ""},
+    {ui::Ctl::DefButton, kRefundIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
 }  // namespace
 
 CDialogRefund::CDialogRefund(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kRefundTemplate, parent, database, "CDialogRefund", kIdOk)
+    : CPaymentRecordDialog(kRefundTemplate, parent, database, "CDialogRefund", kRefundIdOk)
 {
 }
 
 bool CDialogRefund::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdTax, &m_Tax}}, kIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kRefundIdAccount, &m_Account}, {kRefundIdTax, &m_Tax}}, kRefundIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     m_nPerson = p.m_nPerson;
     m_strTo = p.m_sName;
-    AddRadioPair(m_MethodButtons, kIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kIdCash, 'A');
+    AddRadioPair(m_MethodButtons, kRefundIdCheck, 'C');
+    AddRadioPair(m_MethodButtons, kRefundIdCard, 'R');
+    AddRadioPair(m_MethodButtons, kRefundIdCash, 'A');
     SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
     m_strDescription = p.m_sText;
     m_dAmount = p.m_dAmount;
     m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kRefundIdDate, p.m_dDate, 1);
+    CentreDateSpin(*this, kRefundIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
-    EnableDlgItem(kIdPrintCheck, static_cast<bool>(CDialogPaymentEdit::CheckPrinterSeam()));
+    EnableDlgItem(kRefundIdPrintCheck, static_cast<bool>(CDialogPaymentEdit::CheckPrinterSeam()));
     SetWindowText("Payment by studio");
     return true;
 }
 
 void CDialogRefund::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdTo, m_strTo);
-    dx.Text(kIdFor, m_strDescription);
-    dx.Text(kIdAmount, m_dAmount);
-    dx.Text(kIdID, m_strID);
+    dx.Text(kRefundIdTo, m_strTo);
+    dx.Text(kRefundIdFor, m_strDescription);
+    dx.Text(kRefundIdAmount, m_dAmount);
+    dx.Text(kRefundIdID, m_strID);
 }
 
 bool CDialogRefund::OnCommand(int id, int code)
 {
-    if (id == kIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    if (id == kRefundIdSpin) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kRefundIdSpin, m_Date);
         return true;
     }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
-    case kIdLookUp: LookUpPerson(); return true;
-    case kIdPrintCheck: PrintCheck(); return true;
+    case kRefundIdOk: OnOkButton(); return true;
+    case kRefundIdLookUp: LookUpPerson(); return true;
+    case kRefundIdPrintCheck: PrintCheck(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
@@ -114,10 +114,10 @@ void CDialogRefund::LookUpPerson()
     UpdateData(true);
     if (chosen != -1) {
         m_pDatabase->GetPersonName(m_strTo, m_nPerson, 0);
-        EnableDlgItem(kIdTo, false);
+        EnableDlgItem(kRefundIdTo, false);
     } else {
         // The name stays as typed, and can be typed again.
-        EnableDlgItem(kIdTo, true);
+        EnableDlgItem(kRefundIdTo, true);
     }
     UpdateData(false);
 }

@@ -5,25 +5,25 @@
 
 namespace {
 
-constexpr int kIdStart = 1012;
-constexpr int kIdEnd = 1013;
-constexpr int kIdStartSpin = 1038;
-constexpr int kIdEndSpin = 1039;
+constexpr int kReportDatesIdStart = 1012;
+constexpr int kReportDatesIdEnd = 1013;
+constexpr int kReportDatesIdStartSpin = 1038;
+constexpr int kReportDatesIdEndSpin = 1039;
 constexpr int kIdNext = 1389;
-constexpr int kIdPrevious = 1390;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 306;
+constexpr int kReportDatesIdPrevious = 1390;
+constexpr int kReportDatesIdOk = 1000;
+constexpr uint32_t kReportDatesHelpContext = 0x20000 + 306;
 
 const ui::DialogTemplate kReportDatesTemplate{306, "Report dates", 0, 0, {
     {ui::Ctl::Label, -1, "Start date"},
-    {ui::Ctl::Edit, kIdStart, ""},
-    {ui::Ctl::Spin, kIdStartSpin, ""},
+    {ui::Ctl::Edit, kReportDatesIdStart, ""},
+    {ui::Ctl::Spin, kReportDatesIdStartSpin, ""},
     {ui::Ctl::Label, -1, "End date"},
-    {ui::Ctl::Edit, kIdEnd, ""},
-    {ui::Ctl::Spin, kIdEndSpin, ""},
+    {ui::Ctl::Edit, kReportDatesIdEnd, ""},
+    {ui::Ctl::Spin, kReportDatesIdEndSpin, ""},
     {ui::Ctl::Button, kIdNext, "Next"},
-    {ui::Ctl::Button, kIdPrevious, "Previous"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::Button, kReportDatesIdPrevious, "Previous"},
+    {ui::Ctl::DefButton, kReportDatesIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -46,9 +46,9 @@ bool CDialogReportDates::OnInitDialog()
     } else {
         GetWeekStart(start, end, m_nWeekStartDay, m_nPeriodDays);
     }
-    m_StartDate.Attach(this, kIdStart, start, 0);
-    m_EndDate.Attach(this, kIdEnd, end, 0);
-    for (int id : {kIdStartSpin, kIdEndSpin})
+    m_StartDate.Attach(this, kReportDatesIdStart, start, 0);
+    m_EndDate.Attach(this, kReportDatesIdEnd, end, 0);
+    for (int id : {kReportDatesIdStartSpin, kReportDatesIdEndSpin})
         CentreDateSpin(*this, id);
     return true;
 }
@@ -73,16 +73,16 @@ bool CDialogReportDates::OnCommand(int id, int code)
     case kIdNext:
         if (code == ui::BN_CLICKED) MovePeriod(1);
         return true;
-    case kIdPrevious:
+    case kReportDatesIdPrevious:
         if (code == ui::BN_CLICKED) MovePeriod(-1);
         return true;
-    case kIdOk:
+    case kReportDatesIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
-    case kIdStartSpin:
-    case kIdEndSpin:
+    case kReportDatesIdStartSpin:
+    case kReportDatesIdEndSpin:
         if (code == ui::UDN_DELTAPOS)
-            StepDateBySpin(*this, id, id == kIdStartSpin ? m_StartDate : m_EndDate);
+            StepDateBySpin(*this, id, id == kReportDatesIdStartSpin ? m_StartDate : m_EndDate);
         return true;
     default:
         return ui::Dialog::OnCommand(id, code);
@@ -91,6 +91,6 @@ bool CDialogReportDates::OnCommand(int id, int code)
 
 bool CDialogReportDates::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kReportDatesHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -10,26 +10,26 @@
 
 namespace {
 
-constexpr int kIdAdd = 1425;
-constexpr int kIdEdit = 1017;
+constexpr int kScheduleCellIdAdd = 1425;
+constexpr int kScheduleCellIdEdit = 1017;
 constexpr int kIdCancelDelete = 1014;
 constexpr int kIdReschedule = 1439;
 constexpr int kIdCellList = 1210;
 constexpr int kIdScheduleHere = 1117;
-constexpr int kIdUnscheduled = 1338;
-constexpr uint32_t kHelpContext = 0x20000 + 145;
+constexpr int kScheduleCellIdUnscheduled = 1338;
+constexpr uint32_t kScheduleCellHelpContext = 0x20000 + 145;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 const ui::DialogTemplate kScheduleCellTemplate{145, "Schedule for date/time cell", 0, 0, {
-    {ui::Ctl::Button, kIdAdd, "Add new item"},
-    {ui::Ctl::Button, kIdEdit, "Edit"},
+    {ui::Ctl::Button, kScheduleCellIdAdd, "Add new item"},
+    {ui::Ctl::Button, kScheduleCellIdEdit, "Edit"},
     {ui::Ctl::Button, kIdCancelDelete, "Cancel/Delete"},
     {ui::Ctl::Button, kIdReschedule, "Reschedule"},
     {ui::Ctl::GroupBox, -1, "Items now scheduled for current date/time"},
     {ui::Ctl::ListBox, kIdCellList, ""},
     {ui::Ctl::Button, kIdScheduleHere, "Schedule item for current date/time"},
     {ui::Ctl::GroupBox, -1, "Unscheduled items"},
-    {ui::Ctl::ListBox, kIdUnscheduled, ""},
+    {ui::Ctl::ListBox, kScheduleCellIdUnscheduled, ""},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
 }};
 
@@ -71,9 +71,9 @@ bool CDialogScheduleCell::OnInitDialog()
 {
     m_Hold.Take(m_pDB);
     ui::Dialog::OnInitDialog();
-    for (int id : {kIdUnscheduled, kIdCellList})
+    for (int id : {kScheduleCellIdUnscheduled, kIdCellList})
         if (ui::ListBox* list = List(id)) list->SetHorizontalExtent(1200);
-    for (int id : {kIdEdit, kIdCancelDelete, kIdReschedule, kIdScheduleHere}) EnableDlgItem(id, false);
+    for (int id : {kScheduleCellIdEdit, kIdCancelDelete, kIdReschedule, kIdScheduleHere}) EnableDlgItem(id, false);
     m_dCell = GetCellDateTime();
     SetWindowText(Format("Scheduled items for %s", FormatDateTime(m_dCell, "%A %B %d, %Y, %I:%M%p").c_str()));
     FillLists();
@@ -89,7 +89,7 @@ void CDialogScheduleCell::OnDestroy()
 void CDialogScheduleCell::FillLists()
 {
     ui::ListBox* cellList = List(kIdCellList);
-    ui::ListBox* unscheduled = List(kIdUnscheduled);
+    ui::ListBox* unscheduled = List(kScheduleCellIdUnscheduled);
     if (!cellList || !unscheduled || !m_pDB) return;
     cellList->ResetContent();
     unscheduled->ResetContent();
@@ -175,7 +175,7 @@ void CDialogScheduleCell::RescheduleEntry()
 
 void CDialogScheduleCell::ScheduleForCell()
 {
-    ui::ListBox* list = List(kIdUnscheduled);
+    ui::ListBox* list = List(kScheduleCellIdUnscheduled);
     if (!list) return;
     const intptr_t index = GetListSelData(*list, "No item selected");
     if (index < 0 || static_cast<size_t>(index) >= m_aItems.size()) return;
@@ -256,11 +256,11 @@ bool CDialogScheduleCell::OnCommand(int id, int code)
     switch (id) {
     case kIdCellList:
         if (code == ui::LBN_SELCHANGE)
-            for (int button : {kIdEdit, kIdReschedule, kIdCancelDelete}) EnableDlgItem(button, true);
+            for (int button : {kScheduleCellIdEdit, kIdReschedule, kIdCancelDelete}) EnableDlgItem(button, true);
         return true;
-    case kIdUnscheduled:
+    case kScheduleCellIdUnscheduled:
         if (code == ui::LBN_SELCHANGE) {
-            ui::ListBox* list = List(kIdUnscheduled);
+            ui::ListBox* list = List(kScheduleCellIdUnscheduled);
             EnableDlgItem(kIdScheduleHere, list && list->GetCurSel() != -1);
         }
         return true;
@@ -269,8 +269,8 @@ bool CDialogScheduleCell::OnCommand(int id, int code)
     }
     if (code != ui::BN_CLICKED) return ui::Dialog::OnCommand(id, code);
     switch (id) {
-    case kIdAdd: AddNewItem(); return true;
-    case kIdEdit: EditEntry(); return true;
+    case kScheduleCellIdAdd: AddNewItem(); return true;
+    case kScheduleCellIdEdit: EditEntry(); return true;
     case kIdCancelDelete: CancelEntry(); return true;
     case kIdReschedule: RescheduleEntry(); return true;
     case kIdScheduleHere: ScheduleForCell(); return true;
@@ -280,6 +280,6 @@ bool CDialogScheduleCell::OnCommand(int id, int code)
 
 bool CDialogScheduleCell::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kScheduleCellHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

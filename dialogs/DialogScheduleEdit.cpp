@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kIdDescription = 1077;
-constexpr int kIdOk = 1000;
+constexpr int kScheduleEditIdDescription = 1077;
+constexpr int kScheduleEditIdOk = 1000;
 
 const ui::DialogTemplate kScheduleEditTemplate{238, "Schedule event", 0, 0, {
     {ui::Ctl::GroupBox, -1, "Type"},
@@ -24,7 +24,7 @@ const ui::DialogTemplate kScheduleEditTemplate{238, "Schedule event", 0, 0, {
     {ui::Ctl::Label, -1, "Duration (Min.)"},
     {ui::Ctl::Edit, 1013, ""},
     {ui::Ctl::Label, -1, "Description"},
-    {ui::Ctl::Edit, kIdDescription, ""},
+    {ui::Ctl::Edit, kScheduleEditIdDescription, ""},
     {ui::Ctl::Button, 1436, "View/edit dates"},
     {ui::Ctl::Label, -1, "Schedule for teacher"},
     {ui::Ctl::ComboBox, 1159, ""},
@@ -33,7 +33,7 @@ const ui::DialogTemplate kScheduleEditTemplate{238, "Schedule event", 0, 0, {
     {ui::Ctl::Label, -1, "Schedule for ballroom"},
     {ui::Ctl::ComboBox, 1070, ""},
     {ui::Ctl::Label, 1054, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kScheduleEditIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -54,7 +54,7 @@ bool CDialogScheduleEdit::OnInitDialog()
         EndDialog(ui::IDCANCEL);
         return false;
     }
-    SetDlgItemText(kIdDescription, m_pRecord->m_sText);
+    SetDlgItemText(kScheduleEditIdDescription, m_pRecord->m_sText);
     InitForm();
     return true;
 }
@@ -67,10 +67,10 @@ void CDialogScheduleEdit::OnDestroy()
 
 void CDialogScheduleEdit::OnOK()
 {
-    const std::string description = GetDlgItemText(kIdDescription);
+    const std::string description = GetDlgItemText(kScheduleEditIdDescription);
     if (description.empty()) {
         GetResponse("Please enter description.", MB_OK);
-        GotoDlgCtrl(kIdDescription);
+        GotoDlgCtrl(kScheduleEditIdDescription);
         return;
     }
     // The record changes only once the form is whole.
@@ -90,7 +90,7 @@ void CDialogScheduleEdit::OnOK()
 
 bool CDialogScheduleEdit::OnCommand(int id, int code)
 {
-    if (id == kIdOk) {
+    if (id == kScheduleEditIdOk) {
         if (code == ui::BN_CLICKED) OnOK();
         return true;
     }

@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int kIdDuration = 1013;
+constexpr int kScheduledPurchaseIdDuration = 1013;
 constexpr int kIdItem = 1160;
 constexpr int kIdSelfCheckIn = 1434;
-constexpr int kIdStudent = 1064;
-constexpr int kIdTeacher = 1159;
-constexpr int kIdBallroom = 1070;
-constexpr int kIdOk = 1000;
+constexpr int kScheduledPurchaseIdStudent = 1064;
+constexpr int kScheduledPurchaseIdTeacher = 1159;
+constexpr int kScheduledPurchaseIdBallroom = 1070;
+constexpr int kScheduledPurchaseIdOk = 1000;
 
 const ui::DialogTemplate kScheduledPurchaseTemplate{312, "Scheduled purchase", 0, 0, {
     {ui::Ctl::GroupBox, -1, "Type"},
@@ -30,19 +30,19 @@ const ui::DialogTemplate kScheduledPurchaseTemplate{312, "Scheduled purchase", 0
     {ui::Ctl::Edit, 1011, ""},
     {ui::Ctl::Spin, 1039, ""},
     {ui::Ctl::Label, -1, "Duration (Min.)"},
-    {ui::Ctl::Edit, kIdDuration, ""},
+    {ui::Ctl::Edit, kScheduledPurchaseIdDuration, ""},
     {ui::Ctl::Button, 1436, "View/edit dates"},
     {ui::Ctl::Label, -1, "Description"},
     {ui::Ctl::ComboBox, kIdItem, ""},
     {ui::Ctl::CheckBox, kIdSelfCheckIn, "Allow self check-in"},
     {ui::Ctl::Label, -1, "Schedule for student"},
-    {ui::Ctl::ComboBox, kIdStudent, ""},
+    {ui::Ctl::ComboBox, kScheduledPurchaseIdStudent, ""},
     {ui::Ctl::Label, -1, "Schedule for teacher"},
-    {ui::Ctl::ComboBox, kIdTeacher, ""},
+    {ui::Ctl::ComboBox, kScheduledPurchaseIdTeacher, ""},
     {ui::Ctl::Label, -1, "Schedule for ballroom"},
-    {ui::Ctl::ComboBox, kIdBallroom, ""},
+    {ui::Ctl::ComboBox, kScheduledPurchaseIdBallroom, ""},
     {ui::Ctl::Label, 1054, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kScheduledPurchaseIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -90,9 +90,9 @@ void CDialogScheduledPurchase::TakeItemDefaults()
     const CPriceListItem* item =
         code == NO_CODE ? nullptr : static_cast<const CPriceListItem*>(m_pDB->GetItem(TABLE_PRICELIST, code));
     if (!item) return;
-    if (item->m_nTeacher != NO_CODE) SelectComboCode(kIdTeacher, item->m_nTeacher);
-    if (item->m_nBallroom != NO_CODE) SelectComboCode(kIdBallroom, item->m_nBallroom);
-    SetDlgItemInt(kIdDuration, item->m_nDuration);
+    if (item->m_nTeacher != NO_CODE) SelectComboCode(kScheduledPurchaseIdTeacher, item->m_nTeacher);
+    if (item->m_nBallroom != NO_CODE) SelectComboCode(kScheduledPurchaseIdBallroom, item->m_nBallroom);
+    SetDlgItemInt(kScheduledPurchaseIdDuration, item->m_nDuration);
     CheckDlgButton(kIdSelfCheckIn, item->m_cSelfSignIn != 0 ? 1 : 0);
 }
 
@@ -105,7 +105,7 @@ void CDialogScheduledPurchase::OnOK()
         GetResponse("Please select price list item.", MB_OK);
         return;
     }
-    if (GetComboCode(kIdStudent, NO_CODE) == NO_CODE) {
+    if (GetComboCode(kScheduledPurchaseIdStudent, NO_CODE) == NO_CODE) {
         GetResponse("Please select student.", MB_OK);
         return;
     }
@@ -151,7 +151,7 @@ void CDialogScheduledPurchase::OnOK()
 bool CDialogScheduledPurchase::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kScheduledPurchaseIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
     case kIdItem:

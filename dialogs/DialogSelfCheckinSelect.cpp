@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kIdList = 1397;
+constexpr int kSelfCheckinSelectIdList = 1397;
 constexpr int kIdPrint = 1400;
 constexpr int kIdSignIn = 1000;
 constexpr int kIdPreview = 1399;
@@ -28,7 +28,7 @@ const ui::DialogTemplate kSelfCheckinTemplate{307, "Student self check-in", 300,
     {ui::Ctl::Label, -1,
      "(1) Left click on one or more activities below to select\n(2) Left click on \"Sign in and print name tag\" "
      "activities\" to sign in\n      or  left click on \"Sign in - do not print name tag\" to skip name tag"},
-    {ui::Ctl::ListBox, kIdList, "", ui::LBS_MULTIPLESEL},
+    {ui::Ctl::ListBox, kSelfCheckinSelectIdList, "", ui::LBS_MULTIPLESEL},
     {ui::Ctl::Frame, kIdPreview, "", 0, -1, -1, 200, 60},
     {ui::Ctl::Button, kIdPrint, "Sign in and print name tag"},
     {ui::Ctl::DefButton, kIdSignIn, "Sign in - do not print name tag"},
@@ -235,7 +235,7 @@ bool CDialogSelfCheckinSelect::OfferHeldLesson(const CPriceListItem& item, const
 
 bool CDialogSelfCheckinSelect::ConfirmSales()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kSelfCheckinSelectIdList);
     if (!list) return true;
     for (int line = 0; line < list->GetCount(); ++line) {
         if (list->GetSel(line) <= 0) continue;
@@ -298,7 +298,7 @@ bool CDialogSelfCheckinSelect::OnInitDialog()
 
 void CDialogSelfCheckinSelect::FillList()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kSelfCheckinSelectIdList);
     if (!list) return;
     list->ResetContent();
     for (size_t i = 0; i < m_aTokens.size(); ++i) {
@@ -335,7 +335,7 @@ void CDialogSelfCheckinSelect::TellStudent(const std::string& text)
 int CDialogSelfCheckinSelect::GetData()
 {
     m_aSelected.clear();
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kSelfCheckinSelectIdList);
     if (!list) return 0;
     std::map<uint32_t, uint32_t> counts;
     for (int line = 0; line < list->GetCount(); ++line) {
@@ -399,7 +399,7 @@ uint32_t CDialogSelfCheckinSelect::NumberRemainingOfFixedNumberItems(uint32_t pr
 
 void CDialogSelfCheckinSelect::OnMyOk()
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kSelfCheckinSelectIdList);
     std::vector<size_t> chosen;
     if (list)
         for (int line = 0; line < list->GetCount(); ++line)
@@ -536,7 +536,7 @@ void CDialogSelfCheckinSelect::PrintNameTag()
 bool CDialogSelfCheckinSelect::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdList:
+    case kSelfCheckinSelectIdList:
         if (code == ui::LBN_SELCHANGE) OnSelchangeSelectlist();
         return true;
     case kIdSignIn:

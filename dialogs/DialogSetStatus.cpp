@@ -9,26 +9,26 @@ namespace {
 constexpr int kIdSchedule = 1117;
 constexpr int kIdUsed = 1118;
 constexpr int kIdUnschedule = 1121;
-constexpr int kIdTeacher = 1159;
+constexpr int kSetStatusIdTeacher = 1159;
 constexpr int kIdRoom = 1173;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
+constexpr int kSetStatusIdDate = 1010;
+constexpr int kSetStatusIdSpin = 1037;
 constexpr int kIdWords = 1311;
-constexpr int kIdOk = 1000;
+constexpr int kSetStatusIdOk = 1000;
 
 const ui::DialogTemplate kSetStatusTemplate{231, "Set date and time", 220, 0, {
     {ui::Ctl::Radio, kIdSchedule, "Schedule", ui::WS_GROUP},
     {ui::Ctl::Radio, kIdUsed, "Used"},
     {ui::Ctl::Radio, kIdUnschedule, "Unschedule"},
     {ui::Ctl::Label, -1, "Teacher"},
-    {ui::Ctl::ComboBox, kIdTeacher, ""},
+    {ui::Ctl::ComboBox, kSetStatusIdTeacher, ""},
     {ui::Ctl::Label, -1, "Room"},
     {ui::Ctl::ComboBox, kIdRoom, ""},
     {ui::Ctl::Label, -1, "Date"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Edit, kSetStatusIdDate, ""},
+    {ui::Ctl::Spin, kSetStatusIdSpin, ""},
     {ui::Ctl::Label, kIdWords, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kSetStatusIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -42,7 +42,7 @@ uint32_t SelectedCode(const ui::ComboBox& combo)
 }  // namespace
 
 CDialogSetStatus::CDialogSetStatus(CDatabase* database, CScheduleToken* token, ui::Window* parent)
-    : CRefreshHoldDialog(kSetStatusTemplate, parent, database, "CDialogSetStatus", kIdOk), m_pToken(token)
+    : CRefreshHoldDialog(kSetStatusTemplate, parent, database, "CDialogSetStatus", kSetStatusIdOk), m_pToken(token)
 {
     if (token) m_Original.CopyFrom(*token);
     AddRadioPair(m_Status, kIdSchedule, 'S');
@@ -61,13 +61,13 @@ bool CDialogSetStatus::OnInitDialog()
 {
     CRefreshHoldDialog::OnInitDialog();
     if (!m_strCaption.empty()) SetWindowText(m_strCaption);
-    SubclassDlgItem(kIdTeacher, m_Teacher);
+    SubclassDlgItem(kSetStatusIdTeacher, m_Teacher);
     SubclassDlgItem(kIdRoom, m_Room);
     SetRadioGroup(*this, m_Status, static_cast<uint8_t>(m_pToken->m_cState));
     m_pDatabase->FillPersonTypeCombo(&m_Teacher, 'E', m_pToken->m_nField8);
     m_pDatabase->FillCategoryComboBox(&m_Room, 'R', m_pToken->m_nField9, 1, -1, NO_CODE);
-    m_Date.Attach(this, kIdDate, m_pToken->m_dDate, 1);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kSetStatusIdDate, m_pToken->m_dDate, 1);
+    CentreDateSpin(*this, kSetStatusIdSpin);
     ShowDateInWords();
     return true;
 }
@@ -89,11 +89,11 @@ bool CDialogSetStatus::OnCommand(int id, int code)
         if (code == ui::BN_CLICKED) m_Date.SetValue(0.0);
         ShowDateInWords();
         return true;
-    case kIdSpin:
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    case kSetStatusIdSpin:
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kSetStatusIdSpin, m_Date);
         ShowDateInWords();
         return true;
-    case kIdOk:
+    case kSetStatusIdOk:
         if (code == ui::BN_CLICKED) OnOkButton();
         return true;
     default:

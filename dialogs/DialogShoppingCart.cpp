@@ -13,61 +13,61 @@
 
 namespace {
 
-constexpr int kIdLookUp = 1146;
-constexpr int kIdAddPerson = 1406;
+constexpr int kShoppingCartIdLookUp = 1146;
+constexpr int kShoppingCartIdAddPerson = 1406;
 constexpr int kIdPurchaser = 1417;
-constexpr int kIdPriceList = 1373;
+constexpr int kShoppingCartIdPriceList = 1373;
 constexpr int kIdSelect = 1375;
 constexpr int kIdCart = 1374;
-constexpr int kIdDelete = 1014;
-constexpr int kIdScheduled = 1210;
-constexpr int kIdUnscheduled = 1127;
-constexpr int kIdPaid = 1129;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdAmount = 1136;
-constexpr int kIdID = 1134;
-constexpr int kIdReceipt = 1371;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdAccount = 1147;
-constexpr int kIdPrintReceipt = 1372;
-constexpr int kIdOk = 1000;
+constexpr int kShoppingCartIdDelete = 1014;
+constexpr int kShoppingCartIdScheduled = 1210;
+constexpr int kShoppingCartIdUnscheduled = 1127;
+constexpr int kShoppingCartIdPaid = 1129;
+constexpr int kShoppingCartIdCheck = 1212;
+constexpr int kShoppingCartIdCard = 1133;
+constexpr int kShoppingCartIdCash = 1132;
+constexpr int kShoppingCartIdAmount = 1136;
+constexpr int kShoppingCartIdID = 1134;
+constexpr int kShoppingCartIdReceipt = 1371;
+constexpr int kShoppingCartIdDate = 1010;
+constexpr int kShoppingCartIdSpin = 1037;
+constexpr int kShoppingCartIdAccount = 1147;
+constexpr int kShoppingCartIdPrintReceipt = 1372;
+constexpr int kShoppingCartIdOk = 1000;
 
 const ui::DialogTemplate kCartTemplate{305, "Shopping cart", 340, 200, {
-    {ui::Ctl::Button, kIdLookUp, "Look up in database"},
-    {ui::Ctl::Button, kIdAddPerson, "Add to database"},
+    {ui::Ctl::Button, kShoppingCartIdLookUp, "Look up in database"},
+    {ui::Ctl::Button, kShoppingCartIdAddPerson, "Add to database"},
     {ui::Ctl::Label, kIdPurchaser, "Purchaser"},
-    {ui::Ctl::ListBox, kIdPriceList, ""},
+    {ui::Ctl::ListBox, kShoppingCartIdPriceList, ""},
     {ui::Ctl::Button, kIdSelect, "Select->"},
     {ui::Ctl::ListBox, kIdCart, ""},
-    {ui::Ctl::Button, kIdDelete, "Delete"},
-    {ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kIdPaid, "Paid"},
-    {ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kIdCard, "Credit card"},
-    {ui::Ctl::Radio, kIdCash, "Cash"},
+    {ui::Ctl::Button, kShoppingCartIdDelete, "Delete"},
+    {ui::Ctl::Radio, kShoppingCartIdScheduled, "Scheduled", ui::WS_GROUP},
+    {ui::Ctl::Radio, kShoppingCartIdUnscheduled, "Unscheduled"},
+    {ui::Ctl::Radio, kShoppingCartIdPaid, "Paid"},
+    {ui::Ctl::Radio, kShoppingCartIdCheck, "Check", ui::WS_GROUP},
+    {ui::Ctl::Radio, kShoppingCartIdCard, "Credit card"},
+    {ui::Ctl::Radio, kShoppingCartIdCash, "Cash"},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
+    {ui::Ctl::Edit, kShoppingCartIdAmount, ""},
     {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kIdID, ""},
+    {ui::Ctl::Edit, kShoppingCartIdID, ""},
     {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Edit, kShoppingCartIdReceipt, "", ui::ES_NUMBER},
+    {ui::Ctl::Edit, kShoppingCartIdDate, ""},
+    {ui::Ctl::Spin, kShoppingCartIdSpin, ""},
     {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
-    {ui::Ctl::Button, kIdPrintReceipt, "Print receipt"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kShoppingCartIdAccount, ""},
+    {ui::Ctl::Button, kShoppingCartIdPrintReceipt, "Print receipt"},
+    {ui::Ctl::DefButton, kShoppingCartIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
 }  // namespace
 
 CDialogShoppingCart::CDialogShoppingCart(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kCartTemplate, parent, database, "CDialogShoppingCart", kIdOk)
+    : CRefreshHoldDialog(kCartTemplate, parent, database, "CDialogShoppingCart", kShoppingCartIdOk)
 {
 }
 
@@ -77,64 +77,64 @@ bool CDialogShoppingCart::OnInitDialog()
         EndDialog(ui::IDCANCEL);
         return false;
     }
-    SubclassDlgItem(kIdAccount, m_Account);
+    SubclassDlgItem(kShoppingCartIdAccount, m_Account);
     CRefreshHoldDialog::OnInitDialog();
-    AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kIdPaid, 'R');
+    AddRadioPair(m_StatusButtons, kShoppingCartIdScheduled, 'S');
+    AddRadioPair(m_StatusButtons, kShoppingCartIdUnscheduled, 'U');
+    AddRadioPair(m_StatusButtons, kShoppingCartIdPaid, 'R');
     SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(m_cStatus));
-    AddRadioPair(m_TypeButtons, kIdCheck, 'C');
-    AddRadioPair(m_TypeButtons, kIdCard, 'R');
-    AddRadioPair(m_TypeButtons, kIdCash, 'A');
+    AddRadioPair(m_TypeButtons, kShoppingCartIdCheck, 'C');
+    AddRadioPair(m_TypeButtons, kShoppingCartIdCard, 'R');
+    AddRadioPair(m_TypeButtons, kShoppingCartIdCash, 'A');
     SetRadioGroup(*this, m_TypeButtons, static_cast<uint8_t>(m_cType));
     FillPriceList();
     ShowCart();
     m_dDate = GetToday(0);
-    m_Date.Attach(this, kIdDate, m_dDate, 1);
-    CentreDateSpin(*this, kIdSpin);
+    m_Date.Attach(this, kShoppingCartIdDate, m_dDate, 1);
+    CentreDateSpin(*this, kShoppingCartIdSpin);
     m_nAccount = m_pDatabase->GetDefaultAccount(param::kAccountPayments);
     m_pDatabase->FillCategoryComboBox(&m_Account, 'A', m_nAccount, 1, 0, NO_CODE);
     SelectCode(m_Account, m_nAccount, true);
-    EnableDlgItem(kIdAmount, false);
+    EnableDlgItem(kShoppingCartIdAmount, false);
     m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
     m_nReceipt = m_nOffered;
     UpdateData(false);
     ShowPurchaser();
-    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(CDialogReceivedPayment::ReceiptPrinterSeam()));
+    EnableDlgItem(kShoppingCartIdPrintReceipt, static_cast<bool>(CDialogReceivedPayment::ReceiptPrinterSeam()));
     return true;
 }
 
 void CDialogShoppingCart::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdID, m_strID);
-    dx.Text(kIdReceipt, m_nReceipt);
+    dx.Text(kShoppingCartIdID, m_strID);
+    dx.Text(kShoppingCartIdReceipt, m_nReceipt);
 }
 
 bool CDialogShoppingCart::OnCommand(int id, int code)
 {
-    if (id == kIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+    if (id == kShoppingCartIdSpin) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kShoppingCartIdSpin, m_Date);
         return true;
     }
-    if (id == kIdPriceList && code == ui::LBN_DBLCLK) {
+    if (id == kShoppingCartIdPriceList && code == ui::LBN_DBLCLK) {
         OnSelect();
         return true;
     }
     if (code != ui::BN_CLICKED) return CRefreshHoldDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
-    case kIdLookUp: LookUpPerson(); return true;
-    case kIdAddPerson: AddPerson(); return true;
+    case kShoppingCartIdOk: OnOkButton(); return true;
+    case kShoppingCartIdLookUp: LookUpPerson(); return true;
+    case kShoppingCartIdAddPerson: AddPerson(); return true;
     case kIdSelect: OnSelect(); return true;
-    case kIdDelete: OnDelete(); return true;
-    case kIdPrintReceipt: PrintReceipt(); return true;
+    case kShoppingCartIdDelete: OnDelete(); return true;
+    case kShoppingCartIdPrintReceipt: PrintReceipt(); return true;
     default: return CRefreshHoldDialog::OnCommand(id, code);
     }
 }
 
 void CDialogShoppingCart::FillPriceList()
 {
-    ui::ListBox* list = List(kIdPriceList);
+    ui::ListBox* list = List(kShoppingCartIdPriceList);
     if (list == nullptr) return;
     list->ResetContent();
     for (const stIndex& e : *m_pDatabase->GetItemList(TABLE_PRICELIST)) {
@@ -157,12 +157,12 @@ void CDialogShoppingCart::ShowCart()
         list->SetItemData(at, static_cast<intptr_t>(i));
         m_dTotal = AddMoney(m_dTotal, m_aPrices[i]);
     }
-    SetDlgItemText(kIdAmount, FormatMoney(m_dTotal, 0));
+    SetDlgItemText(kShoppingCartIdAmount, FormatMoney(m_dTotal, 0));
 }
 
 void CDialogShoppingCart::OnSelect()
 {
-    ui::ListBox* list = List(kIdPriceList);
+    ui::ListBox* list = List(kShoppingCartIdPriceList);
     const int at = list ? list->GetCurSel() : -1;
     if (at < 0) {
         GetResponse("No item selected", MB_OK);

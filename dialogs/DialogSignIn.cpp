@@ -17,32 +17,32 @@ namespace {
 constexpr int kIdActivities = 1181;
 constexpr int kIdPayments = 1185;
 constexpr int kIdPayAsYouGo = 1186;
-constexpr int kIdBalance = 1391;
+constexpr int kSignInIdBalance = 1391;
 constexpr int kIdEditSchedule = 1117;
 constexpr int kIdMarkUsed = 1189;
-constexpr int kIdSplit = 1191;
+constexpr int kSignInIdSplit = 1191;
 constexpr int kIdUnsplit = 1350;
 constexpr int kIdEditPayment = 1017;
-constexpr int kIdMarkPaid = 1341;
+constexpr int kSignInIdMarkPaid = 1341;
 constexpr int kIdRecordPayment = 1349;
 constexpr int kIdEditPayAsYouGo = 1392;
 constexpr int kIdShowPicture = 1354;
 constexpr int kIdNameTag = 1399;
 constexpr int kIdBalanceSheet = 1388;
-constexpr int kIdOk = 1000;
+constexpr int kSignInIdOk = 1000;
 
 const ui::DialogTemplate kSignInTemplate{146, "Student sign-in", 420, 0, {
     {ui::Ctl::GroupBox, -1, "Purchased activities"},
     {ui::Ctl::ListBox, kIdActivities, ""},
     {ui::Ctl::Button, kIdEditSchedule, "Edit/Schedule"},
     {ui::Ctl::Button, kIdMarkUsed, "Mark as used"},
-    {ui::Ctl::Button, kIdSplit, "Split"},
+    {ui::Ctl::Button, kSignInIdSplit, "Split"},
     {ui::Ctl::Button, kIdUnsplit, "Unsplit"},
     {ui::Ctl::GroupBox, -1, "Purchase payments"},
     {ui::Ctl::ListBox, kIdPayments, ""},
-    {ui::Ctl::Label, kIdBalance, "Balance due:"},
+    {ui::Ctl::Label, kSignInIdBalance, "Balance due:"},
     {ui::Ctl::Button, kIdEditPayment, "Edit"},
-    {ui::Ctl::Button, kIdMarkPaid, "Mark as paid"},
+    {ui::Ctl::Button, kSignInIdMarkPaid, "Mark as paid"},
     {ui::Ctl::GroupBox, -1, "Pay-as-you-go activities"},
     {ui::Ctl::ListBox, kIdPayAsYouGo, ""},
     {ui::Ctl::Button, kIdRecordPayment, "Record payment"},
@@ -50,7 +50,7 @@ const ui::DialogTemplate kSignInTemplate{146, "Student sign-in", 420, 0, {
     {ui::Ctl::Button, kIdShowPicture, "Show picture"},
     {ui::Ctl::Button, kIdNameTag, "Name tag"},
     {ui::Ctl::Button, kIdBalanceSheet, "Balance sheet"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kSignInIdOk, "OK"},
 }};
 
 // The purchases of the student that are in force (neither converted nor cancelled).
@@ -63,7 +63,7 @@ void ForEachStudentPurchase(CDatabase& db, uint32_t student, Visit&& visit)
 }  // namespace
 
 CDialogSignIn::CDialogSignIn(CDatabase* database, ui::Window* parent)
-    : CRefreshHoldDialog(kSignInTemplate, parent, database, "CDialogSignIn", kIdOk)
+    : CRefreshHoldDialog(kSignInTemplate, parent, database, "CDialogSignIn", kSignInIdOk)
 {
 }
 
@@ -161,7 +161,7 @@ void CDialogSignIn::FillPaymentList()
 void CDialogSignIn::ShowBalanceDue()
 {
     const double balance = m_pStudent ? m_pDatabase->GetPersonBalance(m_pStudent->m_nCode) : 0.0;
-    SetDlgItemText(kIdBalance, Format("Balance due: %.2f", balance));
+    SetDlgItemText(kSignInIdBalance, Format("Balance due: %.2f", balance));
 }
 
 void CDialogSignIn::FillPayAsYouGoList()
@@ -206,7 +206,7 @@ void CDialogSignIn::EnableLessonButtons()
             }
         }
     }
-    for (int id : {kIdEditSchedule, kIdSplit, kIdUnsplit}) EnableDlgItem(id, lesson);
+    for (int id : {kIdEditSchedule, kSignInIdSplit, kIdUnsplit}) EnableDlgItem(id, lesson);
     EnableDlgItem(kIdMarkUsed, true);
 }
 
@@ -393,17 +393,17 @@ bool CDialogSignIn::OnCommand(int id, int code)
     if (code != ui::BN_CLICKED) return CRefreshHoldDialog::OnCommand(id, code);
     switch (id) {
     case kIdMarkUsed: OnMarkAsUsed(); return true;
-    case kIdSplit: OnSplit(); return true;
+    case kSignInIdSplit: OnSplit(); return true;
     case kIdUnsplit: OnUnsplit(); return true;
     case kIdEditSchedule: OnEditSchedule(); return true;
     case kIdEditPayment: OnEditPayment(false); return true;
-    case kIdMarkPaid: OnEditPayment(true); return true;
+    case kSignInIdMarkPaid: OnEditPayment(true); return true;
     case kIdEditPayAsYouGo: OnEditPayAsYouGo(); return true;
     case kIdRecordPayment: OnRecordPayment(); return true;
     case kIdShowPicture: OnShowPicture(); return true;
     case kIdNameTag: OnNameTag(); return true;
     case kIdBalanceSheet: OnBalanceSheet(); return true;
-    case kIdOk: EndDialog(ui::IDOK); return true;
+    case kSignInIdOk: EndDialog(ui::IDOK); return true;
     default: return CRefreshHoldDialog::OnCommand(id, code);
     }
 }

@@ -7,46 +7,46 @@
 
 namespace {
 
-constexpr int kIdTo = 1143;
-constexpr int kIdLookUp = 1146;
-constexpr int kIdFor = 1077;
-constexpr int kIdAmount = 1136;
-constexpr int kIdAccount = 1147;
-constexpr int kIdTax = 1148;
-constexpr int kIdStamps = 1054;
-constexpr int kIdOk = 1000;
+constexpr int kStudioCreditIdTo = 1143;
+constexpr int kStudioCreditIdLookUp = 1146;
+constexpr int kStudioCreditIdFor = 1077;
+constexpr int kStudioCreditIdAmount = 1136;
+constexpr int kStudioCreditIdAccount = 1147;
+constexpr int kStudioCreditIdTax = 1148;
+constexpr int kStudioCreditIdStamps = 1054;
+constexpr int kStudioCreditIdOk = 1000;
 
 const ui::DialogTemplate kCreditTemplate{311, "Create a credit", 300, 120, {
     {ui::Ctl::Label, -1, "To"},
-    {ui::Ctl::Label, kIdTo, ""},
-    {ui::Ctl::Button, kIdLookUp, "Look up in database"},
+    {ui::Ctl::Label, kStudioCreditIdTo, ""},
+    {ui::Ctl::Button, kStudioCreditIdLookUp, "Look up in database"},
     {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kIdFor, ""},
+    {ui::Ctl::Edit, kStudioCreditIdFor, ""},
     {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kIdAmount, ""},
+    {ui::Ctl::Edit, kStudioCreditIdAmount, ""},
     {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kIdAccount, ""},
+    {ui::Ctl::ComboBox, kStudioCreditIdAccount, ""},
     {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kIdTax, ""},
-    {ui::Ctl::Label, kIdStamps, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::ComboBox, kStudioCreditIdTax, ""},
+    {ui::Ctl::Label, kStudioCreditIdStamps, ""},
+    {ui::Ctl::DefButton, kStudioCreditIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
 }  // namespace
 
 CDialogStudioCredit::CDialogStudioCredit(CDatabase* database, CPaymentRecord* payment, ui::Window* parent)
-    : CPaymentRecordDialog(kCreditTemplate, parent, database, "CDialogStudioCredit", kIdOk), m_pPayment(payment)
+    : CPaymentRecordDialog(kCreditTemplate, parent, database, "CDialogStudioCredit", kStudioCreditIdOk), m_pPayment(payment)
 {
 }
 
 bool CDialogStudioCredit::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdTax, &m_Tax}}, kIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kStudioCreditIdAccount, &m_Account}, {kStudioCreditIdTax, &m_Tax}}, kStudioCreditIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     std::string name;
     if (p.m_nPerson != NO_CODE) m_pDatabase->GetPersonName(name, p.m_nPerson, 0);
-    SetDlgItemText(kIdTo, name);
+    SetDlgItemText(kStudioCreditIdTo, name);
     m_strDescription = p.m_sText;
     m_dAmount = p.m_dAmount;
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
@@ -58,16 +58,16 @@ bool CDialogStudioCredit::OnInitDialog()
 
 void CDialogStudioCredit::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdFor, m_strDescription);
-    dx.Text(kIdAmount, m_dAmount);
+    dx.Text(kStudioCreditIdFor, m_strDescription);
+    dx.Text(kStudioCreditIdAmount, m_dAmount);
 }
 
 bool CDialogStudioCredit::OnCommand(int id, int code)
 {
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kIdOk: OnOkButton(); return true;
-    case kIdLookUp: LookUpPerson(); return true;
+    case kStudioCreditIdOk: OnOkButton(); return true;
+    case kStudioCreditIdLookUp: LookUpPerson(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
@@ -79,7 +79,7 @@ void CDialogStudioCredit::LookUpPerson()
     m_pPayment->m_nPerson = static_cast<uint32_t>(chosen);
     std::string name;
     m_pDatabase->GetPersonName(name, m_pPayment->m_nPerson, 0);
-    SetDlgItemText(kIdTo, name);
+    SetDlgItemText(kStudioCreditIdTo, name);
 }
 
 void CDialogStudioCredit::OnOkButton()

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 149;
+constexpr int kStudioDataIdOk = 1000;
+constexpr uint32_t kStudioDataHelpContext = 0x20000 + 149;
 constexpr int kIds[12] = {1362, 1363, 1029, 1031, 1033, 1036, 1037, 1038, 1043, 1045, 1046, 1387};
 
 const ui::DialogTemplate kStudioDataTemplate{149, "Studio data", 300, 0, {
@@ -33,7 +33,7 @@ const ui::DialogTemplate kStudioDataTemplate{149, "Studio data", 300, 0, {
     {ui::Ctl::Edit, 1046, ""},
     {ui::Ctl::Label, -1, "Email for reports"},
     {ui::Ctl::Edit, 1387, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kStudioDataIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -77,7 +77,7 @@ void CDialogStudioData::OnOK()
 
 bool CDialogStudioData::OnCommand(int id, int code)
 {
-    if (id == kIdOk) {
+    if (id == kStudioDataIdOk) {
         if (code == ui::BN_CLICKED) OnOK();
         return true;
     }
@@ -86,6 +86,6 @@ bool CDialogStudioData::OnCommand(int id, int code)
 
 bool CDialogStudioData::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kStudioDataHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -4,23 +4,23 @@
 
 namespace {
 
-constexpr int kIdStart = 1012;
-constexpr int kIdEnd = 1013;
-constexpr int kIdStartSpin = 1038;
-constexpr int kIdEndSpin = 1039;
+constexpr int kTaxReportSetupIdStart = 1012;
+constexpr int kTaxReportSetupIdEnd = 1013;
+constexpr int kTaxReportSetupIdStartSpin = 1038;
+constexpr int kTaxReportSetupIdEndSpin = 1039;
 constexpr int kIdShowDetails = 1361;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 148;
+constexpr int kTaxReportSetupIdOk = 1000;
+constexpr uint32_t kTaxReportSetupHelpContext = 0x20000 + 148;
 
 const ui::DialogTemplate kTaxReportTemplate{148, "Tax report dates", 200, 0, {
     {ui::Ctl::Label, -1, "Start date"},
-    {ui::Ctl::Edit, kIdStart, ""},
-    {ui::Ctl::Spin, kIdStartSpin, ""},
+    {ui::Ctl::Edit, kTaxReportSetupIdStart, ""},
+    {ui::Ctl::Spin, kTaxReportSetupIdStartSpin, ""},
     {ui::Ctl::Label, -1, "End date"},
-    {ui::Ctl::Edit, kIdEnd, ""},
-    {ui::Ctl::Spin, kIdEndSpin, ""},
+    {ui::Ctl::Edit, kTaxReportSetupIdEnd, ""},
+    {ui::Ctl::Spin, kTaxReportSetupIdEndSpin, ""},
     {ui::Ctl::CheckBox, kIdShowDetails, "Show details"},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kTaxReportSetupIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -38,9 +38,9 @@ bool CDialogTaxReportSetup::OnInitDialog()
     ui::Dialog::OnInitDialog();
     DateFields today{};
     DateToFields(GetToday(0), today);
-    m_StartDate.Attach(this, kIdStart, MakeDate(today.year, 1, 1, 0, 0), 0);
-    m_EndDate.Attach(this, kIdEnd, MakeDate(today.year + 1, 1, 1, 0, 0), 0);
-    for (int id : {kIdStartSpin, kIdEndSpin}) CentreDateSpin(*this, id);
+    m_StartDate.Attach(this, kTaxReportSetupIdStart, MakeDate(today.year, 1, 1, 0, 0), 0);
+    m_EndDate.Attach(this, kTaxReportSetupIdEnd, MakeDate(today.year + 1, 1, 1, 0, 0), 0);
+    for (int id : {kTaxReportSetupIdStartSpin, kTaxReportSetupIdEndSpin}) CentreDateSpin(*this, id);
     return true;
 }
 
@@ -52,12 +52,12 @@ void CDialogTaxReportSetup::OnOK()
 bool CDialogTaxReportSetup::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kTaxReportSetupIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
-    case kIdStartSpin:
-    case kIdEndSpin:
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kIdStartSpin ? m_StartDate : m_EndDate);
+    case kTaxReportSetupIdStartSpin:
+    case kTaxReportSetupIdEndSpin:
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kTaxReportSetupIdStartSpin ? m_StartDate : m_EndDate);
         return true;
     default:
         return ui::Dialog::OnCommand(id, code);
@@ -66,6 +66,6 @@ bool CDialogTaxReportSetup::OnCommand(int id, int code)
 
 bool CDialogTaxReportSetup::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kTaxReportSetupHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

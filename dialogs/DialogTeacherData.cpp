@@ -11,7 +11,7 @@
 namespace {
 
 // The one-line edits, in the order of CDialogTeacherData::TextField.
-constexpr int kTextIds[CDialogTeacherData::kTextCount] = {1023, 1024, 1029, 1031, 1033, 1036, 1037, 1020,
+constexpr int kTeacherDataTextIds[CDialogTeacherData::kTextCount] = {1023, 1024, 1029, 1031, 1033, 1036, 1037, 1020,
                                                           1046, 1038, 1041, 1065, 1043, 1045, 1048, 1049};
 
 const ui::DialogTemplate kTeacherDataTemplate{234, "Person data", 386, 230, {
@@ -111,7 +111,7 @@ bool CDialogTeacherData::OnInitDialog()
     CentreDateSpin(*this, kIdBirthdaySpin);
     m_nDependsOn = p.m_nCode31;
     ShowDependsOn();
-    for (int i = 0; i < kTextCount; ++i) SetDlgItemText(kTextIds[i], *TextField(p, i));
+    for (int i = 0; i < kTextCount; ++i) SetDlgItemText(kTeacherDataTextIds[i], *TextField(p, i));
     std::string comments;
     JoinStrings(p.m_Notes, comments, "\n");
     SetDlgItemText(kIdComments, comments);
@@ -179,7 +179,7 @@ void CDialogTeacherData::OnSupervisorChosen()
 void CDialogTeacherData::OnOkButton()
 {
     if (m_pPerson == nullptr) return;
-    if (!RequireText(*this, kTextIds[0], GetDlgItemText(kTextIds[0]), "Teacher's name not entered.")) return;
+    if (!RequireText(*this, kTeacherDataTextIds[0], GetDlgItemText(kTeacherDataTextIds[0]), "Teacher's name not entered.")) return;
     if (!m_Birthday.CheckInput()) return;
     CPerson& p = *m_pPerson;
     uint8_t sex = static_cast<uint8_t>(p.m_cSex);
@@ -189,7 +189,7 @@ void CDialogTeacherData::OnOkButton()
     p.m_cSex = static_cast<char>(sex);
     p.m_cStatus = static_cast<char>(status);
     p.m_nCode31 = m_nDependsOn;
-    for (int i = 0; i < kTextCount; ++i) *TextField(p, i) = GetDlgItemText(kTextIds[i]);
+    for (int i = 0; i < kTextCount; ++i) *TextField(p, i) = GetDlgItemText(kTeacherDataTextIds[i]);
     SplitEditLines(GetDlgItemText(kIdComments), p.m_Notes);
     p.m_dBirthday = KeepStoredDate(m_Birthday.GetValue(), p.m_dBirthday, 0);
     p.m_nCode28 = GetSelectedCode(&m_Supervisor, p.m_nCode28);

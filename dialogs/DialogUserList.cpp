@@ -13,12 +13,12 @@ namespace {
 
 constexpr int kIdUsers = 1035;
 constexpr int kIdComputers = 2064;
-constexpr int kIdAdd = 1044;
-constexpr int kIdDelete = 1050;
-constexpr int kIdEdit = 1056;
+constexpr int kUserListIdAdd = 1044;
+constexpr int kUserListIdDelete = 1050;
+constexpr int kUserListIdEdit = 1056;
 constexpr int kIdResetComputers = 2061;
 constexpr int kIdEditComputers = 2062;
-constexpr uint32_t kHelpContext = 0x20000 + 220;
+constexpr uint32_t kUserListHelpContext = 0x20000 + 220;
 // A new computer list file: everyone at the desk may read it, its owner change it.
 constexpr unsigned kComputerListMode = 0644;
 // The user whose record is the master user's own.
@@ -27,9 +27,9 @@ constexpr int kMasterUserCode = 10;
 const ui::DialogTemplate kUserListTemplate{220, "Added user list", 0, 0, {
     {ui::Ctl::ListBox, kIdUsers, ""},
     {ui::Ctl::ListBox, kIdComputers, ""},
-    {ui::Ctl::Button, kIdAdd, "Add user"},
-    {ui::Ctl::Button, kIdDelete, "Delete user"},
-    {ui::Ctl::Button, kIdEdit, "Edit user"},
+    {ui::Ctl::Button, kUserListIdAdd, "Add user"},
+    {ui::Ctl::Button, kUserListIdDelete, "Delete user"},
+    {ui::Ctl::Button, kUserListIdEdit, "Edit user"},
     {ui::Ctl::Button, kIdResetComputers, "Reset computer list"},
     {ui::Ctl::Button, kIdEditComputers, "Edit computer list"},
     {ui::Ctl::DefButton, ui::IDOK, "OK"},
@@ -46,9 +46,9 @@ bool CDialogUserList::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
     if (m_pDatabase == nullptr || m_pDatabase->GetUserAccessLevel() != 10) {
-        EnableDlgItem(kIdAdd, false);
-        EnableDlgItem(kIdDelete, false);
-        EnableDlgItem(kIdEdit, false);
+        EnableDlgItem(kUserListIdAdd, false);
+        EnableDlgItem(kUserListIdDelete, false);
+        EnableDlgItem(kUserListIdEdit, false);
     }
     // Another desk may have changed the users since this one read them.
     if (m_pDatabase != nullptr) m_pDatabase->ReloadUsers();
@@ -98,11 +98,11 @@ bool CDialogUserList::OnCommand(int id, int code)
 {
     if (code == ui::BN_CLICKED && m_pDatabase != nullptr) {
         switch (id) {
-        case kIdAdd:
+        case kUserListIdAdd:
             m_pDatabase->AddUser(0);
             FillUserList();
             return true;
-        case kIdDelete: {
+        case kUserListIdDelete: {
             int user = SelectedUserCode();
             if (user < 0) {
                 GetResponse("No user selected", MB_OK);
@@ -112,7 +112,7 @@ bool CDialogUserList::OnCommand(int id, int code)
             FillUserList();
             return true;
         }
-        case kIdEdit: {
+        case kUserListIdEdit: {
             int user = SelectedUserCode();
             if (user < 0) {
                 GetResponse("No user selected", MB_OK);
@@ -141,7 +141,7 @@ bool CDialogUserList::OnCommand(int id, int code)
 
 bool CDialogUserList::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kUserListHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }
 

@@ -16,27 +16,27 @@
 
 namespace {
 
-constexpr int kIdList = 1114;
+constexpr int kPagePaymentScheduleIdList = 1114;
 constexpr int kIdTotals = 1457;
-constexpr int kIdAdd = 1012;
-constexpr int kIdEdit = 1017;
-constexpr int kIdDelete = 1014;
-constexpr int kIdSplit = 1128;
+constexpr int kPagePaymentScheduleIdAdd = 1012;
+constexpr int kPagePaymentScheduleIdEdit = 1017;
+constexpr int kPagePaymentScheduleIdDelete = 1014;
+constexpr int kPagePaymentScheduleIdSplit = 1128;
 constexpr int kIdEqualize = 1125;
-constexpr int kIdMarkPaid = 1341;
+constexpr int kPagePaymentScheduleIdMarkPaid = 1341;
 constexpr int kIdRefund = 1343;
 constexpr int kIdDiscount = 1080;
 constexpr int kIdCredit = 1081;
 
 const ui::DialogTemplate kPaymentPageTemplate{208, "Purchase payments", 340, 220, {
-    {ui::Ctl::ListBox, kIdList, ""},
+    {ui::Ctl::ListBox, kPagePaymentScheduleIdList, ""},
     {ui::Ctl::Edit, kIdTotals, "", ui::ES_MULTILINE | ui::ES_READONLY},
-    {ui::Ctl::Button, kIdAdd, "Add payment"},
-    {ui::Ctl::Button, kIdEdit, "Edit"},
-    {ui::Ctl::Button, kIdDelete, "Delete"},
-    {ui::Ctl::Button, kIdSplit, "Split"},
+    {ui::Ctl::Button, kPagePaymentScheduleIdAdd, "Add payment"},
+    {ui::Ctl::Button, kPagePaymentScheduleIdEdit, "Edit"},
+    {ui::Ctl::Button, kPagePaymentScheduleIdDelete, "Delete"},
+    {ui::Ctl::Button, kPagePaymentScheduleIdSplit, "Split"},
     {ui::Ctl::Button, kIdEqualize, "Equalize all"},
-    {ui::Ctl::Button, kIdMarkPaid, "Mark paid"},
+    {ui::Ctl::Button, kPagePaymentScheduleIdMarkPaid, "Mark paid"},
     {ui::Ctl::Button, kIdRefund, "Add refund"},
     {ui::Ctl::Button, kIdDiscount, "Apply discount"},
     {ui::Ctl::Button, kIdCredit, "Apply credit"},
@@ -52,7 +52,7 @@ CPagePaymentSchedule::CPagePaymentSchedule(CDatabase* database)
 bool CPagePaymentSchedule::OnInitDialog()
 {
     ui::PropertyPage::OnInitDialog();
-    if (ui::ListBox* list = List(kIdList)) list->SetHorizontalExtent(1200);
+    if (ui::ListBox* list = List(kPagePaymentScheduleIdList)) list->SetHorizontalExtent(1200);
     if (m_pPerson != nullptr) EnableDlgItem(kIdEqualize, false);
     return true;
 }
@@ -90,22 +90,22 @@ void CPagePaymentSchedule::Refill()
 
 bool CPagePaymentSchedule::OnCommand(int id, int code)
 {
-    if (id == kIdList && code == ui::LBN_SELCHANGE) {
+    if (id == kPagePaymentScheduleIdList && code == ui::LBN_SELCHANGE) {
         UpdateButtons();
         return true;
     }
-    if (id == kIdList && code == ui::LBN_DBLCLK) {
+    if (id == kPagePaymentScheduleIdList && code == ui::LBN_DBLCLK) {
         OnEditPayment();
         return true;
     }
     if (code != ui::BN_CLICKED) return ui::PropertyPage::OnCommand(id, code);
     switch (id) {
-    case kIdAdd: AddPayment('U'); return true;
-    case kIdEdit: OnEditPayment(); return true;
-    case kIdDelete: OnDeletePayment(); return true;
-    case kIdSplit: OnSplitPayment(); return true;
+    case kPagePaymentScheduleIdAdd: AddPayment('U'); return true;
+    case kPagePaymentScheduleIdEdit: OnEditPayment(); return true;
+    case kPagePaymentScheduleIdDelete: OnDeletePayment(); return true;
+    case kPagePaymentScheduleIdSplit: OnSplitPayment(); return true;
     case kIdEqualize: OnEqualizeAll(); return true;
-    case kIdMarkPaid: OnMarkPaid(); return true;
+    case kPagePaymentScheduleIdMarkPaid: OnMarkPaid(); return true;
     case kIdRefund: AddPayment('F'); return true;
     case kIdDiscount: AddPayment('d'); return true;
     case kIdCredit: AddPayment('c'); return true;
@@ -159,7 +159,7 @@ void CPagePaymentSchedule::ShowTotals(double total)
     SortIndexedDates(m_aRows);
     CPurchaseMoney::stSums sums;
     std::vector<const CPurchaseRecord*> seen;
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPagePaymentScheduleIdList);
     if (list) list->ResetContent();
     for (size_t r = 0; r < m_aRows.size(); ++r) {
         const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(m_aRows[r].record);
@@ -183,7 +183,7 @@ void CPagePaymentSchedule::CheckPaymentTotal(const CPurchaseRecord& purchase)
 
 const stDataToken* CPagePaymentSchedule::SelectedRow(bool tell)
 {
-    ui::ListBox* list = List(kIdList);
+    ui::ListBox* list = List(kPagePaymentScheduleIdList);
     const int at = list ? list->GetCurSel() : -1;
     if (at < 0) {
         if (tell) GetResponse("No item selected", MB_OK);
@@ -197,9 +197,9 @@ void CPagePaymentSchedule::UpdateButtons()
 {
     const stDataToken* row = SelectedRow(false);
     if (row == nullptr) return;
-    EnableDlgItem(kIdMarkPaid, row->type == 'U');
-    EnableDlgItem(kIdSplit, row->type == 'U');
-    EnableDlgItem(kIdEdit, row->type != 'd' && row->type != 'c');
+    EnableDlgItem(kPagePaymentScheduleIdMarkPaid, row->type == 'U');
+    EnableDlgItem(kPagePaymentScheduleIdSplit, row->type == 'U');
+    EnableDlgItem(kPagePaymentScheduleIdEdit, row->type != 'd' && row->type != 'c');
 }
 
 void CPagePaymentSchedule::AddPayment(char type)

@@ -19,18 +19,18 @@
 
 namespace {
 
-constexpr int kIdStudent = 1433;
+constexpr int kPagePurchaseEditIdStudent = 1433;
 constexpr int kIdPartner = 1068;
 constexpr int kIdBillTo = 1071;
-constexpr int kIdTeacher = 1021;
+constexpr int kPagePurchaseEditIdTeacher = 1021;
 constexpr int kIdSupervisor = 1022;
 constexpr int kIdSecondTeacher = 1069;
 constexpr int kIdDepartment = 1366;
-constexpr int kIdProgram = 1015;
+constexpr int kPagePurchaseEditIdProgram = 1015;
 constexpr int kIdContract = 1365;
 constexpr int kIdInterview = 1085;
-constexpr int kIdDescription = 1077;
-constexpr int kIdPrice = 1003;
+constexpr int kPagePurchaseEditIdDescription = 1077;
+constexpr int kPagePurchaseEditIdPrice = 1003;
 constexpr int kIdPurchaseDate = 1010;
 constexpr int kIdPurchaseSpin = 1037;
 constexpr int kIdEffectiveDate = 1011;
@@ -48,13 +48,13 @@ constexpr int kIdPrintContract = 1168;
 
 const ui::DialogTemplate kPurchasePageTemplate{201, "Purchase record", 360, 240, {
     {ui::Ctl::Label, -1, "Student"},
-    {ui::Ctl::Label, kIdStudent, ""},
+    {ui::Ctl::Label, kPagePurchaseEditIdStudent, ""},
     {ui::Ctl::Label, -1, "Partner"},
     {ui::Ctl::ComboBox, kIdPartner, ""},
     {ui::Ctl::Label, -1, "Bill to"},
     {ui::Ctl::ComboBox, kIdBillTo, ""},
     {ui::Ctl::Label, -1, "Teacher\ncredit"},
-    {ui::Ctl::ComboBox, kIdTeacher, ""},
+    {ui::Ctl::ComboBox, kPagePurchaseEditIdTeacher, ""},
     {ui::Ctl::Label, -1, "Supervisor"},
     {ui::Ctl::ComboBox, kIdSupervisor, ""},
     {ui::Ctl::Label, -1, "Second\nTeacher"},
@@ -62,15 +62,15 @@ const ui::DialogTemplate kPurchasePageTemplate{201, "Purchase record", 360, 240,
     {ui::Ctl::Label, -1, "Department"},
     {ui::Ctl::ComboBox, kIdDepartment, ""},
     {ui::Ctl::Label, -1, "Program"},
-    {ui::Ctl::ComboBox, kIdProgram, ""},
+    {ui::Ctl::ComboBox, kPagePurchaseEditIdProgram, ""},
     {ui::Ctl::Label, -1, "Type of contract"},
     {ui::Ctl::ComboBox, kIdContract, ""},
     {ui::Ctl::Label, -1, "Reference\ninterview"},
     {ui::Ctl::ComboBox, kIdInterview, ""},
     {ui::Ctl::Label, -1, "Description"},
-    {ui::Ctl::Edit, kIdDescription, ""},
+    {ui::Ctl::Edit, kPagePurchaseEditIdDescription, ""},
     {ui::Ctl::Label, -1, "Price"},
-    {ui::Ctl::Edit, kIdPrice, ""},
+    {ui::Ctl::Edit, kPagePurchaseEditIdPrice, ""},
     {ui::Ctl::Label, -1, "Purchase\ndate"},
     {ui::Ctl::Edit, kIdPurchaseDate, ""},
     {ui::Ctl::Spin, kIdPurchaseSpin, ""},
@@ -130,16 +130,16 @@ bool CPagePurchaseEdit::OnInitDialog()
     SelectCode(*Combo(kIdPartner), partner, true);
     db.FillPersonTypeCombo(Combo(kIdBillTo), 'C', p.m_nPayer);
     SelectCode(*Combo(kIdBillTo), p.m_nPayer, true);
-    db.FillPersonTypeCombo(Combo(kIdTeacher), 'E', p.m_nField14);
-    SelectCode(*Combo(kIdTeacher), p.m_nField14, true);
+    db.FillPersonTypeCombo(Combo(kPagePurchaseEditIdTeacher), 'E', p.m_nField14);
+    SelectCode(*Combo(kPagePurchaseEditIdTeacher), p.m_nField14, true);
     db.FillPersonTypeCombo(Combo(kIdSecondTeacher), 'E', p.m_nField15);
     SelectCode(*Combo(kIdSecondTeacher), p.m_nField15, true);
     db.FillPersonTypeCombo(Combo(kIdSupervisor), 'E', p.m_nField16);
     SelectCode(*Combo(kIdSupervisor), p.m_nField16, true);
     db.FillCategoryComboBox(Combo(kIdDepartment), 'D', p.m_nField13, 1, 0, NO_CODE);
     SelectCode(*Combo(kIdDepartment), p.m_nField13, true);
-    db.FillCategoryComboBox(Combo(kIdProgram), 'P', p.m_nProgram, 1, 0, NO_CODE);
-    SelectCode(*Combo(kIdProgram), p.m_nProgram, true);
+    db.FillCategoryComboBox(Combo(kPagePurchaseEditIdProgram), 'P', p.m_nProgram, 1, 0, NO_CODE);
+    SelectCode(*Combo(kPagePurchaseEditIdProgram), p.m_nProgram, true);
     db.FillCategoryComboBox(Combo(kIdContract), 'C', p.m_nField12, 1, 0, NO_CODE);
     SelectCode(*Combo(kIdContract), p.m_nField12, true);
     if (ui::ComboBox* interview = Combo(kIdInterview)) {
@@ -161,14 +161,14 @@ bool CPagePurchaseEdit::OnInitDialog()
     std::string name;
     if (m_pPerson != nullptr) name = Format("%s, %s", m_pPerson->m_sLastName.c_str(), m_pPerson->m_sFirstName.c_str());
     else if (p.m_nPerson != NO_CODE) db.GetPersonName(name, p.m_nPerson, 0);
-    SetDlgItemText(kIdStudent, name);
+    SetDlgItemText(kPagePurchaseEditIdStudent, name);
     m_strDescription = p.m_sDescription;
     m_dPrice = p.GetTotal(1);
     m_PurchaseDate.Attach(this, kIdPurchaseDate, p.m_dDate, 0);
     m_EffectiveDate.Attach(this, kIdEffectiveDate, p.m_dStartDate, 0);
     CentreDateSpin(*this, kIdPurchaseSpin);
     CentreDateSpin(*this, kIdEffectiveSpin);
-    EnableDlgItem(kIdPrice, p.m_cPricing == 'P');
+    EnableDlgItem(kPagePurchaseEditIdPrice, p.m_cPricing == 'P');
     EnableDlgItem(kIdPrintContract, static_cast<bool>(ContractPrinterSeam()));
     return true;
 }
@@ -191,8 +191,8 @@ void CPagePurchaseEdit::OnOK()
 
 void CPagePurchaseEdit::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kIdDescription, m_strDescription);
-    dx.Text(kIdPrice, m_dPrice);
+    dx.Text(kPagePurchaseEditIdDescription, m_strDescription);
+    dx.Text(kPagePurchaseEditIdPrice, m_dPrice);
 }
 
 void CPagePurchaseEdit::OnEnterPage()
@@ -219,7 +219,7 @@ bool CPagePurchaseEdit::OnCommand(int id, int code)
         if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kIdPurchaseSpin ? m_PurchaseDate : m_EffectiveDate);
         return true;
     }
-    if (code == ui::CBN_SELCHANGE && id == kIdTeacher) {
+    if (code == ui::CBN_SELCHANGE && id == kPagePurchaseEditIdTeacher) {
         OnTeacherChosen();
         return true;
     }
@@ -246,11 +246,11 @@ void CPagePurchaseEdit::SetPricing(char pricing)
 {
     UpdateData(true);
     m_pPurchase->m_cPricing = pricing;
-    EnableDlgItem(kIdPrice, pricing == 'P');
+    EnableDlgItem(kPagePurchaseEditIdPrice, pricing == 'P');
     if (pricing == 'T') {
         m_dPrice = m_pPurchase->GetTotal(1);
         UpdateData(false);
-        SetDlgItemText(kIdPrice, FormatMoney(m_dPrice, 0));
+        SetDlgItemText(kPagePurchaseEditIdPrice, FormatMoney(m_dPrice, 0));
     }
 }
 
@@ -265,7 +265,7 @@ void CPagePurchaseEdit::FillContents()
         list->SetItemData(at, static_cast<intptr_t>(i));
     }
     m_dPrice = m_pPurchase->GetTotal(1);
-    SetDlgItemText(kIdPrice, FormatMoney(m_dPrice, 0));
+    SetDlgItemText(kPagePurchaseEditIdPrice, FormatMoney(m_dPrice, 0));
 }
 
 void CPagePurchaseEdit::SelectItem(char kind)
@@ -322,7 +322,7 @@ void CPagePurchaseEdit::FillInterviews(const CPerson& person)
 
 void CPagePurchaseEdit::OnTeacherChosen()
 {
-    const uint32_t teacher = GetSelectedCode(*Combo(kIdTeacher));
+    const uint32_t teacher = GetSelectedCode(*Combo(kPagePurchaseEditIdTeacher));
     if (teacher != NO_CODE) m_pDatabase->FillEmployeeAndDepartmentCombos(teacher, Combo(kIdSecondTeacher), Combo(kIdDepartment));
 }
 
@@ -334,7 +334,7 @@ void CPagePurchaseEdit::OnInterviewChosen()
     if (index <= 0 || static_cast<size_t>(index) >= m_aInterviewTeachers.size()) return;
     const uint32_t teacher = m_aInterviewTeachers[static_cast<size_t>(index)];
     if (teacher == NO_CODE) return;
-    SelectCode(*Combo(kIdTeacher), teacher, true);
+    SelectCode(*Combo(kPagePurchaseEditIdTeacher), teacher, true);
     OnTeacherChosen();
 }
 
@@ -355,7 +355,7 @@ void CPagePurchaseEdit::AddPurchaseItem(const CPriceListItem& from, int count)
     item->m_nCount = count == 0 ? from.m_nNumber : count;
     item->m_dAmount = count == 0 ? from.m_dPrice : count * from.m_dPrice;
     uint32_t teacher = from.m_nTeacher;
-    if (teacher == NO_CODE) teacher = GetSelectedCode(*Combo(kIdTeacher));
+    if (teacher == NO_CODE) teacher = GetSelectedCode(*Combo(kPagePurchaseEditIdTeacher));
     if (teacher == NO_CODE) teacher = DefaultTeacher();
     item->m_nTeacher = teacher;
     item->m_nLessonValue = from.m_nDuration;
@@ -394,12 +394,12 @@ void CPagePurchaseEdit::OnAddPackage()
             AddPurchaseItem(*item, 0);
     m_pPurchase->m_cPricing = 'P';
     SetRadioGroup(*this, m_PricingButtons, 'P');
-    EnableDlgItem(kIdPrice, true);
+    EnableDlgItem(kPagePurchaseEditIdPrice, true);
     if (wasEmpty) {
         m_strDescription = package->m_sName;
         m_dPrice = package->m_dPrice;
         if (package->m_nProgram != NO_CODE) {
-            SelectCode(*Combo(kIdProgram), package->m_nProgram, true);
+            SelectCode(*Combo(kPagePurchaseEditIdProgram), package->m_nProgram, true);
             m_pPurchase->m_nProgram = package->m_nProgram;
         }
     } else {
@@ -454,7 +454,7 @@ bool CPagePurchaseEdit::OnExitPage()
     }
     p.m_nSecondPerson = GetSelectedCode(*Combo(kIdPartner));
     p.m_nPayer = GetSelectedCode(*Combo(kIdBillTo));
-    p.m_nField14 = GetSelectedCode(*Combo(kIdTeacher));
+    p.m_nField14 = GetSelectedCode(*Combo(kPagePurchaseEditIdTeacher));
     p.m_nField15 = GetSelectedCode(*Combo(kIdSecondTeacher));
     p.m_nField16 = GetSelectedCode(*Combo(kIdSupervisor));
     p.m_nField13 = GetSelectedCode(*Combo(kIdDepartment));
@@ -465,7 +465,7 @@ bool CPagePurchaseEdit::OnExitPage()
     }
     p.m_sDescription = m_strDescription;
     if (p.m_cPricing == 'P') p.m_dPrice = m_dPrice;
-    p.m_nProgram = GetSelectedCode(*Combo(kIdProgram));
+    p.m_nProgram = GetSelectedCode(*Combo(kPagePurchaseEditIdProgram));
     p.m_nField12 = GetSelectedCode(*Combo(kIdContract));
     if (p.m_Payments.empty()) {
         auto payment = std::make_unique<CSchedulePayment>();

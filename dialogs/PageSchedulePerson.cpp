@@ -24,7 +24,7 @@ const ui::DialogTemplate kSchedulePageTemplate{235, "Purchased activities", 384,
     {ui::Ctl::Button, CPageSchedulePerson::kIdMarkUnused, "Mark as unused"},
 }};
 
-void Trace(const char* text)
+void TracePageSchedulePerson(const char* text)
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString(text);
 }
@@ -40,17 +40,17 @@ int DayOfWeek(DATE date)
 CPageSchedulePerson::CPageSchedulePerson(CDatabase* database)
     : ui::PropertyPage(kSchedulePageTemplate), m_pDatabase(database)
 {
-    Trace("CPageSchedulePerson constructor\n");
+    TracePageSchedulePerson("CPageSchedulePerson constructor\n");
 }
 
 CPageSchedulePerson::~CPageSchedulePerson()
 {
-    Trace("CPageSchedulePerson destructor\n");
+    TracePageSchedulePerson("CPageSchedulePerson destructor\n");
 }
 
 bool CPageSchedulePerson::OnInitDialog()
 {
-    Trace("CPageSchedulePerson::OnInitDialog()\n");
+    TracePageSchedulePerson("CPageSchedulePerson::OnInitDialog()\n");
     ui::PropertyPage::OnInitDialog();
     if (ui::ListBox* list = List(kIdList)) list->SetHorizontalExtent(1200);
     return true;
@@ -58,21 +58,21 @@ bool CPageSchedulePerson::OnInitDialog()
 
 bool CPageSchedulePerson::OnSetActive()
 {
-    Trace("CPageSchedulePerson::OnSetActive()\n");
+    TracePageSchedulePerson("CPageSchedulePerson::OnSetActive()\n");
     OnEnterPage();
     return ui::PropertyPage::OnSetActive();
 }
 
 bool CPageSchedulePerson::OnKillActive()
 {
-    Trace("CPageSchedulePerson::OnKillActive()\n");
+    TracePageSchedulePerson("CPageSchedulePerson::OnKillActive()\n");
     OnExitPage();
     return ui::PropertyPage::OnKillActive();
 }
 
 void CPageSchedulePerson::OnEnterPage()
 {
-    Trace("CPageSchedulePerson::OnEnterPage()\n");
+    TracePageSchedulePerson("CPageSchedulePerson::OnEnterPage()\n");
     if (m_bEntered) return;
     m_bEntered = true;
     FillRows();
@@ -80,7 +80,7 @@ void CPageSchedulePerson::OnEnterPage()
 
 void CPageSchedulePerson::OnExitPage()
 {
-    Trace("CPageSchedulePerson::OnExitPage()\n");
+    TracePageSchedulePerson("CPageSchedulePerson::OnExitPage()\n");
     m_bEntered = false;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-void Trace(const std::string& text)
+void TracePropertySheetPerson(const std::string& text)
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString(text);
 }
@@ -27,10 +27,10 @@ CPropertySheetPerson::CPropertySheetPerson(const std::string& caption, ui::Windo
       m_PagePayments(database)
 {
     if (person != nullptr)
-        Trace(Format("CPropertySheetPerson::CPropertySheetPerson pointer %u, code %u\n",
+        TracePropertySheetPerson(Format("CPropertySheetPerson::CPropertySheetPerson pointer %u, code %u\n",
                      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(person)), person->m_nCode));
     else
-        Trace("CPropertySheetPerson::CPropertySheetPerson pointer NULL\n");
+        TracePropertySheetPerson("CPropertySheetPerson::CPropertySheetPerson pointer NULL\n");
     SetNoApply(true);
     m_pRefPerson = std::make_unique<CPerson>();
     WriteMemoryTraceAlloc(m_pRefPerson.get(), "m_pRefPerson in CPropertySheetPerson constructor");
@@ -49,7 +49,7 @@ CPropertySheetPerson::CPropertySheetPerson(const std::string& caption, ui::Windo
     AddPage(&m_PagePurchases);
     AddPage(&m_PageSchedule);
     AddPage(&m_PagePayments);
-    Trace("CPropertySheetPerson::CPropertySheetPerson pointer EXIT\n");
+    TracePropertySheetPerson("CPropertySheetPerson::CPropertySheetPerson pointer EXIT\n");
 }
 
 CPropertySheetPerson::~CPropertySheetPerson()
@@ -87,9 +87,9 @@ void CPropertySheetPerson::OnCancel()
 int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
-    Trace("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
+    TracePropertySheetPerson("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
     const int result = ui::PropertySheet::DoModal();
-    Trace("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
+    TracePropertySheetPerson("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
     // The payment page stores each purchase change at once, so the credits it drew on are
     // written whatever the sheet's end.
     m_pLedger->Commit();

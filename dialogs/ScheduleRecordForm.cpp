@@ -9,15 +9,15 @@
 
 namespace {
 
-constexpr int kIdStart = 1010;
-constexpr int kIdStartSpin = 1037;
-constexpr int kIdEnd = 1011;
-constexpr int kIdEndSpin = 1039;
-constexpr int kIdDuration = 1013;
+constexpr int kScheduleRecordFormIdStart = 1010;
+constexpr int kScheduleRecordFormIdStartSpin = 1037;
+constexpr int kScheduleRecordFormIdEnd = 1011;
+constexpr int kScheduleRecordFormIdEndSpin = 1039;
+constexpr int kScheduleRecordFormIdDuration = 1013;
 constexpr int kIdViewDates = 1436;
-constexpr int kIdTeacher = 1159;
-constexpr int kIdStudent = 1064;
-constexpr int kIdBallroom = 1070;
+constexpr int kScheduleRecordFormIdTeacher = 1159;
+constexpr int kScheduleRecordFormIdStudent = 1064;
+constexpr int kScheduleRecordFormIdBallroom = 1070;
 constexpr int kIdStatus = 1054;
 
 struct TypeButton {
@@ -40,13 +40,13 @@ void CScheduleRecordForm::InitForm()
     CScheduleRecord& r = *m_pRecord;
     for (const TypeButton& t : kTypes) CheckDlgButton(t.id, r.m_cRepeat == t.letter ? 1 : 0);
     if (m_pPresetStart) r.m_dFirstDate = *m_pPresetStart;
-    m_StartDate.Attach(this, kIdStart, r.m_dFirstDate, 1);
-    m_EndDate.Attach(this, kIdEnd, r.m_dLastDate, 0);
-    for (int id : {kIdStartSpin, kIdEndSpin}) CentreDateSpin(*this, id);
-    SetDlgItemInt(kIdDuration, r.m_nDuration);
-    m_pDB->FillPersonTypeCombo(Combo(kIdTeacher), 'E', r.m_nTeacher);
-    m_pDB->FillPersonTypeCombo(Combo(kIdStudent), 'C', r.m_nStudent);
-    m_pDB->FillCategoryComboBox(Combo(kIdBallroom), 'R', r.m_nRoom, 1, 0, NO_CODE);
+    m_StartDate.Attach(this, kScheduleRecordFormIdStart, r.m_dFirstDate, 1);
+    m_EndDate.Attach(this, kScheduleRecordFormIdEnd, r.m_dLastDate, 0);
+    for (int id : {kScheduleRecordFormIdStartSpin, kScheduleRecordFormIdEndSpin}) CentreDateSpin(*this, id);
+    SetDlgItemInt(kScheduleRecordFormIdDuration, r.m_nDuration);
+    m_pDB->FillPersonTypeCombo(Combo(kScheduleRecordFormIdTeacher), 'E', r.m_nTeacher);
+    m_pDB->FillPersonTypeCombo(Combo(kScheduleRecordFormIdStudent), 'C', r.m_nStudent);
+    m_pDB->FillCategoryComboBox(Combo(kScheduleRecordFormIdBallroom), 'R', r.m_nRoom, 1, 0, NO_CODE);
     m_pCopy = std::make_unique<CScheduleRecord>();
     m_pCopy->CopyFrom(r);
     SetDlgItemText(kIdStatus, Format("Created by %s %s, updated by %s, %s",
@@ -95,10 +95,10 @@ bool CScheduleRecordForm::StoreForm(uint32_t& teacher, uint32_t& ballroom)
 {
     if (!m_StartDate.CheckInput() || !m_EndDate.CheckInput()) return false;
     bool ok = false;
-    const int duration = GetDlgItemInt(kIdDuration, &ok);
+    const int duration = GetDlgItemInt(kScheduleRecordFormIdDuration, &ok);
     if (!ok) {
         GetResponse("Please enter an integer.", MB_OK);
-        GotoDlgCtrl(kIdDuration);
+        GotoDlgCtrl(kScheduleRecordFormIdDuration);
         return false;
     }
     CScheduleRecord& r = *m_pRecord;
@@ -106,9 +106,9 @@ bool CScheduleRecordForm::StoreForm(uint32_t& teacher, uint32_t& ballroom)
     r.m_dFirstDate = m_StartDate.GetValue();
     r.m_dLastDate = m_EndDate.GetValue();
     r.m_nDuration = duration;
-    r.m_nStudent = GetComboCode(kIdStudent, r.m_nStudent);
-    teacher = GetComboCode(kIdTeacher, r.m_nTeacher);
-    ballroom = GetComboCode(kIdBallroom, r.m_nRoom);
+    r.m_nStudent = GetComboCode(kScheduleRecordFormIdStudent, r.m_nStudent);
+    teacher = GetComboCode(kScheduleRecordFormIdTeacher, r.m_nTeacher);
+    ballroom = GetComboCode(kScheduleRecordFormIdBallroom, r.m_nRoom);
     return true;
 }
 
@@ -145,9 +145,9 @@ bool CScheduleRecordForm::OnCommand(int id, int code)
     case kIdViewDates:
         if (code == ui::BN_CLICKED) ViewDates();
         return true;
-    case kIdStartSpin:
-    case kIdEndSpin:
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kIdStartSpin ? m_StartDate : m_EndDate);
+    case kScheduleRecordFormIdStartSpin:
+    case kScheduleRecordFormIdEndSpin:
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kScheduleRecordFormIdStartSpin ? m_StartDate : m_EndDate);
         return true;
     default:
         return ui::Dialog::OnCommand(id, code);

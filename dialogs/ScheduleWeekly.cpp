@@ -11,18 +11,18 @@
 
 namespace {
 
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdOk = 1000;
-constexpr uint32_t kHelpContext = 0x20000 + 210;
+constexpr int kScheduleWeeklyIdDate = 1010;
+constexpr int kScheduleWeeklyIdSpin = 1037;
+constexpr int kScheduleWeeklyIdOk = 1000;
+constexpr uint32_t kScheduleWeeklyHelpContext = 0x20000 + 210;
 // The time edits, Sunday to Saturday.
 constexpr int kDayEdits[7] = {1190, 1192, 1194, 1195, 1196, 1198, 1199};
 const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 const ui::DialogTemplate kScheduleWeeklyTemplate{210, "Schedule weekly", 220, 190, {
     {ui::Ctl::GroupBox, -1, "Start date"},
-    {ui::Ctl::Edit, kIdDate, ""},
-    {ui::Ctl::Spin, kIdSpin, ""},
+    {ui::Ctl::Edit, kScheduleWeeklyIdDate, ""},
+    {ui::Ctl::Spin, kScheduleWeeklyIdSpin, ""},
     {ui::Ctl::Label, -1, "Day"},
     {ui::Ctl::Label, -1, "Time (leave blank if not scheduled)"},
     {ui::Ctl::Label, -1, "Sunday"},
@@ -39,7 +39,7 @@ const ui::DialogTemplate kScheduleWeeklyTemplate{210, "Schedule weekly", 220, 19
     {ui::Ctl::Edit, 1198, ""},
     {ui::Ctl::Label, -1, "Saturday"},
     {ui::Ctl::Edit, 1199, ""},
-    {ui::Ctl::DefButton, kIdOk, "OK"},
+    {ui::Ctl::DefButton, kScheduleWeeklyIdOk, "OK"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
 
@@ -62,8 +62,8 @@ CScheduleWeekly::CScheduleWeekly(ui::Window* parent) : ui::Dialog(kScheduleWeekl
 bool CScheduleWeekly::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    m_Date.Attach(this, kIdDate, GetToday(0), 0);
-    if (ui::SpinButton* spin = Spin(kIdSpin)) {
+    m_Date.Attach(this, kScheduleWeeklyIdDate, GetToday(0), 0);
+    if (ui::SpinButton* spin = Spin(kScheduleWeeklyIdSpin)) {
         spin->SetRange(0, 100);
         spin->SetPos(50);
     }
@@ -109,10 +109,10 @@ void CScheduleWeekly::OnOK()
 bool CScheduleWeekly::OnCommand(int id, int code)
 {
     switch (id) {
-    case kIdOk:
+    case kScheduleWeeklyIdOk:
         if (code == ui::BN_CLICKED) OnOK();
         return true;
-    case kIdSpin:
+    case kScheduleWeeklyIdSpin:
         if (code == ui::UDN_DELTAPOS) {
             if (ui::SpinButton* spin = Spin(id)) {
                 const int pos = spin->GetPos();
@@ -129,6 +129,6 @@ bool CScheduleWeekly::OnCommand(int id, int code)
 
 bool CScheduleWeekly::PreTranslateMessage(const ui::Msg& msg)
 {
-    if (HandleHelpKey(msg, kHelpContext)) return true;
+    if (HandleHelpKey(msg, kScheduleWeeklyHelpContext)) return true;
     return ui::Dialog::PreTranslateMessage(msg);
 }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kMenuActivity = 120;
 
-void RegisterMenu()
+void RegisterActivityHourGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuActivity, {
@@ -24,7 +24,7 @@ void RegisterMenu()
 
 CActivityHourGrid::CActivityHourGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {
-    RegisterMenu();
+    RegisterActivityHourGridMenu();
     OpenGrid("Activity breakdown", kMenuActivity);
 }
 

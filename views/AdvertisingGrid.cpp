@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kMenuAdvertising = 117;
 
-void RegisterMenu()
+void RegisterAdvertisingGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuAdvertising, {
@@ -24,7 +24,7 @@ void RegisterMenu()
 
 CAdvertisingGrid::CAdvertisingGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {
-    RegisterMenu();
+    RegisterAdvertisingGridMenu();
     OpenGrid("Weekly advertising data", kMenuAdvertising);
 }
 

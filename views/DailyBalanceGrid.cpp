@@ -12,9 +12,9 @@
 namespace {
 
 constexpr int kMenuDailyBalance = 121;
-constexpr uint32_t kHelpTopic = 0x20079;
+constexpr uint32_t kDailyBalanceGridHelpTopic = 0x20079;
 
-void RegisterMenu()
+void RegisterDailyBalanceGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuDailyBalance, {
@@ -29,7 +29,7 @@ void RegisterMenu()
 
 CDailyBalanceGrid::CDailyBalanceGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {
-    RegisterMenu();
+    RegisterDailyBalanceGridMenu();
     OpenGrid("Daily balance", kMenuDailyBalance, false);
 }
 
@@ -52,7 +52,7 @@ bool CDailyBalanceGrid::OnCommand(int id, int code)
         m_aEntries.clear();
         return CReportGrid::OnCommand(id, code);
     case kCmdHelp:
-        CallHelp(kHelpTopic);
+        CallHelp(kDailyBalanceGridHelpTopic);
         return true;
     default:
         return CReportGrid::OnCommand(id, code);

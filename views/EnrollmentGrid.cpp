@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMenuEnrollment = 119;
 
-void RegisterMenu()
+void RegisterEnrollmentGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuEnrollment, {
@@ -25,7 +25,7 @@ void RegisterMenu()
 
 CEnrollmentGrid::CEnrollmentGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {
-    RegisterMenu();
+    RegisterEnrollmentGridMenu();
     OpenGrid("Weekly enrollment data", kMenuEnrollment);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMenuFinance = 114;
 
-void RegisterMenu()
+void RegisterFinanceGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuFinance, {
@@ -55,7 +55,7 @@ CFinanceGrid::CFinanceGrid(ui::Window* parent, CDatabase* database, int mode)
       m_cMode(static_cast<uint8_t>(mode == 3 ? 2 : mode)),
       m_bSummary(mode == 3 ? 1 : 0)
 {
-    RegisterMenu();
+    RegisterFinanceGridMenu();
     OpenGrid("Weekly Finance schedule", kMenuFinance);
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMenuStatistics = 118;
 constexpr int kBlockColumns = 6;
 
-void RegisterMenu()
+void RegisterProgramStatisticsGridMenu()
 {
     using ui::Item;
     static const ui::MenuTemplate menu = {kMenuStatistics, {
@@ -42,7 +42,7 @@ std::string Sales(uint32_t count, double amount)
 CProgramStatisticsGrid::CProgramStatisticsGrid(ui::Window* parent, CDatabase* database, char kind)
     : CReportGrid(parent, database), m_cKind(kind)
 {
-    RegisterMenu();
+    RegisterProgramStatisticsGridMenu();
     OpenGrid(FrameTitle(kind), kMenuStatistics);
 }
 

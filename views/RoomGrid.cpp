@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kMenuRooms = 113;
 using namespace grid_commands;
-constexpr uint32_t kHelpTopic = 131185;
+constexpr uint32_t kRoomGridHelpTopic = 131185;
 
-void RegisterMenu()
+void RegisterRoomGridMenu()
 {
     static const ui::MenuTemplate rooms = {kMenuRooms, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
@@ -30,7 +30,7 @@ CRoomGrid::CRoomGrid(ui::Window* parent, CDatabase* database, char mode)
       m_cMode(mode),
       m_nStep(mode == 'D' ? 1 : 7)
 {
-    RegisterMenu();
+    RegisterRoomGridMenu();
     CurrentPeriod();
     CreateGridFrame(mode == 'D' ? "Daily room schedule" : "Weekly room schedule", kMenuRooms, parent);
     BuildGrid();
@@ -87,7 +87,7 @@ bool CRoomGrid::OnCommand(int id, int code)
         PrintCurrentGrid();
         return true;
     case kCmdHelp:
-        CallHelp(kHelpTopic);
+        CallHelp(kRoomGridHelpTopic);
         return true;
     default:
         return CStudioGrid::OnCommand(id, code);

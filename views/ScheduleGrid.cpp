@@ -19,11 +19,11 @@ namespace {
 constexpr int kMenuSchedule = 107;
 constexpr int kMenuClasses = 122;
 using namespace grid_commands;
-constexpr uint32_t kHelpTopic = 131179;
+constexpr uint32_t kScheduleGridHelpTopic = 131179;
 
 // Choices of the click menu; entries follow from kFirstEntryChoice.
-constexpr uint32_t kAddNonPriceList = 1;
-constexpr uint32_t kAddPriceList = 2;
+constexpr uint32_t kScheduleGridAddNonPriceList = 1;
+constexpr uint32_t kScheduleGridAddPriceList = 2;
 constexpr uint32_t kFirstEntryChoice = 100;
 
 void RegisterMenus()
@@ -99,7 +99,7 @@ bool CScheduleGrid::OnCommand(int id, int code)
         PrintCurrentGrid();
         return true;
     case kCmdHelp:
-        CallHelp(kHelpTopic);
+        CallHelp(kScheduleGridHelpTopic);
         return true;
     case kCmdWebPage:
         if (m_nMode != -2) return false;
@@ -187,8 +187,8 @@ void CScheduleGrid::ClickCell(int row, int column)
     if (!IsDayTimeCell(row, column) || !m_pDB) return;
     const DATE when = CellMoment(row, column);
     CDialogMenu menu(m_pDB, "Add", 'S', 'N', -1, 0, "", this);
-    menu.AddItem(kAddNonPriceList, "Add schedulable non-pricelist event");
-    menu.AddItem(kAddPriceList, "Add schedulable pricelist event (e.g. standing lesson)");
+    menu.AddItem(kScheduleGridAddNonPriceList, "Add schedulable non-pricelist event");
+    menu.AddItem(kScheduleGridAddPriceList, "Add schedulable pricelist event (e.g. standing lesson)");
     std::vector<stDataToken> offered;
     for (const stDataToken& e : m_aEntries) {
         if (e.column != column || e.row != row || (e.type != 's' && e.type != '$')) continue;
@@ -201,9 +201,9 @@ void CScheduleGrid::ClickCell(int row, int column)
     const int choice = static_cast<int>(menu.DoModal());
     CDatabase* db = m_pDB;
     int result = 0;
-    if (choice == static_cast<int>(kAddNonPriceList) || choice == static_cast<int>(kAddPriceList)) {
+    if (choice == static_cast<int>(kScheduleGridAddNonPriceList) || choice == static_cast<int>(kScheduleGridAddPriceList)) {
         CScheduleRecord item;
-        item.m_cKind = choice == static_cast<int>(kAddNonPriceList) ? 'N' : 'S';
+        item.m_cKind = choice == static_cast<int>(kScheduleGridAddNonPriceList) ? 'N' : 'S';
         item.m_dFirstDate = when;
         result = db->AddTableItem(TABLE_SCHEDULE, LOC_NONE, &item, 1, 0, nullptr);
     } else if (choice >= static_cast<int>(kFirstEntryChoice) &&

@@ -27,7 +27,7 @@ constexpr ui::COLORREF Rgb(int r, int g, int b) { return static_cast<ui::COLORRE
 
 constexpr ui::COLORREF kHeaderText = Rgb(128, 0, 0);
 constexpr ui::COLORREF kHeaderBack = Rgb(0, 128, 128);
-constexpr ui::COLORREF kWhite = Rgb(255, 255, 255);
+constexpr ui::COLORREF kScrollBaseWhite = Rgb(255, 255, 255);
 constexpr ui::COLORREF kBlack = 0;
 constexpr ui::COLORREF kMarkedBack = Rgb(0, 0, 240);
 constexpr ui::COLORREF kMarkedHiLiteBack = Rgb(128, 0, 0);
@@ -207,7 +207,7 @@ void CScrollBase::OnDraw(ui::DC& dc)
     int drawn = 0;
     for (stPageLineRecord& line : m_aPageLines) {
         const stFormatRecord* shown = line.pFormat ? line.pFormat : &DefaultLineFormat();
-        ui::COLORREF text = kBlack, back = kWhite;
+        ui::COLORREF text = kBlack, back = kScrollBaseWhite;
         if (line.nIndex == -1) {
             m_aHeaderTabs.clear();
             for (double stop : shown->aTabStops)
@@ -224,7 +224,7 @@ void CScrollBase::OnDraw(ui::DC& dc)
                 const_cast<stFormatRecord*>(line.pFormat)->aTabStops = m_aColumnStops;
             }
             switch (line.cMark) {
-            case 'H': text = kWhite; back = kBlack; break;
+            case 'H': text = kScrollBaseWhite; back = kBlack; break;
             case 'M': back = kMarkedBack; break;
             case 'm': back = kMarkedHiLiteBack; break;
             default: break;
@@ -244,8 +244,8 @@ void CScrollBase::OnDraw(ui::DC& dc)
         y += line.nHeight;
     }
     dc.SetTextColor(kBlack);
-    dc.SetBkColor(kWhite);
-    dc.FillSolidRect({0, y, std::max(m_nWindowWidth, 1), y + 3 * std::max(m_nLineHeight, 1)}, kWhite);
+    dc.SetBkColor(kScrollBaseWhite);
+    dc.FillSolidRect({0, y, std::max(m_nWindowWidth, 1), y + 3 * std::max(m_nLineHeight, 1)}, kScrollBaseWhite);
     IViewFrame* frame = IViewFrame::Of(*this);
     if (frame && GetFrame()->GetActiveView() == this)
         frame->ShowLineNumber(static_cast<uint32_t>(m_nHiLiteLine + 1));

@@ -9,26 +9,25 @@
 #include "platform/ui/Menu.h"
 #include "studio/IifReader.h"
 #include "studio/IifWriter.h"
+#include "views/GridCommands.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/DialogPromptForString.h"
 
 using ui::Item;
 using ui::Popup;
+using namespace grid_commands;
 
 namespace {
 
 constexpr int kMenuSheet = 131;
-constexpr int kCmdExit = 30055;
 constexpr int kCmdSaveTab = 32775;
 constexpr int kCmdSaveSemicolon = 32776;
 constexpr int kCmdSavePipe = 32777;
 constexpr int kCmdSaveComma = 32932;
-constexpr int kCmdPrint = 30056;
-constexpr int kCmdHelp = 57670;
-constexpr uint32_t kHelpTopic = 804;
+constexpr uint32_t kSpreadsheetGridHelpTopic = 804;
 constexpr int kCellTextLength = 60;
 
-void RegisterMenu()
+void RegisterSpreadsheetGridMenu()
 {
     static const ui::MenuTemplate sheet = {kMenuSheet, {
         Item(kCmdExit, "e&Xit"),
@@ -45,7 +44,7 @@ void RegisterMenu()
 CSpreadsheetGrid::CSpreadsheetGrid(ui::Window* parent, CDatabase* database, const std::string& path)
     : m_pDB(database), m_pParent(parent), m_strFileName(path)
 {
-    RegisterMenu();
+    RegisterSpreadsheetGridMenu();
     if (m_pDB) {
         m_pDB->DisableRefreshOn("");
         m_bRefreshHeld = true;
@@ -131,7 +130,7 @@ void CSpreadsheetGrid::ResetLayout()
     DrawGrid();
 }
 
-void CSpreadsheetGrid::OnHelp() { CallHelp(kHelpTopic); }
+void CSpreadsheetGrid::OnHelp() { CallHelp(kSpreadsheetGridHelpTopic); }
 
 bool CSpreadsheetGrid::OnCommand(int id, int code)
 {

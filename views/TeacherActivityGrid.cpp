@@ -14,9 +14,9 @@ constexpr int kMenuActivities = 116;
 using namespace grid_commands;
 // The rows above the activity types.
 constexpr int kFixedRows = 7;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kTeacherActivityGridWhite = 0xFFFFFF;
 
-void RegisterMenu()
+void RegisterTeacherActivityGridMenu()
 {
     static const ui::MenuTemplate activities = {kMenuActivities, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
@@ -41,7 +41,7 @@ std::string ColumnName(std::string name)
 CTeacherActivityGrid::CTeacherActivityGrid(ui::Window* parent, CDatabase* database, char mode)
     : CStudioGrid(parent, database, nullptr, ""), m_cMode(mode)
 {
-    RegisterMenu();
+    RegisterTeacherActivityGridMenu();
     CurrentWeek();
     if (CreateGridFrame("Weekly activities", kMenuActivities, parent) && m_pDB) {
         m_pDB->DisableRefreshOn("");
@@ -92,36 +92,36 @@ void CTeacherActivityGrid::FillGrid()
 
     const int rows = kFixedRows + static_cast<int>(m_aActivityTypes.size());
     m_Cells.SetSize(rows, static_cast<int>(m_aPersons.size()) + 1);
-    m_Cells.SetAt(0, 0, "Item/Person", kWhite);
-    m_Cells.SetAt(1, 0, "First interviews|Number sales|Value|Cancellations|Value", kWhite);
-    m_Cells.SetAt(2, 0, "Later interviews|Number sales|Value|Cancellations|Value", kWhite);
-    m_Cells.SetAt(3, 0, "Total sales|Value|Cancellations|Value", kWhite);
-    m_Cells.SetAt(4, 0, "Merchandise sold|Refunds", kWhite);
-    m_Cells.SetAt(5, 0, "Other sales|Refunds", kWhite);
-    m_Cells.SetAt(6, 0, "Guests", kWhite);
+    m_Cells.SetAt(0, 0, "Item/Person", kTeacherActivityGridWhite);
+    m_Cells.SetAt(1, 0, "First interviews|Number sales|Value|Cancellations|Value", kTeacherActivityGridWhite);
+    m_Cells.SetAt(2, 0, "Later interviews|Number sales|Value|Cancellations|Value", kTeacherActivityGridWhite);
+    m_Cells.SetAt(3, 0, "Total sales|Value|Cancellations|Value", kTeacherActivityGridWhite);
+    m_Cells.SetAt(4, 0, "Merchandise sold|Refunds", kTeacherActivityGridWhite);
+    m_Cells.SetAt(5, 0, "Other sales|Refunds", kTeacherActivityGridWhite);
+    m_Cells.SetAt(6, 0, "Guests", kTeacherActivityGridWhite);
     for (size_t k = 0; k < m_aActivityTypes.size(); ++k)
         m_Cells.SetAt(kFixedRows + static_cast<int>(k), 0,
                       Format("%s|Enrolled number (units)|Used number (units)|Cancelled number (units)",
-                             m_aActivityTypes[k].c_str()), kWhite);
+                             m_aActivityTypes[k].c_str()), kTeacherActivityGridWhite);
     for (size_t i = 0; i < m_aPersons.size(); ++i) {
         const stTeacherActivityData& r = m_aPersons[i];
         const int c = static_cast<int>(i) + 1;
-        m_Cells.SetAt(0, c, ColumnName(r.sName), kWhite);
+        m_Cells.SetAt(0, c, ColumnName(r.sName), kTeacherActivityGridWhite);
         m_Cells.SetAt(1, c, Format("%u|%u|%.2f|%u|%.2f", r.nFirstInterviews, r.nFirstSales, r.dFirstSalesValue,
-                                   r.nFirstCancellations, r.dFirstCancellationsValue), kWhite);
+                                   r.nFirstCancellations, r.dFirstCancellationsValue), kTeacherActivityGridWhite);
         m_Cells.SetAt(2, c, Format("%u|%u|%.2f|%u|%.2f", r.nLaterInterviews, r.nLaterSales, r.dLaterSalesValue,
-                                   r.nLaterCancellations, r.dLaterCancellationsValue), kWhite);
+                                   r.nLaterCancellations, r.dLaterCancellationsValue), kTeacherActivityGridWhite);
         m_Cells.SetAt(3, c, Format("%u|%.2f|%u|%.2f", r.nTotalSales, r.dTotalSalesValue, r.nTotalCancellations,
-                                   r.dTotalCancellationsValue), kWhite);
+                                   r.dTotalCancellationsValue), kTeacherActivityGridWhite);
         // The four money figures: merchandise sold and refunded, other sales and refunds.
-        m_Cells.SetAt(4, c, Format("%.2f|%.2f", r.dMoney[0], r.dMoney[1]), kWhite);
-        m_Cells.SetAt(5, c, Format("%.2f|%.2f", r.dMoney[2], r.dMoney[3]), kWhite);
-        m_Cells.SetAt(6, c, Format("%u", r.nGuests), kWhite);
+        m_Cells.SetAt(4, c, Format("%.2f|%.2f", r.dMoney[0], r.dMoney[1]), kTeacherActivityGridWhite);
+        m_Cells.SetAt(5, c, Format("%.2f|%.2f", r.dMoney[2], r.dMoney[3]), kTeacherActivityGridWhite);
+        m_Cells.SetAt(6, c, Format("%u", r.nGuests), kTeacherActivityGridWhite);
         for (size_t k = 0; k < m_aActivityTypes.size() && k < r.aActivities.size(); ++k) {
             const stActivityCount& a = r.aActivities[k];
             m_Cells.SetAt(kFixedRows + static_cast<int>(k), c,
                           Format(" |%u (%u)|%u (%u)|%u (%u)", a.nEnrolled, units(a.nEnrolledUnits), a.nTaken,
-                                 units(a.nTakenUnits), a.nCancelled, units(a.nCancelledUnits)), kWhite);
+                                 units(a.nTakenUnits), a.nCancelled, units(a.nCancelledUnits)), kTeacherActivityGridWhite);
         }
     }
 }

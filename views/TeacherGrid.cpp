@@ -18,13 +18,13 @@ namespace {
 
 constexpr int kMenuTeachers = 115;
 using namespace grid_commands;
-constexpr uint32_t kHelpTopic = 131187;
+constexpr uint32_t kTeacherGridHelpTopic = 131187;
 
 // Click menu choices; entries are numbered from 0.
-constexpr int kAddNonPriceList = -3;
-constexpr int kAddPriceList = -2;
+constexpr int kTeacherGridAddNonPriceList = -3;
+constexpr int kTeacherGridAddPriceList = -2;
 
-void RegisterMenu()
+void RegisterTeacherGridMenu()
 {
     static const ui::MenuTemplate teachers = {kMenuTeachers, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNextDay, "&Next"), Item(kCmdPreviousDay, "p&Revious"),
@@ -65,7 +65,7 @@ std::string CellLine(std::string text)
 CTeacherGrid::CTeacherGrid(ui::Window* parent, CDatabase* database)
     : CStudioGrid(parent, database, &CDatabase::m_pTeacherGrid, "CTeacherGrid::OnUpdateGridMsg()\n")
 {
-    RegisterMenu();
+    RegisterTeacherGridMenu();
     m_dStart = GetToday(0);
     m_dEnd = m_dStart + 1.0;
     CreateGridFrame("Teacher schedule", kMenuTeachers, parent);
@@ -190,7 +190,7 @@ bool CTeacherGrid::OnCommand(int id, int code)
         PrintCurrentGrid();
         return true;
     case kCmdHelp:
-        CallHelp(kHelpTopic);
+        CallHelp(kTeacherGridHelpTopic);
         return true;
     default:
         return CStudioGrid::OnCommand(id, code);
@@ -210,8 +210,8 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
     const stTeacherIndex& teacher = m_aTeachers[static_cast<size_t>(column)];
     const DATE when = m_aTimes[static_cast<size_t>(row)];
     CDialogMenu menu(m_pDB, "Select", 'S', 'N', -1, 0, "", this);
-    menu.AddItem(static_cast<uint32_t>(kAddNonPriceList), "Add schedulable non-pricelist event");
-    menu.AddItem(static_cast<uint32_t>(kAddPriceList), "Add schedulable pricelist event (e.g. standing lesson)");
+    menu.AddItem(static_cast<uint32_t>(kTeacherGridAddNonPriceList), "Add schedulable non-pricelist event");
+    menu.AddItem(static_cast<uint32_t>(kTeacherGridAddPriceList), "Add schedulable pricelist event (e.g. standing lesson)");
     std::vector<stDataToken> lessons;
     if (m_pDB->m_fnEditScheduleEntry)
         for (const stDataToken* e : LessonsAt(teacher, static_cast<size_t>(row))) {
@@ -223,9 +223,9 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
     const int choice = static_cast<int>(menu.DoModal());
     CDatabase* db = m_pDB;
     int result = 0;
-    if (choice == kAddNonPriceList || choice == kAddPriceList) {
+    if (choice == kTeacherGridAddNonPriceList || choice == kTeacherGridAddPriceList) {
         CScheduleRecord item;
-        item.m_cKind = choice == kAddNonPriceList ? 'N' : 'S';
+        item.m_cKind = choice == kTeacherGridAddNonPriceList ? 'N' : 'S';
         item.m_nTeacher = teacher.pPerson->m_nCode;
         item.m_dFirstDate = when;
         result = db->AddTableItem(TABLE_SCHEDULE, LOC_NONE, &item, 1, 0, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 constexpr uint32_t kFirstBlock = 1024;
 constexpr uint32_t kHeaderBytes = 36;
 
@@ -36,9 +36,9 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
     if (U32(b, 0) != 0) problems.push_back("format version " + std::to_string(U32(b, 0)));
     if (b.size() <= kFirstBlock) return problems;
 
-    uint32_t loc = kFirstBlock, prev = kNone;
+    uint32_t loc = kFirstBlock, prev = kNoBlock;
     std::set<uint32_t> seen;
-    while (loc != kNone) {
+    while (loc != kNoBlock) {
         if (!seen.insert(loc).second) {
             problems.push_back(At(loc) + "reached twice");
             break;
@@ -72,7 +72,7 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
                                     (static_cast<uint32_t>(static_cast<uint8_t>(b[loc + 35])) << 16);
             if ((crc & 0xFFFFFF) != stored) problems.push_back(At(loc) + "data does not match its check");
         }
-        if (next != kNone && next != end) {
+        if (next != kNoBlock && next != end) {
             problems.push_back(At(loc) + "links on to " + std::to_string(next) + ", its block ends at " +
                                std::to_string(end));
             break;

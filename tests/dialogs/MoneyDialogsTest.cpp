@@ -27,7 +27,7 @@ constexpr int kReceipt = 1371;
 constexpr int kOk = 1000;
 
 // Picks the line of the selection menu whose text begins with `start`.
-void PickMenuLine(ui::Dialog& d, const std::string& start)
+void PickMoneyMenuLine(ui::Dialog& d, const std::string& start)
 {
     ui::ListBox* list = d.List(kMenuList);
     ASSERT_NE(list, nullptr);
@@ -64,8 +64,8 @@ TEST_F(MoneyTest, SaleWithCreditsOfThirtyAndEightyOnFifty)
         EXPECT_EQ(d.GetDlgItemText(kAmount), "0");
         ui::test::Click(d, kOk);
     });
-    Script([](ui::Dialog& d) { PickMenuLine(d, "Referral ($30.00)"); });
-    Script([](ui::Dialog& d) { PickMenuLine(d, "Gift ($80.00)"); });
+    Script([](ui::Dialog& d) { PickMoneyMenuLine(d, "Referral ($30.00)"); });
+    Script([](ui::Dialog& d) { PickMoneyMenuLine(d, "Gift ($80.00)"); });
     ASSERT_EQ(db_->SellItemNow(ann->m_nCode, NO_CODE, NO_CODE, lesson, 1, 0.0), 1);
     Reopen();
     const CPurchaseRecord* sale = LastPurchase(*db_);
@@ -96,7 +96,7 @@ TEST_F(MoneyTest, CancelledSaleLeavesTheCreditsAndStoresNothing)
         ui::test::Click(d, kApplyCredit);
         ui::test::Click(d, ui::IDCANCEL);
     });
-    Script([](ui::Dialog& d) { PickMenuLine(d, "Gift"); });
+    Script([](ui::Dialog& d) { PickMoneyMenuLine(d, "Gift"); });
     EXPECT_EQ(db_->SellItemNow(ann->m_nCode, NO_CODE, NO_CODE, lesson, 1, 0.0), 0);
     Reopen();
     EXPECT_TRUE(db_->GetItemList(TABLE_PURCHASE)->empty());

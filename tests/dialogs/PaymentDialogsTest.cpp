@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr int kAmount = 1136;
-constexpr int kReceipt = 1371;
+constexpr int kPaymentAmount = 1136;
+constexpr int kPaymentReceipt = 1371;
 constexpr int kPrintReceipt = 1372;
 constexpr int kPrintCheck = 1150;
-constexpr int kOk = 1000;
+constexpr int kPaymentOk = 1000;
 
 class PaymentDialogsTest : public MoneyTest {};
 
@@ -51,9 +51,9 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentAmountsAndDates)
         if (c.message) Answer({IDOK});
         Script([&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Non-contract payment/purchase");
-            ui::test::SetText(d, kAmount, c.amount);
+            ui::test::SetText(d, kPaymentAmount, c.amount);
             if (c.date) static_cast<CDialogReceivedPayment&>(d).m_Date.SetValue(CDateTime::ParseText(c.date, 0));
-            ui::test::Click(d, kOk);
+            ui::test::Click(d, kPaymentOk);
             if (c.message) {
                 EXPECT_EQ(Boxes().back(), c.message);
                 ui::test::Click(d, ui::IDCANCEL);
@@ -68,7 +68,7 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentAmountsAndDates)
     dialog.m_pPayment = &empty;
     Answer({IDOK});
     Script([](ui::Dialog& d) {
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
         EXPECT_EQ(Boxes().back(), "No description of payment");
         ui::test::Click(d, ui::IDCANCEL);
     });
@@ -86,8 +86,8 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentTakesTheNextReceiptNumberAndUnchangedI
     CDialogReceivedPayment dialog(db_.get());
     dialog.m_pPayment = &payment;
     Script([](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), "42");
-        ui::test::Click(d, kOk);
+        EXPECT_EQ(d.GetDlgItemText(kPaymentReceipt), "42");
+        ui::test::Click(d, kPaymentOk);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(payment.m_nReference, 42u);
@@ -100,8 +100,8 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentTakesTheNextReceiptNumberAndUnchangedI
     CDialogReceivedPayment again(db_.get());
     again.m_pPayment = &payment;
     Script([](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), "42");
-        ui::test::Click(d, kOk);
+        EXPECT_EQ(d.GetDlgItemText(kPaymentReceipt), "42");
+        ui::test::Click(d, kPaymentOk);
     });
     EXPECT_EQ(again.DoModal(), IDCANCEL);
     EXPECT_EQ(payment.m_cStamp2User, 7);
@@ -170,7 +170,7 @@ TEST_F(PaymentDialogsTest, AddToDatabaseLinksThePaymentToTheNewPerson)
     Script([](ui::Dialog& d) {
         ui::test::Click(d, 1406);
         EXPECT_FALSE(d.GetDlgItem(1143)->IsWindowEnabled());
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
     });
     Script([](ui::Dialog& d) {
         ui::test::SetText(d, 1023, "Lee");
@@ -204,7 +204,7 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
         if (c.message) Answer({IDOK});
         Script([&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Payment by studio");
-            ui::test::SetText(d, kAmount, c.amount);
+            ui::test::SetText(d, kPaymentAmount, c.amount);
             CDateTime& date = static_cast<CDialogRefund&>(d).m_Date;
             if (c.date && c.date[0] == '#') {
                 date.Click(60);
@@ -212,7 +212,7 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
             } else if (c.date) {
                 date.SetValue(CDateTime::ParseText(c.date, 0));
             }
-            ui::test::Click(d, kOk);
+            ui::test::Click(d, kPaymentOk);
             if (c.message) {
                 EXPECT_EQ(Boxes().back(), c.message);
                 ui::test::Click(d, ui::IDCANCEL);
@@ -239,7 +239,7 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
     dialog.m_pPayment = &refund;
     Script([](ui::Dialog& d) {
         ui::test::Click(d, kPrintCheck);
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     CDialogPaymentEdit::CheckPrinterSeam() = nullptr;
@@ -266,8 +266,8 @@ TEST_F(PaymentDialogsTest, StudioCreditAmounts)
         if (c.message) Answer({IDOK});
         Script([&](ui::Dialog& d) {
             EXPECT_EQ(d.GetWindowText(), "Create a credit");
-            ui::test::SetText(d, kAmount, c.amount);
-            ui::test::Click(d, kOk);
+            ui::test::SetText(d, kPaymentAmount, c.amount);
+            ui::test::Click(d, kPaymentOk);
             if (c.message) {
                 EXPECT_EQ(Boxes().back(), c.message);
                 ui::test::Click(d, ui::IDCANCEL);
@@ -286,7 +286,7 @@ TEST_F(PaymentDialogsTest, StudioCreditAmounts)
     CDialogStudioCredit dialog(db_.get(), &credit);
     Script([](ui::Dialog& d) {
         EXPECT_EQ(d.GetDlgItemText(1143).find("Ada") != std::string::npos, true);
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(credit.m_cStamp2User, 3);
@@ -364,12 +364,12 @@ TEST_F(PaymentDialogsTest, CartNeedsAPurchaserAndCountsEachItemChosen)
         ui::test::SelectItem(d, kCart, 0);
         ui::test::Click(d, 1014);
         EXPECT_EQ(d.List(kCart)->GetCount(), 2);
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
         EXPECT_EQ(Boxes().back(), "No purchaser name");
         static_cast<CDialogShoppingCart&>(d).m_nPerson = buyer->m_nCode;
         ui::test::Click(d, 1212);  // Check
         ui::test::SetText(d, 1134, "1001");
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
     });
     ASSERT_EQ(db_->CheckoutShoppingCart(), 1);
     const auto* list = db_->GetItemList(TABLE_PURCHASE);
@@ -393,7 +393,7 @@ TEST_F(PaymentDialogsTest, EmptyCartWithAPurchaserIsAccepted)
     CDialogShoppingCart dialog(db_.get());
     Script([&](ui::Dialog& d) {
         static_cast<CDialogShoppingCart&>(d).m_nPerson = buyer->m_nCode;
-        ui::test::Click(d, kOk);
+        ui::test::Click(d, kPaymentOk);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_dTotal, 0.0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-CPropertySheetPerson& Sheet(ui::Dialog& d)
+CPropertySheetPerson& PersonSheet(ui::Dialog& d)
 {
     return static_cast<CPropertySheetPerson&>(d);
 }
@@ -89,13 +89,13 @@ TEST_F(PersonSheetTest, APersonRoundTripsUnchangedThroughEveryPage)
     Script([&](ui::Dialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Person data");
         EXPECT_FALSE(d.GetDlgItem(ui::ID_APPLY_NOW)->IsWindowVisible());
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         EXPECT_EQ(page.IsDlgButtonChecked(CDialogPersonData::kIdInactive), 1);
         for (int id : {CDialogPersonData::kIdMail, CDialogPersonData::kIdEmailMode, CDialogPersonData::kIdNoContact})
             EXPECT_EQ(page.IsDlgButtonChecked(id), 0);
         EXPECT_EQ(page.GetDlgItemText(CDialogPersonData::kIdDependsOn), "On:Pat Partner");
-        for (int p = 1; p < Sheet(d).GetPageCount(); ++p) EXPECT_TRUE(Sheet(d).SetActivePage(p)) << p;
-        EXPECT_TRUE(Sheet(d).SetActivePage(0));
+        for (int p = 1; p < PersonSheet(d).GetPageCount(); ++p) EXPECT_TRUE(PersonSheet(d).SetActivePage(p)) << p;
+        EXPECT_TRUE(PersonSheet(d).SetActivePage(0));
         ui::test::Click(d, ui::IDOK);
     });
     EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 2) << "OK without a change";
@@ -111,10 +111,10 @@ TEST_F(PersonSheetTest, PageChangesAreStoredAndCancelPutsThePersonBack)
     before.CopyFrom(*Person(code));
     // Cancel after a change asks; Yes leaves the person as it was.
     Script([&](ui::Dialog& d) {
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::test::SetText(page, CDialogPersonData::kIdComments, "one\r\ntwo\r\n");
         ui::test::Click(page, CDialogPersonData::kIdActive);
-        EXPECT_TRUE(Sheet(d).SetActivePage(1));
+        EXPECT_TRUE(PersonSheet(d).SetActivePage(1));
         ui::test::Click(d, ui::IDCANCEL);
     });
     Answer({IDYES});
@@ -123,9 +123,9 @@ TEST_F(PersonSheetTest, PageChangesAreStoredAndCancelPutsThePersonBack)
 
     // An empty last name keeps the page, with a message; then the changes are stored.
     Script([&](ui::Dialog& d) {
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::test::SetText(page, CDialogPersonData::kIdLastName, "");
-        EXPECT_FALSE(Sheet(d).SetActivePage(1));
+        EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
         EXPECT_EQ(Boxes().back(), "Student's name not entered.");
         ui::test::SetText(page, CDialogPersonData::kIdLastName, "Newname");
         ui::test::SetText(page, CDialogPersonData::kIdComments, "one\r\ntwo\r\n");
@@ -152,10 +152,10 @@ TEST_F(PersonSheetTest, TextTooLongToStoreIsRefusedInTheSheet)
     const std::string longest(4095, 'x');
     const std::string tooLong(4096, 'x');
     Script([&](ui::Dialog& d) {
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::test::SetText(page, CDialogPersonData::kIdFirstName, "Anne");
         ui::test::SetText(page, CDialogPersonData::kIdComments, "short\r\n" + tooLong);
-        EXPECT_FALSE(Sheet(d).SetActivePage(1));
+        EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
         ui::test::SetText(page, CDialogPersonData::kIdComments, "short\r\n" + longest);
         ui::test::SetText(page, 1029, tooLong);  // address line 1
         ui::test::Click(d, ui::IDOK);
@@ -178,13 +178,13 @@ TEST_F(PersonSheetTest, ContactModeNeedsItsAddress)
 {
     const uint32_t code = AddStudent("Lee", "Ann")->m_nCode;
     Script([&](ui::Dialog& d) {
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::test::Click(page, CDialogPersonData::kIdMail);
-        EXPECT_FALSE(Sheet(d).SetActivePage(1));
+        EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
         ui::test::Click(page, CDialogPersonData::kIdEmailMode);
-        EXPECT_FALSE(Sheet(d).SetActivePage(1));
+        EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
         ui::test::Click(page, CDialogPersonData::kIdNoContact);
-        EXPECT_TRUE(Sheet(d).SetActivePage(1));
+        EXPECT_TRUE(PersonSheet(d).SetActivePage(1));
         ui::test::Click(d, ui::IDOK);
     });
     Answer({IDOK, IDOK});
@@ -204,7 +204,7 @@ TEST_F(PersonSheetTest, ReferralCreditIsAddedOnlyWhenTheSheetEndsWithOk)
         return n;
     };
     auto chooseReferrer = [&](ui::Dialog& d) {
-        CDialogPersonData& page = Sheet(d).m_PageData;
+        CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::ComboBox* combo = page.Combo(CDialogPersonData::kIdReferredBy);
         ASSERT_NE(combo, nullptr);
         for (int i = 0; i < combo->GetCount(); ++i)
@@ -469,8 +469,8 @@ TEST_F(PersonSheetTest, PurchasedActivitiesAreChangedAndSavedAtOnce)
     const uint32_t purchase = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
 
     Script([&](ui::Dialog& d) {
-        ASSERT_TRUE(Sheet(d).SetActivePage(3));
-        CPageSchedulePerson& page = Sheet(d).m_PageSchedule;
+        ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
+        CPageSchedulePerson& page = PersonSheet(d).m_PageSchedule;
         ui::ListBox* list = page.List(CPageSchedulePerson::kIdList);
         ASSERT_EQ(list->GetCount(), 1);
         EXPECT_NE(list->GetText(0).find(" (3 items unscheduled)"), std::string::npos) << list->GetText(0);
@@ -516,8 +516,8 @@ TEST_F(PersonSheetTest, AddOrSelectAddsANewStudentThroughTheSheet)
         ui::test::Click(d, CDialogAddPerson::kIdAddNew);
     });
     Script([](ui::Dialog& d) {
-        EXPECT_EQ(Sheet(d).m_PageData.GetDlgItemText(CDialogPersonData::kIdLastName), "Jones");
-        ui::test::Click(Sheet(d).m_PageData, CDialogPersonData::kIdNoContact);
+        EXPECT_EQ(PersonSheet(d).m_PageData.GetDlgItemText(CDialogPersonData::kIdLastName), "Jones");
+        ui::test::Click(PersonSheet(d).m_PageData, CDialogPersonData::kIdNoContact);
         ui::test::Click(d, ui::IDOK);
     });
     EXPECT_EQ(db_->AddOrSelectStudent(), 1);

@@ -14,7 +14,7 @@ using ui::test::Click;
 using ui::test::SelectItem;
 using ui::test::SetText;
 
-constexpr int kList = 1067;
+constexpr int kPricelistList = 1067;
 constexpr int kDates = 1402;
 
 class PricelistDialogsTest : public StudioTest {
@@ -45,7 +45,7 @@ protected:
     }
     static int LineOf(ui::Dialog& d, const std::string& start)
     {
-        const std::vector<std::string> lines = Lines(d, kList);
+        const std::vector<std::string> lines = Lines(d, kPricelistList);
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].rfind(start, 0) == 0) return static_cast<int>(i);
         return -1;
@@ -66,7 +66,7 @@ TEST_F(PricelistDialogsTest, LinesInAlphabeticalOrderAndADiscountItem)
 {
     Script([&](ui::Dialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Price list items");
-        EXPECT_EQ(Lines(d, kList),
+        EXPECT_EQ(Lines(d, kPricelistList),
                   (std::vector<std::string>{
                       Format("Group salsa, 03/03/2026 - 03/05/2026 [Code %u]", codes_.salsa),
                       Format("Practice party, 03/06/2026 - 03/06/2026 [Code %u]", codes_.practice)}));
@@ -116,9 +116,9 @@ TEST_F(PricelistDialogsTest, DoubleClickAndReturnEditTheChosenLine)
         Click(d, ui::IDCANCEL);
     };
     Script([&](ui::Dialog& d) {
-        ui::test::DoubleClickItem(d, kList, 0);
-        ui::test::Focus(d, kList);
-        SelectItem(d, kList, 1);
+        ui::test::DoubleClickItem(d, kPricelistList, 0);
+        ui::test::Focus(d, kPricelistList);
+        SelectItem(d, kPricelistList, 1);
         ui::test::PressKey(d, ui::VK_RETURN);
         EXPECT_FALSE(d.HasEnded());
         Click(d, ui::IDOK);
@@ -225,7 +225,7 @@ TEST_F(PricelistDialogsTest, PurgeOffersOnlyClassesOverBeforeNoon)
     Get<CPriceListItem>(TABLE_PRICELIST, codes_.practice)->m_Dates = {D(2026, 3, 4, 18, 0)};
     Script([](ui::Dialog& d) {
         Click(d, 1435);
-        EXPECT_EQ(Lines(d, kList).size(), 1u);
+        EXPECT_EQ(Lines(d, kPricelistList).size(), 1u);
         Click(d, ui::IDOK);
     });
     dqtest::QueueAnswers({IDYES});

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kList = 1397;
+constexpr int kSelfCheckinList = 1397;
 constexpr int kPreview = 1399;
 constexpr int kPrint = 1400;
 constexpr int kSignIn = 1000;
@@ -55,7 +55,7 @@ TEST_F(SelfCheckinTest, OffersTodaysClassesLessonsAndValidPasses)
 
     EXPECT_EQ(Run([&](ui::Dialog& d) {
                   EXPECT_EQ(d.GetWindowText(), "Check-in for Zelda Quill");
-                  EXPECT_EQ(Lines(d, kList), (std::vector<std::string>{"10:00AM, Salsa", "11:00AM, Private lesson",
+                  EXPECT_EQ(Lines(d, kSelfCheckinList), (std::vector<std::string>{"10:00AM, Salsa", "11:00AM, Private lesson",
                                                                        "12:00PM, Ballroom month", "06:00PM, Salsa"}));
                   ui::test::Click(d, ui::IDCANCEL);
               }),
@@ -69,7 +69,7 @@ TEST_F(SelfCheckinTest, ASecondCheckInTheSameDayOffersThatClassNoMore)
     AddLimited(*salsa, 'N', 10, 1, DaysAgo(10), "", Today(8));
     AddLimited(*waltz, 'N', 10, 0, DaysAgo(10), "Waltz card");
     EXPECT_EQ(Run([&](ui::Dialog& d) {
-                  EXPECT_EQ(Lines(d, kList), std::vector<std::string>{"07:00PM, Waltz card"});
+                  EXPECT_EQ(Lines(d, kSelfCheckinList), std::vector<std::string>{"07:00PM, Waltz card"});
                   ui::test::Click(d, ui::IDCANCEL);
               }),
               1);
@@ -81,10 +81,10 @@ TEST_F(SelfCheckinTest, TheItemWithFewestUsesLeftIsChargedFirst)
     const uint32_t four = AddLimited(*salsa, 'N', 4, 0, DaysAgo(10))->m_nCode;
     const uint32_t one = AddLimited(*salsa, 'N', 1, 0, DaysAgo(10))->m_nCode;
     EXPECT_EQ(Run([&](ui::Dialog& d) {
-                  ASSERT_EQ(Lines(d, kList).size(), 2u);
+                  ASSERT_EQ(Lines(d, kSelfCheckinList).size(), 2u);
                   EXPECT_EQ(Select(d).NumberRemainingOfFixedNumberItems(salsa->m_nCode), 5u);
                   EXPECT_EQ(Select(d).SelectFixedNumberItemToCharge(salsa->m_nCode), 1);
-                  ui::test::ToggleItem(d, kList, 0);
+                  ui::test::ToggleItem(d, kSelfCheckinList, 0);
                   ui::test::Click(d, kSignIn);
               }),
               2);
@@ -108,8 +108,8 @@ TEST_F(SelfCheckinTest, BothRowsOfTwoPurchasesChargeEachOnce)
     const uint32_t four = AddLimited(*salsa, 'N', 4, 0, DaysAgo(10))->m_nCode;
     const uint32_t one = AddLimited(*salsa, 'N', 1, 0, DaysAgo(10))->m_nCode;
     Run([&](ui::Dialog& d) {
-        ui::test::ToggleItem(d, kList, 0);
-        ui::test::ToggleItem(d, kList, 1);
+        ui::test::ToggleItem(d, kSelfCheckinList, 0);
+        ui::test::ToggleItem(d, kSelfCheckinList, 1);
         ui::test::Click(d, kSignIn);
     });
     // Counted again after the first charge: the used-up item is not charged past its uses.
@@ -123,8 +123,8 @@ TEST_F(SelfCheckinTest, SelectingPastTheLimitIsRefused)
     const uint32_t card = AddLimited(*salsa, 'N', 2, 0, DaysAgo(10))->m_nCode;
     Answer({ui::IDOK});
     Run([&](ui::Dialog& d) {
-        for (int line = 0; line < 3; ++line) ui::test::ToggleItem(d, kList, line);
-        EXPECT_EQ(d.List(kList)->GetSelCount(), 2);
+        for (int line = 0; line < 3; ++line) ui::test::ToggleItem(d, kSelfCheckinList, line);
+        EXPECT_EQ(d.List(kSelfCheckinList)->GetSelCount(), 2);
         EXPECT_EQ(Select(d).m_aSelected, (std::vector<std::string>{"10:00AM Salsa", "02:00PM Salsa"}));
         ui::test::Click(d, kSignIn);
     });
@@ -165,9 +165,9 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
 
     Answer({ui::IDYES, ui::IDYES, ui::IDOK});
     Script([&](ui::Dialog& d) {
-        EXPECT_EQ(Lines(d, kList), (std::vector<std::string>{"08:00AM, Practice hour", "07:00PM, Friday social"}));
-        ui::test::ToggleItem(d, kList, 0);
-        ui::test::ToggleItem(d, kList, 1);
+        EXPECT_EQ(Lines(d, kSelfCheckinList), (std::vector<std::string>{"08:00AM, Practice hour", "07:00PM, Friday social"}));
+        ui::test::ToggleItem(d, kSelfCheckinList, 0);
+        ui::test::ToggleItem(d, kSelfCheckinList, 1);
         ui::test::Click(d, kSignIn);
     });
     EXPECT_EQ(db_->RunSelfCheckIn(student_), 1);
@@ -223,8 +223,8 @@ TEST_F(SelfCheckinTest, HeldLessonsOfASelfSignInItemAreUsedBeforeAnySale)
         ui::test::GetHooks().messageBoxTexts.clear();
         ui::test::GetHooks().messageBoxAnswers.assign(c.answers.begin(), c.answers.end());
         const int offered = Run([&](ui::Dialog& d) {
-            EXPECT_EQ(Lines(d, kList), c.lines);
-            ui::test::ToggleItem(d, kList, 0);
+            EXPECT_EQ(Lines(d, kSelfCheckinList), c.lines);
+            ui::test::ToggleItem(d, kSelfCheckinList, 0);
             ui::test::Click(d, kSignIn);
             if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
         });
@@ -276,7 +276,7 @@ TEST_F(SelfCheckinTest, NameTagPreviewFollowsTheSelectionAndPrints)
                 EXPECT_EQ(Select(d).m_bShown, 1);
                 page = ui::test::RecordPaint(preview);
                 EXPECT_EQ(page.TextLines(), (std::vector<std::string>{c.name, day}));
-                ui::test::ToggleItem(d, kList, 1);
+                ui::test::ToggleItem(d, kSelfCheckinList, 1);
                 page = ui::test::RecordPaint(preview);
                 EXPECT_EQ(page.TextLines(), (std::vector<std::string>{c.name, "06:00PM Salsa Night", day}));
                 ui::test::Click(d, kPrint);
@@ -313,7 +313,7 @@ TEST_F(SelfCheckinTest, NameTagPrintedOnceToAPdfFile)
         return std::optional<ui::PrintSetup>(setup);
     });
     Run([&](ui::Dialog& d) {
-        ui::test::ToggleItem(d, kList, 0);
+        ui::test::ToggleItem(d, kSelfCheckinList, 0);
         ui::test::Click(d, kPrint);
     });
     ui::test::SetPrintSetupHook(nullptr);

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kPiece = host::kDisketteCapacity - 5000;
+constexpr uint32_t kDialogPiece = host::kDisketteCapacity - 5000;
 constexpr time_t kMay2021 = 1620900000;
 // The request for the next diskette starts with this text; its technical line follows.
 const std::string kNext = "Insert next  diskette and click OK.";
@@ -191,13 +191,13 @@ TEST_F(InstallDialogTest, DamagedZipEndsWithoutTheCompletionMessage)
 TEST_F(InstallDialogTest, InstallFromThreeDiskettesRefusingAWrongOne)
 {
     // A zip of three diskettes: two full pieces and the rest.
-    WriteZip(Path("whole.zip"), Distribution(2 * kPiece + 100000));
+    WriteZip(Path("whole.zip"), Distribution(2 * kDialogPiece + 100000));
     const std::string zip = Read("whole.zip");
-    ASSERT_GT(zip.size(), 2 * kPiece);
-    const uint32_t last = static_cast<uint32_t>(zip.size()) - 2 * kPiece;
-    WriteDiskette("d1", "Dorvalquintex.zip", zip, 0, 0, kPiece);
-    WriteDiskette("d2", "Dorvalquintex.zip", zip, 1, kPiece, kPiece);
-    WriteDiskette("d3", "Dorvalquintex.zip", zip, 2, 2 * kPiece, last);
+    ASSERT_GT(zip.size(), 2 * kDialogPiece);
+    const uint32_t last = static_cast<uint32_t>(zip.size()) - 2 * kDialogPiece;
+    WriteDiskette("d1", "Dorvalquintex.zip", zip, 0, 0, kDialogPiece);
+    WriteDiskette("d2", "Dorvalquintex.zip", zip, 1, kDialogPiece, kDialogPiece);
+    WriteDiskette("d3", "Dorvalquintex.zip", zip, 2, 2 * kDialogPiece, last);
     Write("d1/install", "the installer");
     InsertDiskette("d1");
 
@@ -206,27 +206,27 @@ TEST_F(InstallDialogTest, InstallFromThreeDiskettesRefusingAWrongOne)
     Answer({ui::IDOK, ui::IDYES, ui::IDOK, ui::IDOK, ui::IDNO, ui::IDOK});
     EXPECT_EQ(Install("A:\\", nullptr), ui::IDOK);
 
-    const std::string first = NextDiskette(0, kPiece, zip.size());
+    const std::string first = NextDiskette(0, kDialogPiece, zip.size());
     EXPECT_EQ(Shown(), (std::vector<std::string>{
                            first, "Can't read recombine information file. Try again?", first,
-                           NextDiskette(kPiece, kPiece, zip.size()),
+                           NextDiskette(kDialogPiece, kDialogPiece, zip.size()),
                            "Do you want to create a desktop shortcut icon for Dorvalquintex?",
                            "Installation complete. To start Dorvalquintex,\nrun program "
                            "Dorvalquintex in folder " + Home() + "/Dorvalquintex"}));
     EXPECT_TRUE(Read("home/Dorvalquintex/Dorvalquintex.zip") == zip);
-    ExpectInstalled("home/Dorvalquintex", 2 * kPiece + 100000);
+    ExpectInstalled("home/Dorvalquintex", 2 * kDialogPiece + 100000);
 }
 
 TEST_F(InstallDialogTest, GivingUpOnTheNextDisketteInstallsNothing)
 {
-    WriteZip(Path("whole.zip"), Distribution(kPiece + 1000));
+    WriteZip(Path("whole.zip"), Distribution(kDialogPiece + 1000));
     const std::string zip = Read("whole.zip");
-    WriteDiskette("d1", "Dorvalquintex.zip", zip, 0, 0, kPiece);
+    WriteDiskette("d1", "Dorvalquintex.zip", zip, 0, 0, kDialogPiece);
     InsertDiskette("d1");
     Answer({ui::IDOK, ui::IDNO});  // the same diskette is still in the drive
     EXPECT_EQ(Install("A:\\", nullptr), ui::IDOK);
     EXPECT_EQ(Shown(), (std::vector<std::string>{
-                           NextDiskette(0, kPiece, zip.size()),
+                           NextDiskette(0, kDialogPiece, zip.size()),
                            "Can't read recombine information file. Try again?"}));
     EXPECT_FALSE(Exists("home/Dorvalquintex/Dorvalquintex.zip"));
 }
