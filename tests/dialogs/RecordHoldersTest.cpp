@@ -457,6 +457,8 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
         const int result =
             holder == "purchase list Cancel" ? db_->CancelPurchase(held) : db_->ReinstatePurchase(held);
         EXPECT_EQ(result, deleted ? 0 : 1);
+        // The other copy tells the status once it has read this copy's notice.
+        WaitUntilOtherHolds();
         const Words status = Run("status " + std::to_string(purchase_));
         if (deleted) {
             EXPECT_EQ(status, Words{"-"});
