@@ -112,8 +112,9 @@ TEST_F(SaleCopiesTest, ConvertCopiesThePurchaseAsTheFileHoldsItAndClosesItToday)
     EXPECT_EQ(Purchase(converted)->m_sDescription, "Converted lessons");
     EXPECT_EQ(Purchase(converted)->m_Items[0]->CountTokens('U'), 1u);
     // The file, as the other desk reads it.
-    EXPECT_EQ(Run("filetokens " + std::to_string(converted)), Words{"UNN"});
-    EXPECT_EQ(Run("status " + std::to_string(purchase_)), Words{std::to_string(converted)});
+    EXPECT_EQ(RunUntil("status " + std::to_string(purchase_), Words{std::to_string(converted)}),
+              Words{std::to_string(converted)});
+    EXPECT_EQ(RunUntil("filetokens " + std::to_string(converted), Words{"UNN"}), Words{"UNN"});
 
     // The two unused lessons of the closed contract count in the week it closed, not when sold.
     const uint32_t type = old->m_Items[0]->m_nType;

@@ -176,6 +176,17 @@ BesideCopyTest::Words BesideCopyTest::Land(const std::string& command)
     return answer;
 }
 
+BesideCopyTest::Words BesideCopyTest::RunUntil(const std::string& command, const Words& expected)
+{
+    Words answer = Run(command);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (answer != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        answer = Run(command);
+    }
+    return answer;
+}
+
 bool BesideCopyTest::RefreshNow()
 {
     return db_->LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);

@@ -39,6 +39,9 @@ protected:
     // refresh runs where the program runs it (the timer's call, RefreshNow, or the save of the
     // button's action).
     Words Land(const std::string& command);
+    // A query of the other copy asked again until it answers `expected` (the other copy reads
+    // this copy's notices in its own time), or for at most 15 s; the last answer.
+    Words RunUntil(const std::string& command, const Words& expected);
     // The refresh timer's call, as the main frame makes it.
     bool RefreshNow();
     // The log-on answered with this password, for the next OpenDatabase.
