@@ -9,13 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dialogs/DialogScheduleCell.h"
@@ -167,11 +165,8 @@ protected:
     // record this desk moved (a split grows it) is read at its old place until then.
     void WaitUntilOtherHolds()
     {
-        for (const uint32_t purchase : {purchase_, bystander_}) {
-            const std::string command = "tokens " + std::to_string(purchase);
-            for (int tries = 0; tries < 300 && Run(command) != MemoryTokens(purchase); ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        for (const uint32_t purchase : {purchase_, bystander_})
+            RunUntil("tokens " + std::to_string(purchase), MemoryTokens(purchase));
     }
     // The token states of a purchase as the file holds them ("-" when it is gone).
     std::string FileTokens(uint32_t purchase)
