@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -81,11 +80,12 @@ struct stExportLine {
     bool bVendor = false;          // a payment's own name: a vendor's
 };
 
-// A transaction and its date: the entries stay in the order they were gathered, and only their
-// positions are put in date order (the entries moved by the sort would need twice their memory).
-struct stExportEntry {
+// A transaction's place: its date and where it stands. The transactions stay in the order they
+// were gathered and only their places are put in date order: the sort moves and reads the keys
+// one after another, and the transactions it would move need twice their memory.
+struct stExportPlace {
     uint64_t key = 0;  // DateKey of its date
-    stExportLine line;
+    uint32_t at = 0;
 };
 
 constexpr uint32_t kOwnName = 0xFFFFFFFF;
@@ -275,8 +275,10 @@ void CDatabase::ExportTransactionsIIF()
     size_t candidates = m_aIndex[TABLE_PAYMENT].size();
     for (const stIndex& e : m_aIndex[TABLE_PURCHASE])
         candidates += static_cast<const CPurchaseRecord*>(e.pItem)->m_Payments.size();
-    std::vector<stExportEntry> entries;
-    entries.reserve(candidates);
+    std::vector<stExportLine> lines;
+    std::vector<stExportPlace> order;
+    lines.reserve(candidates);
+    order.reserve(candidates);
     int withoutAccount = 0;  // paid payments left out for want of an account set up for export
     ForEachPaymentDate(0, [&](const stDataToken& token) {
         stExportLine line;
@@ -311,23 +313,21 @@ void CDatabase::ExportTransactionsIIF()
             return;
         }
         if (line.name != kOwnName) line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
-        entries.push_back(stExportEntry{DateKey(token.date), line});
+        order.push_back(stExportPlace{DateKey(token.date), static_cast<uint32_t>(lines.size())});
+        lines.push_back(line);
     });
     auto nameOf = [&nameText](const stExportName& payer) {
         return std::string_view(nameText).substr(payer.offset, payer.size);
     };
-    std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    list_sort::StableRadixSort(order, [&entries](uint32_t at) { return entries[at].key; });
+    list_sort::StableRadixSort(order, [](const stExportPlace& place) { return place.key; });
 
     // The header names every customer and vendor in order of first use and says whether any line
     // splits: all are known before the first transaction is written.
     std::vector<std::string_view> customers, vendors;
     std::unordered_set<std::string_view> customerSet, vendorSet;
     customerSet.reserve(names.size());
-    for (uint32_t at : order) {
-        const stExportEntry& entry = entries[at];
-        const stExportLine& line = entry.line;
+    for (const stExportPlace& place : order) {
+        const stExportLine& line = lines[place.at];
         std::string_view name;
         bool vendor = false;
         if (line.name == kOwnName) {
@@ -345,7 +345,7 @@ void CDatabase::ExportTransactionsIIF()
     }
     bool split = false;
     for (const stExportAccount& account : accounts) split = split || (account.bExported && account.bSplit);
-    const int count = static_cast<int>(entries.size());
+    const int count = static_cast<int>(order.size());
     if (count == 0) {
         CloseWaitBox(box);
         SaveParameterDate(param::kLastExportTime3, exportTime);
@@ -393,9 +393,8 @@ void CDatabase::ExportTransactionsIIF()
     std::string_view amount, splitAmount;
     uint64_t amountBits = 0;
     uint32_t amountAccount = NO_CODE;
-    for (uint32_t at : order) {
-        const stExportEntry& entry = entries[at];
-        const stExportLine& line = entry.line;
+    for (const stExportPlace& place : order) {
+        const stExportLine& line = lines[place.at];
         const stExportAccount& account = accounts[line.account];
         std::string_view docNumber, memo, name;
         if (line.bPayment && (line.bTexts || line.name == kOwnName)) {
@@ -409,11 +408,11 @@ void CDatabase::ExportTransactionsIIF()
             memo = sp.m_sDescription;
         }
         if (line.name != kOwnName) name = nameOf(names[line.name]);
-        if (dateText.empty() || entry.key != headKey || line.account != headAccount) {
-            if (dateText.empty() || entry.key != headKey) dateText = FormatDateTime(KeyDate(entry.key), "%m/%d/%y");
+        if (dateText.empty() || place.key != headKey || line.account != headAccount) {
+            if (dateText.empty() || place.key != headKey) dateText = FormatDateTime(KeyDate(place.key), "%m/%d/%y");
             transactionHead = CIifWriter::CFieldRun({"TRNS", account.sTypeName, dateText, account.sAccount});
             splitHead = CIifWriter::CFieldRun({"SPL", account.sTypeName, dateText, account.sSplitAccount});
-            headKey = entry.key;
+            headKey = place.key;
             headAccount = line.account;
         }
         uint64_t bits = 0;

@@ -19,18 +19,15 @@ std::string TemporaryPath(const std::string& path) { return path + ".$$$"; }
 
 bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
-// Nonzero when a byte of the word is a tab, CR or LF (the high bit of such a byte is set, and
-// perhaps of a byte beside it).
+// Nonzero when a byte of the word is below 14, as every tab, CR and LF is. Exact for the word as a
+// whole (a byte at or above 14 borrows nothing, and the high bit of one at or above 142 is
+// masked), not as to which byte: the field is then looked at byte by byte.
 template <typename Word>
 Word HoldsBreak(Word word)
 {
     constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
     constexpr Word kHighs = static_cast<Word>(0x8080808080808080ULL);
-    auto holds = [word](unsigned char byte) {
-        const Word x = word ^ static_cast<Word>(kOnes * byte);
-        return static_cast<Word>((x - kOnes) & ~x & kHighs);
-    };
-    return holds('\t') | holds('\r') | holds('\n');
+    return static_cast<Word>((word - kOnes * 14) & ~word & kHighs);
 }
 
 // Copies one word; with `kCheck`, whether it holds a break (else 0).
@@ -44,7 +41,7 @@ Word CopyWord(char* out, const char* in)
 }
 
 // Copies the text a word at a time, the last word overlapping the one before, without a call
-// (fields and runs are mostly short); with `kCheck`, whether it holds a break.
+// (fields and runs are mostly short); with `kCheck`, whether it may hold a break.
 template <bool kCheck>
 bool CopyText(char* out, std::string_view text)
 {
@@ -61,12 +58,12 @@ bool CopyText(char* out, std::string_view text)
     bool any = false;
     for (size_t i = 0; i < size; ++i) {
         out[i] = in[i];
-        any = any || (kCheck && IsBreak(in[i]));
+        any = any || (kCheck && static_cast<unsigned char>(in[i]) < 14);
     }
     return any;
 }
 
-// Copies the field; whether it holds a break.
+// Copies the field; whether it may hold a break.
 bool CopyField(char* out, std::string_view field) { return CopyText<true>(out, field); }
 
 // The fields joined by tabs: their length.

@@ -159,6 +159,31 @@ TEST_F(IifFileTest, WriterCleansABreakWhereverItStandsInAFieldOfAnyLength)
     EXPECT_EQ(Read(path), expected);
 }
 
+TEST_F(IifFileTest, WriterKeepsEveryOtherByteAsItIs)
+{
+    // Only tabs, CRs and LFs become blanks: the other control bytes and the upper half of the
+    // code page stay, alone or beside a break, at every place of fields of every length.
+    CIifWriter writer;
+    std::string expected;
+    for (int c = 0; c < 256; ++c) {
+        const char other = static_cast<char>(c);
+        if (other == '\t' || other == '\r' || other == '\n') continue;
+        for (size_t length = 1; length <= 17; ++length) {
+            std::string field(length, 'a');
+            field[static_cast<size_t>(c) % length] = other;
+            std::string broken = field;
+            broken[length - 1 - static_cast<size_t>(c) % length] = '\n';
+            std::string cleaned = field;
+            cleaned[length - 1 - static_cast<size_t>(c) % length] = ' ';
+            writer.AddLine({field, std::string(length, other), broken});
+            expected += field + "\t" + std::string(length, other) + "\t" + cleaned + "\r\n";
+        }
+    }
+    const std::string path = folder_ + "/out.iif";
+    ASSERT_EQ(writer.WriteFile(path), 1);
+    EXPECT_EQ(Read(path), expected);
+}
+
 TEST_F(IifFileTest, SharedRunsOfFieldsJoinLikeFieldsOfTheirOwn)
 {
     // A line of a head run, fields and a tail run equals the line of all those fields; runs are
