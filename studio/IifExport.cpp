@@ -56,6 +56,7 @@ struct stExportAccount {
     // The ends of its lines: a transaction's by payment method, a split's.
     std::array<CIifWriter::CFieldRun, kPaymentMethods.size()> transactionTails;
     CIifWriter::CFieldRun splitTail;
+    std::string sSplitEnd;  // the end of a split's line and the end line
 };
 
 // A payer's name in one name order for one of the two lists, and whether it stands there yet.
@@ -380,19 +381,30 @@ void CDatabase::ExportTransactionsIIF()
         writer.AddLine({"!VEND", "NAME"}, kTransactionFields);
         for (std::string_view v : vendors) writer.AddLine({"VEND", v}, kTransactionFields);
     }
-    // The lines come in date order: the start of a transaction's and of a split's line (kind,
-    // type, date and account) serves a run of lines of one day and account.
-    std::string dateText;
+    // The lines come in date order. A transaction goes out as text made once for runs of
+    // transactions with its own fields in between:
+    //   head NAME amount DOCNUM \t MEMO middle NAME split amount DOCNUM \t MEMO account end
+    // The head (kind, type, date and account, and a tab) serves a run of one day and account; the
+    // middle ends the transaction's line by its payment method and starts the split's line, or
+    // is the end of it all without a split; the amounts come with the tabs around them.
+    std::string dateText, head, middle, amount, splitAmount;
     uint64_t headKey = 0;
     uint32_t headAccount = NO_CODE;
-    CIifWriter::CFieldRun transactionHead, splitHead;
-    const CIifWriter::CFieldRun endLine({"ENDTRNS"}, kTransactionFields), nothing;
+    size_t middleMethod = 0;
     // Runs of lines of one amount and account (a lesson's price) share the amounts' texts; the
     // amount is compared bit for bit, as -0 writes otherwise than 0.
-    char amountText[kMoneyTextSize], splitAmountText[kMoneyTextSize];
-    std::string_view amount, splitAmount;
+    char amountText[kMoneyTextSize];
     uint64_t amountBits = 0;
     uint32_t amountAccount = NO_CODE;
+    auto tabbed = [](std::string& out, std::string_view text) {
+        out.assign(1, '\t');
+        out += text;
+        out += '\t';
+    };
+    const std::string endLine = CIifWriter::CFieldRun({"ENDTRNS"}, kTransactionFields).Text() + "\r\n";
+    for (stExportAccount& account : accounts)
+        if (!account.sSplitAccount.empty())
+            account.sSplitEnd = "\t" + account.splitTail.Text() + "\r\n" + endLine;
     for (const stExportPlace& place : order) {
         const stExportLine& line = lines[place.at];
         const stExportAccount& account = accounts[line.account];
@@ -408,26 +420,36 @@ void CDatabase::ExportTransactionsIIF()
             memo = sp.m_sDescription;
         }
         if (line.name != kOwnName) name = nameOf(names[line.name]);
-        if (dateText.empty() || place.key != headKey || line.account != headAccount) {
-            if (dateText.empty() || place.key != headKey) dateText = FormatDateTime(KeyDate(place.key), "%m/%d/%y");
-            transactionHead = CIifWriter::CFieldRun({"TRNS", account.sTypeName, dateText, account.sAccount});
-            splitHead = CIifWriter::CFieldRun({"SPL", account.sTypeName, dateText, account.sSplitAccount});
+        const size_t method = PaymentMethodSlot(line.method);
+        const bool newHead = head.empty() || place.key != headKey || line.account != headAccount;
+        if (newHead) {
+            if (head.empty() || place.key != headKey) dateText = FormatDateTime(KeyDate(place.key), "%m/%d/%y");
+            head = CIifWriter::CFieldRun({"TRNS", account.sTypeName, dateText, account.sAccount}).Text() + "\t";
             headKey = place.key;
             headAccount = line.account;
+        }
+        if (newHead || method != middleMethod) {
+            middle = "\t" + account.transactionTails[method].Text() + "\r\n";
+            if (account.sSplitAccount.empty())
+                middle += endLine;
+            else
+                middle += CIifWriter::CFieldRun({"SPL", account.sTypeName, dateText, account.sSplitAccount}).Text() +
+                          "\t";
+            middleMethod = method;
         }
         uint64_t bits = 0;
         std::memcpy(&bits, &line.amount, sizeof bits);
         if (amount.empty() || bits != amountBits || line.account != amountAccount) {
-            amount = FormatMoney(amountText, line.amount, account.flags[0]);
-            splitAmount = FormatMoney(splitAmountText, line.amount, account.flags[1]);
+            tabbed(amount, FormatMoney(amountText, line.amount, account.flags[0]));
+            tabbed(splitAmount, FormatMoney(amountText, line.amount, account.flags[1]));
             amountBits = bits;
             amountAccount = line.account;
         }
-        writer.AddLine(transactionHead, {name, amount, docNumber, memo},
-                       account.transactionTails[PaymentMethodSlot(line.method)]);
-        if (!account.sSplitAccount.empty())
-            writer.AddLine(splitHead, {name, splitAmount, docNumber, memo}, account.splitTail);
-        writer.AddLine(endLine, {}, nothing);
+        if (account.sSplitAccount.empty())
+            writer.AddPieces({head, amount, "\t", middle}, {name, docNumber, memo}, 2);
+        else
+            writer.AddPieces({head, amount, "\t", middle, splitAmount, "\t", account.sSplitEnd},
+                             {name, docNumber, memo, name, docNumber, memo}, 3);
     }
     const int written = writer.Finish();
     CloseWaitBox(box);

@@ -63,8 +63,14 @@ bool CopyText(char* out, std::string_view text)
     return any;
 }
 
-// Copies the field; whether it may hold a break.
-bool CopyField(char* out, std::string_view field) { return CopyText<true>(out, field); }
+// Copies the field, its breaks as blanks; the end of what was written.
+char* WriteField(char* out, std::string_view field)
+{
+    if (CopyText<true>(out, field))
+        for (size_t i = 0; i < field.size(); ++i)
+            if (IsBreak(out[i])) out[i] = ' ';
+    return out + field.size();
+}
 
 // The fields joined by tabs: their length.
 size_t FieldsLength(std::initializer_list<std::string_view> fields)
@@ -81,10 +87,7 @@ char* WriteFields(char* out, std::initializer_list<std::string_view> fields)
     for (std::string_view field : fields) {
         if (!first) *out++ = '\t';
         first = false;
-        if (CopyField(out, field))
-            for (size_t i = 0; i < field.size(); ++i)
-                if (IsBreak(out[i])) out[i] = ' ';
-        out += field.size();
+        out = WriteField(out, field);
     }
     return out;
 }
@@ -158,10 +161,30 @@ void CIifWriter::AddLine(const CFieldRun& head, std::initializer_list<std::strin
     LineAdded(length);
 }
 
-void CIifWriter::LineAdded(size_t length)
+void CIifWriter::AddPieces(std::initializer_list<std::string_view> pieces,
+                           std::initializer_list<std::string_view> fields, size_t lines)
+{
+    size_t length = 0;
+    for (std::string_view piece : pieces) length += piece.size();
+    for (std::string_view field : fields) length += field.size();
+    char* out = Room(length);
+    const std::string_view* piece = pieces.begin();
+    const std::string_view* field = fields.begin();
+    while (piece != pieces.end() || field != fields.end()) {
+        if (piece != pieces.end()) {
+            CopyText<false>(out, *piece);
+            out += piece->size();
+            ++piece;
+        }
+        if (field != fields.end()) out = WriteField(out, *field++);
+    }
+    LineAdded(length, lines);
+}
+
+void CIifWriter::LineAdded(size_t length, size_t lines)
 {
     m_nSize += length;
-    ++m_nLines;
+    m_nLines += lines;
     if (m_File.IsOpen() && m_nSize >= kSpillBytes) Spill();
 }
 

@@ -27,6 +27,8 @@ public:
         CFieldRun() = default;
         // The fields, then empty ones up to `total` fields.
         explicit CFieldRun(std::initializer_list<std::string_view> fields, size_t total = 0);
+        // The fields joined by tabs and cleaned.
+        const std::string& Text() const { return m_sText; }
 
     private:
         friend class CIifWriter;
@@ -38,6 +40,11 @@ public:
     void AddLine(std::initializer_list<std::string_view> fields, size_t total = 0);
     // The fields of `head`, the fields, then those of `tail`.
     void AddLine(const CFieldRun& head, std::initializer_list<std::string_view> fields, const CFieldRun& tail);
+    // Whole lines of text made once (of runs' texts, tabs and line ends) with fields in between:
+    // pieces[0], fields[0], pieces[1], fields[1] and so on; the pieces are written as they are,
+    // the fields cleaned. Counts `lines` lines.
+    void AddPieces(std::initializer_list<std::string_view> pieces, std::initializer_list<std::string_view> fields,
+                   size_t lines);
     size_t LineCount() const { return m_nLines; }
 
     // Opens the temporary file for `path`; the lines so far and all later ones go to it. False
@@ -52,8 +59,8 @@ public:
 private:
     // Room for `bytes` more text.
     char* Room(size_t bytes);
-    // Counts the line written into Room's space and hands a long text to the file.
-    void LineAdded(size_t length);
+    // Counts the lines written into Room's space and hands a long text to the file.
+    void LineAdded(size_t length, size_t lines = 1);
     void Spill();
 
     std::unique_ptr<char[]> m_pText;

@@ -339,6 +339,43 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
                           trns("0.00") + trns("0.00"));
 }
 
+TEST_F(ExchangeExportTest, LinesOfOneDayFollowTheirOwnMethodAccountAndTexts)
+{
+    // Lines of one day and amount that follow each other: each ends by its own payment method,
+    // lines with and without a split alternate, and breaks in names and texts become blanks.
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t tuition = AddAccount("Tuition", 0, NO_CODE, NO_CODE, {});
+    const uint32_t split = AddAccount("Deposits", 11, checking, tuition, {0, 1, 0, 1, 0});
+    const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t ann = AddPerson('C', "Ann", "Lee");
+    const DATE day = D(2026, 3, 5, 10, 0);
+    AddPayment('R', 'R', day, 10.0, split, ann, "", 'C', "", "");
+    AddPayment('R', 'R', day, 10.0, split, ann, "", 'A', "12\r\n34", "a\tmemo");
+    AddPayment('R', 'R', day, 10.0, plain, ann, "", 'A', "", "");
+    AddPayment('R', 'R', day, 10.0, split, ann, "", 'A', "", "");
+    AddPayment('R', 'R', day, 10.0, plain, NO_CODE, "Walk\tIn", 'R', "", "");
+    Reopen();
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}).size(), 1u);
+    const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
+    auto trns = [](const std::string& name, const std::string& texts, const std::string& method) {
+        return "TRNS\tDEPOSIT\t03/05/26\tChecking\t" + name + "\t10.00\t" + texts + "\tN\tY\t" + method + "\r\n";
+    };
+    auto spl = [](const std::string& texts) {
+        return "SPL\tDEPOSIT\t03/05/26\tTuition\tAnn Lee\t-10.00\t" + texts + "\tY\t\t\r\n";
+    };
+    EXPECT_EQ(Read(), kTransactionHeader +
+                          "!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\tCLEAR\t\t\r\n"
+                          "!ENDTRNS" + Tabs(10) + "\r\n"
+                          "!CUST\tNAME" + Tabs(9) + "\r\n"
+                          "CUST\tAnn Lee" + Tabs(9) + "\r\n"
+                          "CUST\tWalk In" + Tabs(9) + "\r\n" +
+                          trns("Ann Lee", "\t", "Check") + spl("\t") + end +
+                          trns("Ann Lee", "12  34\ta memo", "Cash") + spl("12  34\ta memo") + end +
+                          trns("Ann Lee", "\t", "Cash") + end +
+                          trns("Ann Lee", "\t", "Cash") + spl("\t") + end +
+                          trns("Walk In", "\t", "Credit card") + end);
+}
+
 TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPayerlessPurchaseIsNamedByItsCode)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});

@@ -223,6 +223,43 @@ TEST_F(IifFileTest, SharedRunsOfFieldsJoinLikeFieldsOfTheirOwn)
     }
 }
 
+TEST_F(IifFileTest, PiecesAreWrittenAsTheyAreAndTheFieldsBetweenThemCleaned)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces, fields;
+        size_t lines;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a field between two pieces", {"TRNS\t", "\tN\r\n"}, {"Ann Lee"}, 1, "TRNS\tAnn Lee\tN\r\n"},
+        {"breaks in fields, not in pieces", {"A\t", "\t", "\r\nB\t", "\r\n"}, {"x\ty", "1\r\n2", "z\n"}, 2,
+         "A\tx y\t1  2\r\nB\tz \r\n"},
+        {"empty fields", {"A\t", "\t", "\r\n"}, {"", ""}, 1, "A\t\t\r\n"},
+        {"long fields", {"<", "|", ">\r\n"}, {std::string(20, 'a') + "\t" + std::string(20, 'b'), std::string(33, 'c')},
+         1, "<" + std::string(20, 'a') + " " + std::string(20, 'b') + "|" + std::string(33, 'c') + ">\r\n"},
+        {"pieces beyond the fields", {"A", "B", "C\r\n"}, {"x"}, 1, "AxBC\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> pieces(c.pieces.begin(), c.pieces.end());
+        std::vector<std::string_view> fields(c.fields.begin(), c.fields.end());
+        CIifWriter writer;
+        writer.AddLine({"!H"});
+        if (pieces.size() == 2)
+            writer.AddPieces({pieces[0], pieces[1]}, {fields[0]}, c.lines);
+        else if (pieces.size() == 4)
+            writer.AddPieces({pieces[0], pieces[1], pieces[2], pieces[3]}, {fields[0], fields[1], fields[2]}, c.lines);
+        else if (fields.size() == 2)
+            writer.AddPieces({pieces[0], pieces[1], pieces[2]}, {fields[0], fields[1]}, c.lines);
+        else
+            writer.AddPieces({pieces[0], pieces[1], pieces[2]}, {fields[0]}, c.lines);
+        EXPECT_EQ(writer.LineCount(), 1 + c.lines) << c.what;
+        const std::string path = folder_ + "/pieces.iif";
+        ASSERT_EQ(writer.WriteFile(path), 1) << c.what;
+        EXPECT_EQ(Read(path), "!H\r\n" + c.text) << c.what;
+    }
+}
+
 TEST_F(IifFileTest, ALongFileGoesOutInPiecesAndAFailedPieceKeepsTheOldFile)
 {
     const std::string path = Write("out.iif", "old\r\n");
