@@ -383,7 +383,7 @@ void CDatabase::ExportTransactionsIIF()
     }
     // The lines come in date order. A transaction goes out as text made once for runs of
     // transactions with its own fields in between:
-    //   head NAME amount DOCNUM \t MEMO middle NAME split amount DOCNUM \t MEMO account end
+    //   head NAME amount DOCNUM \t MEMO middle NAME split-amount DOCNUM \t MEMO split-end
     // The head (kind, type, date and account, and a tab) serves a run of one day and account; the
     // middle ends the transaction's line by its payment method and starts the split's line, or
     // is the end of it all without a split; the amounts come with the tabs around them.
