@@ -1,14 +1,14 @@
-// CDatabase: one period's lessons, interviews and resulting sales added into the rows of the
-// program, department or contract-type statistics.
+// CDatabase: the lessons, interviews and resulting sales of one or more periods added into the
+// rows of the program, department or contract-type statistics.
 
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "common/Diagnostic.h"
 #include "common/Money.h"
 #include "database/Database.h"
 #include "database/RecordWalk.h"
-#include "studio/SalesByInterview.h"
+#include "studio/GridPlacement.h"
 #include "studio/ScheduleTrace.h"
 
 namespace {
@@ -67,8 +67,8 @@ void CDatabase::ProgramStatisticsData(char mode, const std::vector<stTallyPeriod
     rowsOf.reserve(periods.size());
     for (const auto& period : periods) rowsOf.emplace_back(*period.list);
 
-    // The periods' interviews with the active sales that resulted from them, in the order of the
-    // persons, each once for every period it falls in.
+    // The periods' interviews, in the order of the persons, each once for every period it falls
+    // in; the active sales that resulted from them are added in the walk of the purchases.
     struct Interview {
         const CPerson* person;
         const CInterview* interview;
@@ -78,33 +78,20 @@ void CDatabase::ProgramStatisticsData(char mode, const std::vector<stTallyPeriod
         double amount;
     };
     std::vector<Interview> interviews;
-    std::unordered_set<uint32_t> interviewed;
     record_walk::ForEachPerson(m_aIndex[TABLE_PERSON], record_walk::PERSON_INTERVIEWS, [&](const CPerson* person) {
-        for (const auto& interview : person->m_Interviews) {
-            for (size_t p = 0; p < periods.size(); ++p) {
-                if (interview->m_dDate < periods[p].from || !(interview->m_dDate < periods[p].to)) continue;
-                interviews.push_back({person, interview.get(), p, InterviewCategory(*interview, mode), 0, 0.0});
-                interviewed.insert(person->m_nCode);
-            }
-        }
+        for (const auto& interview : person->m_Interviews)
+            for (size_t p = 0; p < periods.size(); ++p)
+                if (periods[p].from <= interview->m_dDate && interview->m_dDate < periods[p].to)
+                    interviews.push_back({person, interview.get(), p, InterviewCategory(*interview, mode), 0, 0.0});
     });
-    const CSalesByInterview sales(*this, interviewed);
-    for (size_t i = 0; i < interviews.size(); ++i) {
-        Interview& record = interviews[i];
-        // An interview of several periods: its sales are those found for the first.
-        if (i > 0 && interviews[i - 1].interview == record.interview) {
-            record.sales = interviews[i - 1].sales;
-            record.amount = interviews[i - 1].amount;
-            continue;
-        }
-        for (const CPurchaseRecord* purchase : sales.Find(record.person->m_nCode, record.interview->m_dDate)) {
-            if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
-            ++record.sales;
-            record.amount = AddMoney(record.amount, purchase->GetTotal(0));
-        }
-    }
+    // A sale resulted from an interview when its first purchaser is the interviewed person and its
+    // interview date is the interview's (to the second): the interviews by person, with that time.
+    std::unordered_map<uint32_t, std::vector<std::pair<int64_t, size_t>>> interviewsOf;
+    for (size_t i = 0; i < interviews.size(); ++i)
+        interviewsOf[interviews[i].person->m_nCode].emplace_back(RoundToSeconds(interviews[i].interview->m_dDate), i);
 
-    // Lessons of active purchases dated before each period's end, by the purchase's category.
+    // The sales, and the lessons of active purchases dated before each period's end by the
+    // purchase's category, in one walk of the purchases in table order.
     std::vector<stProgramStatisticsData*> purchaseRows(periods.size());
     std::vector<uint32_t> lessons(periods.size());
     std::vector<DATE> ends;
@@ -112,6 +99,15 @@ void CDatabase::ProgramStatisticsData(char mode, const std::vector<stTallyPeriod
     const std::vector<stIndex>& purchases = m_aIndex[TABLE_PURCHASE];
     record_walk::ForEachPurchase(purchases, record_walk::PURCHASE_TOKENS, [&](const CPurchaseRecord* purchase) {
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
+        if (const auto it = interviewsOf.find(purchase->m_nPerson); it != interviewsOf.end()) {
+            const int64_t when = RoundToSeconds(purchase->m_dField17);
+            for (const auto& [time, at] : it->second) {
+                if (time != when) continue;
+                Interview& record = interviews[at];
+                ++record.sales;
+                record.amount = AddMoney(record.amount, purchase->GetTotal(0));
+            }
+        }
         const uint32_t category = PurchaseCategory(*purchase, mode);
         bool counted = false;
         for (size_t p = 0; p < periods.size(); ++p) {
