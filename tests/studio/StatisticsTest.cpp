@@ -254,6 +254,28 @@ TEST_F(StatisticsTest, ProgramStatisticsOfSeveralPeriodsAtOnce)
     EXPECT_EQ(Figures(together[3][0]), ProgramRow(bronze, 0, 0, 0, 0.0, 0, 0, 0.0));
 }
 
+// A sale results from an interview when its purchaser is the interviewed person and its interview
+// date is the interview's to the second.
+TEST_F(StatisticsTest, SalesOfAnInterviewMatchItsPersonAndTimeToTheSecond)
+{
+    const DATE interview = D(2026, 3, 2, 10, 0);  // Carl's first interview: the split sale's
+    const DATE second = 1.0 / 86400.0;
+    CPurchaseRecord within = Sale(D(2026, 3, 2, 12, 0), 5.0, bronze_, ann_, NO_CODE, sue_, interview + 0.4 * second);
+    Save(TABLE_PURCHASE, within);
+    CPurchaseRecord later = Sale(D(2026, 3, 2, 12, 0), 7.0, bronze_, ann_, NO_CODE, sue_, interview + 2.0 * second);
+    Save(TABLE_PURCHASE, later);
+    CPurchaseRecord otherPurchaser = Sale(D(2026, 3, 2, 12, 0), 9.0, bronze_, ann_, NO_CODE, sue_, interview);
+    otherPurchaser.m_nPerson = ann_;
+    otherPurchaser.m_nSecondPerson = carl_;
+    Save(TABLE_PURCHASE, otherPurchaser);
+    Reopen();
+
+    std::vector<stProgramStatisticsData> rows(1);
+    rows[0].nCode = static_cast<int32_t>(bronze_);
+    db_->ProgramStatisticsData('P', kStart, kEnd, rows);
+    EXPECT_EQ(Figures(rows[0]), ProgramRow(static_cast<int32_t>(bronze_), 2, 1, 2, 105.01, 0, 0, 0.0));
+}
+
 struct TeacherFigures {
     uint32_t firstInterviews, firstSales;
     double firstValue;
