@@ -195,11 +195,11 @@ Figures Measure(uint32_t persons, int reps, ui::Window& main)
     Figures f;
     volatile double sink = 0.0;
     f.reference = TimeOf(reps, [&] { sink = sink + ReadTables(db); });
-    std::printf("persons %u: reference %.4f s", persons, f.reference);
+    std::printf("persons %u: reference %.5f s", persons, f.reference);
     for (const Grid& g : Grids()) {
         CReportGrid* grid = g.make(&main, &db);
         f.grids.push_back(TimeOf(reps, [&] { grid->MakeGrid(); }));
-        std::printf(", %s %.4f s", g.name, f.grids.back());
+        std::printf(", %s %.5f s", g.name, f.grids.back());
         grid->DestroyWindow();
         ui::test::DeleteDestroyedWindows();
     }

@@ -74,7 +74,7 @@ Figures Measure(uint32_t students, int reps)
         db.ProgramStatisticsData('P', kWeekStart, kWeekEnd, rows);
         sink = sink + static_cast<double>(rows.size());
     });
-    std::printf("students %u: reference %.4f s, grid %.4f s, room %.4f s, teacher %.4f s, program %.4f s\n", students,
+    std::printf("students %u: reference %.5f s, grid %.5f s, room %.5f s, teacher %.5f s, program %.5f s\n", students,
                 f.reference, f.grid, f.room, f.teacher, f.program);
     return f;
 }
