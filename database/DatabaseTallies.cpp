@@ -36,7 +36,6 @@ constexpr uint32_t ACCOUNT_FLAGS_AT = 9;
 using record_walk::ForEachPerson;
 using record_walk::ForEachPurchase;
 using record_walk::ForEachRecordAt;
-using record_walk::PrefetchRecord;
 constexpr unsigned kPurchaseMoneyParts = record_walk::PURCHASE_ITEMS | record_walk::PURCHASE_PAYMENTS;
 
 }  // namespace
@@ -404,7 +403,7 @@ void VisitPaymentDates(bool dueOnly, const stPaymentSources& from, Visit&& visit
     });
     ForEachRecordAt<CPurchaseRecord>(from.purchases, from.purchasePositions, [&](CPurchaseRecord* purchase) {
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
-        for (const auto& payment : purchase->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
+        for (const auto& payment : purchase->m_Payments) record_walk::PrefetchPart(payment.get());
         for (size_t i = 0; i < purchase->m_Payments.size(); ++i) {
             CSchedulePayment& payment = *purchase->m_Payments[i];
             if (dueOnly && payment.m_cKind != 'U' && payment.m_cKind != 'S') continue;

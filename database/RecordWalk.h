@@ -25,6 +25,26 @@ void PrefetchRecord(const void* record)
     for (size_t at = 0; at < sizeof(Record); at += 64) __builtin_prefetch(bytes + at);
 }
 
+// Ask for the lines of the fields the walks read of a part, not for the whole object: a
+// scheduled payment's kind, amount and date, an interview's kind, date and codes (its first 56
+// bytes), a token's kind, state and date.
+inline void PrefetchPart(const CSchedulePayment* payment)
+{
+    __builtin_prefetch(&payment->m_cKind);
+    __builtin_prefetch(&payment->m_dAmount);
+    __builtin_prefetch(&payment->m_dDate);
+}
+inline void PrefetchPart(const CInterview* interview)
+{
+    __builtin_prefetch(&interview->m_cKind);
+    __builtin_prefetch(&interview->m_nField10);
+}
+inline void PrefetchPart(const CScheduleToken* token)
+{
+    __builtin_prefetch(&token->m_cKind);
+    __builtin_prefetch(&token->m_dDate);
+}
+
 // Each record of `index` at `positions`, in their order; every record when `positions` is null.
 template <class Record, class Visit>
 void ForEachRecordAt(const std::vector<stIndex>& index, const std::vector<size_t>* positions, Visit&& visit)
@@ -64,8 +84,7 @@ void ForEachPerson(const std::vector<stIndex>& index, unsigned parts, Visit&& vi
         }
         if (interviews && i + kListAhead < count) __builtin_prefetch(personAt(i + kListAhead)->m_Interviews.data());
         if (interviews && i + kInterviewsAhead < count)
-            for (const auto& interview : personAt(i + kInterviewsAhead)->m_Interviews)
-                PrefetchRecord<CInterview>(interview.get());
+            for (const auto& interview : personAt(i + kInterviewsAhead)->m_Interviews) PrefetchPart(interview.get());
         visit(personAt(i));
     }
 }
@@ -106,7 +125,7 @@ void ForEachPurchase(const std::vector<stIndex>& index, unsigned parts, Visit&& 
             if (items)
                 for (const auto& item : ahead->m_Items) PrefetchRecord<CPurchaseItem>(item.get());
             if (payments)
-                for (const auto& payment : ahead->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
+                for (const auto& payment : ahead->m_Payments) PrefetchPart(payment.get());
         }
         if (tokens && i + kTokenListsAhead < count)
             for (const auto& item : purchaseAt(i + kTokenListsAhead)->m_Items) {
@@ -115,7 +134,7 @@ void ForEachPurchase(const std::vector<stIndex>& index, unsigned parts, Visit&& 
             }
         if (tokens && i + kTokensAhead < count)
             for (const auto& item : purchaseAt(i + kTokensAhead)->m_Items)
-                for (const auto& token : item->m_Tokens) PrefetchRecord<CScheduleToken>(token.get());
+                for (const auto& token : item->m_Tokens) PrefetchPart(token.get());
         visit(purchaseAt(i));
     }
 }
