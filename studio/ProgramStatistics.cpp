@@ -101,11 +101,15 @@ void CDatabase::ProgramStatisticsData(char mode, const std::vector<stTallyPeriod
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
         if (const auto it = interviewsOf.find(purchase->m_nPerson); it != interviewsOf.end()) {
             const int64_t when = RoundToSeconds(purchase->m_dField17);
+            double total = 0.0;
+            bool totalKnown = false;
             for (const auto& [time, at] : it->second) {
                 if (time != when) continue;
+                if (!totalKnown) total = purchase->GetTotal(0);
+                totalKnown = true;
                 Interview& record = interviews[at];
                 ++record.sales;
-                record.amount = AddMoney(record.amount, purchase->GetTotal(0));
+                record.amount = AddMoney(record.amount, total);
             }
         }
         const uint32_t category = PurchaseCategory(*purchase, mode);
