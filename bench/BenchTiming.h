@@ -30,6 +30,21 @@ inline double TimeOf(int reps, const std::function<void()>& work)
     return Median(seconds);
 }
 
+// The median time in seconds of `reps` runs of `work`, each run after one of `before`, not timed:
+// a pass that puts the cache in the same state before every run of every figure (a run after a
+// run of itself would find the memory it reads as warm as its own size allows).
+inline double TimeOfAfter(int reps, const std::function<void()>& before, const std::function<void()>& work)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < reps; ++i) {
+        before();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return Median(seconds);
+}
+
 // The ratio benchmarks' options: --n N (the smaller studio's size) and --reps R (repetitions
 // per figure, at least 1); the values given stay where an option is absent.
 inline void ReadOptions(int argc, char** argv, uint32_t& n, int& reps)

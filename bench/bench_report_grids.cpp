@@ -4,7 +4,8 @@
 // items, tokens and scheduled payments, payments).
 // Each is measured for a studio of N persons and of 4N, built in memory: per student two years of
 // lessons and scheduled payments, payments received and paid out, a call and a first visit. Each
-// figure (BenchFigures.h) is a grid's ratio at both sizes.
+// figure (BenchFigures.h) is a grid's ratio at both sizes. Every timed run, of the reference too,
+// follows one untimed pass over the tables.
 // Options: --n N (default 5000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -37,7 +38,7 @@
 namespace {
 
 using bench_studio::CMemoryTables;
-using bench_timing::TimeOf;
+using bench_timing::TimeOfAfter;
 
 const DATE kFirstDay = MakeDate(2024, 6, 2, 0, 0);  // two years before the clock's week
 constexpr int kDays = 730;
@@ -194,12 +195,15 @@ Figures Measure(uint32_t persons, int reps, ui::Window& main)
     CStudioBuilder(db, persons).Build();
     Figures f;
     volatile double sink = 0.0;
-    f.reference = TimeOf(reps, [&] { sink = sink + ReadTables(db); });
-    std::printf("persons %u: reference %.4f s", persons, f.reference);
+    // Every run, of the reference too, follows one pass over the tables: the grids and the
+    // reference start from the same cache at both sizes.
+    const auto pass = [&] { sink = sink + ReadTables(db); };
+    f.reference = TimeOfAfter(reps, pass, pass);
+    std::printf("persons %u: reference %.5f s", persons, f.reference);
     for (const Grid& g : Grids()) {
         CReportGrid* grid = g.make(&main, &db);
-        f.grids.push_back(TimeOf(reps, [&] { grid->MakeGrid(); }));
-        std::printf(", %s %.4f s", g.name, f.grids.back());
+        f.grids.push_back(TimeOfAfter(reps, pass, [&] { grid->MakeGrid(); }));
+        std::printf(", %s %.5f s", g.name, f.grids.back());
         grid->DestroyWindow();
         ui::test::DeleteDestroyedWindows();
     }

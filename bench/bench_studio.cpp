@@ -7,7 +7,7 @@
 // Each is measured for a studio of N students and of 4N, built in memory: per student a year
 // of weekly lessons, monthly scheduled payments, payments and an interview; classes and
 // repeating schedule items by the dozen. Each figure (BenchFigures.h) is the ratio at both
-// sizes.
+// sizes. Every timed run, of the reference too, follows one untimed pass.
 // Options: --n N (default 2000), --reps R (repetitions per figure, default 5).
 
 #include <algorithm>
@@ -29,7 +29,7 @@
 namespace {
 
 using namespace bench_studio;
-using bench_timing::TimeOf;
+using bench_timing::TimeOfAfter;
 
 struct Figures {
     double reference = 0.0;
@@ -43,28 +43,31 @@ Figures Measure(uint32_t students, int reps)
     CStudioBuilder(db, students).Build();
     Figures f;
     volatile double sink = 0.0;
-    f.reference = TimeOf(reps, [&] { sink = sink + ReadEveryDate(db); });
-    f.grid = TimeOf(reps, [&] {
+    // Every run, of the reference too, follows one pass over the studio: the figures and the
+    // reference start from the same cache at both sizes.
+    const auto pass = [&] { sink = sink + ReadEveryDate(db); };
+    f.reference = TimeOfAfter(reps, pass, pass);
+    f.grid = TimeOfAfter(reps, pass, [&] {
         CTextArray2D cells;
         std::vector<DATE> days, times;
         std::vector<stDataToken> list;
         db.MakeScheduleGrid(-1, kWeekStart, kWeekEnd, cells, days, times, list, 0xC0C0C0, 0xFFFFFF, 1);
         sink = sink + static_cast<double>(list.size());
     });
-    f.room = TimeOf(reps, [&] {
+    f.room = TimeOfAfter(reps, pass, [&] {
         CTextArray2D cells;
         std::vector<DATE> days, times;
         std::vector<stDataToken> list;
         db.MakeScheduleGridText('M', kWeekStart, kWeekEnd, cells, days, times, list, 0xC0C0C0, 0xFFFFFF);
         sink = sink + static_cast<double>(list.size());
     });
-    f.teacher = TimeOf(reps, [&] {
+    f.teacher = TimeOfAfter(reps, pass, [&] {
         std::vector<stTeacherActivityData> rows;
         db.BuildTeacherActivityRecords(rows, 'T');
         db.TeacherActivityData('T', kWeekStart, kWeekEnd, rows);
         sink = sink + static_cast<double>(rows.size());
     });
-    f.program = TimeOf(reps, [&] {
+    f.program = TimeOfAfter(reps, pass, [&] {
         std::vector<stProgramStatisticsData> rows;
         for (const stIndex& e : *db.GetItemList(TABLE_CATEGORY)) {
             stProgramStatisticsData row;
@@ -74,7 +77,7 @@ Figures Measure(uint32_t students, int reps)
         db.ProgramStatisticsData('P', kWeekStart, kWeekEnd, rows);
         sink = sink + static_cast<double>(rows.size());
     });
-    std::printf("students %u: reference %.4f s, grid %.4f s, room %.4f s, teacher %.4f s, program %.4f s\n", students,
+    std::printf("students %u: reference %.5f s, grid %.5f s, room %.5f s, teacher %.5f s, program %.5f s\n", students,
                 f.reference, f.grid, f.room, f.teacher, f.program);
     return f;
 }

@@ -443,6 +443,9 @@ public:
     // Adds one period's lessons, interviews and resulting sales into the rows of mode 'P'
     // (programs), 'D' (departments) or 'C' (contract types).
     void ProgramStatisticsData(char mode, DATE start, DATE end, std::vector<stProgramStatisticsData>& rows);
+    // The same for several periods (each from <= date < to into its `list`) in one pass over the
+    // tables; `second` is not used.
+    void ProgramStatisticsData(char mode, const std::vector<stTallyPeriod<stProgramStatisticsData>>& periods);
     // Adds one period's figures into the rows of teachers (mode 'T') or supervisors ('S').
     void TeacherActivityData(char mode, DATE start, DATE end, std::vector<stTeacherActivityData>& rows);
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "common/Money.h"
+#include "database/RecordWalk.h"
 #include "widgets/WindowList.h"
 #include "platform/host/Format.h"
 
@@ -58,10 +59,9 @@ void CDatabase::BuildTeacherActivityRecords(std::vector<stTeacherActivityData>& 
             const CPerson* p = static_cast<const CPerson*>(e.pItem);
             if (p->m_cType == 'E' && p->m_cStatus == 'A') supervisors.insert(p->m_nCode28);
         }
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* p = static_cast<const CPerson*>(e.pItem);
-        if (p->m_cType != 'E' || p->m_cStatus != 'A') continue;
-        if (kind == 'S' && supervisors.count(p->m_nCode) == 0) continue;
+    record_walk::ForEachPerson(m_aIndex[TABLE_PERSON], record_walk::PERSON_HEAD, [&](const CPerson* p) {
+        if (p->m_cType != 'E' || p->m_cStatus != 'A') return;
+        if (kind == 'S' && supervisors.count(p->m_nCode) == 0) return;
         stTeacherActivityData row;
         row.nPerson = static_cast<int32_t>(p->m_nCode);
         for (const stIndex& c : m_aIndex[TABLE_CATEGORY]) {
@@ -72,7 +72,7 @@ void CDatabase::BuildTeacherActivityRecords(std::vector<stTeacherActivityData>& 
             row.aActivities.push_back(count);
         }
         list.push_back(std::move(row));
-    }
+    });
 }
 
 void CDatabase::AddPurchaseToTeacher(uint32_t teacherCode, const CPurchaseRecord& purchase, double divisor,

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/ListHelpers.h"
+#include "database/RecordWalk.h"
 #include "common/Money.h"
 #include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
@@ -32,54 +33,10 @@ constexpr uint32_t ACCOUNT_TRANSACTION_AT = 1;
 constexpr uint32_t ACCOUNT_DISTRIBUTION_AT = 5;
 constexpr uint32_t ACCOUNT_FLAGS_AT = 9;
 
-// Asks for a record's memory before it is read: records are visited in index order, not in the
-// order they stand in memory, and each visit reads little of one.
-template <class Record>
-void PrefetchRecord(const void* record)
-{
-    const char* bytes = static_cast<const char*>(record);
-    for (size_t at = 0; at < sizeof(Record); at += 64) __builtin_prefetch(bytes + at);
-}
-
-// Each record of `index` at `positions`, in their order; every record when `positions` is null.
-template <class Record, class Visit>
-void ForEachRecordAt(const std::vector<stIndex>& index, const std::vector<size_t>* positions, Visit&& visit)
-{
-    constexpr size_t kAhead = 8;
-    const size_t count = positions == nullptr ? index.size() : positions->size();
-    auto recordAt = [&](size_t i) { return index[positions == nullptr ? i : (*positions)[i]].pItem; };
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) PrefetchRecord<Record>(recordAt(i + kAhead));
-        visit(static_cast<Record*>(recordAt(i)));
-    }
-}
-
-// Each purchase of the index in its order, with what it holds asked for ahead of the visit in
-// three steps (the record, then the lists it holds, then their items and scheduled payments),
-// so that the chain of reads of one purchase does not wait on memory at every link.
-template <class Visit>
-void ForEachPurchase(const std::vector<stIndex>& index, Visit&& visit)
-{
-    constexpr size_t kRecordAhead = 24;
-    constexpr size_t kListsAhead = 16;
-    constexpr size_t kPartsAhead = 8;
-    const size_t count = index.size();
-    auto purchaseAt = [&](size_t i) { return static_cast<const CPurchaseRecord*>(index[i].pItem); };
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kRecordAhead < count) PrefetchRecord<CPurchaseRecord>(purchaseAt(i + kRecordAhead));
-        if (i + kListsAhead < count) {
-            const CPurchaseRecord* ahead = purchaseAt(i + kListsAhead);
-            __builtin_prefetch(ahead->m_Items.data());
-            __builtin_prefetch(ahead->m_Payments.data());
-        }
-        if (i + kPartsAhead < count) {
-            const CPurchaseRecord* ahead = purchaseAt(i + kPartsAhead);
-            for (const auto& item : ahead->m_Items) PrefetchRecord<CPurchaseItem>(item.get());
-            for (const auto& payment : ahead->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
-        }
-        visit(purchaseAt(i));
-    }
-}
+using record_walk::ForEachPerson;
+using record_walk::ForEachPurchase;
+using record_walk::ForEachRecordAt;
+constexpr unsigned kPurchaseMoneyParts = record_walk::PURCHASE_ITEMS | record_walk::PURCHASE_PAYMENTS;
 
 }  // namespace
 
@@ -222,7 +179,7 @@ void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t co
 
 void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
 {
-    ForEachPurchase(m_aIndex[TABLE_PURCHASE], [&](const CPurchaseRecord* purchase) {
+    ForEachPurchase(m_aIndex[TABLE_PURCHASE], kPurchaseMoneyParts, [&](const CPurchaseRecord* purchase) {
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
         // A purchase of one item counts under that item's category; of several under "several";
         // one without items has no category at all.
@@ -286,8 +243,7 @@ void CDatabase::SumContractsByType(DATE from, DATE to, std::vector<stContractTot
 
 void CDatabase::SumContractsByType(const std::vector<stTallyPeriod<stContractTotal>>& periods) const
 {
-    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
-        const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
+    ForEachPurchase(m_aIndex[TABLE_PURCHASE], kPurchaseMoneyParts, [&](const CPurchaseRecord* purchase) {
         const uint32_t code = GetTallyCode(ContractTypeOf(*purchase));
         const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
         for (const auto& period : periods) {
@@ -303,16 +259,15 @@ void CDatabase::SumContractsByType(const std::vector<stTallyPeriod<stContractTot
                 if (InPeriod(payment->m_dDate, period.from, period.to))
                     AddToContractTotal('F', code, payment->m_dAmount, *period.second);
         }
-    }
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* person = static_cast<const CPerson*>(e.pItem);
+    });
+    ForEachPerson(m_aIndex[TABLE_PERSON], record_walk::PERSON_INTERVIEWS, [&](const CPerson* person) {
         for (const auto& interview : person->m_Interviews) {
             if (interview->m_cKind != 'V') continue;
             const uint32_t code = interview->m_nField9 == NO_CODE ? TALLY_OTHER : interview->m_nField9;
             for (const auto& period : periods)
                 if (InPeriod(interview->m_dDate, period.from, period.to)) AddToContractTotal('V', code, 0.0, *period.list);
         }
-    }
+    });
 }
 
 void CDatabase::PrepareInterviewSourceTotals(std::vector<stSourceTotal>& list) const
@@ -448,7 +403,7 @@ void VisitPaymentDates(bool dueOnly, const stPaymentSources& from, Visit&& visit
     });
     ForEachRecordAt<CPurchaseRecord>(from.purchases, from.purchasePositions, [&](CPurchaseRecord* purchase) {
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
-        for (const auto& payment : purchase->m_Payments) PrefetchRecord<CSchedulePayment>(payment.get());
+        for (const auto& payment : purchase->m_Payments) record_walk::PrefetchPart(payment.get());
         for (size_t i = 0; i < purchase->m_Payments.size(); ++i) {
             CSchedulePayment& payment = *purchase->m_Payments[i];
             if (dueOnly && payment.m_cKind != 'U' && payment.m_cKind != 'S') continue;

@@ -1,13 +1,14 @@
-// CDatabase: one period's lessons, interviews and resulting sales added into the rows of the
-// program, department or contract-type statistics.
+// CDatabase: the lessons, interviews and resulting sales of one or more periods added into the
+// rows of the program, department or contract-type statistics.
 
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "common/Diagnostic.h"
 #include "common/Money.h"
 #include "database/Database.h"
-#include "studio/SalesByInterview.h"
+#include "database/RecordWalk.h"
+#include "studio/GridPlacement.h"
 #include "studio/ScheduleTrace.h"
 
 namespace {
@@ -34,87 +35,135 @@ uint32_t PurchaseCategory(const CPurchaseRecord& purchase, char mode)
     }
 }
 
+// The rows of one period's statistics by code: the first row of each.
+class CProgramStatisticsRows {
+public:
+    explicit CProgramStatisticsRows(std::vector<stProgramStatisticsData>& rows) : m_Rows(rows)
+    {
+        for (size_t r = 0; r < rows.size(); ++r) m_RowOf.emplace(static_cast<uint32_t>(rows[r].nCode), r);
+    }
+    stProgramStatisticsData* Find(uint32_t code) const
+    {
+        const auto it = m_RowOf.find(code);
+        return it == m_RowOf.end() ? nullptr : &m_Rows[it->second];
+    }
+
+private:
+    std::vector<stProgramStatisticsData>& m_Rows;
+    std::unordered_map<uint32_t, size_t> m_RowOf;
+};
+
 }  // namespace
 
 void CDatabase::ProgramStatisticsData(char mode, DATE start, DATE end, std::vector<stProgramStatisticsData>& rows)
 {
-    const bool trace = DiagnosticLevel > 0;
-    if (trace)
-        WriteDiagnosticFormat("CDatabase::ProgramStatisticsData %s - %s\n", FormatTraceDate(start).c_str(),
-                              FormatTraceDate(end).c_str());
-    // The first row of each code.
-    std::unordered_map<uint32_t, size_t> rowOf;
-    for (size_t r = 0; r < rows.size(); ++r) rowOf.emplace(static_cast<uint32_t>(rows[r].nCode), r);
-    auto findRow = [&](uint32_t code) -> stProgramStatisticsData* {
-        const auto it = rowOf.find(code);
-        return it == rowOf.end() ? nullptr : &rows[it->second];
-    };
+    ProgramStatisticsData(mode, {{start, end, &rows, nullptr}});
+}
 
-    // The period's interviews with the active sales that resulted from them.
+void CDatabase::ProgramStatisticsData(char mode, const std::vector<stTallyPeriod<stProgramStatisticsData>>& periods)
+{
+    const bool trace = DiagnosticLevel > 0;
+    std::vector<CProgramStatisticsRows> rowsOf;
+    rowsOf.reserve(periods.size());
+    for (const auto& period : periods) rowsOf.emplace_back(*period.list);
+
+    // The periods' interviews, in the order of the persons, each once for every period it falls
+    // in; the active sales that resulted from them are added in the walk of the purchases.
     struct Interview {
         const CPerson* person;
         const CInterview* interview;
+        size_t period;
         uint32_t category;
         uint32_t sales;
         double amount;
     };
     std::vector<Interview> interviews;
-    std::unordered_set<uint32_t> interviewed;
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* person = static_cast<const CPerson*>(e.pItem);
-        for (const auto& interview : person->m_Interviews) {
-            if (interview->m_dDate < start || !(interview->m_dDate < end)) continue;
-            interviews.push_back({person, interview.get(), InterviewCategory(*interview, mode), 0, 0.0});
-            interviewed.insert(person->m_nCode);
-        }
-    }
-    const CSalesByInterview sales(*this, interviewed);
-    for (Interview& record : interviews) {
-        const CPerson* person = record.person;
-        const CInterview* interview = record.interview;
-        for (const CPurchaseRecord* purchase : sales.Find(person->m_nCode, interview->m_dDate)) {
-            if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
-            ++record.sales;
-            record.amount = AddMoney(record.amount, purchase->GetTotal(0));
-        }
-        if (trace) {
-            std::string name;
-            GetPersonName(name, person->m_nCode, 0);
-            WriteDiagnosticFormat("Adding interview by %s %u with %s %u on %s, program %s, # purchases %u\n",
-                                  MakeTraceName(*this, interview->m_nField4).c_str(), interview->m_nField4,
-                                  name.c_str(), person->m_nCode, FormatTraceDate(interview->m_dDate).c_str(),
-                                  GetCategoryName(record.category).c_str(), record.sales);
-        }
-    }
+    record_walk::ForEachPerson(m_aIndex[TABLE_PERSON], record_walk::PERSON_INTERVIEWS, [&](const CPerson* person) {
+        for (const auto& interview : person->m_Interviews)
+            for (size_t p = 0; p < periods.size(); ++p)
+                if (periods[p].from <= interview->m_dDate && interview->m_dDate < periods[p].to)
+                    interviews.push_back({person, interview.get(), p, InterviewCategory(*interview, mode), 0, 0.0});
+    });
+    // A sale resulted from an interview when its first purchaser is the interviewed person and its
+    // interview date is the interview's (to the second): the interviews by person, with that time.
+    std::unordered_map<uint32_t, std::vector<std::pair<int64_t, size_t>>> interviewsOf;
+    for (size_t i = 0; i < interviews.size(); ++i)
+        interviewsOf[interviews[i].person->m_nCode].emplace_back(RoundToSeconds(interviews[i].interview->m_dDate), i);
 
-    // Lessons of active purchases dated before the period's end, by the purchase's category.
-    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
-        const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
-        stProgramStatisticsData* row = findRow(PurchaseCategory(*purchase, mode));
-        if (row == nullptr) continue;
+    // The sales, and the lessons of active purchases dated before each period's end by the
+    // purchase's category, in one walk of the purchases in table order.
+    std::vector<stProgramStatisticsData*> purchaseRows(periods.size());
+    std::vector<uint32_t> lessons(periods.size());
+    std::vector<DATE> ends;
+    for (const auto& period : periods) ends.push_back(period.to);
+    const std::vector<stIndex>& purchases = m_aIndex[TABLE_PURCHASE];
+    record_walk::ForEachPurchase(purchases, record_walk::PURCHASE_TOKENS, [&](const CPurchaseRecord* purchase) {
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
+        if (const auto it = interviewsOf.find(purchase->m_nPerson); it != interviewsOf.end()) {
+            const int64_t when = RoundToSeconds(purchase->m_dField17);
+            double total = 0.0;
+            bool totalKnown = false;
+            for (const auto& [time, at] : it->second) {
+                if (time != when) continue;
+                if (!totalKnown) total = purchase->GetTotal(0);
+                totalKnown = true;
+                Interview& record = interviews[at];
+                ++record.sales;
+                record.amount = AddMoney(record.amount, total);
+            }
+        }
+        const uint32_t category = PurchaseCategory(*purchase, mode);
+        bool counted = false;
+        for (size_t p = 0; p < periods.size(); ++p) {
+            purchaseRows[p] = rowsOf[p].Find(category);
+            counted = counted || purchaseRows[p] != nullptr;
+            lessons[p] = 0;
+        }
+        if (!counted) return;
         for (const auto& item : purchase->m_Items)
-            for (const auto& token : item->m_Tokens)
-                if (token->m_dDate != 0.0 && token->m_dDate < end) ++row->nActivities;
-    }
+            for (const auto& token : item->m_Tokens) {
+                const DATE date = token->m_dDate;
+                if (date == 0.0) continue;
+                for (size_t p = 0; p < ends.size(); ++p) lessons[p] += static_cast<uint32_t>(date < ends[p]);
+            }
+        for (size_t p = 0; p < periods.size(); ++p)
+            if (purchaseRows[p] != nullptr) purchaseRows[p]->nActivities += lessons[p];
+    });
 
-    for (const Interview& record : interviews) {
+    for (size_t p = 0; p < periods.size(); ++p) {
         if (trace) {
-            std::string name;
-            GetPersonName(name, record.person->m_nCode, 0);
-            WriteDiagnosticFormat(" Update interview related activities: %s %u on %s\n", name.c_str(),
-                                  record.person->m_nCode, FormatTraceDate(record.interview->m_dDate).c_str());
+            WriteDiagnosticFormat("CDatabase::ProgramStatisticsData %s - %s\n",
+                                  FormatTraceDate(periods[p].from).c_str(), FormatTraceDate(periods[p].to).c_str());
+            for (const Interview& record : interviews) {
+                if (record.period != p) continue;
+                std::string name;
+                GetPersonName(name, record.person->m_nCode, 0);
+                WriteDiagnosticFormat("Adding interview by %s %u with %s %u on %s, program %s, # purchases %u\n",
+                                      MakeTraceName(*this, record.interview->m_nField4).c_str(),
+                                      record.interview->m_nField4, name.c_str(), record.person->m_nCode,
+                                      FormatTraceDate(record.interview->m_dDate).c_str(),
+                                      GetCategoryName(record.category).c_str(), record.sales);
+            }
         }
-        stProgramStatisticsData* row = findRow(record.category);
-        if (row == nullptr) continue;
-        if (record.interview->m_nField8 == 1) {
-            ++row->nFirstInterviews;
-            row->nFirstSales += record.sales;
-            row->dFirstSalesAmount = AddMoney(row->dFirstSalesAmount, record.amount);
-        } else {
-            ++row->nRenewalInterviews;
-            row->nRenewalSales += record.sales;
-            row->dRenewalSalesAmount = AddMoney(row->dRenewalSalesAmount, record.amount);
+        for (const Interview& record : interviews) {
+            if (record.period != p) continue;
+            if (trace) {
+                std::string name;
+                GetPersonName(name, record.person->m_nCode, 0);
+                WriteDiagnosticFormat(" Update interview related activities: %s %u on %s\n", name.c_str(),
+                                      record.person->m_nCode, FormatTraceDate(record.interview->m_dDate).c_str());
+            }
+            stProgramStatisticsData* row = rowsOf[p].Find(record.category);
+            if (row == nullptr) continue;
+            if (record.interview->m_nField8 == 1) {
+                ++row->nFirstInterviews;
+                row->nFirstSales += record.sales;
+                row->dFirstSalesAmount = AddMoney(row->dFirstSalesAmount, record.amount);
+            } else {
+                ++row->nRenewalInterviews;
+                row->nRenewalSales += record.sales;
+                row->dRenewalSalesAmount = AddMoney(row->dRenewalSalesAmount, record.amount);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/RecordWalk.h"
 #include "studio/PersonLookup.h"
 #include "studio/SalesByInterview.h"
 #include "studio/ScheduleTrace.h"
@@ -56,8 +57,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
     std::vector<std::pair<const CPerson*, const CInterview*>> interviews;
     std::unordered_set<uint32_t> interviewed;
     std::vector<const CPerson*> guests;
-    for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
-        const CPerson* person = static_cast<const CPerson*>(e.pItem);
+    record_walk::ForEachPerson(m_aIndex[TABLE_PERSON], record_walk::PERSON_INTERVIEWS, [&](const CPerson* person) {
         if (person->m_cType == 'E') {
             if (trace)
                 WriteDiagnosticFormat("Process teacher %s %u\n", MakeTraceName(*this, person->m_nCode).c_str(),
@@ -74,7 +74,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         if (person->m_cStatus == 'G' &&
             inPeriod(person->m_dBirthday != 0.0 ? person->m_dBirthday : person->m_dStamp1Date))
             guests.push_back(person);
-    }
+    });
     auto creditedRow = [&](uint32_t code) -> stTeacherActivityData* {
         const auto it = employeeRow.find(code);
         return it == employeeRow.end() ? nullptr : it->second;
@@ -139,8 +139,8 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
     }
 
     // Sales of the period (a closed one in the period it closed), and enrolments.
-    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
-        const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
+    const std::vector<stIndex>& purchases = m_aIndex[TABLE_PURCHASE];
+    record_walk::ForEachPurchase(purchases, record_walk::PURCHASE_TOKENS, [&](const CPurchaseRecord* purchase) {
         const bool active = purchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE;
         auto credit = [&](uint32_t code, double share) {
             stTeacherActivityData* row = creditedRow(code);
@@ -186,26 +186,28 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
                                           token->m_nField8, item->m_sName.c_str(),
                                           FormatBool(token->m_cKind == 'p' ? 1 : 0).c_str(),
                                           static_cast<uint32_t>(token->m_nLessonValue));
-                // The token's own fields first: the teacher's row is looked up only for a lesson
-                // of the period.
-                if (token->m_cKind != 'p') continue;
-                if (token->m_cState != 'c' && token->m_cState != 'U') continue;
-                if (!inPeriod(token->m_cState == 'c' ? token->m_dStampDate : token->m_dDate)) continue;
+                // The token's own fields first, tested together: the teacher's row is looked up
+                // only for a lesson of the period.
+                const char state = token->m_cState;
+                const bool cancelled = state == 'c';
+                const DATE date = cancelled ? token->m_dStampDate : token->m_dDate;
+                const bool lesson = (token->m_cKind == 'p') & (cancelled | (state == 'U'));
+                if (!(lesson & (start <= date) & (date < end))) continue;
                 stTeacherActivityData* row = creditedRow(token->m_nField8);
                 if (row == nullptr) continue;
                 if (trace) WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", item->m_sName.c_str());
-                AddToActivityTotal(token->m_cState == 'c' ? 'C' : 'U', item->m_nType,
-                                   static_cast<uint32_t>(token->m_nLessonValue), row->aActivities, 1);
+                AddToActivityTotal(cancelled ? 'C' : 'U', item->m_nType, static_cast<uint32_t>(token->m_nLessonValue),
+                                   row->aActivities, 1);
             }
         }
-    }
+    });
 
     // Payments and refunds taken in the period.
-    for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
-        const CPaymentRecord* payment = static_cast<const CPaymentRecord*>(e.pItem);
-        if (payment->m_cReceived != 'R' || !inPeriod(payment->m_dDate)) continue;
+    const std::vector<stIndex>& payments = m_aIndex[TABLE_PAYMENT];
+    record_walk::ForEachRecordAt<const CPaymentRecord>(payments, nullptr, [&](const CPaymentRecord* payment) {
+        if (payment->m_cReceived != 'R' || !inPeriod(payment->m_dDate)) return;
         stTeacherActivityData* row = creditedRow(payment->m_nField16);
-        if (row == nullptr) continue;
+        if (row == nullptr) return;
         if (payment->m_cType == 'R') {
             ++row->nPayments;
             row->dPaymentsAmount = AddMoney(row->dPaymentsAmount, payment->m_dAmount);
@@ -213,7 +215,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
             ++row->nRefunds;
             row->dRefundsAmount = AddMoney(row->dRefundsAmount, payment->m_dAmount);
         }
-    }
+    });
 
     // Classes of the price list taught in the period: every class once, studio classes twice.
     for (const stIndex& e : m_aIndex[TABLE_PRICELIST]) {

@@ -70,10 +70,13 @@ void CProgramStatisticsGrid::MakeGrid()
     const std::vector<stPeriod> periods = Periods();
     {
         host::WaitCursor wait;
+        std::vector<stTallyPeriod<stProgramStatisticsData>> tallies;
         for (size_t p = 0; p < 3; ++p) {
             InitProgramStatistics(*arrays[p]);
-            m_pDB->ProgramStatisticsData(m_cKind, periods[p].start, periods[p].end, *arrays[p]);
+            tallies.push_back({periods[p].start, periods[p].end, arrays[p], nullptr});
         }
+        // The three periods in one pass over the tables.
+        m_pDB->ProgramStatisticsData(m_cKind, tallies);
     }
     const int rows = static_cast<int>(m_aWeek.size());
     SizeTable(rows + 2, 1 + 3 * kBlockColumns);

@@ -222,6 +222,60 @@ TEST_F(StatisticsTest, ProgramsDepartmentsAndContractTypes)
     EXPECT_TRUE(none.empty());
 }
 
+// Several periods in one pass: each period's rows as that period alone gives them, also where the
+// periods overlap and an interview and its sale fall in more than one.
+TEST_F(StatisticsTest, ProgramStatisticsOfSeveralPeriodsAtOnce)
+{
+    const std::vector<std::pair<DATE, DATE>> spans = {
+        {kStart, kEnd},                     // the week
+        {D(2026, 2, 1), D(2026, 3, 31)},    // around it: a later lesson and interview too
+        {D(2026, 3, 4), kEnd},              // its end: the renewal interview only
+        {D(2025, 1, 1), D(2025, 2, 1)},     // nothing in it
+    };
+    std::vector<stProgramStatisticsData> empty(2);
+    empty[0].nCode = static_cast<int32_t>(bronze_);
+    empty[1].nCode = static_cast<int32_t>(silver_);
+    std::vector<std::vector<stProgramStatisticsData>> together(spans.size(), empty);
+    std::vector<stTallyPeriod<stProgramStatisticsData>> periods;
+    for (size_t p = 0; p < spans.size(); ++p) periods.push_back({spans[p].first, spans[p].second, &together[p], nullptr});
+    db_->ProgramStatisticsData('P', periods);
+
+    for (size_t p = 0; p < spans.size(); ++p) {
+        std::vector<stProgramStatisticsData> alone = empty;
+        db_->ProgramStatisticsData('P', spans[p].first, spans[p].second, alone);
+        for (size_t r = 0; r < alone.size(); ++r) EXPECT_EQ(Figures(together[p][r]), Figures(alone[r])) << p << " " << r;
+    }
+    const int32_t bronze = static_cast<int32_t>(bronze_), silver = static_cast<int32_t>(silver_);
+    EXPECT_EQ(Figures(together[0][0]), ProgramRow(bronze, 2, 1, 1, 100.01, 0, 0, 0.0));
+    // The lesson of 10 March and the first interview at the week's end count in the longer period.
+    EXPECT_EQ(Figures(together[1][0]), ProgramRow(bronze, 3, 2, 1, 100.01, 0, 0, 0.0));
+    EXPECT_EQ(Figures(together[1][1]), ProgramRow(silver, 0, 0, 0, 0.0, 2, 0, 0.0));
+    EXPECT_EQ(Figures(together[2][1]), ProgramRow(silver, 0, 0, 0, 0.0, 1, 0, 0.0));
+    EXPECT_EQ(Figures(together[3][0]), ProgramRow(bronze, 0, 0, 0, 0.0, 0, 0, 0.0));
+}
+
+// A sale results from an interview when its purchaser is the interviewed person and its interview
+// date is the interview's to the second.
+TEST_F(StatisticsTest, SalesOfAnInterviewMatchItsPersonAndTimeToTheSecond)
+{
+    const DATE interview = D(2026, 3, 2, 10, 0);  // Carl's first interview: the split sale's
+    const DATE second = 1.0 / 86400.0;
+    CPurchaseRecord within = Sale(D(2026, 3, 2, 12, 0), 5.0, bronze_, ann_, NO_CODE, sue_, interview + 0.4 * second);
+    Save(TABLE_PURCHASE, within);
+    CPurchaseRecord later = Sale(D(2026, 3, 2, 12, 0), 7.0, bronze_, ann_, NO_CODE, sue_, interview + 2.0 * second);
+    Save(TABLE_PURCHASE, later);
+    CPurchaseRecord otherPurchaser = Sale(D(2026, 3, 2, 12, 0), 9.0, bronze_, ann_, NO_CODE, sue_, interview);
+    otherPurchaser.m_nPerson = ann_;
+    otherPurchaser.m_nSecondPerson = carl_;
+    Save(TABLE_PURCHASE, otherPurchaser);
+    Reopen();
+
+    std::vector<stProgramStatisticsData> rows(1);
+    rows[0].nCode = static_cast<int32_t>(bronze_);
+    db_->ProgramStatisticsData('P', kStart, kEnd, rows);
+    EXPECT_EQ(Figures(rows[0]), ProgramRow(static_cast<int32_t>(bronze_), 2, 1, 2, 105.01, 0, 0, 0.0));
+}
+
 struct TeacherFigures {
     uint32_t firstInterviews, firstSales;
     double firstValue;
