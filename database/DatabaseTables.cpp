@@ -638,9 +638,18 @@ void CDatabase::SortRecordsPerson()
         WriteDiagnosticFormat("CDatabase::SortRecordsPerson, array size %u\n", static_cast<uint32_t>(index.size()));
     auto person = [&](size_t i) -> const CPerson& { return *static_cast<const CPerson*>(index[i].pItem); };
     const stUpperTable upper;
+    // The walk touches every person object, scattered over the heap: the names a few entries
+    // ahead are fetched meanwhile, so that the walk does not wait on each in turn.
+    constexpr size_t kFetchAhead = 16;
     bool inOrder = true;
-    for (size_t i = 1; i < index.size() && inOrder; ++i)
+    for (size_t i = 1; i < index.size() && inOrder; ++i) {
+        if (i + kFetchAhead < index.size()) {
+            const CPerson& ahead = person(i + kFetchAhead);
+            __builtin_prefetch(&ahead.m_sLastName);
+            __builtin_prefetch(&ahead.m_sFirstName);
+        }
         inOrder = ComparePersonKeys(person(i), person(i - 1), upper) >= 0;
+    }
     if (inOrder) return;
     std::vector<std::string> keys;
     keys.reserve(index.size());
