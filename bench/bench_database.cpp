@@ -3,8 +3,8 @@
 //   load     opening and loading by a copy alone       / reading the file's bytes in order
 //   save     one person saved by a copy that is not the lock manager while a second copy is
 //            on line                                    / one 4 KiB write + fdatasync
-//   refresh  a change saved in one copy until the other sees it after its refresh
-//                                                       / one loopback round trip + two
+//   refresh  from the return of a save in one copy until the other holds the change (its
+//            refresh on the save's notices)          / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
 // Each is measured for a studio of N persons and of 4N; each figure
 // (BenchFigures.h) is a ratio at both sizes (nan when a part could not be measured).
@@ -383,22 +383,29 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     }
     if (static_cast<int>(saves.size()) == reps) f.save = Median(saves);
 
-    // Refresh: saved in the first copy, until the second sees it after its refresh.
+    // Refresh: from the return of the first copy's save until the second copy holds the change,
+    // which the refresh that the save's notices start there reads. Should the second copy not
+    // hold it after kNoticeRefreshMs, it refreshes as its timer would, and that time counts too.
     if (!Refresh(first) || !Refresh(second)) {
         std::fprintf(stderr, "refresh failed before the refresh figure\n");
         return;
     }
+    const auto kNoticeRefreshMs = std::chrono::milliseconds(200);
     std::vector<double> refreshes;
     for (int i = 0; i < reps; ++i) {
         const std::string first_name = "R" + std::to_string(i);
-        auto t0 = Clock::now();
         if (!Edit(first, code, first_name)) break;
+        auto t0 = Clock::now();
         bool seen = false;
-        auto until = Clock::now() + std::chrono::seconds(30);
+        auto until = t0 + std::chrono::seconds(30);
+        auto refreshAt = t0 + kNoticeRefreshMs;
         while (!seen && Clock::now() < until) {
-            if (!Refresh(second)) break;
             Reply p = second.Command("person " + code);
             seen = p.size() == 2 && p[1] == first_name;
+            if (!seen && Clock::now() >= refreshAt) {
+                if (!Refresh(second)) break;
+                refreshAt = Clock::now() + kNoticeRefreshMs;
+            }
         }
         auto t1 = Clock::now();
         if (!seen) {

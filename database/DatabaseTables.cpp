@@ -4,7 +4,9 @@
 #include "database/Database.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 
 #include "common/Diagnostic.h"
@@ -36,20 +38,56 @@ std::string Upper(std::string text)
     return text;
 }
 
+// std::toupper of every byte, taken once for a walk over many names.
+struct stUpperTable {
+    uint8_t upper[256];
+    stUpperTable()
+    {
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<uint8_t>(std::toupper(c));
+    }
+};
+
 // Upper(a's last + first name) against Upper(b's), as std::string::compare would give, without
-// building either text.
-int ComparePersonKeys(const CPerson& a, const CPerson& b)
+// building either text. Equal bytes are equal upper-cased too: runs of them are passed eight
+// at a time, and only bytes that differ are upper-cased. Last names of one length are compared
+// apart first (the common case).
+int ComparePersonKeys(const CPerson& a, const CPerson& b, const stUpperTable& table)
 {
+    auto compareRun = [&table](const char* x, const char* y, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if constexpr (std::endian::native == std::endian::little) {
+                uint64_t wx = 0, wy = 0;
+                while (n - i >= 8) {
+                    std::memcpy(&wx, x + i, 8);
+                    std::memcpy(&wy, y + i, 8);
+                    if (wx != wy) break;
+                    i += 8;
+                }
+                if (n - i >= 8) i += static_cast<size_t>(std::countr_zero(wx ^ wy)) / 8;
+                if (i == n) break;
+            }
+            if (x[i] == y[i]) continue;
+            const int cx = table.upper[static_cast<unsigned char>(x[i])];
+            const int cy = table.upper[static_cast<unsigned char>(y[i])];
+            if (cx != cy) return cx < cy ? -1 : 1;
+        }
+        return 0;
+    };
+    if (a.m_sLastName.size() == b.m_sLastName.size()) {
+        if (int c = compareRun(a.m_sLastName.data(), b.m_sLastName.data(), a.m_sLastName.size())) return c;
+        const size_t na = a.m_sFirstName.size(), nb = b.m_sFirstName.size();
+        if (int c = compareRun(a.m_sFirstName.data(), b.m_sFirstName.data(), std::min(na, nb))) return c;
+        return na < nb ? -1 : (na > nb ? 1 : 0);
+    }
     auto at = [](const CPerson& p, size_t i) {
         const size_t last = p.m_sLastName.size();
-        const char c = i < last ? p.m_sLastName[i] : p.m_sFirstName[i - last];
-        return std::toupper(static_cast<unsigned char>(c));
+        return i < last ? p.m_sLastName[i] : p.m_sFirstName[i - last];
     };
     const size_t na = a.m_sLastName.size() + a.m_sFirstName.size();
     const size_t nb = b.m_sLastName.size() + b.m_sFirstName.size();
     for (size_t i = 0; i < na && i < nb; ++i) {
-        const int x = at(a, i), y = at(b, i);
-        if (x != y) return x < y ? -1 : 1;
+        const char x = at(a, i), y = at(b, i);
+        if (int c = compareRun(&x, &y, 1)) return c;
     }
     return na < nb ? -1 : (na > nb ? 1 : 0);
 }
@@ -300,13 +338,8 @@ void CDatabase::RefreshItem(uint8_t table, uint32_t code)
 {
     if (!IsIndexedTable(table)) return;
     const std::string name = GetTableNameText(table);
-    const stDataHeader* found = nullptr;
-    for (const stDataHeader& h : GetHeaderArray())
-        if (h.nTable == table && h.nKey == code && h.nSubTable == 0 && h.cStatus != DB_STATUS_DELETED &&
-            h.cStatus != DB_STATUS_MARKDEL) {
-            found = &h;
-            break;
-        }
+    const int headerAt = FindItemHeaderIndex(table, code, 0);
+    const stDataHeader* found = headerAt < 0 ? nullptr : &GetHeaderArray()[static_cast<size_t>(headerAt)];
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::RefreshItem %s, %u, header loc %u\n", name.c_str(), code,
                               found ? found->nCurrLoc : LOC_NONE);
@@ -604,8 +637,19 @@ void CDatabase::SortRecordsPerson()
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDatabase::SortRecordsPerson, array size %u\n", static_cast<uint32_t>(index.size()));
     auto person = [&](size_t i) -> const CPerson& { return *static_cast<const CPerson*>(index[i].pItem); };
+    const stUpperTable upper;
+    // The walk touches every person object, scattered over the heap: the names a few entries
+    // ahead are fetched meanwhile, so that the walk does not wait on each in turn.
+    constexpr size_t kFetchAhead = 16;
     bool inOrder = true;
-    for (size_t i = 1; i < index.size() && inOrder; ++i) inOrder = ComparePersonKeys(person(i), person(i - 1)) >= 0;
+    for (size_t i = 1; i < index.size() && inOrder; ++i) {
+        if (i + kFetchAhead < index.size()) {
+            const CPerson& ahead = person(i + kFetchAhead);
+            __builtin_prefetch(&ahead.m_sLastName);
+            __builtin_prefetch(&ahead.m_sFirstName);
+        }
+        inOrder = ComparePersonKeys(person(i), person(i - 1), upper) >= 0;
+    }
     if (inOrder) return;
     std::vector<std::string> keys;
     keys.reserve(index.size());

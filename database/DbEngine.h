@@ -155,6 +155,9 @@ public:
                          uint32_t subkey) override;
     int DeleteRecord(uint32_t loc, int mode, bool locked);
     uint32_t GetItemLoc(uint32_t table, uint32_t key, uint32_t subtable, int includeMarkDeleted);
+    // The position in the header array of the item's first block in file order that is neither
+    // freed nor marked deleted (whatever else its status), or -1.
+    int FindItemHeaderIndex(uint32_t table, uint32_t key, uint32_t subtable);
     uint32_t GetNextFree(uint32_t needed, stDataHeader& header);
     uint32_t GetNextKey(uint32_t table);
     void GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t table);

@@ -18,6 +18,11 @@ namespace {
 
 // The handshake loop's pause; it wakes at once when a message arrives.
 constexpr uint32_t kHandshakePollMs = 50;
+// The first pause of a wait on another desk's hold, doubled at each look up to the handshake's.
+// Nothing tells this copy when a database or table hold that it has not asked for ends (the
+// holder's unlock notice goes to the manager): a hold of a millisecond or two (a save, a
+// refresh) is seen ended within a fraction of it.
+constexpr uint32_t kFirstHoldPauseUs = 50;
 // How long a lock wait goes on before it shows its wait box.
 constexpr uint64_t kLockBoxDelayMs = 250;
 // A request still unanswered after this long is sent again. The manager neither stores nor
@@ -403,7 +408,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     // grant that the holder's release brings ends the wait. A request made while something
     // else holds (a record, a table) is given back, and none is made again in this wait: its
     // holder may need the permission to finish.
-    uint32_t pauseMs = 1;
+    uint32_t pauseUs = kFirstHoldPauseUs;
     bool requested = false, gaveBack = false;
     while (!blocking.empty()) {
         if (withManager && onAskedLock && !requested && !gaveBack) {
@@ -417,8 +422,8 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
             gaveBack = true;
         }
         showBoxInTime(blocking, true);
-        m_IncomingMessages.WaitForLines(pauseMs);
-        pauseMs = std::min(pauseMs * 2, kHandshakePollMs);
+        m_IncomingMessages.WaitForLinesMicroseconds(pauseUs);
+        pauseUs = std::min(pauseUs * 2, kHandshakePollMs * 1000);
         // What arrived meanwhile (an unlock notice, a grant) is taken in before the next look.
         if (PumpLockWait(box)) {
             if (DiagnosticLevel > 0)

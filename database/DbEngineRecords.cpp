@@ -425,6 +425,26 @@ uint32_t CDbEngine::GetItemLoc(uint32_t table, uint32_t key, uint32_t subtable,
     return LOC_NONE;
 }
 
+int CDbEngine::FindItemHeaderIndex(uint32_t table, uint32_t key, uint32_t subtable) {
+    auto wanted = [&](const stDataHeader& h) {
+        return h.nTable == table && h.nKey == key && h.nSubTable == subtable && h.cStatus != DB_STATUS_DELETED &&
+               h.cStatus != DB_STATUS_MARKDEL;
+    };
+    // The index holds every block not freed under its item, in file order.
+    if (table <= 0xFF && subtable <= 0xFF && HeaderIndexServes(GetFileSize(m_File))) {
+        auto it = m_HeaderKeys.find(HeaderKeyOf(table, key, subtable));
+        if (it == m_HeaderKeys.end()) return -1;
+        for (uint32_t loc : it->second) {
+            int at = FindHeaderIndex(loc);
+            if (at >= 0 && wanted(m_aHeaders[at])) return at;
+        }
+        return -1;
+    }
+    for (size_t i = 0; i < m_aHeaders.size(); ++i)
+        if (wanted(m_aHeaders[i])) return static_cast<int>(i);
+    return -1;
+}
+
 uint32_t CDbEngine::ReadRecord(uint32_t loc, bool locked, uint32_t* key, uint32_t* subkey,
                                uint8_t* subtable) {
     m_nRecordLength = 0;

@@ -97,6 +97,11 @@ bool CLanMessageList::WaitForLines(uint32_t ms) const {
     return m_arrived.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_lines.empty(); });
 }
 
+bool CLanMessageList::WaitForLinesMicroseconds(uint32_t us) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::microseconds(us), [this] { return !m_lines.empty(); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Framing
 

@@ -53,6 +53,8 @@ public:
     void Clear();
     // Waits until the list holds a line or `ms` milliseconds have passed; true when it holds one.
     bool WaitForLines(uint32_t ms) const;
+    // The same with the time in microseconds.
+    bool WaitForLinesMicroseconds(uint32_t us) const;
 
 private:
     mutable std::mutex m_mutex;

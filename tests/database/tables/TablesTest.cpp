@@ -263,6 +263,83 @@ TEST_F(TablesTest, PersonSortWritesOnlyWhenOutOfOrder)
     EXPECT_FALSE(db_->m_bDatabaseChanged);
 }
 
+// The order is the upper-cased last name followed by the first name, byte by byte: long names
+// that differ only in case, last names of different lengths, a key that is the start of
+// another, bytes above 127.
+TEST_F(TablesTest, PersonSortOrdersByUpperCasedLastThenFirstName)
+{
+    struct Case {
+        std::string firstLast, firstFirst, secondLast, secondFirst;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Anderson", "Zed", "anderson", "Zoe", false},
+        {"Montgomery", "bob", "MONTGOMERY", "Carl", false},
+        {"Abcdefghijklmnopq", "x", "aBCDEFGHIJKLMNOPr", "a", false},
+        {"Smithers", "Al", "Smith", "Zoe", false},
+        {"Smith", "Al", "Smithers", "Al", false},
+        {"Lee", "", "Lee", "Ann", false},
+        {"Zola", "A", "\xE9tienne", "B", false},
+        {"Smith", "Ann", "SMITH", "ANN", true},
+    };
+    auto freshDatabase = [&] {
+        db_ = std::make_unique<CDatabase>();
+        db_->SetUserAccessLevel(10);
+        std::filesystem::remove(DbPath());
+        CreateDatabase();
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.firstLast + "," + c.firstFirst + " / " + c.secondLast + "," + c.secondFirst;
+        // In order already: nothing is written.
+        freshDatabase();
+        CPerson* a = AddPerson(c.firstLast, c.firstFirst, 0);
+        CPerson* b = AddPerson(c.secondLast, c.secondFirst, 1);
+        db_->m_bDatabaseChanged = false;
+        db_->SortRecordsPerson();
+        EXPECT_FALSE(db_->m_bDatabaseChanged) << what;
+        EXPECT_EQ(Codes(TABLE_PERSON), (std::vector<uint32_t>{a->m_nCode, b->m_nCode})) << what;
+        // Added the other way round: sorted, unless the keys are equal.
+        freshDatabase();
+        b = AddPerson(c.secondLast, c.secondFirst, 0);
+        a = AddPerson(c.firstLast, c.firstFirst, 1);
+        db_->m_bDatabaseChanged = false;
+        db_->SortRecordsPerson();
+        EXPECT_EQ(db_->m_bDatabaseChanged, !c.equal) << what;
+        EXPECT_EQ(Codes(TABLE_PERSON), c.equal ? (std::vector<uint32_t>{b->m_nCode, a->m_nCode})
+                                               : (std::vector<uint32_t>{a->m_nCode, b->m_nCode}))
+            << what;
+    }
+}
+
+// Another user marked the item's block deleted (kept for merging) and saved it anew: the refresh
+// reads the block in use, and drops the item once no block of it is in use.
+TEST_F(TablesTest, RefreshItemReadsTheBlockInUse)
+{
+    CreateDatabase();
+    AddPerson("A", "a", 0);
+    CPerson* b = AddPerson("B", "b", 1);
+    AddPerson("C", "c", 2);
+    const uint32_t code = b->m_nCode;
+    const uint32_t oldLoc = (*db_->GetItemList(TABLE_PERSON))[1].nFileLoc;
+
+    ASSERT_NE(db_->DeleteRecord(oldLoc, 0, true), 0);
+    CPerson changed('C');
+    changed.CopyFrom(*b);
+    changed.m_sFirstName = "Bert";
+    const uint32_t newLoc = changed.SaveRecord(*db_);
+    ASSERT_NE(newLoc, LOC_NONE);
+    ASSERT_NE(newLoc, oldLoc);
+    db_->RefreshItem(TABLE_PERSON, code);
+    ASSERT_EQ(db_->FindItemIndex(TABLE_PERSON, code), 1);
+    EXPECT_EQ(b->m_sFirstName, "Bert");
+    EXPECT_EQ((*db_->GetItemList(TABLE_PERSON))[1].nFileLoc, newLoc);
+
+    ASSERT_NE(db_->DeleteRecord(newLoc, 1, true), 0);
+    db_->RefreshItem(TABLE_PERSON, code);
+    EXPECT_EQ(db_->FindItemIndex(TABLE_PERSON, code), -1);
+    EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 2u);
+}
+
 TEST_F(TablesTest, RefreshItemFollowsTheFile)
 {
     CreateDatabase();
