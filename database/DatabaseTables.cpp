@@ -225,9 +225,9 @@ int CDatabase::ReadBufferFromFileIntoMemory(const stDataHeader& header, void* it
     int result = 0;
     if (ReadRecord(header.nCurrLoc, true) > 0) {
         VisitTableItem(header.nTable, item, [&](auto& record) {
-            if (record.ReadRecord(*this) == 0) return;
-            result = 1;
-            if (repack == 1 && record.WriteRecord(*this) == 0) result = 0;
+            // With repack 1 only a record that packs again is taken.
+            if (repack == 1) result = ReadRecordThatRepacks(record, *this) != 0 ? 1 : 0;
+            else result = record.ReadRecord(*this) != 0 ? 1 : 0;
         });
     }
     if (DiagnosticLevel > 1)

@@ -14,6 +14,8 @@ bool CInterview::ReadRecord(CRecordReader& r)
     CInterview v;
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, v.m_cKind);
     GetDouble(r, v.m_dDate);
     GetUInt32(r, v.m_nField4);

@@ -20,6 +20,8 @@ bool CPaymentRecord::ReadRecord(CRecordReader& r)
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     GetByte(r, p.m_cType);
     GetString(r, p.m_sName);

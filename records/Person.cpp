@@ -28,6 +28,8 @@ bool CPerson::ReadRecord(CRecordReader& r)
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     GetByte(r, p.m_cType);
     GetByte(r, p.m_cSex);

@@ -35,6 +35,8 @@ bool CPurchaseRecord::ReadRecord(CRecordReader& r)
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     if (version >= 3)
         GetUInt32(r, p.m_nStatus);

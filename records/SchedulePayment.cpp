@@ -16,6 +16,8 @@ bool CSchedulePayment::ReadRecord(CRecordReader& r)
     CSchedulePayment p;
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, p.m_cKind);
     GetByte(r, p.m_cMethod);
     GetString(r, p.m_sMethodText);

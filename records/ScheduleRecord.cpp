@@ -27,6 +27,8 @@ bool CScheduleRecord::ReadRecord(CRecordReader& r)
     uint8_t version = 0;
     GetUInt32(r, s.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, s.m_nCode);
     GetUInt32(r, s.m_nTeacher);
     GetUInt32(r, s.m_nStudent);

@@ -12,6 +12,8 @@ bool CScheduleToken::ReadRecord(CRecordReader& r)
     CScheduleToken t;
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, t.m_cKind);
     GetByte(r, t.m_cState);
     GetDouble(r, t.m_dDate);
