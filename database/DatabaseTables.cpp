@@ -498,7 +498,8 @@ int CDatabase::TestTableSequence(uint8_t table, std::vector<stIndex>* index, int
         std::vector<uint32_t> codes;
         codes.reserve(index->size());
         for (const stIndex& e : *index) codes.push_back(e.nCode);
-        std::sort(codes.begin(), codes.end());
+        // Codes are mostly given in rising order, as the display order keeps them.
+        if (!std::is_sorted(codes.begin(), codes.end())) std::sort(codes.begin(), codes.end());
         for (size_t k = 1; k < codes.size(); ++k)
             if (codes[k] == codes[k - 1] && (repeated.empty() || repeated.back() != codes[k]))
                 repeated.push_back(codes[k]);

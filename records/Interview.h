@@ -7,8 +7,9 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CInterview {
+class CInterview : public CPooledRecord<CInterview> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 

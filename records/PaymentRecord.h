@@ -6,8 +6,9 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPaymentRecord {
+class CPaymentRecord : public CPooledRecord<CPaymentRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 

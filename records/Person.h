@@ -9,8 +9,9 @@
 #include "common/DateTime.h"
 #include "records/Interview.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPerson {
+class CPerson : public CPooledRecord<CPerson> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 4;
 

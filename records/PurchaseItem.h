@@ -6,9 +6,10 @@
 #include <string>
 
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 #include "records/ScheduleToken.h"
 
-class CPurchaseItem {
+class CPurchaseItem : public CPooledRecord<CPurchaseItem> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 

@@ -9,9 +9,10 @@
 #include "common/DateTime.h"
 #include "records/PurchaseItem.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 #include "records/SchedulePayment.h"
 
-class CPurchaseRecord {
+class CPurchaseRecord : public CPooledRecord<CPurchaseRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 7;
     static constexpr int32_t STATUS_ACTIVE = -1;

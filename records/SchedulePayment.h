@@ -7,8 +7,9 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CSchedulePayment {
+class CSchedulePayment : public CPooledRecord<CSchedulePayment> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 

@@ -9,8 +9,9 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CScheduleRecord {
+class CScheduleRecord : public CPooledRecord<CScheduleRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 5;
 

@@ -7,10 +7,11 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
 class CPurchaseItem;
 
-class CScheduleToken {
+class CScheduleToken : public CPooledRecord<CScheduleToken> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 
