@@ -9,9 +9,14 @@ CInterview::CInterview()
 {
 }
 
+CInterview::CInterview(RecordToRead)
+    : m_dDate(0.0), m_dStamp1Date(0.0), m_cStamp1User(0), m_dStamp2Date(0.0), m_cStamp2User(0)
+{
+}
+
 bool CInterview::ReadRecord(CRecordReader& r)
 {
-    CInterview v;
+    CInterview v{RecordToRead{}};
     uint8_t version = 0;
     GetByte(r, version);
     if (version != CURRENT_VERSION)

@@ -14,6 +14,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CInterview();
+    // For reading a stored record into (see RecordToRead).
+    explicit CInterview(RecordToRead);
     virtual ~CInterview() = default;
     CInterview(CInterview&&) = default;
     CInterview& operator=(CInterview&&) = default;

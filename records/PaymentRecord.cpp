@@ -9,6 +9,11 @@ CPaymentRecord::CPaymentRecord()
 {
 }
 
+CPaymentRecord::CPaymentRecord(RecordToRead)
+    : m_dDate(0.0), m_cStamp1User(0), m_dStamp1Date(0.0), m_cStamp2User(0), m_dStamp2Date(0.0)
+{
+}
+
 uint32_t CPaymentRecord::ReadRecord(IRecordStore& store)
 {
     return ReadRecordFromStore(*this, store);
@@ -16,7 +21,7 @@ uint32_t CPaymentRecord::ReadRecord(IRecordStore& store)
 
 bool CPaymentRecord::ReadRecord(CRecordReader& r)
 {
-    CPaymentRecord p;
+    CPaymentRecord p{RecordToRead{}};
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);

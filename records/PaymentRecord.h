@@ -13,6 +13,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CPaymentRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CPaymentRecord(RecordToRead);
     virtual ~CPaymentRecord() = default;
     CPaymentRecord(CPaymentRecord&&) = default;
     CPaymentRecord& operator=(CPaymentRecord&&) = default;

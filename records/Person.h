@@ -16,6 +16,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 4;
 
     explicit CPerson(char type = 0);
+    // For reading a stored record into (see RecordToRead).
+    CPerson(RecordToRead, char type);
     virtual ~CPerson() = default;
     CPerson(CPerson&&) = default;
     CPerson& operator=(CPerson&&) = default;

@@ -14,6 +14,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 
     CPurchaseItem() = default;
+    // For reading a stored record into (see RecordToRead).
+    explicit CPurchaseItem(RecordToRead) {}
     virtual ~CPurchaseItem() = default;
     CPurchaseItem(CPurchaseItem&&) = default;
     CPurchaseItem& operator=(CPurchaseItem&&) = default;

@@ -19,6 +19,8 @@ public:
     static constexpr int32_t STATUS_CANCELLED = -2;
 
     CPurchaseRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CPurchaseRecord(RecordToRead);
     virtual ~CPurchaseRecord() = default;
     CPurchaseRecord(CPurchaseRecord&&) = default;
     CPurchaseRecord& operator=(CPurchaseRecord&&) = default;

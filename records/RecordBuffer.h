@@ -366,6 +366,10 @@ void SetStampUserCode(uint8_t code);
 // the user, and nothing is written. Gives the store's result or RECORD_WRITE_FAILED.
 uint32_t StorePackedRecord(IRecordStore& store, const CRecordWriter& w, uint32_t table, uint32_t key);
 
+// Tag of the constructors that make an object only to read a stored record into: the dates and
+// stamps, which every reading sets, are not taken from the clock first.
+struct RecordToRead {};
+
 // Owned lists of sub-records (a person's interviews, a purchase's items and payments, an item's
 // tokens). The containing record owns each element; a list is read whole or not at all.
 template <class T>
@@ -420,7 +424,7 @@ bool GetOwnedList(CRecordReader& r, OwnedList<T>& list, uint32_t minSize)
     OwnedList<T> items;
     items.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-        auto item = std::make_unique<T>();
+        auto item = std::make_unique<T>(RecordToRead{});
         if (!item->ReadRecord(r))
             return false;
         items.push_back(std::move(item));

@@ -14,6 +14,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CSchedulePayment();
+    // For reading a stored record into (see RecordToRead).
+    explicit CSchedulePayment(RecordToRead);
     virtual ~CSchedulePayment() = default;
     CSchedulePayment(CSchedulePayment&&) = default;
     CSchedulePayment& operator=(CSchedulePayment&&) = default;

@@ -16,6 +16,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 5;
 
     CScheduleRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CScheduleRecord(RecordToRead);
     virtual ~CScheduleRecord() = default;
     CScheduleRecord(CScheduleRecord&&) = default;
     CScheduleRecord& operator=(CScheduleRecord&&) = default;

@@ -16,6 +16,8 @@ public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 
     CScheduleToken();
+    // For reading a stored record into (see RecordToRead).
+    explicit CScheduleToken(RecordToRead);
     virtual ~CScheduleToken() = default;
     CScheduleToken(CScheduleToken&&) = default;
     CScheduleToken& operator=(CScheduleToken&&) = default;
