@@ -43,24 +43,32 @@ void* CRecordPool::Allocate()
     if (m_pFree != nullptr) {
         FreeSlot* slot = m_pFree;
         m_pFree = slot->next;
+        ++m_nLive;
         Unlock();
         return slot;
     }
     if (static_cast<size_t>(m_pBlockEnd - m_pUnused) < m_nSlotSize) {
-        // Blocks come from plain new, aligned for any record; they are never given back.
+        // The next block kept, else a new one from plain new (aligned for any record); blocks
+        // are never given back.
         const size_t bytes = std::max(kRecordPoolBlockBytes, m_nSlotSize);
-        char* block = nullptr;
-        try {
-            block = static_cast<char*>(::operator new(bytes));
-        } catch (...) {
-            Unlock();
-            throw;
+        if (!m_aBlocks.empty() && m_pUnused != nullptr && m_nBlock + 1 < m_aBlocks.size()) {
+            ++m_nBlock;
+        } else {
+            try {
+                m_aBlocks.reserve(m_aBlocks.size() + 1);
+                m_aBlocks.push_back(static_cast<char*>(::operator new(bytes)));
+            } catch (...) {
+                Unlock();
+                throw;
+            }
+            m_nBlock = m_aBlocks.size() - 1;
         }
-        m_pUnused = block;
-        m_pBlockEnd = block + bytes / m_nSlotSize * m_nSlotSize;
+        m_pUnused = m_aBlocks[m_nBlock];
+        m_pBlockEnd = m_pUnused + bytes / m_nSlotSize * m_nSlotSize;
     }
     void* slot = m_pUnused;
     m_pUnused += m_nSlotSize;
+    ++m_nLive;
     Unlock();
     return slot;
 }
@@ -68,9 +76,17 @@ void* CRecordPool::Allocate()
 void CRecordPool::Release(void* slot) noexcept
 {
     Lock();
-    auto* freed = static_cast<FreeSlot*>(slot);
-    freed->next = m_pFree;
-    m_pFree = freed;
+    if (--m_nLive == 0 && !m_aBlocks.empty()) {
+        m_pFree = nullptr;
+        m_nBlock = 0;
+        m_pUnused = m_aBlocks[0];
+        const size_t bytes = std::max(kRecordPoolBlockBytes, m_nSlotSize);
+        m_pBlockEnd = m_pUnused + bytes / m_nSlotSize * m_nSlotSize;
+    } else {
+        auto* freed = static_cast<FreeSlot*>(slot);
+        freed->next = m_pFree;
+        m_pFree = freed;
+    }
     Unlock();
 }
 

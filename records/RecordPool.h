@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 class CRecordPool {
 public:
@@ -33,10 +34,17 @@ private:
     std::atomic<bool> m_bLocked{false};
     const size_t m_nSlotSize;
     const size_t m_nSize;
+    // Taken from first; when it is empty, slots are cut from the blocks in address order.
     FreeSlot* m_pFree = nullptr;
-    // The part of the newest block not handed out yet.
+    std::vector<char*> m_aBlocks;
+    // The block slots are cut from, and the part of it not handed out yet.
+    size_t m_nBlock = 0;
     char* m_pUnused = nullptr;
     char* m_pBlockEnd = nullptr;
+    // Slots handed out and not released. When none is left, the free list is dropped and slots
+    // are cut from the first block again, so that the objects of the next load lie in the order
+    // they are made.
+    size_t m_nLive = 0;
 };
 
 // Gives class T an operator new and delete that use T's pool. An object of a class derived from
