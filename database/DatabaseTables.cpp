@@ -263,9 +263,9 @@ int CDatabase::ReadBufferFromFileIntoMemory(const stDataHeader& header, void* it
     int result = 0;
     if (ReadRecord(header.nCurrLoc, true) > 0) {
         VisitTableItem(header.nTable, item, [&](auto& record) {
-            if (record.ReadRecord(*this) == 0) return;
-            result = 1;
-            if (repack == 1 && record.WriteRecord(*this) == 0) result = 0;
+            // With repack 1 only a record that packs again is taken.
+            if (repack == 1) result = ReadRecordThatRepacks(record, *this) != 0 ? 1 : 0;
+            else result = record.ReadRecord(*this) != 0 ? 1 : 0;
         });
     }
     if (DiagnosticLevel > 1)
@@ -531,7 +531,8 @@ int CDatabase::TestTableSequence(uint8_t table, std::vector<stIndex>* index, int
         std::vector<uint32_t> codes;
         codes.reserve(index->size());
         for (const stIndex& e : *index) codes.push_back(e.nCode);
-        std::sort(codes.begin(), codes.end());
+        // Codes are mostly given in rising order, as the display order keeps them.
+        if (!std::is_sorted(codes.begin(), codes.end())) std::sort(codes.begin(), codes.end());
         for (size_t k = 1; k < codes.size(); ++k)
             if (codes[k] == codes[k - 1] && (repeated.empty() || repeated.back() != codes[k]))
                 repeated.push_back(codes[k]);

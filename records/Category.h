@@ -7,8 +7,9 @@
 #include <string>
 
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CCategory {
+class CCategory : public CPooledRecord<CCategory> {
 public:
     explicit CCategory(char type = 0);
     virtual ~CCategory() = default;

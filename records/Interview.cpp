@@ -9,11 +9,18 @@ CInterview::CInterview()
 {
 }
 
+CInterview::CInterview(RecordToRead)
+    : m_dDate(0.0), m_dStamp1Date(0.0), m_cStamp1User(0), m_dStamp2Date(0.0), m_cStamp2User(0)
+{
+}
+
 bool CInterview::ReadRecord(CRecordReader& r)
 {
-    CInterview v;
+    CInterview v{RecordToRead{}};
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, v.m_cKind);
     GetDouble(r, v.m_dDate);
     GetUInt32(r, v.m_nField4);

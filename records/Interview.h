@@ -7,12 +7,15 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CInterview {
+class CInterview : public CPooledRecord<CInterview> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CInterview();
+    // For reading a stored record into (see RecordToRead).
+    explicit CInterview(RecordToRead);
     virtual ~CInterview() = default;
     CInterview(CInterview&&) = default;
     CInterview& operator=(CInterview&&) = default;

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPackageRecord {
+class CPackageRecord : public CPooledRecord<CPackageRecord> {
 public:
     CPackageRecord() = default;
     virtual ~CPackageRecord() = default;

@@ -9,6 +9,11 @@ CPaymentRecord::CPaymentRecord()
 {
 }
 
+CPaymentRecord::CPaymentRecord(RecordToRead)
+    : m_dDate(0.0), m_cStamp1User(0), m_dStamp1Date(0.0), m_cStamp2User(0), m_dStamp2Date(0.0)
+{
+}
+
 uint32_t CPaymentRecord::ReadRecord(IRecordStore& store)
 {
     return ReadRecordFromStore(*this, store);
@@ -16,10 +21,12 @@ uint32_t CPaymentRecord::ReadRecord(IRecordStore& store)
 
 bool CPaymentRecord::ReadRecord(CRecordReader& r)
 {
-    CPaymentRecord p;
+    CPaymentRecord p{RecordToRead{}};
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     GetByte(r, p.m_cType);
     GetString(r, p.m_sName);

@@ -6,12 +6,15 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPaymentRecord {
+class CPaymentRecord : public CPooledRecord<CPaymentRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CPaymentRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CPaymentRecord(RecordToRead);
     virtual ~CPaymentRecord() = default;
     CPaymentRecord(CPaymentRecord&&) = default;
     CPaymentRecord& operator=(CPaymentRecord&&) = default;

@@ -17,6 +17,11 @@ CPerson::CPerson(char type)
 {
 }
 
+CPerson::CPerson(RecordToRead, char type)
+    : m_cType(type), m_dStamp1Date(0.0), m_cStamp1User(0), m_dStamp2Date(0.0), m_cStamp2User(0)
+{
+}
+
 uint32_t CPerson::ReadRecord(IRecordStore& store)
 {
     return ReadRecordFromStore(*this, store);
@@ -24,10 +29,12 @@ uint32_t CPerson::ReadRecord(IRecordStore& store)
 
 bool CPerson::ReadRecord(CRecordReader& r)
 {
-    CPerson p(m_cType);
+    CPerson p(RecordToRead{}, m_cType);
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     GetByte(r, p.m_cType);
     GetByte(r, p.m_cSex);

@@ -9,12 +9,15 @@
 #include "common/DateTime.h"
 #include "records/Interview.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPerson {
+class CPerson : public CPooledRecord<CPerson> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 4;
 
     explicit CPerson(char type = 0);
+    // For reading a stored record into (see RecordToRead).
+    CPerson(RecordToRead, char type);
     virtual ~CPerson() = default;
     CPerson(CPerson&&) = default;
     CPerson& operator=(CPerson&&) = default;

@@ -11,6 +11,8 @@ bool CPriceListItem::ReadRecord(CRecordReader& r)
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     GetByte(r, p.m_cKind);
     GetString(r, p.m_sName);

@@ -7,8 +7,9 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CPriceListItem {
+class CPriceListItem : public CPooledRecord<CPriceListItem> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 

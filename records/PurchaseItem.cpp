@@ -12,6 +12,8 @@ bool CPurchaseItem::ReadRecord(CRecordReader& r)
     CPurchaseItem p;
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nPriceListCode);
     GetString(r, p.m_sName);
     if (version >= 1)

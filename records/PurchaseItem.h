@@ -6,13 +6,16 @@
 #include <string>
 
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 #include "records/ScheduleToken.h"
 
-class CPurchaseItem {
+class CPurchaseItem : public CPooledRecord<CPurchaseItem> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 
     CPurchaseItem() = default;
+    // For reading a stored record into (see RecordToRead).
+    explicit CPurchaseItem(RecordToRead) {}
     virtual ~CPurchaseItem() = default;
     CPurchaseItem(CPurchaseItem&&) = default;
     CPurchaseItem& operator=(CPurchaseItem&&) = default;

@@ -24,6 +24,11 @@ CPurchaseRecord::CPurchaseRecord()
 {
 }
 
+CPurchaseRecord::CPurchaseRecord(RecordToRead)
+    : m_dDate(0.0), m_dStartDate(0.0), m_dStamp1Date(0.0), m_cStamp1User(0), m_dStamp2Date(0.0), m_cStamp2User(0)
+{
+}
+
 uint32_t CPurchaseRecord::ReadRecord(IRecordStore& store)
 {
     return ReadRecordFromStore(*this, store);
@@ -31,10 +36,12 @@ uint32_t CPurchaseRecord::ReadRecord(IRecordStore& store)
 
 bool CPurchaseRecord::ReadRecord(CRecordReader& r)
 {
-    CPurchaseRecord p;
+    CPurchaseRecord p{RecordToRead{}};
     uint8_t version = 0;
     GetUInt32(r, p.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, p.m_nCode);
     if (version >= 3)
         GetUInt32(r, p.m_nStatus);

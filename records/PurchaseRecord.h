@@ -9,15 +9,18 @@
 #include "common/DateTime.h"
 #include "records/PurchaseItem.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 #include "records/SchedulePayment.h"
 
-class CPurchaseRecord {
+class CPurchaseRecord : public CPooledRecord<CPurchaseRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 7;
     static constexpr int32_t STATUS_ACTIVE = -1;
     static constexpr int32_t STATUS_CANCELLED = -2;
 
     CPurchaseRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CPurchaseRecord(RecordToRead);
     virtual ~CPurchaseRecord() = default;
     CPurchaseRecord(CPurchaseRecord&&) = default;
     CPurchaseRecord& operator=(CPurchaseRecord&&) = default;

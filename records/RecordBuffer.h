@@ -95,12 +95,35 @@ public:
     bool CheckCount(uint32_t count, uint32_t minElementSize);
     void Fail() { m_bFailed = true; }
 
+    // What packing the fields read so far again would give, kept as they are read, so that a
+    // load can tell that a record packs again without packing it. A string read with `chars`
+    // characters from `storedLength` bytes is written back as chars + 1 bytes; one too long to
+    // store, or a record or sub-record of another version than the writer's (whose field list
+    // differs), makes the repacked length unknown.
+    void NoteString(uint32_t storedLength, size_t chars)
+    {
+        if (chars >= MAX_STORED_STRING_LENGTH)
+            m_bRepackUnknown = true;
+        m_nRepackGrowth += static_cast<int64_t>(chars) + 1 - storedLength;
+    }
+    void NoteOtherVersion() { m_bRepackUnknown = true; }
+    // Bytes the fields read so far take when packed again; meaningful while IsRepackKnown.
+    int64_t GetRepackedLength() const { return static_cast<int64_t>(m_nPosition) + m_nRepackGrowth; }
+    bool IsRepackKnown() const { return !m_bRepackUnknown; }
+    // The fields read pack again into one record: known from the reading, without packing.
+    bool IsKnownToRepack() const
+    {
+        return !m_bFailed && !m_bRepackUnknown && GetRepackedLength() <= MAX_RECORD_DATA_LENGTH;
+    }
+
 private:
     const uint8_t* m_pData;
     uint32_t m_nLength;
     uint32_t m_nPosition = 0;
     bool m_bFailed = false;
     bool m_bWholeRecord = false;
+    bool m_bRepackUnknown = false;
+    int64_t m_nRepackGrowth = 0;
 };
 
 // Writing cursor over the store's buffer.
@@ -299,11 +322,13 @@ inline bool GetString(CRecordReader& r, std::string& field)
     if (!p)
         return false;
     if (length < 2) {
+        r.NoteString(length, 0);
         field.clear();
         return true;
     }
     const void* nul = std::memchr(p, 0, length);
     const size_t chars = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - p) : length;
+    r.NoteString(length, chars);
     field.assign(reinterpret_cast<const char*>(p), chars);
     return true;
 }
@@ -340,6 +365,10 @@ void SetStampUserCode(uint8_t code);
 // Hands a packed record to the store: a writer that failed is refused with its message shown to
 // the user, and nothing is written. Gives the store's result or RECORD_WRITE_FAILED.
 uint32_t StorePackedRecord(IRecordStore& store, const CRecordWriter& w, uint32_t table, uint32_t key);
+
+// Tag of the constructors that make an object only to read a stored record into: the dates and
+// stamps, which every reading sets, are not taken from the clock first.
+struct RecordToRead {};
 
 // Owned lists of sub-records (a person's interviews, a purchase's items and payments, an item's
 // tokens). The containing record owns each element; a list is read whole or not at all.
@@ -395,7 +424,7 @@ bool GetOwnedList(CRecordReader& r, OwnedList<T>& list, uint32_t minSize)
     OwnedList<T> items;
     items.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-        auto item = std::make_unique<T>();
+        auto item = std::make_unique<T>(RecordToRead{});
         if (!item->ReadRecord(r))
             return false;
         items.push_back(std::move(item));
@@ -410,6 +439,21 @@ uint32_t ReadRecordFromStore(R& record, IRecordStore& store)
 {
     CRecordReader r(store);
     return record.ReadRecord(r) ? r.GetPosition() : 0;
+}
+
+// A record read from the store whole, that also packs again (a load keeps only records that
+// would save): a record whose reading shows that it packs again is not packed. Gives the bytes
+// read, or 0 when the record is damaged or does not pack again; the store's buffer may then hold
+// the record packed again.
+template <class R>
+uint32_t ReadRecordThatRepacks(R& record, IRecordStore& store)
+{
+    CRecordReader r(store);
+    if (!record.ReadRecord(r) || r.GetPosition() == 0)
+        return 0;
+    if (!r.IsKnownToRepack() && record.WriteRecord(store) == 0)
+        return 0;
+    return r.GetPosition();
 }
 
 template <class R>

@@ -11,11 +11,18 @@ CSchedulePayment::CSchedulePayment()
 {
 }
 
+CSchedulePayment::CSchedulePayment(RecordToRead)
+    : m_dDate(0.0), m_cStamp1User(0), m_dStamp1Date(0.0), m_cStamp2User(0), m_dStamp2Date(0.0)
+{
+}
+
 bool CSchedulePayment::ReadRecord(CRecordReader& r)
 {
-    CSchedulePayment p;
+    CSchedulePayment p{RecordToRead{}};
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, p.m_cKind);
     GetByte(r, p.m_cMethod);
     GetString(r, p.m_sMethodText);

@@ -7,12 +7,15 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CSchedulePayment {
+class CSchedulePayment : public CPooledRecord<CSchedulePayment> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 3;
 
     CSchedulePayment();
+    // For reading a stored record into (see RecordToRead).
+    explicit CSchedulePayment(RecordToRead);
     virtual ~CSchedulePayment() = default;
     CSchedulePayment(CSchedulePayment&&) = default;
     CSchedulePayment& operator=(CSchedulePayment&&) = default;

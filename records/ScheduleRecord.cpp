@@ -16,6 +16,11 @@ CScheduleRecord::CScheduleRecord()
 {
 }
 
+CScheduleRecord::CScheduleRecord(RecordToRead)
+    : m_cStamp1User(0), m_dStamp1Date(0.0), m_cStamp2User(0), m_dStamp2Date(0.0)
+{
+}
+
 uint32_t CScheduleRecord::ReadRecord(IRecordStore& store)
 {
     return ReadRecordFromStore(*this, store);
@@ -23,10 +28,12 @@ uint32_t CScheduleRecord::ReadRecord(IRecordStore& store)
 
 bool CScheduleRecord::ReadRecord(CRecordReader& r)
 {
-    CScheduleRecord s;
+    CScheduleRecord s{RecordToRead{}};
     uint8_t version = 0;
     GetUInt32(r, s.m_nSequence);
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetUInt32(r, s.m_nCode);
     GetUInt32(r, s.m_nTeacher);
     GetUInt32(r, s.m_nStudent);

@@ -9,12 +9,15 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
-class CScheduleRecord {
+class CScheduleRecord : public CPooledRecord<CScheduleRecord> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 5;
 
     CScheduleRecord();
+    // For reading a stored record into (see RecordToRead).
+    explicit CScheduleRecord(RecordToRead);
     virtual ~CScheduleRecord() = default;
     CScheduleRecord(CScheduleRecord&&) = default;
     CScheduleRecord& operator=(CScheduleRecord&&) = default;

@@ -7,11 +7,18 @@ CScheduleToken::CScheduleToken() : m_cStampUser(GetStampUserCode()), m_dStampDat
 {
 }
 
+CScheduleToken::CScheduleToken(RecordToRead)
+    : m_cStampUser(0), m_dStampDate(0.0)
+{
+}
+
 bool CScheduleToken::ReadRecord(CRecordReader& r)
 {
-    CScheduleToken t;
+    CScheduleToken t{RecordToRead{}};
     uint8_t version = 0;
     GetByte(r, version);
+    if (version != CURRENT_VERSION)
+        r.NoteOtherVersion();
     GetByte(r, t.m_cKind);
     GetByte(r, t.m_cState);
     GetDouble(r, t.m_dDate);

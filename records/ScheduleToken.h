@@ -7,14 +7,17 @@
 
 #include "common/DateTime.h"
 #include "records/RecordBuffer.h"
+#include "records/RecordPool.h"
 
 class CPurchaseItem;
 
-class CScheduleToken {
+class CScheduleToken : public CPooledRecord<CScheduleToken> {
 public:
     static constexpr uint8_t CURRENT_VERSION = 2;
 
     CScheduleToken();
+    // For reading a stored record into (see RecordToRead).
+    explicit CScheduleToken(RecordToRead);
     virtual ~CScheduleToken() = default;
     CScheduleToken(CScheduleToken&&) = default;
     CScheduleToken& operator=(CScheduleToken&&) = default;
