@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/Backup.h"
+#include "database/RecordDecodeBatch.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
 #include "common/Diagnostic.h"
@@ -297,38 +298,101 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     std::vector<uint32_t> failedLocs;
     uint32_t failed = 0;
     const uint32_t fileSize = GetFileSize(GetFile());
+    // The text the caller shows should this record's load throw, made only then.
+    auto recordError = [&](uint32_t i, const stDataHeader& h) {
+        return Format("Error loading record %u, %s, key %u, file location %u", i, GetTableName(h.nTable).c_str(),
+                      h.nKey, h.nCurrLoc);
+    };
+    auto noteFailure = [&](uint32_t i, const stDataHeader& h) {
+        errorText = recordError(i, h);
+        if (h.nTable >= 1 && h.nTable <= DB_NUM_TABLES) ++failedPerTable[h.nTable];
+        ++failed;
+        failedLocs.push_back(h.nCurrLoc);
+        if (DiagnosticLevel > 0) WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
+        if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
+    };
+    // The item records get their objects here in file order, are read side by side from the bytes
+    // the read-ahead holds once every record is through, and go into their indexes in file order.
+    // A trace of every record reads each in place.
+    CRecordDecodeBatch batch;
+    std::vector<uint32_t> batchRecords;
+    const uint64_t heldGeneration = ReadAheadGeneration();
+    auto dropBatch = [&] {
+        for (const CRecordDecodeBatch::Job& job : batch.Jobs()) DeleteItemPointer(job.table, job.item);
+        batch.Jobs().clear();
+    };
+    auto heldBlock = [&](uint32_t loc) -> const uint8_t* {
+        const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
+        if (block == nullptr) return nullptr;
+        stDataHeader held;
+        held.Unpack(block);
+        return HeldReadAhead(loc, DB_HEADER_LEN + held.nDataLen);
+    };
     CProgressPace pace;
     for (uint32_t i = 0; i < count; ++i) {
         stDataHeader h = headers[i];
-        // The text the caller shows should this record's load throw, made only then.
-        auto recordError = [&] {
-            return Format("Error loading record %u, %s, key %u, file location %u", i, GetTableName(h.nTable).c_str(),
-                          h.nKey, h.nCurrLoc);
-        };
         try {
             if (waitBox) {
                 if (DiagnosticLevel > 1) waitBox->SetMessage(Format("Please wait, loading record %i", static_cast<int>(i)));
                 if (pace.Due(i + 1, count)) waitBox->SetProgress(static_cast<int>(i + 1));
-                if (waitBox->m_bCancelled) return false;
+                if (waitBox->m_bCancelled) {
+                    dropBatch();
+                    return false;
+                }
             }
             if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
-                if (!ReadDataItemIntoMemory(h, 1)) {
-                    errorText = recordError();
-                    if (h.nTable >= 1 && h.nTable <= DB_NUM_TABLES) ++failedPerTable[h.nTable];
-                    ++failed;
-                    failedLocs.push_back(h.nCurrLoc);
-                    if (DiagnosticLevel > 0)
-                        WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
-                    if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
+                void* item = nullptr;
+                if (DiagnosticLevel <= 1 && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
+                    try {
+                        item = GetNewItemPointer(h.nTable, nullptr);
+                    } catch (...) {
+                        item = nullptr;
+                    }
+                    if (item == nullptr) {
+                        noteFailure(i, h);
+                    } else {
+                        batch.Add(heldBlock(h.nCurrLoc), h.nTable, item);
+                        batchRecords.push_back(i);
+                    }
+                } else if (!ReadDataItemIntoMemory(h, 1)) {
+                    noteFailure(i, h);
                 }
             }
             if (h.nNextLoc == LOC_NONE) break;
             if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
         } catch (...) {
-            errorText = recordError();
+            dropBatch();
+            errorText = recordError(i, h);
             throw;
         }
     }
+    if (ReadAheadGeneration() != heldGeneration) batch.DropBlocks();
+    batch.Run(batch.Threads());
+    for (size_t k = 0; k < batch.Jobs().size(); ++k) {
+        CRecordDecodeBatch::Job& job = batch.Jobs()[k];
+        const uint32_t i = batchRecords[k];
+        const stDataHeader& h = headers[i];
+        bool read = job.decoded;
+        if (!read) {
+            try {
+                read = ReadBufferFromFileIntoMemory(h, job.item, 1) != 0;
+            } catch (...) {
+                read = false;
+            }
+        }
+        if (read) {
+            try {
+                AddItemToIndex(h.nTable, job.item, h.nCurrLoc, 0xFFFFFFFE);
+            } catch (...) {
+                noteFailure(i, h);
+            }
+        } else {
+            DeleteItemPointer(h.nTable, job.item);
+            noteFailure(i, h);
+        }
+        job.item = nullptr;
+    }
+    batch.Jobs().clear();
     readAhead.reset();
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;

@@ -23,6 +23,10 @@ constexpr int kPresenceTries = 200;
 constexpr uint32_t kPresenceTryPauseMs = 50;
 // One stretch of a read-ahead.
 constexpr uint32_t kReadAheadBytes = 1 << 20;
+// A read-ahead keeps every stretch of a file up to this size, so that a second pass over it (the
+// load's, after its pass over the headers) reads nothing again; a larger file is read a stretch
+// at a time.
+constexpr uint32_t kReadAheadHeldBytes = 256u << 20;
 // New database files: readable and writable by owner and group only.
 constexpr unsigned kNewDatabaseMode = 0660;
 
@@ -204,21 +208,48 @@ void CDbEngine::EndReadAhead() {
 bool CDbEngine::ReadFromReadAhead(uint32_t loc, void* buffer, uint32_t length) {
     const uint64_t end = static_cast<uint64_t>(loc) + length;
     if (length > kReadAheadBytes) return false;
-    if (loc < m_nReadAheadLoc || end > m_nReadAheadLoc + static_cast<uint64_t>(m_aReadAhead.size())) {
-        m_aReadAhead.clear();
+    uint64_t heldEnd = m_nReadAheadLoc + static_cast<uint64_t>(m_aReadAhead.size());
+    if (loc < m_nReadAheadLoc || end > heldEnd) {
         // Checked for each stretch: a copy that opened the file since takes part in the reads.
-        if (!IsOnlyUserOnFile()) return false;
-        uint32_t size = GetFileSize(m_File);
-        if (size == LOC_NONE || end > size) return false;
-        const auto stretch = static_cast<uint32_t>(std::min<uint64_t>(kReadAheadBytes, size - loc));
-        if (ReadFileBlockNoLock(m_File, loc, m_aReadAhead.Prepare(stretch), stretch) != stretch) {
+        if (!IsOnlyUserOnFile()) {
             m_aReadAhead.clear();
             return false;
         }
-        m_nReadAheadLoc = loc;
+        uint32_t size = GetFileSize(m_File);
+        if (size == LOC_NONE || end > size) {
+            m_aReadAhead.clear();
+            return false;
+        }
+        // A read that goes on within or shortly after the held bytes adds the next stretch to them
+        // (the bytes between included) while there is room; any other starts anew at its location.
+        const bool extend = m_aReadAhead.size() > 0 && loc >= m_nReadAheadLoc &&
+                            (loc <= heldEnd || loc - heldEnd <= kReadAheadBytes) &&
+                            size - m_nReadAheadLoc <= m_aReadAhead.capacity();
+        if (!extend) {
+            const uint32_t rest = size - loc;
+            m_aReadAhead.Prepare(rest <= kReadAheadHeldBytes ? rest : kReadAheadBytes);
+            m_nReadAheadLoc = loc;
+            heldEnd = loc;
+        }
+        const uint64_t room = m_nReadAheadLoc + static_cast<uint64_t>(m_aReadAhead.capacity()) - heldEnd;
+        const auto stretch = static_cast<uint32_t>(
+            std::min<uint64_t>({std::max<uint64_t>(kReadAheadBytes, end - heldEnd), size - heldEnd, room}));
+        if (ReadFileBlockNoLock(m_File, static_cast<uint32_t>(heldEnd), m_aReadAhead.End(), stretch) != stretch) {
+            m_aReadAhead.clear();
+            return false;
+        }
+        m_aReadAhead.Grow(stretch);
     }
     std::memcpy(buffer, m_aReadAhead.data() + (loc - m_nReadAheadLoc), length);
     return true;
+}
+
+const uint8_t* CDbEngine::HeldReadAhead(uint32_t loc, uint32_t length) const {
+    const uint64_t end = static_cast<uint64_t>(loc) + length;
+    if (m_nReadAheadDepth == 0 || loc < m_nReadAheadLoc ||
+        end > m_nReadAheadLoc + static_cast<uint64_t>(m_aReadAhead.size()))
+        return nullptr;
+    return m_aReadAhead.data() + (loc - m_nReadAheadLoc);
 }
 
 uint32_t CDbEngine::ReadDbBlock(uint32_t loc, void* buffer, uint32_t length, bool locked) {

@@ -93,6 +93,10 @@ public:
     // any write of this copy drops what was read. Scopes nest.
     void BeginReadAhead();
     void EndReadAhead();
+    // The bytes [loc, loc + length) as the read-ahead holds them, or null when it does not hold
+    // them all. They stay valid while ReadAheadGeneration is unchanged and the scope lasts.
+    const uint8_t* HeldReadAhead(uint32_t loc, uint32_t length) const;
+    uint64_t ReadAheadGeneration() const { return m_aReadAhead.generation(); }
     class ReadAheadScope {
     public:
         explicit ReadAheadScope(CDbEngine& engine) : m_engine(engine) { m_engine.BeginReadAhead(); }
@@ -484,32 +488,45 @@ protected:
     // What BeginReadAhead's scope has read: the bytes from m_nReadAheadLoc on.
     int m_nReadAheadDepth = 0;
     uint32_t m_nReadAheadLoc = 0;
-    // Its storage lasts the scope and is not cleared before each stretch is read into it.
+    // Its storage lasts the scope and is not cleared before each stretch is read into it. Bytes
+    // once held stay at their address until the held bytes are dropped (clear), which changes the
+    // generation.
     class ReadAheadBytes {
     public:
-        void clear() { m_nSize = 0; }
-        void release()
+        void clear()
         {
             m_nSize = 0;
+            ++m_nGeneration;
+        }
+        void release()
+        {
+            clear();
             m_pStore.reset();
+            m_nCapacity = 0;
         }
         size_t size() const { return m_nSize; }
+        size_t capacity() const { return m_nCapacity; }
+        uint64_t generation() const { return m_nGeneration; }
         const uint8_t* data() const { return m_pStore.get(); }
-        // Room for n bytes, their contents undefined until read.
+        // Drops what is held and gives room for n bytes, their contents undefined until read.
         uint8_t* Prepare(uint32_t n)
         {
+            clear();
             if (!m_pStore || n > m_nCapacity) {
                 m_pStore.reset(new uint8_t[n]);
                 m_nCapacity = n;
             }
-            m_nSize = n;
             return m_pStore.get();
         }
+        // The room after the held bytes; Grow(n) then holds n more of it.
+        uint8_t* End() { return m_pStore.get() + m_nSize; }
+        void Grow(uint32_t n) { m_nSize += n; }
 
     private:
         std::unique_ptr<uint8_t[]> m_pStore;
         uint32_t m_nCapacity = 0;
         uint32_t m_nSize = 0;
+        uint64_t m_nGeneration = 0;
     };
     ReadAheadBytes m_aReadAhead;
     // Copies the block out of the read-ahead bytes, reading the next stretch of the file when it

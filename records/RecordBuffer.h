@@ -72,6 +72,13 @@ public:
     // The record last read into the store's buffer: a record whose fields do not end exactly
     // at its length is damaged (IsComplete).
     explicit CRecordReader(IRecordStore& store);
+    // A whole record held elsewhere: its fields must end exactly at its length.
+    static CRecordReader WholeRecord(const uint8_t* data, uint32_t length)
+    {
+        CRecordReader r(data, length);
+        r.m_bWholeRecord = true;
+        return r;
+    }
 
     uint32_t GetPosition() const { return m_nPosition; }
     uint32_t GetRemaining() const { return m_bFailed ? 0 : m_nLength - m_nPosition; }
@@ -454,6 +461,16 @@ uint32_t ReadRecordThatRepacks(R& record, IRecordStore& store)
     if (!r.IsKnownToRepack() && record.WriteRecord(store) == 0)
         return 0;
     return r.GetPosition();
+}
+
+// The same for a whole record read from bytes held elsewhere, without the store: true only when
+// the record was read and its reading shows that it packs again (one that might not is for
+// ReadRecordThatRepacks to tell).
+template <class R>
+bool ReadRecordKnownToRepack(R& record, const uint8_t* data, uint32_t length)
+{
+    CRecordReader r = CRecordReader::WholeRecord(data, length);
+    return record.ReadRecord(r) && r.GetPosition() != 0 && r.IsKnownToRepack();
 }
 
 template <class R>

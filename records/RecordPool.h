@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 class CRecordPool {
@@ -18,19 +19,68 @@ public:
     void* Allocate();
     void Release(void* slot) noexcept;
 
+    // While one lives on a thread, that thread takes the slots it asks for from each pool a batch
+    // at a time, so that threads making objects side by side do not queue for the pools; the
+    // slots it did not hand out go back when it ends. Slots held so are in use for the pool.
+    class ThreadCache {
+    public:
+        ThreadCache();
+        ~ThreadCache();
+        ThreadCache(const ThreadCache&) = delete;
+        ThreadCache& operator=(const ThreadCache&) = delete;
+
+    private:
+        // The outermost one on its thread gives the batches back.
+        bool m_bOwner = false;
+    };
+
 private:
     struct FreeSlot {
         FreeSlot* next;
     };
+    // One thread's batch of slots of one pool.
+    struct CachedSlots {
+        FreeSlot* first = nullptr;
+        size_t count = 0;
+    };
+    // Pools that a thread's cache serves (the first ones made; later pools do without).
+    static constexpr size_t kCachedPools = 32;
 
-    // Held only for a few instructions: a flag, not a mutex.
+    // Takes the next slot (the lock held).
+    void* TakeLocked();
+    // Makes sure the block being cut has room for a slot (the lock held).
+    void ReadyBlockLocked();
+    // Fills the thread's batch for this pool.
+    void Refill(CachedSlots& cache);
+    // Takes back slots of a thread's batch that were not handed out.
+    void GiveBack(CachedSlots& cache) noexcept;
+    static CRecordPool* s_aPools[kCachedPools];
+    static std::atomic<size_t> s_nPools;
+    static thread_local CachedSlots* t_pCache;
+
+    size_t m_nIndex = kCachedPools;
+
+    // Held only for a few instructions: a flag, not a mutex. A waiter reads the flag until it
+    // is free before it tries again, so that threads reading records side by side do not pass
+    // its cache line back and forth.
     void Lock() noexcept
     {
         while (m_bLocked.exchange(true, std::memory_order_acquire)) {
+            // A holder that lost its processor is let run.
+            for (int spins = 0; m_bLocked.load(std::memory_order_relaxed); ++spins) {
+                if (spins >= kSpinsBeforeYield) {
+                    std::this_thread::yield();
+                    continue;
+                }
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
         }
     }
     void Unlock() noexcept { m_bLocked.store(false, std::memory_order_release); }
 
+    static constexpr int kSpinsBeforeYield = 100;
     std::atomic<bool> m_bLocked{false};
     const size_t m_nSlotSize;
     const size_t m_nSize;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/PurchaseItem.h"
@@ -66,6 +67,49 @@ TEST(RecordPoolTest, RecordListsThroughThePool)
     for (int i = 0; i < 2500; ++i) items.push_back(std::make_unique<CPurchaseItem>());
     for (int i = 0; i < 2500; ++i)
         ASSERT_EQ(items[i]->m_sName, "item " + std::to_string(i + 2500) + " with a name longer than fifteen");
+}
+
+// Threads that take their slots through caches get slots apart from each other's; what the caches
+// did not hand out goes back, so that a pool emptied of objects is cut from its first block again.
+TEST(RecordPoolTest, ThreadCachesTakeSlotsApartAndGiveBackWhatTheyDidNotHandOut)
+{
+    constexpr size_t kSize = 40;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 3001;  // not a whole number of the caches' batches
+    CRecordPool pool(kSize, 8);
+    std::vector<std::vector<uint8_t*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&pool, &made, t] {
+            CRecordPool::ThreadCache cache;
+            CRecordPool::ThreadCache nested;  // an inner one changes nothing
+            for (int i = 0; i < kEach; ++i) {
+                auto* p = static_cast<uint8_t*>(pool.Allocate());
+                std::memset(p, t + 1, kSize);
+                made[t].push_back(p);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    std::vector<uint8_t*> all;
+    for (int t = 0; t < kThreads; ++t) {
+        for (uint8_t* p : made[t])
+            ASSERT_TRUE(std::all_of(p, p + kSize, [t](uint8_t b) { return b == t + 1; })) << "thread " << t;
+        all.insert(all.end(), made[t].begin(), made[t].end());
+    }
+    std::sort(all.begin(), all.end());
+    for (size_t i = 1; i < all.size(); ++i) ASSERT_GE(static_cast<size_t>(all[i] - all[i - 1]), kSize);
+    // The first block's first slot was the first slot of the thread that cut it first. Those
+    // released first: a free list would give back the one released last.
+    std::vector<void*> firsts;
+    for (int t = 0; t < kThreads; ++t) firsts.push_back(made[t].front());
+    for (void* p : firsts) pool.Release(p);
+    for (uint8_t* p : all)
+        if (std::find(firsts.begin(), firsts.end(), p) == firsts.end()) pool.Release(p);
+    void* next = pool.Allocate();
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_NE(std::find(firsts.begin(), firsts.end(), next), firsts.end());
+#endif
+    pool.Release(next);
 }
 
 }  // namespace
