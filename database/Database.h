@@ -298,6 +298,11 @@ public:
     // A new empty item; a request token gives a new category its type and block letter, a new
     // person its type.
     void* GetNewItemPointer(uint8_t table, const stDataToken* context);
+    // The object of an item table's record as a load makes it (no context), not yet registered
+    // with the memory trace; any thread may make it. TraceNewItem registers it as
+    // GetNewItemPointer does.
+    static void* NewLoadedItem(uint8_t table);
+    static void TraceNewItem(uint8_t table, const void* item);
     void DeleteItemPointer(uint8_t table, void* item);
     void CopyItem(uint8_t table, const void* source, void* target, int isNew);
     char GetCategoryType(uint32_t code) const;

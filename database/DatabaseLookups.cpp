@@ -62,7 +62,7 @@ void* CDatabase::GetNewItemPointer(uint8_t table, const stDataToken* context)
         if (c->m_cType == 'A') SetCategoryAccountParams(*c, 0, NO_CODE, NO_CODE, {});
         // The list's block filter is the new category's first parameter byte.
         if (context && context->index1 > 0 && context->index1 < 256) c->m_Params[0] = static_cast<uint8_t>(context->index1);
-        WriteMemoryTraceAlloc(c, "pCategory in CDatabase::GetNewItemPointer");
+        TraceNewItem(table, c);
         return c;
     }
     case TABLE_PERSON: {
@@ -74,9 +74,18 @@ void* CDatabase::GetNewItemPointer(uint8_t table, const stDataToken* context)
             else if (context->type == 'C' || context->type == 'E') type = context->type;
         }
         auto* p = new CPerson(type);
-        WriteMemoryTraceAlloc(p, "pPerson in CDatabase::GetNewItemPointer");
+        TraceNewItem(table, p);
         return p;
     }
+    default: return NewLoadedItem(table);
+    }
+}
+
+void* CDatabase::NewLoadedItem(uint8_t table)
+{
+    switch (table) {
+    case TABLE_CATEGORY: return new CCategory(0);
+    case TABLE_PERSON: return new CPerson(0);
     case TABLE_PRICELIST: return new CPriceListItem();
     case TABLE_PACKAGE: return new CPackageRecord();
     case TABLE_PURCHASE: return new CPurchaseRecord();
@@ -84,6 +93,12 @@ void* CDatabase::GetNewItemPointer(uint8_t table, const stDataToken* context)
     case TABLE_SCHEDULE: return new CScheduleRecord();
     default: return nullptr;
     }
+}
+
+void CDatabase::TraceNewItem(uint8_t table, const void* item)
+{
+    if (table == TABLE_CATEGORY) WriteMemoryTraceAlloc(item, "pCategory in CDatabase::GetNewItemPointer");
+    else if (table == TABLE_PERSON) WriteMemoryTraceAlloc(item, "pPerson in CDatabase::GetNewItemPointer");
 }
 
 void CDatabase::DeleteItemPointer(uint8_t table, void* item)

@@ -311,16 +311,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
         if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
     };
-    // The item records get their objects here in file order, are read side by side from the bytes
-    // the read-ahead holds once every record is through, and go into their indexes in file order.
-    // A trace of every record reads each in place.
+    // The item records are made and read side by side from the bytes the read-ahead holds once
+    // every record is through, and go into their indexes in file order. A trace of every record
+    // reads each in place.
     CRecordDecodeBatch batch;
     std::vector<uint32_t> batchRecords;
     const uint64_t heldGeneration = ReadAheadGeneration();
-    auto dropBatch = [&] {
-        for (const CRecordDecodeBatch::Job& job : batch.Jobs()) DeleteItemPointer(job.table, job.item);
-        batch.Jobs().clear();
-    };
     auto heldBlock = [&](uint32_t loc) -> const uint8_t* {
         const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
         if (block == nullptr) return nullptr;
@@ -335,25 +331,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             if (waitBox) {
                 if (DiagnosticLevel > 1) waitBox->SetMessage(Format("Please wait, loading record %i", static_cast<int>(i)));
                 if (pace.Due(i + 1, count)) waitBox->SetProgress(static_cast<int>(i + 1));
-                if (waitBox->m_bCancelled) {
-                    dropBatch();
-                    return false;
-                }
+                if (waitBox->m_bCancelled) return false;
             }
             if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
-                void* item = nullptr;
                 if (DiagnosticLevel <= 1 && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
-                    try {
-                        item = GetNewItemPointer(h.nTable, nullptr);
-                    } catch (...) {
-                        item = nullptr;
-                    }
-                    if (item == nullptr) {
-                        noteFailure(i, h);
-                    } else {
-                        batch.Add(heldBlock(h.nCurrLoc), h.nTable, item);
-                        batchRecords.push_back(i);
-                    }
+                    batch.Add(heldBlock(h.nCurrLoc), h.nTable);
+                    batchRecords.push_back(i);
                 } else if (!ReadDataItemIntoMemory(h, 1)) {
                     noteFailure(i, h);
                 }
@@ -361,17 +344,21 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             if (h.nNextLoc == LOC_NONE) break;
             if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDatabase::ReadDatabaseIntoMemory") != 0) break;
         } catch (...) {
-            dropBatch();
             errorText = recordError(i, h);
             throw;
         }
     }
     if (ReadAheadGeneration() != heldGeneration) batch.DropBlocks();
-    batch.Run(batch.Threads());
+    batch.Run(batch.Threads(), &CDatabase::NewLoadedItem);
     for (size_t k = 0; k < batch.Jobs().size(); ++k) {
         CRecordDecodeBatch::Job& job = batch.Jobs()[k];
         const uint32_t i = batchRecords[k];
         const stDataHeader& h = headers[i];
+        if (job.item == nullptr) {
+            noteFailure(i, h);
+            continue;
+        }
+        TraceNewItem(h.nTable, job.item);
         bool read = job.decoded;
         if (!read) {
             try {

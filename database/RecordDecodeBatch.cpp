@@ -34,10 +34,17 @@ unsigned CRecordDecodeBatch::Threads() const
     return static_cast<unsigned>(std::min<size_t>({wanted, cores, kMostDecodeThreads}));
 }
 
-void CRecordDecodeBatch::Decode(Job& job)
+void CRecordDecodeBatch::Decode(Job& job, MakeItem make)
 {
     job.decoded = false;
-    if (job.block == nullptr) return;
+    if (job.item == nullptr && make != nullptr) {
+        try {
+            job.item = make(job.table);
+        } catch (...) {
+            job.item = nullptr;
+        }
+    }
+    if (job.item == nullptr || job.block == nullptr) return;
     stDataHeader header;
     header.Unpack(job.block);
     const uint8_t* data = job.block + DB_HEADER_LEN;
@@ -50,7 +57,7 @@ void CRecordDecodeBatch::Decode(Job& job)
     }
 }
 
-void CRecordDecodeBatch::Run(unsigned threads)
+void CRecordDecodeBatch::Run(unsigned threads, MakeItem make)
 {
     const size_t count = m_aJobs.size();
     std::atomic<size_t> next{0};
@@ -60,7 +67,7 @@ void CRecordDecodeBatch::Run(unsigned threads)
             const size_t from = next.fetch_add(kDecodeChunk, std::memory_order_relaxed);
             if (from >= count) return;
             const size_t to = std::min(count, from + kDecodeChunk);
-            for (size_t i = from; i < to; ++i) Decode(m_aJobs[i]);
+            for (size_t i = from; i < to; ++i) Decode(m_aJobs[i], make);
         }
     };
     std::vector<std::thread> helpers;
