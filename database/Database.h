@@ -862,6 +862,8 @@ private:
     bool m_bDatabaseOpen = false;
     bool m_bFileLoaded = false;
     bool m_bRepairRewrote = false;
+    // The last load found nothing to mend: its header array is the file's list as read.
+    bool m_bHeadersAsLoaded = false;
     // Objects removed from the tables, freed at the next idle point.
     std::vector<std::pair<uint8_t, void*>> m_aRetired;
     int m_nIdleHandler = 0;

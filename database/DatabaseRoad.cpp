@@ -87,6 +87,7 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
     Trace(Format("CDatabase::OpenDatabaseFile %s, Timer=%s\n", name.c_str(), GetTimerText().c_str()));
     const std::string fileName = name + ".dbs";
     const bool isNew = !host::FileExists(fileName);
+    m_bHeadersAsLoaded = false;
     CDialogWaitBox* box = ShowWaitBox("Prepare to load database.", false, 5);
     if (box) box->SetStepText("Initialize database");
     SetDefaults();
@@ -141,7 +142,9 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
 
     if (m_nUsersOnLine < 2 && IsOnlyUserOnFile()) {
         m_nUsersOnLine = 1;
-        if (!UnlockAllRecords()) {
+        const bool headersAsLoaded = m_bHeadersAsLoaded;
+        m_bHeadersAsLoaded = false;
+        if (!UnlockAllRecords(headersAsLoaded)) {
             CloseDB();
             GetResponse("Error in unlocking all records. Run test and repair.", MB_OK);
             m_bFileLoaded = false;
@@ -277,6 +280,7 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
 
+    m_bHeadersAsLoaded = false;
     m_aLoadMessages.clear();
     m_nFontsRead = 0;
     m_nPageLayoutsRead = 0;
@@ -489,6 +493,10 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
     errorText.clear();
+    // Nothing was found to mend: the header array is the file's list as read.
+    m_bHeadersAsLoaded = backupName.empty() && m_aLoadMessages.empty() && !sequenceErrors && !duplicates &&
+                         version == 0 && failed == 0 && m_nFontsRead == kFontCount &&
+                         m_nPageLayoutsRead == kPageLayoutCount;
     if (!backupName.empty())
         GetResponse(Format("A backup of the original file was made to file %s.\nNow you should run integrity "
                            "tests. Then you should examine your database closely to see\nwhether all of the "

@@ -181,7 +181,9 @@ public:
     uint32_t ReadDwordAt(uint32_t loc);
     uint32_t WriteDwordAt(uint32_t loc, uint32_t value);
     // Clears every '*' stamp and the lock bytes; false when the chain was broken (and repaired).
-    bool UnlockAllRecords();
+    // With headersAsRead the header array is the list as a load read it with nothing written
+    // since: the stamps are found there instead of by a walk over the file.
+    bool UnlockAllRecords(bool headersAsRead = false);
     int IsRecordLocked(int mode, uint32_t loc);
     // The record's lock state by table and key (mode as IsRecordLocked); a record that is not
     // in the file is reported and counts as locked.
@@ -268,6 +270,10 @@ public:
     // written only while its companion is held: one without would be taken for a gone copy's.
     bool HoldStampCompanion(uint32_t loc);
     void ReleaseStampCompanion(uint32_t loc);
+    // Clears the stamp of the header read at loc, and its companion when it is this copy's.
+    void UnlockStampedHeader(uint32_t loc, stDataHeader& h);
+    // Zeros the lock bytes and gives up their companions.
+    void ClearLockArea();
     // Clears this user's lock byte at `loc` and gives up its companion under the byte's range,
     // so that no copy testing the byte meanwhile finds it free with the companion still held.
     // False when the byte is another user's or could not be read or written.

@@ -153,8 +153,38 @@ int CDbEngine::IsTableLocked(uint32_t table, int mode) {
     }
 }
 
-bool CDbEngine::UnlockAllRecords() {
+void CDbEngine::UnlockStampedHeader(uint32_t loc, stDataHeader& h) {
+    if (DiagnosticLevel > 2) WriteDiagnosticFormat("Unlocking %u, next %u\n", loc, h.nNextLoc);
+    const bool own = h.nLockOwner == GetCurrentUserCode();
+    h.cStatus = DB_STATUS_USED;
+    h.nLockOwner = 0;
+    WriteDbHeader(loc, h, true);
+    // After the stamp is gone: a stamp is never left without its companion.
+    if (own) ReleaseStampCompanion(loc);
+}
+
+void CDbEngine::ClearLockArea() {
+    std::vector<uint8_t> zeros(DB_LOCK_AREA_LEN, 0);
+    WriteDbBlock(DB_LOCK_AREA_LOC, zeros.data(), DB_LOCK_AREA_LEN, true);
+    for (uint32_t t = 0; t <= DB_NUM_TABLES; ++t) ReleaseStampCompanion(DB_LOCK_AREA_LOC + t);
+}
+
+bool CDbEngine::UnlockAllRecords(bool headersAsRead) {
     host::WaitCursor wait;
+    // The header array as a load just read it holds every block of an unbroken list: only the
+    // blocks it found stamped are read again, and unstamped when they still are.
+    if (headersAsRead && !IsChainCut() && !m_aHeaders.empty() && m_aHeaders.back().nNextLoc == LOC_NONE) {
+        std::vector<uint32_t> stamped;
+        for (const stDataHeader& h : m_aHeaders)
+            if (h.cStatus == DB_STATUS_LOCKED) stamped.push_back(h.nCurrLoc);
+        for (uint32_t loc : stamped) {
+            stDataHeader h;
+            if (ReadDbHeader(loc, h, true) && IsHeaderAt(h, loc, LOC_NONE) && h.cStatus == DB_STATUS_LOCKED)
+                UnlockStampedHeader(loc, h);
+        }
+        ClearLockArea();
+        return true;
+    }
     bool chainOK = true;
     uint32_t fileSize = GetFileSize(m_File);
     uint32_t loc = LOC_START_TABLES;
@@ -171,16 +201,7 @@ bool CDbEngine::UnlockAllRecords() {
             m_aReadAhead.clear();
             if (!ReadDbHeader(loc, h, true)) break;
         }
-        if (h.cStatus == DB_STATUS_LOCKED) {
-            if (DiagnosticLevel > 2)
-                WriteDiagnosticFormat("Unlocking %u, next %u\n", loc, h.nNextLoc);
-            const bool own = h.nLockOwner == GetCurrentUserCode();
-            h.cStatus = DB_STATUS_USED;
-            h.nLockOwner = 0;
-            WriteDbHeader(loc, h, true);
-            // After the stamp is gone: a stamp is never left without its companion.
-            if (own) ReleaseStampCompanion(loc);
-        }
+        if (h.cStatus == DB_STATUS_LOCKED) UnlockStampedHeader(loc, h);
         if (h.nNextLoc == LOC_NONE) break;
         if (!(h.nNextLoc > loc && h.nNextLoc <= fileSize)) {
             // Look again before cutting: another copy may have grown the file meanwhile.
@@ -199,9 +220,7 @@ bool CDbEngine::UnlockAllRecords() {
         }
         loc = h.nNextLoc;
     }
-    std::vector<uint8_t> zeros(DB_LOCK_AREA_LEN, 0);
-    WriteDbBlock(DB_LOCK_AREA_LOC, zeros.data(), DB_LOCK_AREA_LEN, true);
-    for (uint32_t t = 0; t <= DB_NUM_TABLES; ++t) ReleaseStampCompanion(DB_LOCK_AREA_LOC + t);
+    ClearLockArea();
     return chainOK;
 }
 

@@ -319,6 +319,26 @@ TEST_F(RoadMultiCopyTest, CopyKilledInTheMiddleOfASaveHoldsNobodyUp) {
     EXPECT_EQ(listTest[0], "1");
 }
 
+// The only copy dies in a save, its stamps left in the file: the next copy to open clears them
+// (it is alone), and the record is open to a change again.
+TEST_F(RoadMultiCopyTest, StampsOfALoneCopyKilledInASaveAreClearedByTheNextOpen) {
+    StartCopies(1);
+    const std::string ann = Added(1, "addperson Smith Ann");
+    ASSERT_EQ(Copy(1).Command("killat data written"), Words{});
+    Copy(1).Send("editperson " + ann + " Anne");
+    const int status = Copy(1).WaitForExit(60000);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy was not killed in its save";
+    copies_.clear();
+
+    DriverProcess fresh(kAddresses[2], kAddresses[2], folder_ + "/" + kAddresses[2]);
+    ASSERT_TRUE(fresh.Started());
+    ASSERT_EQ(fresh.Command("opendb " + name_ + " " + kPasswords[2], 30000).at(0), "1");
+    EXPECT_EQ(fresh.Command("person " + ann), (Words{"Smith", "Ann"}));
+    EXPECT_EQ(fresh.Command("editperson " + ann + " Anna", 30000), Words{"1"}) << "a stamp was left";
+    EXPECT_EQ(fresh.Command("person " + ann), (Words{"Smith", "Anna"}));
+    fresh.Command("closedb");
+}
+
 TEST_F(RoadMultiCopyTest, CompactionWhileAnotherCopyHoldsADialogKeepsItsLaterSave) {
     StartCopies(2);
     const std::string ann = Added(1, "addperson Smith Ann");
