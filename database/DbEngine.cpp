@@ -27,6 +27,8 @@ constexpr uint32_t kReadAheadBytes = 1 << 20;
 // load's, after its pass over the headers) reads nothing again; a larger file is read a stretch
 // at a time.
 constexpr uint32_t kReadAheadHeldBytes = 256u << 20;
+// How far ahead of a read from the held bytes their memory is asked for.
+constexpr uint32_t kReadAheadPrefetch = 2048;
 // New database files: readable and writable by owner and group only.
 constexpr unsigned kNewDatabaseMode = 0660;
 
@@ -240,7 +242,12 @@ bool CDbEngine::ReadFromReadAhead(uint32_t loc, void* buffer, uint32_t length) {
         }
         m_aReadAhead.Grow(stretch);
     }
-    std::memcpy(buffer, m_aReadAhead.data() + (loc - m_nReadAheadLoc), length);
+    const uint8_t* held = m_aReadAhead.data() + (loc - m_nReadAheadLoc);
+    std::memcpy(buffer, held, length);
+    // The walks through held bytes go forward block by block, a few hundred bytes at a time:
+    // the bytes a few blocks on are asked for now.
+    if (end + kReadAheadPrefetch < m_nReadAheadLoc + static_cast<uint64_t>(m_aReadAhead.size()))
+        __builtin_prefetch(held + length + kReadAheadPrefetch);
     return true;
 }
 
