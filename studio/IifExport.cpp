@@ -1,6 +1,7 @@
 // The IIF exports: students or employees changed since a time, and the paid payments since a day
 // as accounting transactions.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -65,7 +66,14 @@ struct stExportName {
     uint32_t offset = 0;
     uint32_t size = 0;
     bool bVendor = false;
-    bool bListed = false;
+};
+
+// Where a name is first used in the transactions' date order: the date key and gathering place
+// of its earliest line (of one date, the one gathered first).
+struct stExportFirstUse {
+    uint64_t key = 0;
+    uint32_t at = 0;
+    uint32_t name = 0;  // in the export's payer names; kOwnName: the payment's own name at `at`
 };
 
 // A transaction to write, as gathered in the order the records stand in memory: what its lines
@@ -90,6 +98,7 @@ struct stExportPlace {
 };
 
 constexpr uint32_t kOwnName = 0xFFFFFFFF;
+constexpr uint32_t kNoPlace = 0xFFFFFFFF;  // a name not yet used
 constexpr uint64_t kKeySign = uint64_t{1} << 63;
 
 // A number that orders as the dates do, so that the sort compares integers: -0 stands as 0, and a
@@ -248,6 +257,10 @@ void CDatabase::ExportTransactionsIIF()
     };
     std::optional<CPersonLookup> persons;
     std::vector<stExportName> names;
+    // Each payer name's first use and each line named by its own payment: the header lists their
+    // names in that order.
+    std::vector<stExportFirstUse> firstUses;
+    std::vector<uint32_t> firstUseOf;  // by payer name
     std::string nameText;
     std::unordered_map<uint64_t, uint32_t> nameByKey;
     uint64_t lastKey = ~uint64_t{0};
@@ -263,6 +276,8 @@ void CDatabase::ExportTransactionsIIF()
             persons->AppendName(nameText, person, order);
             names.push_back(stExportName{static_cast<uint32_t>(offset),
                                          static_cast<uint32_t>(nameText.size() - offset), vendor});
+            firstUseOf.push_back(static_cast<uint32_t>(firstUses.size()));
+            firstUses.push_back(stExportFirstUse{~uint64_t{0}, kNoPlace, static_cast<uint32_t>(names.size() - 1)});
             known = nameByKey.emplace(key, static_cast<uint32_t>(names.size() - 1)).first;
         }
         lastKey = key;
@@ -313,8 +328,20 @@ void CDatabase::ExportTransactionsIIF()
             ++withoutAccount;
             return;
         }
-        if (line.name != kOwnName) line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
-        order.push_back(stExportPlace{DateKey(token.date), static_cast<uint32_t>(lines.size())});
+        const uint64_t key = DateKey(token.date);
+        const auto at = static_cast<uint32_t>(lines.size());
+        if (line.name == kOwnName) {
+            firstUses.push_back(stExportFirstUse{key, at, kOwnName});
+        } else {
+            line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
+            // The places come in gathering order: of one date the first place seen stays.
+            stExportFirstUse& first = firstUses[firstUseOf[line.name]];
+            if (key < first.key || first.at == kNoPlace) {
+                first.key = key;
+                first.at = at;
+            }
+        }
+        order.push_back(stExportPlace{key, at});
         lines.push_back(line);
     });
     auto nameOf = [&nameText](const stExportName& payer) {
@@ -323,24 +350,24 @@ void CDatabase::ExportTransactionsIIF()
     list_sort::StableRadixSort(order, [](const stExportPlace& place) { return place.key; });
 
     // The header names every customer and vendor in order of first use and says whether any line
-    // splits: all are known before the first transaction is written.
+    // splits: all are known before the first transaction is written. A name's first use is known
+    // from the gathering; the sets keep a name from being listed twice (another payer's equal name).
+    std::sort(firstUses.begin(), firstUses.end(), [](const stExportFirstUse& a, const stExportFirstUse& b) {
+        return a.key != b.key ? a.key < b.key : a.at < b.at;
+    });
     std::vector<std::string_view> customers, vendors;
     std::unordered_set<std::string_view> customerSet, vendorSet;
     customerSet.reserve(names.size());
-    for (const stExportPlace& place : order) {
-        const stExportLine& line = lines[place.at];
+    for (const stExportFirstUse& first : firstUses) {
         std::string_view name;
         bool vendor = false;
-        if (line.name == kOwnName) {
+        if (first.name == kOwnName) {
+            const stExportLine& line = lines[first.at];
             name = static_cast<const CPaymentRecord*>(line.record)->m_sName;
             vendor = line.bVendor;
         } else {
-            // A payer's name goes to its list once; the set keeps it from another payer's equal name.
-            stExportName& payer = names[line.name];
-            if (payer.bListed) continue;
-            payer.bListed = true;
-            name = nameOf(payer);
-            vendor = payer.bVendor;
+            name = nameOf(names[first.name]);
+            vendor = names[first.name].bVendor;
         }
         if ((vendor ? vendorSet : customerSet).insert(name).second) (vendor ? vendors : customers).push_back(name);
     }
@@ -405,7 +432,11 @@ void CDatabase::ExportTransactionsIIF()
     for (stExportAccount& account : accounts)
         if (!account.sSplitAccount.empty())
             account.sSplitEnd = "\t" + account.splitTail.Text() + "\r\n" + endLine;
-    for (const stExportPlace& place : order) {
+    // The lines are read in date order, not where they stand: each is asked for a few ahead.
+    constexpr size_t kLinesAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kLinesAhead < order.size()) __builtin_prefetch(&lines[order[i + kLinesAhead].at]);
+        const stExportPlace& place = order[i];
         const stExportLine& line = lines[place.at];
         const stExportAccount& account = accounts[line.account];
         std::string_view docNumber, memo, name;
