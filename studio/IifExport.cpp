@@ -66,10 +66,12 @@ struct stExportName {
     uint32_t offset = 0;
     uint32_t size = 0;
     bool bVendor = false;
+    uint32_t firstAt = 0;   // the gathering place of its first line in date order
+    uint64_t firstKey = 0;  // and that line's date key
 };
 
 // Where a name is first used in the transactions' date order: the date key and gathering place
-// of its earliest line (of one date, the one gathered first).
+// of its earliest line (of one date, the one gathered first). The places sort as the lines do.
 struct stExportFirstUse {
     uint64_t key = 0;
     uint32_t at = 0;
@@ -257,10 +259,8 @@ void CDatabase::ExportTransactionsIIF()
     };
     std::optional<CPersonLookup> persons;
     std::vector<stExportName> names;
-    // Each payer name's first use and each line named by its own payment: the header lists their
-    // names in that order.
+    // The lines named by their own payments: the header lists their names with the payers'.
     std::vector<stExportFirstUse> firstUses;
-    std::vector<uint32_t> firstUseOf;  // by payer name
     std::string nameText;
     std::unordered_map<uint64_t, uint32_t> nameByKey;
     uint64_t lastKey = ~uint64_t{0};
@@ -275,9 +275,8 @@ void CDatabase::ExportTransactionsIIF()
             const size_t offset = nameText.size();
             persons->AppendName(nameText, person, order);
             names.push_back(stExportName{static_cast<uint32_t>(offset),
-                                         static_cast<uint32_t>(nameText.size() - offset), vendor});
-            firstUseOf.push_back(static_cast<uint32_t>(firstUses.size()));
-            firstUses.push_back(stExportFirstUse{~uint64_t{0}, kNoPlace, static_cast<uint32_t>(names.size() - 1)});
+                                         static_cast<uint32_t>(nameText.size() - offset), vendor, kNoPlace,
+                                         ~uint64_t{0}});
             known = nameByKey.emplace(key, static_cast<uint32_t>(names.size() - 1)).first;
         }
         lastKey = key;
@@ -335,10 +334,10 @@ void CDatabase::ExportTransactionsIIF()
         } else {
             line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
             // The places come in gathering order: of one date the first place seen stays.
-            stExportFirstUse& first = firstUses[firstUseOf[line.name]];
-            if (key < first.key || first.at == kNoPlace) {
-                first.key = key;
-                first.at = at;
+            stExportName& payer = names[line.name];
+            if (key < payer.firstKey || payer.firstAt == kNoPlace) {
+                payer.firstKey = key;
+                payer.firstAt = at;
             }
         }
         order.push_back(stExportPlace{key, at});
@@ -352,6 +351,9 @@ void CDatabase::ExportTransactionsIIF()
     // The header names every customer and vendor in order of first use and says whether any line
     // splits: all are known before the first transaction is written. A name's first use is known
     // from the gathering; the sets keep a name from being listed twice (another payer's equal name).
+    firstUses.reserve(firstUses.size() + names.size());
+    for (size_t n = 0; n < names.size(); ++n)
+        firstUses.push_back(stExportFirstUse{names[n].firstKey, names[n].firstAt, static_cast<uint32_t>(n)});
     std::sort(firstUses.begin(), firstUses.end(), [](const stExportFirstUse& a, const stExportFirstUse& b) {
         return a.key != b.key ? a.key < b.key : a.at < b.at;
     });
@@ -414,7 +416,10 @@ void CDatabase::ExportTransactionsIIF()
     // The head (kind, type, date and account, and a tab) serves a run of one day and account; the
     // middle ends the transaction's line by its payment method and starts the split's line, or
     // is the end of it all without a split; the amounts come with the tabs around them.
-    std::string dateText, head, middle, amount, splitAmount;
+    // A line without document number and memo takes its amount and middle as one text (rest), and
+    // its split's amount and end as another: made again when any of their parts changes.
+    std::string dateText, head, middle, amount, splitAmount, rest, splitRest;
+    bool restMade = false;
     uint64_t headKey = 0;
     uint32_t headAccount = NO_CODE;
     size_t middleMethod = 0;
@@ -458,6 +463,7 @@ void CDatabase::ExportTransactionsIIF()
             head = CIifWriter::CFieldRun({"TRNS", account.sTypeName, dateText, account.sAccount}).Text() + "\t";
             headKey = place.key;
             headAccount = line.account;
+            restMade = false;
         }
         if (newHead || method != middleMethod) {
             middle = "\t" + account.transactionTails[method].Text() + "\r\n";
@@ -467,6 +473,7 @@ void CDatabase::ExportTransactionsIIF()
                 middle += CIifWriter::CFieldRun({"SPL", account.sTypeName, dateText, account.sSplitAccount}).Text() +
                           "\t";
             middleMethod = method;
+            restMade = false;
         }
         uint64_t bits = 0;
         std::memcpy(&bits, &line.amount, sizeof bits);
@@ -475,8 +482,19 @@ void CDatabase::ExportTransactionsIIF()
             tabbed(splitAmount, FormatMoney(amountText, line.amount, account.flags[1]));
             amountBits = bits;
             amountAccount = line.account;
+            restMade = false;
         }
-        if (account.sSplitAccount.empty())
+        if (docNumber.empty() && memo.empty()) {
+            if (!restMade) {
+                rest.assign(amount).append("\t").append(middle);
+                splitRest.assign(splitAmount).append("\t").append(account.sSplitEnd);
+                restMade = true;
+            }
+            if (account.sSplitAccount.empty())
+                writer.AddPieces({head, rest}, {name}, 2);
+            else
+                writer.AddPieces({head, rest, splitRest}, {name, name}, 3);
+        } else if (account.sSplitAccount.empty())
             writer.AddPieces({head, amount, "\t", middle}, {name, docNumber, memo}, 2);
         else
             writer.AddPieces({head, amount, "\t", middle, splitAmount, "\t", account.sSplitEnd},
