@@ -12,13 +12,16 @@
 //            "bulk_iif"; with --one-by-one also each record under a lock of its own
 //            ("bulk_text_single", "bulk_iif_single")
 // Options: --n N (default 2000), --reps R (repetitions of the exports and of the short
-// references, default 5), --bulk B (default 20000; 0 leaves the bulk figures out), --one-by-one.
+// references, default 5), --bulk B (default 20000; 0 leaves the bulk figures out), --one-by-one,
+// --keep (the folder with the studios and the exported files stays, its path printed: exports
+// of two builds compare byte for byte).
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -84,6 +87,7 @@ void Answer(const std::string& path, std::initializer_list<int> boxes)
 
 struct stFigures {
     double import = 0, importRef = 0, exportTime = 0, exportRef = 0, sheet = 0, sheetRef = 0;
+    double exportCpu = 0;  // the processor time of an export (median), without its waits for the disk
 };
 
 stFigures Measure(const std::string& folder, int n, int reps)
@@ -151,7 +155,7 @@ stFigures Measure(const std::string& folder, int n, int reps)
     // Each export writes a file of its own; the median of them is taken, like the passes it is
     // set against.
     const std::string exportPath = folder + "/export" + std::to_string(n) + ".iif";
-    std::vector<double> exports;
+    std::vector<double> exports, exportCpus;
     for (int i = 0; i < reps; ++i) {
         h.fileDialogAnswers.push_back(i == 0 ? exportPath : exportPath + std::to_string(i));
         h.dialogScripts.push_back([](ui::Dialog& d) {
@@ -159,10 +163,13 @@ stFigures Measure(const std::string& folder, int n, int reps)
             ui::test::Click(d, 1000);
         });
         h.messageBoxAnswers.push_back(IDNO);
+        const std::clock_t cpuStart = std::clock();
         exports.push_back(Seconds([&] { db->ExportTransactionsIIF(); }));
+        exportCpus.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         ui::test::DeleteDestroyedWindows();
     }
     f.exportTime = Median(exports);
+    f.exportCpu = Median(exportCpus);
     std::vector<double> passes;
     for (int i = 0; i < reps; ++i) {
         double sum = 0.0;
@@ -253,14 +260,16 @@ int main(int argc, char** argv)
     int reps = 5;
     int bulk = 20000;
     bool oneByOne = false;
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--n" && i + 1 < argc) n = std::atoi(argv[++i]);
         else if (a == "--reps" && i + 1 < argc) reps = std::atoi(argv[++i]);
         else if (a == "--bulk" && i + 1 < argc) bulk = std::atoi(argv[++i]);
         else if (a == "--one-by-one") oneByOne = true;
+        else if (a == "--keep") keep = true;
         else {
-            std::fprintf(stderr, "usage: %s [--n N] [--reps R] [--bulk B] [--one-by-one]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--n N] [--reps R] [--bulk B] [--one-by-one] [--keep]\n", argv[0]);
             return 2;
         }
     }
@@ -285,11 +294,15 @@ int main(int argc, char** argv)
     const stBulk batched = bulk > 0 ? MeasureBulk(folder, bulk, CDatabase().m_nImportBatchRecords, reps) : stBulk{};
     const stBulk single = bulk > 0 && oneByOne ? MeasureBulk(folder, bulk, 1, reps) : stBulk{};
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    if (keep)
+        std::printf("kept %s\n", folder.c_str());
+    else
+        std::filesystem::remove_all(folder, ec);
     std::printf("import per line %.6f s / save %.6f s (N), %.6f s / %.6f s (4N)\n", small.import, small.importRef,
                 large.import, large.importRef);
     std::printf("export %.4f s / pass %.6f s (N), %.4f s / %.6f s (4N)\n", small.exportTime, small.exportRef,
                 large.exportTime, large.exportRef);
+    std::printf("export processor time %.4f s (N), %.4f s (4N)\n", small.exportCpu, large.exportCpu);
     std::printf("sheet %.4f s / read %.6f s (N), %.4f s / %.6f s (4N)\n", small.sheet, small.sheetRef, large.sheet,
                 large.sheetRef);
     if (bulk > 0)

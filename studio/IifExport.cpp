@@ -1,6 +1,7 @@
 // The IIF exports: students or employees changed since a time, and the paid payments since a day
 // as accounting transactions.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -65,7 +66,16 @@ struct stExportName {
     uint32_t offset = 0;
     uint32_t size = 0;
     bool bVendor = false;
-    bool bListed = false;
+    uint32_t firstAt = 0;   // the gathering place of its first line in date order
+    uint64_t firstKey = 0;  // and that line's date key
+};
+
+// Where a name is first used in the transactions' date order: the date key and gathering place
+// of its earliest line (of one date, the one gathered first). The places sort as the lines do.
+struct stExportFirstUse {
+    uint64_t key = 0;
+    uint32_t at = 0;
+    uint32_t name = 0;  // in the export's payer names; kOwnName: the payment's own name at `at`
 };
 
 // A transaction to write, as gathered in the order the records stand in memory: what its lines
@@ -90,6 +100,7 @@ struct stExportPlace {
 };
 
 constexpr uint32_t kOwnName = 0xFFFFFFFF;
+constexpr uint32_t kNoPlace = 0xFFFFFFFF;  // a name not yet used
 constexpr uint64_t kKeySign = uint64_t{1} << 63;
 
 // A number that orders as the dates do, so that the sort compares integers: -0 stands as 0, and a
@@ -248,6 +259,8 @@ void CDatabase::ExportTransactionsIIF()
     };
     std::optional<CPersonLookup> persons;
     std::vector<stExportName> names;
+    // The lines named by their own payments: the header lists their names with the payers'.
+    std::vector<stExportFirstUse> firstUses;
     std::string nameText;
     std::unordered_map<uint64_t, uint32_t> nameByKey;
     uint64_t lastKey = ~uint64_t{0};
@@ -262,7 +275,8 @@ void CDatabase::ExportTransactionsIIF()
             const size_t offset = nameText.size();
             persons->AppendName(nameText, person, order);
             names.push_back(stExportName{static_cast<uint32_t>(offset),
-                                         static_cast<uint32_t>(nameText.size() - offset), vendor});
+                                         static_cast<uint32_t>(nameText.size() - offset), vendor, kNoPlace,
+                                         ~uint64_t{0}});
             known = nameByKey.emplace(key, static_cast<uint32_t>(names.size() - 1)).first;
         }
         lastKey = key;
@@ -313,8 +327,20 @@ void CDatabase::ExportTransactionsIIF()
             ++withoutAccount;
             return;
         }
-        if (line.name != kOwnName) line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
-        order.push_back(stExportPlace{DateKey(token.date), static_cast<uint32_t>(lines.size())});
+        const uint64_t key = DateKey(token.date);
+        const auto at = static_cast<uint32_t>(lines.size());
+        if (line.name == kOwnName) {
+            firstUses.push_back(stExportFirstUse{key, at, kOwnName});
+        } else {
+            line.name = payerOf(person, account.flags[4] == 1 ? 1 : 0, line.bVendor);
+            // The places come in gathering order: of one date the first place seen stays.
+            stExportName& payer = names[line.name];
+            if (key < payer.firstKey || payer.firstAt == kNoPlace) {
+                payer.firstKey = key;
+                payer.firstAt = at;
+            }
+        }
+        order.push_back(stExportPlace{key, at});
         lines.push_back(line);
     });
     auto nameOf = [&nameText](const stExportName& payer) {
@@ -323,24 +349,27 @@ void CDatabase::ExportTransactionsIIF()
     list_sort::StableRadixSort(order, [](const stExportPlace& place) { return place.key; });
 
     // The header names every customer and vendor in order of first use and says whether any line
-    // splits: all are known before the first transaction is written.
+    // splits: all are known before the first transaction is written. A name's first use is known
+    // from the gathering; the sets keep a name from being listed twice (another payer's equal name).
+    firstUses.reserve(firstUses.size() + names.size());
+    for (size_t n = 0; n < names.size(); ++n)
+        firstUses.push_back(stExportFirstUse{names[n].firstKey, names[n].firstAt, static_cast<uint32_t>(n)});
+    std::sort(firstUses.begin(), firstUses.end(), [](const stExportFirstUse& a, const stExportFirstUse& b) {
+        return a.key != b.key ? a.key < b.key : a.at < b.at;
+    });
     std::vector<std::string_view> customers, vendors;
     std::unordered_set<std::string_view> customerSet, vendorSet;
     customerSet.reserve(names.size());
-    for (const stExportPlace& place : order) {
-        const stExportLine& line = lines[place.at];
+    for (const stExportFirstUse& first : firstUses) {
         std::string_view name;
         bool vendor = false;
-        if (line.name == kOwnName) {
+        if (first.name == kOwnName) {
+            const stExportLine& line = lines[first.at];
             name = static_cast<const CPaymentRecord*>(line.record)->m_sName;
             vendor = line.bVendor;
         } else {
-            // A payer's name goes to its list once; the set keeps it from another payer's equal name.
-            stExportName& payer = names[line.name];
-            if (payer.bListed) continue;
-            payer.bListed = true;
-            name = nameOf(payer);
-            vendor = payer.bVendor;
+            name = nameOf(names[first.name]);
+            vendor = names[first.name].bVendor;
         }
         if ((vendor ? vendorSet : customerSet).insert(name).second) (vendor ? vendors : customers).push_back(name);
     }
@@ -387,7 +416,10 @@ void CDatabase::ExportTransactionsIIF()
     // The head (kind, type, date and account, and a tab) serves a run of one day and account; the
     // middle ends the transaction's line by its payment method and starts the split's line, or
     // is the end of it all without a split; the amounts come with the tabs around them.
-    std::string dateText, head, middle, amount, splitAmount;
+    // A line without document number and memo takes its amount and middle as one text (rest), and
+    // its split's amount and end as another: made again when any of their parts changes.
+    std::string dateText, head, middle, amount, splitAmount, rest, splitRest;
+    bool restMade = false;
     uint64_t headKey = 0;
     uint32_t headAccount = NO_CODE;
     size_t middleMethod = 0;
@@ -405,7 +437,11 @@ void CDatabase::ExportTransactionsIIF()
     for (stExportAccount& account : accounts)
         if (!account.sSplitAccount.empty())
             account.sSplitEnd = "\t" + account.splitTail.Text() + "\r\n" + endLine;
-    for (const stExportPlace& place : order) {
+    // The lines are read in date order, not where they stand: each is asked for a few ahead.
+    constexpr size_t kLinesAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kLinesAhead < order.size()) __builtin_prefetch(&lines[order[i + kLinesAhead].at]);
+        const stExportPlace& place = order[i];
         const stExportLine& line = lines[place.at];
         const stExportAccount& account = accounts[line.account];
         std::string_view docNumber, memo, name;
@@ -427,6 +463,7 @@ void CDatabase::ExportTransactionsIIF()
             head = CIifWriter::CFieldRun({"TRNS", account.sTypeName, dateText, account.sAccount}).Text() + "\t";
             headKey = place.key;
             headAccount = line.account;
+            restMade = false;
         }
         if (newHead || method != middleMethod) {
             middle = "\t" + account.transactionTails[method].Text() + "\r\n";
@@ -436,6 +473,7 @@ void CDatabase::ExportTransactionsIIF()
                 middle += CIifWriter::CFieldRun({"SPL", account.sTypeName, dateText, account.sSplitAccount}).Text() +
                           "\t";
             middleMethod = method;
+            restMade = false;
         }
         uint64_t bits = 0;
         std::memcpy(&bits, &line.amount, sizeof bits);
@@ -444,8 +482,19 @@ void CDatabase::ExportTransactionsIIF()
             tabbed(splitAmount, FormatMoney(amountText, line.amount, account.flags[1]));
             amountBits = bits;
             amountAccount = line.account;
+            restMade = false;
         }
-        if (account.sSplitAccount.empty())
+        if (docNumber.empty() && memo.empty()) {
+            if (!restMade) {
+                rest.assign(amount).append("\t").append(middle);
+                splitRest.assign(splitAmount).append("\t").append(account.sSplitEnd);
+                restMade = true;
+            }
+            if (account.sSplitAccount.empty())
+                writer.AddPieces({head, rest}, {name}, 2);
+            else
+                writer.AddPieces({head, rest, splitRest}, {name, name}, 3);
+        } else if (account.sSplitAccount.empty())
             writer.AddPieces({head, amount, "\t", middle}, {name, docNumber, memo}, 2);
         else
             writer.AddPieces({head, amount, "\t", middle, splitAmount, "\t", account.sSplitEnd},

@@ -108,15 +108,13 @@ CIifWriter::~CIifWriter()
     host::DeleteFile(TemporaryPath(m_sPath));
 }
 
-char* CIifWriter::Room(size_t bytes)
+char* CIifWriter::Grow(size_t bytes, size_t pending)
 {
-    if (m_nCapacity - m_nSize < bytes) {
-        const size_t capacity = std::max({m_nSize + bytes, 2 * m_nCapacity, size_t{4096}});
-        auto text = std::make_unique_for_overwrite<char[]>(capacity);
-        if (m_nSize > 0) std::memcpy(text.get(), m_pText.get(), m_nSize);
-        m_pText = std::move(text);
-        m_nCapacity = capacity;
-    }
+    const size_t capacity = std::max({m_nSize + pending + bytes, 2 * m_nCapacity, size_t{4096}});
+    auto text = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_nSize + pending > 0) std::memcpy(text.get(), m_pText.get(), m_nSize + pending);
+    m_pText = std::move(text);
+    m_nCapacity = capacity;
     return m_pText.get() + m_nSize;
 }
 
@@ -164,19 +162,22 @@ void CIifWriter::AddLine(const CFieldRun& head, std::initializer_list<std::strin
 void CIifWriter::AddPieces(std::initializer_list<std::string_view> pieces,
                            std::initializer_list<std::string_view> fields, size_t lines)
 {
+    // Room is asked for text by text as the line is made: a pass over the lists for their
+    // length first costs more than the copying.
     size_t length = 0;
-    for (std::string_view piece : pieces) length += piece.size();
-    for (std::string_view field : fields) length += field.size();
-    char* out = Room(length);
     const std::string_view* piece = pieces.begin();
     const std::string_view* field = fields.begin();
     while (piece != pieces.end() || field != fields.end()) {
         if (piece != pieces.end()) {
-            CopyText<false>(out, *piece);
-            out += piece->size();
+            CopyText<false>(Room(piece->size(), length) + length, *piece);
+            length += piece->size();
             ++piece;
         }
-        if (field != fields.end()) out = WriteField(out, *field++);
+        if (field != fields.end()) {
+            WriteField(Room(field->size(), length) + length, *field);
+            length += field->size();
+            ++field;
+        }
     }
     LineAdded(length, lines);
 }

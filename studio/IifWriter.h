@@ -57,8 +57,13 @@ public:
     int WriteFile(const std::string& path);
 
 private:
-    // Room for `bytes` more text.
-    char* Room(size_t bytes);
+    // Room for `bytes` more text after `pending` bytes of a line being made past the text so far
+    // (kept when the text moves); the end of the text so far.
+    char* Room(size_t bytes, size_t pending = 0)
+    {
+        return m_nCapacity - m_nSize - pending >= bytes ? m_pText.get() + m_nSize : Grow(bytes, pending);
+    }
+    char* Grow(size_t bytes, size_t pending);
     // Counts the lines written into Room's space and hands a long text to the file.
     void LineAdded(size_t length, size_t lines = 1);
     void Spill();

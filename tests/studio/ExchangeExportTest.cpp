@@ -419,6 +419,46 @@ TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPa
               trns("Person code 4294967295", "5.00"));
 }
 
+// The name lists follow the transactions' date order, not the order the records are read in: a
+// payer first met on a later date, a scheduled payment read last but dated first, and of one
+// moment the payment read first.
+TEST_F(ExchangeExportTest, NamesAreListedInTheOrderOfTheirFirstTransactionByDate)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t amy = AddPerson('C', "Amy", "Ash");
+    const uint32_t zoe = AddPerson('C', "Zoe", "Zed");
+    AddPaidPayment('R', D(2026, 3, 3, 10, 0), 1.0, fees, zoe, 'X');
+    AddPaidPayment('R', D(2026, 3, 2, 10, 0), 2.0, fees, amy, 'X');
+    AddPayment('R', 'R', D(2026, 3, 1, 12, 0), 3.0, fees, NO_CODE, "Walk-in", 'X', "", "");
+    AddPaidPayment('R', D(2026, 3, 1, 12, 0), 4.0, fees, amy, 'X');
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = zoe;
+    auto sp = std::make_unique<CSchedulePayment>();
+    sp->m_cKind = 'R';
+    sp->m_dDate = D(2026, 3, 1, 9, 0);
+    sp->m_dAmount = 5.0;
+    sp->m_nCategory = fees;
+    purchase.m_Payments.push_back(std::move(sp));
+    Save(TABLE_PURCHASE, purchase);
+    Reopen();
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}),
+              std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
+    const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
+    auto trns = [&](const std::string& day, const std::string& name, const std::string& amount) {
+        return "TRNS\tDEPOSIT\t03/0" + day + "/26\tChecking\t" + name + "\t" + amount + "\t\t\tN\tY\t\r\n" + end;
+    };
+    EXPECT_EQ(Read(),
+              kTransactionHeader +
+              "!ENDTRNS" + Tabs(10) + "\r\n"
+              "!CUST\tNAME" + Tabs(9) + "\r\n"
+              "CUST\tZoe Zed" + Tabs(9) + "\r\n"
+              "CUST\tWalk-in" + Tabs(9) + "\r\n"
+              "CUST\tAmy Ash" + Tabs(9) + "\r\n" +
+              trns("1", "Zoe Zed", "5.00") + trns("1", "Walk-in", "3.00") + trns("1", "Amy Ash", "4.00") +
+              trns("2", "Amy Ash", "2.00") + trns("3", "Zoe Zed", "1.00"));
+}
+
 TEST_F(ExchangeExportTest, AFailedWriteKeepsTheOldFileAndTheOldTime)
 {
     AddPersonAt('C', "Ann", "Alpha", D(2026, 3, 2));
