@@ -80,14 +80,18 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         if (refreshOnly == 1) ReleaseDatabaseLock();
         return true;
     }
-    CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0);
-    bool done = DoRefresh(box);
-    while (!done) {
-        if (box && box->PumpMessages() != 0) break;
-        if (box == nullptr) break;
-        done = DoRefresh(box);
+    // A refresh mostly ends at its first try, under the database lock that every other desk's
+    // save waits for: the box is built only for the tries after a failed one. A wait inside
+    // the first try shows its own box once it lasts.
+    bool done = DoRefresh(nullptr);
+    if (!done) {
+        CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0);
+        while (!done) {
+            if (box == nullptr || box->PumpMessages() != 0) break;
+            done = DoRefresh(box);
+        }
+        CloseWaitBox(box);
     }
-    CloseWaitBox(box);
     m_bLockAndRefresh = false;
     if (!done) {
         // Writing now would overwrite what the others changed and this copy has not read.

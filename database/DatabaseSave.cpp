@@ -183,8 +183,9 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         Trace(Format("CDatabase::EditTableItem %s, %u ABORT\n", name.c_str(), code));
         return 2;
     }
-    std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0);
+    // One record's save takes milliseconds and gives the user nothing to see: no box is built
+    // for it. A transfer that has to wait for another desk shows its own box once the wait
+    // lasts.
     int at = FindItemIndex(table, code);
     bool saved = false;
     if (at >= 0) {
@@ -204,7 +205,6 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     SettleSheetLedger(saved);
     unlockRecord();
     ReleaseDatabaseLock();
-    CloseWaitBox(box);
     DeleteItemPointer(table, copy);
     // Asked once no desk waits on this one's locks.
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
