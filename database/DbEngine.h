@@ -408,11 +408,13 @@ protected:
     static void WaitSetProgress(CDialogWaitBox* box, double done);
     // Processes pending messages; true when the user cancelled.
     static bool WaitPump(CDialogWaitBox* box);
+    // Processes pending messages but the user's input, which waits.
+    static void WaitPumpWithoutInput();
     static bool WaitCancelled(CDialogWaitBox* box);
     // Ends the program's message loop (exit code 0).
     static void PostQuit();
-    // Gives the processor away briefly between tries of a wait loop.
-    static void PauseBetweenTries();
+    // Gives the processor away for `us` microseconds between tries of a wait loop.
+    static void PauseBetweenTries(uint32_t us);
     int FindHeaderIndex(uint32_t loc) const;
     // Replaces or inserts the header in the array by its location; gives the text of the trace.
     void PutHeaderInArray(const stDataHeader& header);

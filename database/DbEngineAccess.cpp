@@ -2,18 +2,26 @@
 
 #include "database/DbEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
+#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 
 namespace {
 
 // Steps of the quick loop (a free range needs three: lock, transfer, unlock).
 constexpr int kQuickTries = 500;
+// Another copy mostly holds a range for one flush: the looks after the quick loop follow
+// within microseconds at first, later ones at most a millisecond apart.
+constexpr uint32_t kAccessFirstPauseUs = 20;
+constexpr uint32_t kAccessLongestPauseUs = 1000;
+// How long the wait goes on before it shows its box.
+constexpr uint64_t kAccessBoxDelayMs = 250;
 
 const char* TrueFalse(bool value) {
     return value ? "TRUE" : "FALSE";
@@ -148,15 +156,28 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
         }
     }
 
-    CDialogWaitBox* box = ShowWaitBox(message, true, 0);
+    // The box shows only once the wait has gone on long enough for the user to see it; until
+    // then the user's input waits, so that no command starts inside this wait.
+    CDialogWaitBox* box = nullptr;
+    const uint64_t waitStart = host::Clock::TickCount();
+    uint32_t pauseUs = kAccessFirstPauseUs;
+    auto closeBox = [&box]() {
+        if (box != nullptr) CloseWaitBox(box);
+    };
     bool cancelled = false;
     ++m_nAccessWaitDepth;
     for (;;) {
+        if (box == nullptr && host::Clock::TickCount() - waitStart >= kAccessBoxDelayMs)
+            box = ShowWaitBox(message, true, 0);
         // Messages are pumped only while this handle holds no range: a handler that reads the
         // same block would otherwise be refused by the lock held here, and wait for ever.
-        if (!locked && WaitPump(box)) {
-            cancelled = true;
-            break;
+        if (!locked) {
+            if (box == nullptr) {
+                WaitPumpWithoutInput();
+            } else if (WaitPump(box)) {
+                cancelled = true;
+                break;
+            }
         }
         DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
         if (unlocked) break;
@@ -165,7 +186,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
             DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
             if (mode == 'W' && !accessed && IsHardWriteError(tWriteFailure.error)) {
                 --m_nAccessWaitDepth;
-                CloseWaitBox(box);
+                closeBox();
                 return ReportWriteFailure(file, loc, size);
             }
             if (locked && !accessed && file.Unlock(loc, size)) locked = false;  // failed: try anew
@@ -178,7 +199,8 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
             cancelled = true;
             break;
         }
-        PauseBetweenTries();
+        PauseBetweenTries(pauseUs);
+        pauseUs = std::min(pauseUs * 2, kAccessLongestPauseUs);
     }
     --m_nAccessWaitDepth;
 
@@ -207,7 +229,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
         // The user gave up after this call had locked the range: release it.
         file.Unlock(loc, size);
     }
-    CloseWaitBox(box);
+    closeBox();
     return result;
 }
 

@@ -449,6 +449,10 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     }
     uint64_t lastRequest = host::Clock::TickCount();
     bool result = false;
+    // A grant that came while another desk held the file (its refresh under the database lock)
+    // waits for that hold to end, which no message announces to this copy: looked at again
+    // soon at first, then less often, as the wait before the request.
+    uint32_t heldPauseUs = kFirstHoldPauseUs;
     for (;;) {
         // The manager mostly answers at once.
         showBoxInTime(Format("Waiting for permission to lock before %s. ", purpose.c_str()), false);
@@ -464,8 +468,8 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
             result = true;
             break;
         }
-        if (FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, false).empty() &&
-            HasGrant(kind, lockValue)) {
+        const bool grantIn = HasGrant(kind, lockValue);
+        if (grantIn && FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, false).empty()) {
             result = granted();
             break;
         }
@@ -473,7 +477,12 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
             RequestLockPermission(kind, lockValue);
             lastRequest = host::Clock::TickCount();
         }
-        m_IncomingMessages.WaitForLines(kHandshakePollMs);
+        if (grantIn) {
+            m_IncomingMessages.WaitForLinesMicroseconds(heldPauseUs);
+            heldPauseUs = std::min(heldPauseUs * 2, kHandshakePollMs * 1000);
+        } else {
+            m_IncomingMessages.WaitForLines(kHandshakePollMs);
+        }
     }
     m_aLockResponses.clear();
     if (DiagnosticLevel > 0)

@@ -38,6 +38,10 @@ bool CDbEngine::WaitPump(CDialogWaitBox* box) {
     return box->PumpMessages() != 0;
 }
 
+void CDbEngine::WaitPumpWithoutInput() {
+    ui::Application::PumpMessagesWithoutInput();
+}
+
 bool CDbEngine::WaitCancelled(CDialogWaitBox* box) {
     return box != nullptr && box->m_bCancelled != 0;
 }
@@ -46,6 +50,6 @@ void CDbEngine::PostQuit() {
     if (ui::Application* app = ui::Application::Instance()) app->Quit(0);
 }
 
-void CDbEngine::PauseBetweenTries() {
-    host::Clock::Sleep(1);
+void CDbEngine::PauseBetweenTries(uint32_t us) {
+    host::Clock::SleepMicroseconds(us);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -14,6 +16,8 @@
 #include "DbTestBase.h"
 #include "database/DbEngine.h"
 #include "platform/host/Clock.h"
+#include "platform/ui/Window.h"
+#include "widgets/WindowList.h"
 
 namespace {
 
@@ -29,6 +33,11 @@ public:
     bool Wait() {
         char c;
         return read(fds_[0], &c, 1) == 1;
+    }
+    // False when nothing came within the time.
+    bool WaitAtMost(int ms) {
+        pollfd p{fds_[0], POLLIN, 0};
+        return poll(&p, 1, ms) == 1 && Wait();
     }
 
 private:
@@ -91,6 +100,62 @@ TEST_F(DbSharedFileTest, TransferWaitsForAnotherProcesssRangeLockThenSucceeds) {
     EXPECT_EQ(db.WriteDbBlock(locs[0] + DB_HEADER_LEN, db.m_cBuffer, 6, true), 6u);
     EXPECT_EQ(ReadAll(path_).substr(locs[0] + DB_HEADER_LEN, 6), "ZYXWVU");
     release.Send();
+    EXPECT_EQ(ExitCodeOf(child), 0);
+}
+
+// A window of the open-window list that looks, at each tick of its timer, whether a wait box has
+// disabled it, and says so once through `seen`.
+class CBoxWatcher : public ui::Window {
+public:
+    explicit CBoxWatcher(Pipe& seen) : seen_(seen) {}
+    void OnTimer(uint32_t) override {
+        ++ticks;
+        if (!IsWindowEnabled() && !boxSeen) {
+            boxSeen = true;
+            seen_.Send();
+        }
+    }
+    int ticks = 0;
+    bool boxSeen = false;
+
+private:
+    Pipe& seen_;
+};
+
+TEST_F(DbSharedFileTest, AWaitThatLastsShowsItsBoxAndClosesItWhenTheRangeIsFree) {
+    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "abcdef"}).Write(path_);
+    Pipe ready, boxShown, done;
+    pid_t child = Fork([&] {
+        host::File file;
+        if (!file.OpenExisting(path_)) return 2;
+        if (!file.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return 3;
+        if (!file.Lock(locs[0], DB_HEADER_LEN + 6)) return 4;
+        ready.Send();
+        // The range is held until the other process's wait shows its box (or for long enough
+        // that a box that never comes fails the test rather than stopping it).
+        const bool shown = boxShown.WaitAtMost(60000);
+        file.Unlock(locs[0], DB_HEADER_LEN + 6);
+        done.Wait();
+        return shown ? 0 : 5;
+    });
+    ASSERT_TRUE(ready.Wait());
+    CDbEngine db;
+    ASSERT_GT(db.OpenDB(path_, 0), 0);
+    CBoxWatcher watcher(boxShown);
+    ASSERT_TRUE(watcher.Create(nullptr, ui::DCRect{0, 0, 10, 10}));
+    AddToWndList(&watcher);
+    watcher.SetTimer(1, 5);
+    uint8_t header[DB_HEADER_LEN];
+    EXPECT_EQ(db.ReadDbBlock(locs[0], header, DB_HEADER_LEN, true), DB_HEADER_LEN);
+    watcher.KillTimer(1);
+    EXPECT_TRUE(watcher.boxSeen) << "the wait box appeared while the range was held";
+    EXPECT_GT(watcher.ticks, 0) << "messages were processed during the wait";
+    EXPECT_TRUE(watcher.IsWindowEnabled()) << "the box is closed and the windows enabled again";
+    EXPECT_EQ(db.m_nLockedAccessWaits, 1u);
+    EXPECT_EQ(db.m_nAccessWaitDepth, 0);
+    RemoveFromWndList(&watcher);
+    watcher.DestroyWindow();
+    done.Send();
     EXPECT_EQ(ExitCodeOf(child), 0);
 }
 
