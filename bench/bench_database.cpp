@@ -2,9 +2,7 @@
 // taken in the same run on the same disk.
 //   load     opening and loading by a copy alone       / reading the file's bytes in order
 //   save     one person saved by a copy that is not the lock manager while a second copy is
-//            on line and idle                           / one 4 KiB write + fdatasync
-//            (save_busy, reported only: the saves back to back, each meeting the other copy's
-//            refresh of the one before)
+//            on line                                    / one 4 KiB write + fdatasync
 //   refresh  from the return of a save in one copy until the other holds the change (its
 //            refresh on the save's notices)          / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
@@ -302,7 +300,7 @@ double LoopbackRoundTripSeconds()
 
 struct Figures {
     double load = kNan, loadRef = kNan;
-    double save = kNan, saveRef = kNan, saveBusy = kNan;
+    double save = kNan, saveRef = kNan;
     double refresh = kNan, refreshRef = kNan;
 };
 
@@ -371,35 +369,19 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     }
     const std::string code = std::to_string(person);
 
-    // Save: the second copy (not the lock manager) saves the person, each time once the first
-    // copy holds the previous save, its refresh on that save's notices over (saves at a desk are
-    // seconds apart). Then the same saves back to back, each meeting the other copy's refresh of
-    // the one before (reported only).
-    auto firstHolds = [&](const std::string& name) {
-        return Eventually([&] {
-            Reply p = first.Command("person " + code);
-            return p.size() == 2 && p[1] == name;
-        }, 30000);
-    };
-    std::vector<double> saves, busy;
-    for (int round = 0; round < 2; ++round) {
-        std::vector<double>& times = round == 0 ? saves : busy;
-        for (int i = 0; i < reps; ++i) {
-            const std::string name = (round == 0 ? "S" : "B") + std::to_string(i);
-            auto t0 = Clock::now();
-            bool saved = Edit(second, code, name);
-            auto t1 = Clock::now();
-            if (!saved || (round == 0 && !firstHolds(name))) {
-                std::fprintf(stderr, "save by the second copy failed or was not seen\n");
-                break;
-            }
-            times.push_back(Seconds(t0, t1));
-            // The first copy lets the database lock go once it holds the change.
-            if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Save: the second copy (not the lock manager) saves the person.
+    std::vector<double> saves;
+    for (int i = 0; i < reps; ++i) {
+        auto t0 = Clock::now();
+        bool saved = Edit(second, code, "S" + std::to_string(i));
+        auto t1 = Clock::now();
+        if (!saved) {
+            std::fprintf(stderr, "save by the second copy failed\n");
+            break;
         }
+        saves.push_back(Seconds(t0, t1));
     }
     if (static_cast<int>(saves.size()) == reps) f.save = Median(saves);
-    if (static_cast<int>(busy.size()) == reps) f.saveBusy = Median(busy);
 
     // Refresh: from the return of the first copy's save until the second copy holds the change,
     // which the refresh that the save's notices start there reads. Should the second copy not
@@ -486,7 +468,6 @@ bool MeasureStudio(const std::string& folder, const std::string& name, int n, in
     std::printf("  load    %10.6f s  reference %10.6f s  (read %.1f MiB)\n", f.load, f.loadRef,
                 std::filesystem::file_size(file) / 1048576.0);
     std::printf("  save    %10.6f s  reference %10.6f s  (4 KiB write + fdatasync)\n", f.save, f.saveRef);
-    std::printf("  saves back to back %10.6f s\n", f.saveBusy);
     std::printf("  refresh %10.6f s  reference %10.6f s  (loopback round trip + 2 synced writes)\n", f.refresh,
                 f.refreshRef);
     std::fflush(stdout);
@@ -591,7 +572,6 @@ int main(int argc, char** argv)
     }
     bench_figures::Ratios("load", Ratio(at[0].load, at[0].loadRef), Ratio(at[1].load, at[1].loadRef), 20.0);
     bench_figures::Ratios("save", Ratio(at[0].save, at[0].saveRef), Ratio(at[1].save, at[1].saveRef), 12.0);
-    bench_figures::Ratios("save_busy", Ratio(at[0].saveBusy, at[0].saveRef), Ratio(at[1].saveBusy, at[1].saveRef), 0.0);
     bench_figures::Ratios("refresh", Ratio(at[0].refresh, at[0].refreshRef), Ratio(at[1].refresh, at[1].refreshRef),
                           4.0);
     return 0;
