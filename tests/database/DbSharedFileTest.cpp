@@ -65,6 +65,14 @@ protected:
         DbTestBase::SetUp();
         path_ = PathOf("shared.dbs");
     }
+    // Another process's hold: the file open as a copy on it, and a range locked; 0, or the
+    // exit code of the step that failed.
+    int HoldRange(host::File& file, uint32_t loc, uint32_t length) {
+        if (!file.OpenExisting(path_)) return 2;
+        if (!file.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return 3;
+        if (!file.Lock(loc, length)) return 4;
+        return 0;
+    }
     std::string path_;
 };
 
@@ -75,9 +83,7 @@ TEST_F(DbSharedFileTest, TransferWaitsForAnotherProcesssRangeLockThenSucceeds) {
     Pipe ready, release;
     pid_t child = Fork([&] {
         host::File file;
-        if (!file.OpenExisting(path_)) return 2;
-        if (!file.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return 3;
-        if (!file.Lock(locs[0], DB_HEADER_LEN + 6)) return 4;
+        if (int failed = HoldRange(file, locs[0], DB_HEADER_LEN + 6)) return failed;
         ready.Send();
         release.Wait();
         host::Clock::Sleep(300);
@@ -127,9 +133,7 @@ TEST_F(DbSharedFileTest, AWaitThatLastsShowsItsBoxAndClosesItWhenTheRangeIsFree)
     Pipe ready, boxShown, done;
     pid_t child = Fork([&] {
         host::File file;
-        if (!file.OpenExisting(path_)) return 2;
-        if (!file.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return 3;
-        if (!file.Lock(locs[0], DB_HEADER_LEN + 6)) return 4;
+        if (int failed = HoldRange(file, locs[0], DB_HEADER_LEN + 6)) return failed;
         ready.Send();
         // The range is held until the other process's wait shows its box (or for long enough
         // that a box that never comes fails the test rather than stopping it).
