@@ -80,7 +80,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         if (refreshOnly == 1) ReleaseDatabaseLock();
         return true;
     }
-    CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0);
+    CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0, kWaitBoxDelayMs);
     bool done = DoRefresh(box);
     while (!done) {
         if (box && box->PumpMessages() != 0) break;

@@ -117,7 +117,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         return 2;
     }
     std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0);
+    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0, kWaitBoxDelayMs);
     m_nLastSavedCode = LOC_NONE;
     uint32_t newCode = LOC_NONE;
     uint32_t loc = SaveItem(table, item, &newCode);
@@ -184,7 +184,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         return 2;
     }
     std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0);
+    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0, kWaitBoxDelayMs);
     int at = FindItemIndex(table, code);
     bool saved = false;
     if (at >= 0) {
@@ -235,7 +235,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
         return 0;
     }
     std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, changes, "Save"), false, 0);
+    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, changes, "Save"), false, 0, kWaitBoxDelayMs);
     CopyItem(table, changes, item, 0);
     uint32_t loc = 0;
     int at = FindItemIndex(table, code);
@@ -305,7 +305,7 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     if (table == TABLE_PERSON) m_pPersonCascade = &cascade;
     void* item = (*GetItemList(table))[at].pItem;
     std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Delete"), false, 0);
+    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Delete"), false, 0, kWaitBoxDelayMs);
     DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
     m_pPersonCascade = outer;
     // The cascade may have moved entries of this table; the entry is looked up again.

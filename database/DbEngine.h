@@ -368,6 +368,9 @@ public:
     // hold when the process dies, so a stamp of another user whose companion byte is free
     // was left by a copy that is gone, and may be cleared. The file's bytes do not change.
     static constexpr uint64_t kStampCompanionOffset = kPresenceLockOffset + 1;
+    // A wait, or a record's save, shows its box only once it has lasted this long: a few
+    // milliseconds of work flash no box.
+    static constexpr uint32_t kWaitBoxDelayMs = 250;
 
 protected:
     // Chooses the block as GetNextFree does; a new block at the end is not linked yet: its

@@ -20,8 +20,6 @@ constexpr int kQuickTries = 500;
 // within microseconds at first, later ones at most a millisecond apart.
 constexpr uint32_t kAccessFirstPauseUs = 20;
 constexpr uint32_t kAccessLongestPauseUs = 1000;
-// How long the wait goes on before it shows its box.
-constexpr uint64_t kAccessBoxDelayMs = 250;
 
 const char* TrueFalse(bool value) {
     return value ? "TRUE" : "FALSE";
@@ -167,7 +165,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
     bool cancelled = false;
     ++m_nAccessWaitDepth;
     for (;;) {
-        if (box == nullptr && host::Clock::TickCount() - waitStart >= kAccessBoxDelayMs)
+        if (box == nullptr && host::Clock::TickCount() - waitStart >= kWaitBoxDelayMs)
             box = ShowWaitBox(message, true, 0);
         // Messages are pumped only while this handle holds no range: a handler that reads the
         // same block would otherwise be refused by the lock held here, and wait for ever.

@@ -23,8 +23,6 @@ constexpr uint32_t kHandshakePollMs = 50;
 // holder's unlock notice goes to the manager): a hold of a millisecond or two (a save, a
 // refresh) is seen ended within a fraction of it.
 constexpr uint32_t kFirstHoldPauseUs = 50;
-// How long a lock wait goes on before it shows its wait box.
-constexpr uint64_t kLockBoxDelayMs = 250;
 // A request still unanswered after this long is sent again. The manager neither stores nor
 // queues a request twice, and a manager that has gone away is found by the failed send.
 constexpr uint64_t kRequestRepeatMs = 1000;
@@ -387,7 +385,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     // Either wait shows its box only once it has gone on long enough for the user to see it.
     const uint64_t waitStart = host::Clock::TickCount();
     auto showBoxInTime = [&](const std::string& text, bool retext) {
-        if (box == nullptr && host::Clock::TickCount() - waitStart >= kLockBoxDelayMs) {
+        if (box == nullptr && host::Clock::TickCount() - waitStart >= kWaitBoxDelayMs) {
             box = ShowWaitBox(waitText(text), true, 0);
             m_pLockWaitBox = box;
         } else if (box != nullptr && retext) {

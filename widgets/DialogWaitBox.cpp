@@ -1,6 +1,8 @@
 #include "widgets/DialogWaitBox.h"
 
 #include "common/QuestionBox.h"
+#include "widgets/WindowList.h"
+#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -56,12 +58,28 @@ CDialogWaitBox::CDialogWaitBox(const std::string& message, bool abortable, int s
 
 CDialogWaitBox::~CDialogWaitBox() { DestroyWindow(); }
 
+void CDialogWaitBox::Open()
+{
+    m_nOpenAt = 0;
+    Create(nullptr);
+    EnableWndList(false);
+    EnableWindow(true);
+}
+
+void CDialogWaitBox::OpenAfter(uint32_t ms) { m_nOpenAt = host::Clock::TickCount() + ms; }
+
+void CDialogWaitBox::OpenWhenDue()
+{
+    if (m_nOpenAt != 0 && !IsCreated() && host::Clock::TickCount() >= m_nOpenAt) Open();
+}
+
 bool CDialogWaitBox::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
     SubclassDlgItem(kBarId, *m_bar);
     CenterWindow();
     ShowWindow(true);
+    if (!m_strCaption.empty()) SetWindowText(m_strCaption);
     SetDlgItemText(kMessageId, m_strMessage);
     ShowDlgItem(kMessageId, true);
     ShowDlgItem(kBarId, false);
@@ -92,6 +110,12 @@ void CDialogWaitBox::SetTotal(int units) { m_dTotal = units; }
 
 int CDialogWaitBox::PumpMessages()
 {
+    OpenWhenDue();
+    // Nothing is disabled before the box opens: the user's input waits until it does.
+    if (!IsCreated()) {
+        ui::Application::PumpMessagesWithoutInput();
+        return m_bCancelled;
+    }
     ui::Window* abortButton = GetDlgItem(kAbortId);
     ui::Application::PumpMessages([this, abortButton](const ui::Msg& msg) {
         const bool escape = msg.message == ui::WM_KEYDOWN && msg.wParam == ui::VK_ESCAPE;
@@ -107,6 +131,7 @@ int CDialogWaitBox::PumpMessages()
 
 void CDialogWaitBox::SetMessage(const std::string& text)
 {
+    OpenWhenDue();
     if (text == m_strCaption) return;
     m_strCaption = text;
     SetWindowText(text);
@@ -114,6 +139,7 @@ void CDialogWaitBox::SetMessage(const std::string& text)
 
 void CDialogWaitBox::SetStepText(const std::string& text, int asStep)
 {
+    OpenWhenDue();
     if (m_bMultiStep || asStep) {
         m_aSteps.push_back(text);
         if (m_aSteps.size() > kStepsKept) m_aSteps.erase(m_aSteps.begin());
@@ -135,6 +161,7 @@ void CDialogWaitBox::SetStepText(const std::string& text, int asStep)
 int CDialogWaitBox::SetPercent(float percent)
 {
     PumpMessages();
+    if (!IsCreated()) return m_bCancelled;  // the bar is set up when the box opens
     if (!m_bBarShown) {
         ShowDlgItem(kBarId, true);
         m_rcBar = m_bar->GetClientRect();

@@ -3,11 +3,13 @@
 // the list of steps with their state, a progress bar with its percentage and, when the operation
 // may be aborted, an "Abort (Esc key)" button. Every progress report pumps the program's messages,
 // so the box repaints and the user can ask to abort; callers stop when a report returns 1.
-// ShowWaitBox and CloseWaitBox (widgets/WindowList.h) make and destroy it.
+// ShowWaitBox and CloseWaitBox (widgets/WindowList.h) make and destroy it. A box may open late:
+// until it does, its reports keep their texts for it and pump the messages all the same.
 
 #include "common/ProgressReport.h"
 #include "platform/ui/Dialog.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,16 @@ public:
     CDialogWaitBox(const std::string& message, bool abortable, int steps, ui::Window* parent);
     ~CDialogWaitBox() override;
 
+    // Makes the window now, over the disabled windows of the list.
+    void Open();
+    // Opens the window at the first report once `ms` milliseconds have passed.
+    void OpenAfter(uint32_t ms);
+
     // Units of work against which SetProgress computes the percentage.
     void SetTotal(int units) override;
     // Runs the pending messages; Escape anywhere, or the abort button, asks whether to abort.
-    // Returns the cancelled flag (1 = the user confirmed the abort).
+    // Returns the cancelled flag (1 = the user confirmed the abort). Before a late box opens,
+    // only messages other than the user's input run.
     int PumpMessages();
     // Sets the box's title when the text differs from it.
     void SetMessage(const std::string& text);
@@ -68,7 +76,9 @@ private:
     // Asks "Are you sure you want to abort operation?" once per request: not again while the
     // question is up, nor after the abort was confirmed.
     void AskAbort();
+    void OpenWhenDue();
 
     std::unique_ptr<Bar> m_bar;
     bool m_bAsking = false;
+    uint64_t m_nOpenAt = 0;  // the tick from which a late box opens; 0 when it is not late
 };

@@ -76,17 +76,17 @@ void EnterModalDialogsOnWndList()
     });
 }
 
-CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps)
+CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps, uint32_t showAfterMs)
 {
     auto* box = new CDialogWaitBox(message, abortAllowed, steps, nullptr);
-    box->Create(nullptr);
-    EnableWndList(false);
-    box->EnableWindow(true);
+    if (showAfterMs > 0) box->OpenAfter(showAfterMs);
+    else box->Open();
     return box;
 }
 
 void CloseWaitBox(CDialogWaitBox* box)
 {
+    const bool disabled = box == nullptr || box->IsCreated();
     delete box;  // destroys its window
-    EnableWndList(true);
+    if (disabled) EnableWndList(true);
 }

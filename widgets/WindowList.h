@@ -18,7 +18,11 @@ void EnableWndList(bool enable);
 // initialisation, removed when it ends), so that a wait box disables and restores it too.
 void EnterModalDialogsOnWndList();
 
-// Opens the modeless "Please wait" box; `steps` above 0 selects the multi-step display.
-CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps);
-// Destroys the box (may be null) and enables the listed windows again.
+// Opens the modeless "Please wait" box; `steps` above 0 selects the multi-step display. With
+// `showAfterMs`, the box opens only at its first report (a step text, a progress, a pump) once
+// that long has passed: work of a few milliseconds flashes no box and disables no window.
+CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32_t steps,
+                            uint32_t showAfterMs = 0);
+// Destroys the box (may be null) and enables the listed windows again, unless the box never
+// opened and so disabled nothing.
 void CloseWaitBox(CDialogWaitBox* box);

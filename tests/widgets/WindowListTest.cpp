@@ -2,6 +2,7 @@
 
 #include "common/QuestionBox.h"
 #include "widgets/DialogWaitBox.h"
+#include "platform/host/Clock.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
@@ -73,6 +74,57 @@ TEST_F(WindowListTest, WaitBoxTakesInputAloneUntilClosed)
 
     EnableWndList(false);
     CloseWaitBox(nullptr);  // no box: still enables the windows
+    EXPECT_TRUE(frame.IsWindowEnabled());
+}
+
+// A box of work that may end within milliseconds opens only at a report made once its time has
+// passed; until then it disables nothing, and its reports' texts are shown when it opens.
+TEST_F(WindowListTest, ALateWaitBoxOpensAtItsFirstReportOnceItsTimeHasPassed)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    host::Clock::SetFixedTicks(1000);
+    CDialogWaitBox* box = ShowWaitBox("Save Person record", true, 0, 250);
+    ASSERT_NE(box, nullptr);
+    box->SetMessage("Please wait");
+    box->SetStepText("Writing");
+    box->SetTotal(4);
+    EXPECT_EQ(box->SetProgress(1), 0);
+    EXPECT_EQ(box->PumpMessages(), 0);
+
+    host::Clock::AdvanceTicks(249);
+    box->SetStepText("Still writing");
+    EXPECT_FALSE(box->IsCreated());
+    EXPECT_TRUE(frame.IsWindowEnabled());
+
+    host::Clock::AdvanceTicks(1);
+    EXPECT_EQ(box->SetProgress(2), 0);
+    ASSERT_TRUE(box->IsCreated());
+    EXPECT_FALSE(frame.IsWindowEnabled());
+    EXPECT_EQ(box->GetWindowText(), "Please wait");
+    EXPECT_EQ(box->GetDlgItemText(CDialogWaitBox::kMessageId), "Still writing");
+    EXPECT_TRUE(box->GetDlgItem(CDialogWaitBox::kAbortId)->IsWindowVisible());
+    EXPECT_EQ(box->m_strPercent, "50.0");
+
+    CloseWaitBox(box);
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    host::Clock::ClearFixedTicks();
+}
+
+// A late box that never opened leaves the windows as the box around it disabled them.
+TEST_F(WindowListTest, ALateWaitBoxThatNeverOpenedLeavesTheOuterBoxInCharge)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    CDialogWaitBox* outer = ShowWaitBox("Importing", true, 0);
+    CDialogWaitBox* inner = ShowWaitBox("Save Person record", false, 0, 250);
+    EXPECT_FALSE(inner->IsCreated());
+    CloseWaitBox(inner);
+    EXPECT_FALSE(frame.IsWindowEnabled());
+    EXPECT_TRUE(outer->IsWindowEnabled());
+    CloseWaitBox(outer);
     EXPECT_TRUE(frame.IsWindowEnabled());
 }
 
