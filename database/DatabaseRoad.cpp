@@ -34,6 +34,9 @@ constexpr uint32_t kPageLayoutCount = 6;
 const char* const kProgramVersion = "3.33";
 // Tables whose index is sorted and sequence-tested after a load, in this order.
 const uint8_t kSortedTables[] = {5, 6, 8, 9, 10, 11, 12};
+// The file's bytes per item record at the least, as the decode helpers are counted before the
+// headers are read.
+constexpr uint32_t kShortestItemBlock = 128;
 
 void Trace(const std::string& text)
 {
@@ -286,6 +289,15 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     m_nPageLayoutsRead = 0;
     // The file is read in order under the database lock (the caller's): through a read-ahead.
     std::optional<ReadAheadScope> readAhead(std::in_place, *this);
+    // The bytes the item records are read from, kept for the helpers below until they are done.
+    std::shared_ptr<const uint8_t[]> heldBytes;
+    // The item records are made and read side by side from the bytes the read-ahead holds, while
+    // the records are gone through, and go into their indexes in file order. The helpers start
+    // while the headers are read. A trace of every record reads each in place.
+    CRecordDecodeBatch batch;
+    if (DiagnosticLevel <= 1)
+        batch.Start(CRecordDecodeBatch::ThreadsFor(GetFileSize(GetFile()) / kShortestItemBlock),
+                    &CDatabase::NewLoadedItem, &CDatabase::DeleteLoadedItem);
     try {
         MakeFileHeaderArray(waitBox, nullptr);
     } catch (...) {
@@ -315,13 +327,20 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
         if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
     };
-    // The item records are made and read side by side from the bytes the read-ahead holds once
-    // every record is through, and go into their indexes in file order. A trace of every record
-    // reads each in place.
-    CRecordDecodeBatch batch;
     std::vector<uint32_t> batchRecords;
+    batchRecords.reserve(count);
+    batch.Reserve(count);
     const uint64_t heldGeneration = ReadAheadGeneration();
+    heldBytes = KeepHeldReadAhead();
+    // Once the held bytes were dropped (a write of this copy, another copy on the file), none is
+    // given out: the batch leaves every record to the single-record road.
+    bool dropped = false;
     auto heldBlock = [&](uint32_t loc) -> const uint8_t* {
+        if (!dropped && ReadAheadGeneration() != heldGeneration) {
+            dropped = true;
+            batch.DropBlocks();
+        }
+        if (dropped) return nullptr;
         const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
         if (block == nullptr) return nullptr;
         stDataHeader held;
@@ -353,37 +372,40 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
     if (ReadAheadGeneration() != heldGeneration) batch.DropBlocks();
-    batch.Run(batch.Threads(), &CDatabase::NewLoadedItem);
-    for (size_t k = 0; k < batch.Jobs().size(); ++k) {
-        CRecordDecodeBatch::Job& job = batch.Jobs()[k];
+    batch.Close();
+    for (size_t k = 0; k < batch.Size(); ++k) {
+        CRecordDecodeBatch::Job& job = batch.Take(k);
+        // The object is this road's from here on.
+        void* const item = job.item;
+        job.item = nullptr;
         const uint32_t i = batchRecords[k];
         const stDataHeader& h = headers[i];
-        if (job.item == nullptr) {
+        if (item == nullptr) {
             noteFailure(i, h);
             continue;
         }
-        TraceNewItem(h.nTable, job.item);
+        TraceNewItem(h.nTable, item);
         bool read = job.decoded;
         if (!read) {
             try {
-                read = ReadBufferFromFileIntoMemory(h, job.item, 1) != 0;
+                read = ReadBufferFromFileIntoMemory(h, item, 1) != 0;
             } catch (...) {
                 read = false;
             }
         }
         if (read) {
             try {
-                AddItemToIndex(h.nTable, job.item, h.nCurrLoc, 0xFFFFFFFE);
+                AddItemToIndex(h.nTable, item, h.nCurrLoc, 0xFFFFFFFE);
             } catch (...) {
                 noteFailure(i, h);
             }
         } else {
-            DeleteItemPointer(h.nTable, job.item);
+            DeleteItemPointer(h.nTable, item);
             noteFailure(i, h);
         }
-        job.item = nullptr;
     }
-    batch.Jobs().clear();
+    batch.Finish();
+    heldBytes.reset();
     readAhead.reset();
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;
