@@ -91,13 +91,18 @@ private:
     void WaitFor(Ready ready) const;
     void Wake() const;
 
-    std::vector<Job> m_aJobs;
-    MakeItem m_pMake = nullptr;
-    FreeItem m_pFree = nullptr;
+    // The caller's, written while the helpers run: on cache lines apart from what the helpers
+    // read at every job, so that an added job does not take those lines from them.
+    alignas(64) std::vector<Job> m_aJobs;
     bool m_bStarted = false;
     bool m_bReserved = false;
-    unsigned m_nHelpers = 0;
     std::thread m_FirstHelper;
+    // The slots of the records the caller's thread makes, from Close on.
+    std::unique_ptr<CRecordPool::ThreadCache> m_pCallerSlots;
+    // Read by the helpers; set before they start, or before the first job is published.
+    alignas(64) MakeItem m_pMake = nullptr;
+    FreeItem m_pFree = nullptr;
+    unsigned m_nHelpers = 0;
     // The jobs' storage, once reserved (it does not move).
     Job* m_pJobs = nullptr;
     size_t m_nCapacity = 0;
@@ -108,9 +113,7 @@ private:
     alignas(64) std::atomic<size_t> m_nNextChunk{0};
     alignas(64) std::atomic<bool> m_bDropped{false};
     std::atomic<bool> m_bStop{false};
+    alignas(64) mutable std::atomic<int> m_nSleepers{0};
     mutable std::mutex m_WaitLock;
     mutable std::condition_variable m_Woken;
-    mutable std::atomic<int> m_nSleepers{0};
-    // The slots of the records the caller's thread makes, from Close on.
-    std::unique_ptr<CRecordPool::ThreadCache> m_pCallerSlots;
 };
