@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "common/Backup.h"
 #include "database/RecordDecodeBatch.h"
@@ -37,6 +39,8 @@ const uint8_t kSortedTables[] = {5, 6, 8, 9, 10, 11, 12};
 // The file's bytes per item record at the least, as the decode helpers are counted before the
 // headers are read.
 constexpr uint32_t kShortestItemBlock = 128;
+// The most item records the load gives its decode batch (the rest are read one by one).
+constexpr size_t kMostBatchJobs = size_t{1} << 22;
 
 void Trace(const std::string& text)
 {
@@ -289,21 +293,92 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     m_nPageLayoutsRead = 0;
     // The file is read in order under the database lock (the caller's): through a read-ahead.
     std::optional<ReadAheadScope> readAhead(std::in_place, *this);
-    // The bytes the item records are read from, kept for the helpers below until they are done.
+    // The item records are made and read side by side, from the bytes the read-ahead holds: each
+    // goes to the helpers as soon as its header is found (the helpers start before), and into
+    // its index in file order once the walk below has come to it. A trace of every record reads
+    // each in place.
+    bool useBatch = DiagnosticLevel <= 1;
+    // The bytes the item records are read from, kept for the helpers until they are done, and
+    // the generation they belong to.
     std::shared_ptr<const uint8_t[]> heldBytes;
-    // The item records are made and read side by side from the bytes the read-ahead holds, while
-    // the records are gone through, and go into their indexes in file order. The helpers start
-    // while the headers are read. A trace of every record reads each in place.
+    bool heldKept = false;
+    uint64_t heldGeneration = 0;
     CRecordDecodeBatch batch;
-    if (DiagnosticLevel <= 1)
-        batch.Start(CRecordDecodeBatch::ThreadsFor(GetFileSize(GetFile()) / kShortestItemBlock),
-                    &CDatabase::NewLoadedItem, &CDatabase::DeleteLoadedItem);
+    // The location of each job's record, in the order they were given.
+    std::vector<uint32_t> jobLocs;
+    // Once the held bytes were dropped (a write of this copy, another copy on the file), none is
+    // given out: the batch leaves every record to the single-record road.
+    bool dropped = false;
+    // The record's block as the read-ahead holds it: null when it does not hold it whole, with
+    // `partly` set when it holds the header so far.
+    auto heldBlock = [&](uint32_t loc, bool* partly) -> const uint8_t* {
+        if (!dropped && ReadAheadGeneration() != heldGeneration) {
+            dropped = true;
+            batch.DropBlocks();
+        }
+        if (dropped) return nullptr;
+        const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
+        if (block == nullptr) return nullptr;
+        stDataHeader held;
+        held.Unpack(block);
+        const uint8_t* whole = HeldReadAhead(loc, DB_HEADER_LEN + held.nDataLen);
+        if (whole == nullptr && partly != nullptr) *partly = true;
+        return whole;
+    };
+    auto isBatchRecord = [](const stDataHeader& h) {
+        return h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL && h.nSubTable == 0 &&
+               IsIndexedTable(h.nTable);
+    };
+    // Records found whose data the read-ahead does not hold yet (a block across the end of what
+    // was read so far): given once it does, in order.
+    std::vector<stDataHeader> waiting;
+    size_t waitingFrom = 0;
+    auto giveWaiting = [&](bool all) {
+        for (; waitingFrom < waiting.size(); ++waitingFrom) {
+            if (batch.Full()) return;
+            const stDataHeader& h = waiting[waitingFrom];
+            bool partly = false;
+            const uint8_t* block = heldBlock(h.nCurrLoc, &partly);
+            if (partly && !all) return;
+            batch.Add(block, h.nTable);
+            jobLocs.push_back(h.nCurrLoc);
+        }
+        waiting.clear();
+        waitingFrom = 0;
+    };
+    std::function<void(const stDataHeader&)> onHeader;
+    if (useBatch) {
+        const uint32_t size = GetFileSize(GetFile());
+        try {
+            if (size == LOC_NONE) throw std::length_error("no file size");
+            // No more records than headers fit in the file.
+            batch.Reserve(std::min<size_t>(size / DB_HEADER_LEN + 1, kMostBatchJobs));
+            batch.Start(CRecordDecodeBatch::ThreadsFor(size / kShortestItemBlock), &CDatabase::NewLoadedItem,
+                        &CDatabase::DeleteLoadedItem);
+        } catch (...) {
+            useBatch = false;
+        }
+    }
+    if (useBatch) {
+        onHeader = [&](const stDataHeader& h) {
+            if (!heldKept) {
+                heldKept = true;
+                heldGeneration = ReadAheadGeneration();
+                heldBytes = KeepHeldReadAhead();
+            }
+            if (!isBatchRecord(h) || batch.Full()) return;
+            waiting.push_back(h);
+            giveWaiting(false);
+        };
+    }
     try {
-        MakeFileHeaderArray(waitBox, nullptr);
+        MakeFileHeaderArray(waitBox, nullptr, onHeader);
     } catch (...) {
         errorText = "Can't load record headers";
         return false;
     }
+    giveWaiting(true);
+    batch.Close();
     const std::vector<stDataHeader> headers = GetHeaderArray();
     const uint32_t count = static_cast<uint32_t>(headers.size());
     if (waitBox) {
@@ -327,26 +402,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
         if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
     };
-    std::vector<uint32_t> batchRecords;
-    batchRecords.reserve(count);
-    batch.Reserve(count);
-    const uint64_t heldGeneration = ReadAheadGeneration();
-    heldBytes = KeepHeldReadAhead();
-    // Once the held bytes were dropped (a write of this copy, another copy on the file), none is
-    // given out: the batch leaves every record to the single-record road.
-    bool dropped = false;
-    auto heldBlock = [&](uint32_t loc) -> const uint8_t* {
-        if (!dropped && ReadAheadGeneration() != heldGeneration) {
-            dropped = true;
-            batch.DropBlocks();
-        }
-        if (dropped) return nullptr;
-        const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
-        if (block == nullptr) return nullptr;
-        stDataHeader held;
-        held.Unpack(block);
-        return HeldReadAhead(loc, DB_HEADER_LEN + held.nDataLen);
-    };
+    // Each item record the walk comes to, with its job; a record without one (the batch was full,
+    // or found otherwise than the walk finds it) is made here and read on the single-record road.
+    constexpr size_t kNoJob = SIZE_MAX;
+    std::vector<std::pair<uint32_t, size_t>> batchRecords;
+    batchRecords.reserve(jobLocs.size());
+    size_t nextJob = 0;
     CProgressPace pace;
     for (uint32_t i = 0; i < count; ++i) {
         stDataHeader h = headers[i];
@@ -357,9 +418,14 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 if (waitBox->m_bCancelled) return false;
             }
             if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
-                if (DiagnosticLevel <= 1 && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
-                    batch.Add(heldBlock(h.nCurrLoc), h.nTable);
-                    batchRecords.push_back(i);
+                if (useBatch && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
+                    if (nextJob < jobLocs.size() && jobLocs[nextJob] == h.nCurrLoc) {
+                        batchRecords.emplace_back(i, nextJob++);
+                    } else {
+                        // The jobs no longer follow the walk: none of the rest is used.
+                        nextJob = jobLocs.size();
+                        batchRecords.emplace_back(i, kNoJob);
+                    }
                 } else if (!ReadDataItemIntoMemory(h, 1)) {
                     noteFailure(i, h);
                 }
@@ -372,20 +438,28 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
     if (ReadAheadGeneration() != heldGeneration) batch.DropBlocks();
-    batch.Close();
-    for (size_t k = 0; k < batch.Size(); ++k) {
-        CRecordDecodeBatch::Job& job = batch.Take(k);
-        // The object is this road's from here on.
-        void* const item = job.item;
-        job.item = nullptr;
-        const uint32_t i = batchRecords[k];
+    for (const auto& [i, k] : batchRecords) {
         const stDataHeader& h = headers[i];
+        void* item = nullptr;
+        bool read = false;
+        if (k != kNoJob) {
+            CRecordDecodeBatch::Job& job = batch.Take(k);
+            // The object is this road's from here on.
+            item = job.item;
+            job.item = nullptr;
+            read = job.decoded;
+        } else {
+            try {
+                item = NewLoadedItem(h.nTable);
+            } catch (...) {
+                item = nullptr;
+            }
+        }
         if (item == nullptr) {
             noteFailure(i, h);
             continue;
         }
         TraceNewItem(h.nTable, item);
-        bool read = job.decoded;
         if (!read) {
             try {
                 read = ReadBufferFromFileIntoMemory(h, item, 1) != 0;

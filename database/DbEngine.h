@@ -138,7 +138,10 @@ public:
     // Reads one header; false when it could not be read whole.
     bool ReadDbHeader(uint32_t loc, stDataHeader& header, bool locked);
     char ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key);
-    uint32_t MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message);
+    // `onHeader`, when given, sees each header as it joins the array, in order (with its
+    // location), while the file is still being read.
+    uint32_t MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message,
+                                 const std::function<void(const stDataHeader&)>& onHeader = nullptr);
     int UpdateHeader(uint32_t loc, std::vector<stRefreshFlag>& refreshFlags);
     int CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                           const char* caller);

@@ -25,7 +25,8 @@ CRecordDecodeBatch::~CRecordDecodeBatch()
     Publish(m_nPublished.load(std::memory_order_relaxed) | kClosed);
     Finish();
     if (m_pFree == nullptr) return;
-    for (Job& job : m_aJobs) {
+    for (size_t k = 0; k < m_nJobs; ++k) {
+        Job& job = JobAt(k);
         if (job.item == nullptr || !job.made) continue;
         try {
             m_pFree(job.table, job.item);
@@ -61,24 +62,26 @@ void CRecordDecodeBatch::Reserve(size_t jobs)
 {
     if (m_bReserved) return;
     if (jobs >= kClosed) throw std::length_error("too many jobs for one batch");
-    m_aJobs.reserve(std::max(jobs, m_aJobs.size()));
-    m_nCapacity = m_aJobs.capacity();
-    m_pJobs = m_aJobs.data();
+    m_nCapacity = std::max(jobs, m_nJobs);
+    m_aBlocks.reserve((m_nCapacity + kJobsPerBlock - 1) / kJobsPerBlock);
+    m_pBlocks = m_aBlocks.data();
     const size_t chunks = (m_nCapacity + kChunk - 1) / kChunk;
     m_aDone = std::make_unique<std::atomic<uint32_t>[]>(chunks);
     for (size_t c = 0; c < chunks; ++c) m_aDone[c].store(0, std::memory_order_relaxed);
     m_bReserved = true;
     // Jobs added before are there for the helpers.
-    if (!m_aJobs.empty()) Publish(static_cast<uint32_t>(m_aJobs.size()));
+    if (m_nJobs > 0) Publish(static_cast<uint32_t>(m_nJobs));
 }
 
 void CRecordDecodeBatch::Add(const uint8_t* block, uint8_t table, void* item)
 {
-    if (m_bReserved && m_aJobs.size() >= m_nCapacity)
+    if (m_bReserved && m_nJobs >= m_nCapacity)
         throw std::length_error("decode batch is full");
-    m_aJobs.push_back({block, table, item, false, false});
+    if (m_nJobs % kJobsPerBlock == 0) m_aBlocks.push_back(std::make_unique<Job[]>(kJobsPerBlock));
+    JobAt(m_nJobs) = {block, table, item, false, false};
+    ++m_nJobs;
     // The helpers take whole chunks: published a chunk at a time.
-    if (m_bReserved && m_aJobs.size() % kChunk == 0) Publish(static_cast<uint32_t>(m_aJobs.size()));
+    if (m_bReserved && m_nJobs % kChunk == 0) Publish(static_cast<uint32_t>(m_nJobs));
 }
 
 template <class Ready>
@@ -117,9 +120,9 @@ void CRecordDecodeBatch::Publish(uint32_t value)
 void CRecordDecodeBatch::Close()
 {
     if (!m_bStarted) Start(1, m_pMake, m_pFree);
-    if (!m_bReserved) Reserve(m_aJobs.size());
+    if (!m_bReserved) Reserve(m_nJobs);
     if (!m_pCallerSlots) m_pCallerSlots = std::make_unique<CRecordPool::ThreadCache>();
-    Publish(static_cast<uint32_t>(m_aJobs.size()) | kClosed);
+    Publish(static_cast<uint32_t>(m_nJobs) | kClosed);
 }
 
 void CRecordDecodeBatch::DropBlocks()
@@ -127,7 +130,8 @@ void CRecordDecodeBatch::DropBlocks()
     m_bDropped.store(true, std::memory_order_relaxed);
     // Before Reserve no helper has a job: they are let go here; after, Take lets them go.
     if (m_bReserved) return;
-    for (Job& job : m_aJobs) {
+    for (size_t k = 0; k < m_nJobs; ++k) {
+        Job& job = JobAt(k);
         job.block = nullptr;
         job.decoded = false;
     }
@@ -136,6 +140,7 @@ void CRecordDecodeBatch::DropBlocks()
 void CRecordDecodeBatch::Decode(Job& job) const
 {
     job.decoded = false;
+    if (m_bStop.load(std::memory_order_relaxed)) return;
     if (job.item == nullptr && m_pMake != nullptr) {
         try {
             job.item = m_pMake(job.table);
@@ -173,7 +178,7 @@ bool CRecordDecodeBatch::TryClaim(uint32_t published, size_t& from, size_t& to)
 
 void CRecordDecodeBatch::DecodeChunk(size_t from, size_t to)
 {
-    for (size_t i = from; i < to; ++i) Decode(m_pJobs[i]);
+    for (size_t i = from; i < to; ++i) Decode(m_pBlocks[i / kJobsPerBlock][i % kJobsPerBlock]);
     m_aDone[from / kChunk].store(1, std::memory_order_seq_cst);
     Wake();
 }
@@ -215,7 +220,7 @@ void CRecordDecodeBatch::Helper(unsigned n)
 
 CRecordDecodeBatch::Job& CRecordDecodeBatch::Take(size_t k)
 {
-    Job& job = m_pJobs[k];
+    Job& job = JobAt(k);
     const size_t c = k / kChunk;
     while (m_aDone[c].load(std::memory_order_acquire) == 0) {
         // A chunk no one has taken yet is decoded here; else the one wanted is under way.
@@ -250,11 +255,10 @@ CRecordDecodeBatch::Job& CRecordDecodeBatch::Take(size_t k)
 void CRecordDecodeBatch::Finish()
 {
     if (m_FirstHelper.joinable()) {
-        // Helpers waiting for jobs that never come are let go.
-        if ((m_nPublished.load(std::memory_order_relaxed) & kClosed) == 0) {
-            m_bStop.store(true, std::memory_order_relaxed);
-            Publish(m_nPublished.load(std::memory_order_relaxed) | kClosed);
-        }
+        // No job is begun any more; helpers waiting for jobs that never come are let go.
+        m_bStop.store(true, std::memory_order_relaxed);
+        m_bDropped.store(true, std::memory_order_relaxed);
+        Publish(m_nPublished.load(std::memory_order_relaxed) | kClosed);
         m_FirstHelper.join();
     }
     m_pCallerSlots.reset();
@@ -264,6 +268,6 @@ void CRecordDecodeBatch::Run(unsigned threads, MakeItem make)
 {
     if (!m_bStarted) Start(threads, make, nullptr);
     Close();
-    for (size_t k = 0; k < m_aJobs.size(); ++k) Take(k);
+    for (size_t k = 0; k < m_nJobs; ++k) Take(k);
     Finish();
 }

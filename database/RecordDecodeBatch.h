@@ -59,21 +59,28 @@ public:
     // Job k once it is through; meanwhile this thread decodes jobs not taken by a helper yet.
     // After Close, in any order.
     Job& Take(size_t k);
-    // Waits for the helpers to end.
+    // Ends the helpers: jobs not taken by then are left as they are (the batch frees their
+    // objects when it goes).
     void Finish();
-    size_t Size() const { return m_aJobs.size(); }
+    size_t Size() const { return m_nJobs; }
+    // Reserved, and no room for another job.
+    bool Full() const { return m_bReserved && m_nJobs >= m_nCapacity; }
 
     // Everything at once: the jobs added so far decoded on `threads` threads, this one included.
     void Run(unsigned threads, MakeItem make = nullptr);
-    std::vector<Job>& Jobs() { return m_aJobs; }
+    // Job k as it is (after Run, or once taken).
+    Job& JobAt(size_t k) { return m_aBlocks[k / kJobsPerBlock][k % kJobsPerBlock]; }
 
     // The threads worth using for about `jobs` jobs on this machine.
     static unsigned ThreadsFor(size_t jobs);
-    unsigned Threads() const { return ThreadsFor(m_aJobs.size()); }
+    unsigned Threads() const { return ThreadsFor(m_nJobs); }
 
 private:
     // Jobs taken a chunk at a time; each chunk marked done once it is through.
     static constexpr size_t kChunk = 64;
+    // Jobs are kept in blocks of this many, made as they fill: a job keeps its address, and room
+    // reserved for many more jobs than come costs nothing.
+    static constexpr size_t kJobsPerBlock = 2048;
     // The bit of m_nPublished that says no more jobs come.
     static constexpr uint32_t kClosed = 1u << 31;
 
@@ -93,7 +100,8 @@ private:
 
     // The caller's, written while the helpers run: on cache lines apart from what the helpers
     // read at every job, so that an added job does not take those lines from them.
-    alignas(64) std::vector<Job> m_aJobs;
+    alignas(64) std::vector<std::unique_ptr<Job[]>> m_aBlocks;
+    size_t m_nJobs = 0;
     bool m_bStarted = false;
     bool m_bReserved = false;
     std::thread m_FirstHelper;
@@ -103,8 +111,8 @@ private:
     alignas(64) MakeItem m_pMake = nullptr;
     FreeItem m_pFree = nullptr;
     unsigned m_nHelpers = 0;
-    // The jobs' storage, once reserved (it does not move).
-    Job* m_pJobs = nullptr;
+    // The blocks of jobs, once reserved (the list does not move).
+    const std::unique_ptr<Job[]>* m_pBlocks = nullptr;
     size_t m_nCapacity = 0;
     std::unique_ptr<std::atomic<uint32_t>[]> m_aDone;
     // Jobs the helpers may take (with kClosed once no more come), the next chunk to take, and

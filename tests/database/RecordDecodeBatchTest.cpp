@@ -116,7 +116,7 @@ TEST(RecordDecodeBatchTest, DecodesOnlySoundRecordsThatPackAgain)
             for (size_t i = 0; i < persons.size(); ++i) {
                 const Case& c = cases[i % std::size(cases)];
                 SCOPED_TRACE(c.name);
-                ASSERT_EQ(batch.Jobs()[i].decoded, c.decoded) << i;
+                ASSERT_EQ(batch.JobAt(i).decoded, c.decoded) << i;
                 if (c.decoded) {
                     EXPECT_EQ(persons[i]->m_sLastName, "Smith");
                     EXPECT_EQ(persons[i]->m_sFirstName, "Ann");
@@ -137,8 +137,8 @@ TEST(RecordDecodeBatchTest, DroppedBlocksAreLeftToTheCaller)
     batch.Add(block.data(), TABLE_PERSON, &person);
     batch.DropBlocks();
     batch.Run(2);
-    EXPECT_FALSE(batch.Jobs()[0].decoded);
-    EXPECT_EQ(batch.Jobs()[0].block, nullptr);
+    EXPECT_FALSE(batch.JobAt(0).decoded);
+    EXPECT_EQ(batch.JobAt(0).block, nullptr);
     EXPECT_EQ(person.m_sLastName, "before");
 }
 
