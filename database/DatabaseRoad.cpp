@@ -442,12 +442,15 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         const stDataHeader& h = headers[i];
         void* item = nullptr;
         bool read = false;
+        uint32_t code = 0, sequence = 0;
         if (k != kNoJob) {
             CRecordDecodeBatch::Job& job = batch.Take(k);
             // The object is this road's from here on.
             item = job.item;
             job.item = nullptr;
             read = job.decoded;
+            code = job.code;
+            sequence = job.sequence;
         } else {
             try {
                 item = NewLoadedItem(h.nTable);
@@ -460,6 +463,9 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             continue;
         }
         TraceNewItem(h.nTable, item);
+        // A record decoded by the batch brings its code and sequence (its object is not touched
+        // here); any other is read now.
+        const bool decoded = read;
         if (!read) {
             try {
                 read = ReadBufferFromFileIntoMemory(h, item, 1) != 0;
@@ -469,7 +475,10 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
         if (read) {
             try {
-                AddItemToIndex(h.nTable, item, h.nCurrLoc, 0xFFFFFFFE);
+                if (decoded)
+                    AddIndex(h.nTable, item, code, sequence, h.nCurrLoc, 0xFFFFFFFE, -1);
+                else
+                    AddItemToIndex(h.nTable, item, h.nCurrLoc, 0xFFFFFFFE);
             } catch (...) {
                 noteFailure(i, h);
             }

@@ -78,7 +78,11 @@ void CRecordDecodeBatch::Add(const uint8_t* block, uint8_t table, void* item)
     if (m_bReserved && m_nJobs >= m_nCapacity)
         throw std::length_error("decode batch is full");
     if (m_nJobs % kJobsPerBlock == 0) m_aBlocks.push_back(std::make_unique<Job[]>(kJobsPerBlock));
-    JobAt(m_nJobs) = {block, table, item, false, false};
+    Job& job = JobAt(m_nJobs);
+    job = Job{};
+    job.block = block;
+    job.item = item;
+    job.table = table;
     ++m_nJobs;
     // The helpers take whole chunks: published a chunk at a time.
     if (m_bReserved && m_nJobs % kChunk == 0) Publish(static_cast<uint32_t>(m_nJobs));
@@ -156,7 +160,11 @@ void CRecordDecodeBatch::Decode(Job& job) const
     if (header.nDataLen == 0 || TestDataCheck(header, data, header.nDataLen) == 0) return;
     try {
         VisitTableItem(job.table, job.item,
-                       [&](auto& record) { job.decoded = ReadRecordKnownToRepack(record, data, header.nDataLen); });
+                       [&](auto& record) {
+                           job.decoded = ReadRecordKnownToRepack(record, data, header.nDataLen);
+                           job.code = record.m_nCode;
+                           job.sequence = static_cast<uint32_t>(record.m_nSequence);
+                       });
     } catch (...) {
         job.decoded = false;
     }

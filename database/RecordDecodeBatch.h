@@ -25,9 +25,12 @@ public:
     struct Job {
         // Header and data, or null: left for the caller.
         const uint8_t* block = nullptr;
-        uint8_t table = 0;
         // Made by the batch (null when it could not be made), or given.
         void* item = nullptr;
+        // The record's code and sequence as decoded.
+        uint32_t code = 0;
+        uint32_t sequence = 0;
+        uint8_t table = 0;
         bool decoded = false;
         // The item was made by the batch (it frees it should the job not be taken).
         bool made = false;
