@@ -309,20 +309,16 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     // Once the held bytes were dropped (a write of this copy, another copy on the file), none is
     // given out: the batch leaves every record to the single-record road.
     bool dropped = false;
-    // The record's block as the read-ahead holds it: null when it does not hold it whole, with
-    // `partly` set when it holds the header so far.
-    auto heldBlock = [&](uint32_t loc, bool* partly) -> const uint8_t* {
+    // The record's block as the read-ahead holds it (the header as read from the held bytes):
+    // null when it does not hold it whole, with `partly` set when it holds the header so far.
+    auto heldBlock = [&](const stDataHeader& h, bool* partly) -> const uint8_t* {
         if (!dropped && ReadAheadGeneration() != heldGeneration) {
             dropped = true;
             batch.DropBlocks();
         }
         if (dropped) return nullptr;
-        const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
-        if (block == nullptr) return nullptr;
-        stDataHeader held;
-        held.Unpack(block);
-        const uint8_t* whole = HeldReadAhead(loc, DB_HEADER_LEN + held.nDataLen);
-        if (whole == nullptr && partly != nullptr) *partly = true;
+        const uint8_t* whole = HeldReadAhead(h.nCurrLoc, DB_HEADER_LEN + h.nDataLen);
+        if (whole == nullptr && HeldReadAhead(h.nCurrLoc, DB_HEADER_LEN) != nullptr) *partly = true;
         return whole;
     };
     auto isBatchRecord = [](const stDataHeader& h) {
@@ -338,7 +334,7 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             if (batch.Full()) return;
             const stDataHeader& h = waiting[waitingFrom];
             bool partly = false;
-            const uint8_t* block = heldBlock(h.nCurrLoc, &partly);
+            const uint8_t* block = heldBlock(h, &partly);
             if (partly && !all) return;
             batch.Add(block, h.nTable);
             jobLocs.push_back(h.nCurrLoc);
@@ -367,6 +363,15 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 heldBytes = KeepHeldReadAhead();
             }
             if (!isBatchRecord(h) || batch.Full()) return;
+            if (waitingFrom == waiting.size()) {
+                bool partly = false;
+                const uint8_t* block = heldBlock(h, &partly);
+                if (!partly) {
+                    batch.Add(block, h.nTable);
+                    jobLocs.push_back(h.nCurrLoc);
+                    return;
+                }
+            }
             waiting.push_back(h);
             giveWaiting(false);
         };
