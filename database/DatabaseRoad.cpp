@@ -355,6 +355,8 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             useBatch = false;
         }
     }
+    // Set when no more jobs can be given (no memory for them): the records from there on have none.
+    bool givingStopped = false;
     if (useBatch) {
         onHeader = [&](const stDataHeader& h) {
             if (!heldKept) {
@@ -362,18 +364,22 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 heldGeneration = ReadAheadGeneration();
                 heldBytes = KeepHeldReadAhead();
             }
-            if (!isBatchRecord(h) || batch.Full()) return;
-            if (waitingFrom == waiting.size()) {
-                bool partly = false;
-                const uint8_t* block = heldBlock(h, &partly);
-                if (!partly) {
-                    batch.Add(block, h.nTable);
-                    jobLocs.push_back(h.nCurrLoc);
-                    return;
+            if (givingStopped || !isBatchRecord(h) || batch.Full()) return;
+            try {
+                if (waitingFrom == waiting.size()) {
+                    bool partly = false;
+                    const uint8_t* block = heldBlock(h, &partly);
+                    if (!partly) {
+                        batch.Add(block, h.nTable);
+                        jobLocs.push_back(h.nCurrLoc);
+                        return;
+                    }
                 }
+                waiting.push_back(h);
+                giveWaiting(false);
+            } catch (...) {
+                givingStopped = true;
             }
-            waiting.push_back(h);
-            giveWaiting(false);
         };
     }
     try {
@@ -382,7 +388,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         errorText = "Can't load record headers";
         return false;
     }
-    giveWaiting(true);
+    if (!givingStopped) {
+        try {
+            giveWaiting(true);
+        } catch (...) {
+        }
+    }
     batch.Close();
     const std::vector<stDataHeader> headers = GetHeaderArray();
     const uint32_t count = static_cast<uint32_t>(headers.size());
