@@ -5,9 +5,9 @@
 // packs again: every other one (no block, damaged, of another version) is left for the caller to
 // read as a single record, with the checks and reports of that road.
 //
-// The helpers can be started before the jobs are known (they are made by a thread of their own,
-// not by the caller) and decode the jobs while the caller is still adding them; the caller then
-// takes the jobs in order, each once it is through, and decodes with them meanwhile.
+// The helpers can be started before the jobs are known (the caller makes the first one; the
+// helpers make the others, each two more) and decode the jobs while the caller is still adding
+// them; the caller then takes the jobs, each once it is through, and decodes with them meanwhile.
 
 #include <atomic>
 #include <condition_variable>
