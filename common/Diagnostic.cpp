@@ -1,11 +1,14 @@
 #include "common/Diagnostic.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
-#include <map>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
@@ -24,11 +27,17 @@ struct TraceState {
     std::FILE* messageFile = nullptr;
     // The registered pointers by registration number (their order), and each pointer's
     // registration numbers, so that a free finds its entry without a walk over the list.
+    // The list is kept in order of number; a free marks its entry, and the marked ones are
+    // dropped once they are half of it. A label is kept once for all its registrations.
     struct TracedPointer {
+        uint64_t number;
         const void* pointer;
-        std::string label;
+        const std::string* label;
+        bool live;
     };
-    std::map<uint64_t, TracedPointer> traced;
+    std::vector<TracedPointer> traced;
+    size_t tracedFreed = 0;
+    std::set<std::string, std::less<>> labels;
     std::unordered_multimap<const void*, uint64_t> registrations;
     uint64_t nextRegistration = 0;
 };
@@ -141,16 +150,30 @@ void WriteDiagnosticString(const std::string& text) {
     WriteDiagnostic();
 }
 
-void WriteMemoryTraceAlloc(const void* pointer, const std::string& label) {
+namespace {
+
+void RegisterTracedPointer(const void* pointer, std::string_view label) {
     if (DiagnosticLevel > 2) {
-        DiagnosticText = FormatPointerLine("_Allocate pointer %u (%X), %s\n", pointer, label);
+        DiagnosticText = FormatPointerLine("_Allocate pointer %u (%X), %s\n", pointer, std::string(label));
         WriteDiagnostic();
     }
     TraceState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
+    auto kept = s.labels.find(label);
+    if (kept == s.labels.end()) kept = s.labels.emplace(label).first;
     const uint64_t number = s.nextRegistration++;
-    s.traced.emplace(number, TraceState::TracedPointer{pointer, label});
+    s.traced.push_back({number, pointer, &*kept, true});
     s.registrations.emplace(pointer, number);
+}
+
+}  // namespace
+
+void WriteMemoryTraceAlloc(const void* pointer, const std::string& label) {
+    RegisterTracedPointer(pointer, label);
+}
+
+void WriteMemoryTraceAlloc(const void* pointer, const char* label) {
+    RegisterTracedPointer(pointer, label);
 }
 
 void WriteMemoryTraceFree(const void* pointer) {
@@ -169,10 +192,19 @@ void WriteMemoryTraceFree(const void* pointer) {
         }
         return;
     }
-    auto entry = s.traced.find(earliest->second);
-    const std::string label = std::move(entry->second.label);
-    s.traced.erase(entry);
+    auto entry = std::lower_bound(s.traced.begin(), s.traced.end(), earliest->second,
+                                  [](const TraceState::TracedPointer& e, uint64_t n) { return e.number < n; });
+    std::string label;
+    if (entry != s.traced.end() && entry->number == earliest->second && entry->live) {
+        if (DiagnosticLevel > 2) label = *entry->label;
+        entry->live = false;
+        ++s.tracedFreed;
+    }
     s.registrations.erase(earliest);
+    if (s.tracedFreed > 64 && s.tracedFreed * 2 > s.traced.size()) {
+        std::erase_if(s.traced, [](const TraceState::TracedPointer& e) { return !e.live; });
+        s.tracedFreed = 0;
+    }
     guard.unlock();
     if (DiagnosticLevel > 2) {
         DiagnosticText = FormatPointerLine("_Free pointer %u (%X), %s\n", pointer, label);
@@ -184,8 +216,9 @@ std::vector<const void*> GetTracedPointers() {
     TraceState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     std::vector<const void*> pointers;
-    pointers.reserve(s.traced.size());
-    for (const auto& entry : s.traced) pointers.push_back(entry.second.pointer);
+    pointers.reserve(s.traced.size() - s.tracedFreed);
+    for (const auto& entry : s.traced)
+        if (entry.live) pointers.push_back(entry.pointer);
     return pointers;
 }
 

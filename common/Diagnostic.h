@@ -40,6 +40,7 @@ void WriteDiagnosticString(const std::string& text);
 // The memory-allocation trace: registrations are kept at every level, lines are written at
 // level 3 (and a free of an unknown pointer at level 1).
 void WriteMemoryTraceAlloc(const void* pointer, const std::string& label);
+void WriteMemoryTraceAlloc(const void* pointer, const char* label);
 void WriteMemoryTraceFree(const void* pointer);
 // The registered pointers in order of registration.
 std::vector<const void*> GetTracedPointers();

@@ -303,6 +303,8 @@ public:
     // GetNewItemPointer does.
     static void* NewLoadedItem(uint8_t table);
     static void TraceNewItem(uint8_t table, const void* item);
+    // Deletes an object NewLoadedItem made that TraceNewItem never registered.
+    static void DeleteLoadedItem(uint8_t table, void* item);
     void DeleteItemPointer(uint8_t table, void* item);
     void CopyItem(uint8_t table, const void* source, void* target, int isNew);
     char GetCategoryType(uint32_t code) const;

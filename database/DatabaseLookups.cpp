@@ -101,18 +101,12 @@ void CDatabase::TraceNewItem(uint8_t table, const void* item)
     else if (table == TABLE_PERSON) WriteMemoryTraceAlloc(item, "pPerson in CDatabase::GetNewItemPointer");
 }
 
-void CDatabase::DeleteItemPointer(uint8_t table, void* item)
+void CDatabase::DeleteLoadedItem(uint8_t table, void* item)
 {
     if (item == nullptr) return;
     switch (table) {
-    case TABLE_CATEGORY:
-        WriteMemoryTraceFree(item);
-        delete static_cast<CCategory*>(item);
-        break;
-    case TABLE_PERSON:
-        WriteMemoryTraceFree(item);
-        delete static_cast<CPerson*>(item);
-        break;
+    case TABLE_CATEGORY: delete static_cast<CCategory*>(item); break;
+    case TABLE_PERSON: delete static_cast<CPerson*>(item); break;
     case TABLE_PRICELIST: delete static_cast<CPriceListItem*>(item); break;
     case TABLE_PACKAGE: delete static_cast<CPackageRecord*>(item); break;
     case TABLE_PURCHASE: delete static_cast<CPurchaseRecord*>(item); break;
@@ -120,6 +114,13 @@ void CDatabase::DeleteItemPointer(uint8_t table, void* item)
     case TABLE_SCHEDULE: delete static_cast<CScheduleRecord*>(item); break;
     default: break;
     }
+}
+
+void CDatabase::DeleteItemPointer(uint8_t table, void* item)
+{
+    if (item == nullptr) return;
+    if (table == TABLE_CATEGORY || table == TABLE_PERSON) WriteMemoryTraceFree(item);
+    DeleteLoadedItem(table, item);
 }
 
 void CDatabase::CopyItem(uint8_t table, const void* source, void* target, int isNew)

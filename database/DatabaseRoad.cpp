@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "common/Backup.h"
 #include "database/RecordDecodeBatch.h"
@@ -34,6 +36,11 @@ constexpr uint32_t kPageLayoutCount = 6;
 const char* const kProgramVersion = "3.33";
 // Tables whose index is sorted and sequence-tested after a load, in this order.
 const uint8_t kSortedTables[] = {5, 6, 8, 9, 10, 11, 12};
+// The file's bytes per item record at the least, as the decode helpers are counted before the
+// headers are read.
+constexpr uint32_t kShortestItemBlock = 128;
+// The most item records the load gives its decode batch (the rest are read one by one).
+constexpr size_t kMostBatchJobs = size_t{1} << 22;
 
 void Trace(const std::string& text)
 {
@@ -286,12 +293,108 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     m_nPageLayoutsRead = 0;
     // The file is read in order under the database lock (the caller's): through a read-ahead.
     std::optional<ReadAheadScope> readAhead(std::in_place, *this);
+    // The item records are made and read side by side, from the bytes the read-ahead holds: each
+    // goes to the helpers as soon as its header is found (the helpers start before), and into
+    // its index in file order once the walk below has come to it. A trace of every record reads
+    // each in place.
+    bool useBatch = DiagnosticLevel <= 1;
+    // The bytes the item records are read from, kept for the helpers until they are done, and
+    // the generation they belong to.
+    std::shared_ptr<const uint8_t[]> heldBytes;
+    bool heldKept = false;
+    uint64_t heldGeneration = 0;
+    CRecordDecodeBatch batch;
+    // The location of each job's record, in the order they were given.
+    std::vector<uint32_t> jobLocs;
+    // Once the held bytes were dropped (a write of this copy, another copy on the file), none is
+    // given out: the batch leaves every record to the single-record road.
+    bool dropped = false;
+    // The record's block as the read-ahead holds it (the header as read from the held bytes):
+    // null when it does not hold it whole, with `partly` set when it holds the header so far.
+    auto heldBlock = [&](const stDataHeader& h, bool* partly) -> const uint8_t* {
+        if (!dropped && ReadAheadGeneration() != heldGeneration) {
+            dropped = true;
+            batch.DropBlocks();
+        }
+        if (dropped) return nullptr;
+        const uint8_t* whole = HeldReadAhead(h.nCurrLoc, DB_HEADER_LEN + h.nDataLen);
+        if (whole == nullptr && HeldReadAhead(h.nCurrLoc, DB_HEADER_LEN) != nullptr) *partly = true;
+        return whole;
+    };
+    auto isBatchRecord = [](const stDataHeader& h) {
+        return h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL && h.nSubTable == 0 &&
+               IsIndexedTable(h.nTable);
+    };
+    // Records found whose data the read-ahead does not hold yet (a block across the end of what
+    // was read so far): given once it does, in order.
+    std::vector<stDataHeader> waiting;
+    size_t waitingFrom = 0;
+    auto giveWaiting = [&](bool all) {
+        for (; waitingFrom < waiting.size(); ++waitingFrom) {
+            if (batch.Full()) return;
+            const stDataHeader& h = waiting[waitingFrom];
+            bool partly = false;
+            const uint8_t* block = heldBlock(h, &partly);
+            if (partly && !all) return;
+            batch.Add(block, h.nTable);
+            jobLocs.push_back(h.nCurrLoc);
+        }
+        waiting.clear();
+        waitingFrom = 0;
+    };
+    std::function<void(const stDataHeader&)> onHeader;
+    if (useBatch) {
+        const uint32_t size = GetFileSize(GetFile());
+        try {
+            if (size == LOC_NONE) throw std::length_error("no file size");
+            // No more records than headers fit in the file.
+            batch.Reserve(std::min<size_t>(size / DB_HEADER_LEN + 1, kMostBatchJobs));
+            batch.Start(CRecordDecodeBatch::ThreadsFor(size / kShortestItemBlock), &CDatabase::NewLoadedItem,
+                        &CDatabase::DeleteLoadedItem);
+        } catch (...) {
+            useBatch = false;
+        }
+    }
+    // Set when no more jobs can be given (no memory for them): the records from there on have none.
+    bool givingStopped = false;
+    if (useBatch) {
+        onHeader = [&](const stDataHeader& h) {
+            if (!heldKept) {
+                heldKept = true;
+                heldGeneration = ReadAheadGeneration();
+                heldBytes = KeepHeldReadAhead();
+            }
+            if (givingStopped || !isBatchRecord(h) || batch.Full()) return;
+            try {
+                if (waitingFrom == waiting.size()) {
+                    bool partly = false;
+                    const uint8_t* block = heldBlock(h, &partly);
+                    if (!partly) {
+                        batch.Add(block, h.nTable);
+                        jobLocs.push_back(h.nCurrLoc);
+                        return;
+                    }
+                }
+                waiting.push_back(h);
+                giveWaiting(false);
+            } catch (...) {
+                givingStopped = true;
+            }
+        };
+    }
     try {
-        MakeFileHeaderArray(waitBox, nullptr);
+        MakeFileHeaderArray(waitBox, nullptr, onHeader);
     } catch (...) {
         errorText = "Can't load record headers";
         return false;
     }
+    if (!givingStopped) {
+        try {
+            giveWaiting(true);
+        } catch (...) {
+        }
+    }
+    batch.Close();
     const std::vector<stDataHeader> headers = GetHeaderArray();
     const uint32_t count = static_cast<uint32_t>(headers.size());
     if (waitBox) {
@@ -315,19 +418,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         if (DiagnosticLevel > 0) WriteDiagnosticFormat(" %s, Timer=%s\n", errorText.c_str(), GetTimerText().c_str());
         if (waitBox) waitBox->SetMessage(Format("Please wait, error in record %i, skip", static_cast<int>(i)));
     };
-    // The item records are made and read side by side from the bytes the read-ahead holds once
-    // every record is through, and go into their indexes in file order. A trace of every record
-    // reads each in place.
-    CRecordDecodeBatch batch;
-    std::vector<uint32_t> batchRecords;
-    const uint64_t heldGeneration = ReadAheadGeneration();
-    auto heldBlock = [&](uint32_t loc) -> const uint8_t* {
-        const uint8_t* block = HeldReadAhead(loc, DB_HEADER_LEN);
-        if (block == nullptr) return nullptr;
-        stDataHeader held;
-        held.Unpack(block);
-        return HeldReadAhead(loc, DB_HEADER_LEN + held.nDataLen);
-    };
+    // Each item record the walk comes to, with its job; a record without one (the batch was full,
+    // or found otherwise than the walk finds it) is made here and read on the single-record road.
+    constexpr size_t kNoJob = SIZE_MAX;
+    std::vector<std::pair<uint32_t, size_t>> batchRecords;
+    batchRecords.reserve(jobLocs.size());
+    size_t nextJob = 0;
     CProgressPace pace;
     for (uint32_t i = 0; i < count; ++i) {
         stDataHeader h = headers[i];
@@ -338,9 +434,14 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 if (waitBox->m_bCancelled) return false;
             }
             if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
-                if (DiagnosticLevel <= 1 && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
-                    batch.Add(heldBlock(h.nCurrLoc), h.nTable);
-                    batchRecords.push_back(i);
+                if (useBatch && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
+                    if (nextJob < jobLocs.size() && jobLocs[nextJob] == h.nCurrLoc) {
+                        batchRecords.emplace_back(i, nextJob++);
+                    } else {
+                        // The jobs no longer follow the walk: none of the rest is used.
+                        nextJob = jobLocs.size();
+                        batchRecords.emplace_back(i, kNoJob);
+                    }
                 } else if (!ReadDataItemIntoMemory(h, 1)) {
                     noteFailure(i, h);
                 }
@@ -353,37 +454,57 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
     if (ReadAheadGeneration() != heldGeneration) batch.DropBlocks();
-    batch.Run(batch.Threads(), &CDatabase::NewLoadedItem);
-    for (size_t k = 0; k < batch.Jobs().size(); ++k) {
-        CRecordDecodeBatch::Job& job = batch.Jobs()[k];
-        const uint32_t i = batchRecords[k];
+    for (const auto& [i, k] : batchRecords) {
         const stDataHeader& h = headers[i];
-        if (job.item == nullptr) {
+        void* item = nullptr;
+        bool read = false;
+        uint32_t code = 0, sequence = 0;
+        if (k != kNoJob) {
+            CRecordDecodeBatch::Job& job = batch.Take(k);
+            // The object is this road's from here on.
+            item = job.item;
+            job.item = nullptr;
+            read = job.decoded;
+            code = job.code;
+            sequence = job.sequence;
+        } else {
+            try {
+                item = NewLoadedItem(h.nTable);
+            } catch (...) {
+                item = nullptr;
+            }
+        }
+        if (item == nullptr) {
             noteFailure(i, h);
             continue;
         }
-        TraceNewItem(h.nTable, job.item);
-        bool read = job.decoded;
+        TraceNewItem(h.nTable, item);
+        // A record decoded by the batch brings its code and sequence (its object is not touched
+        // here); any other is read now.
+        const bool decoded = read;
         if (!read) {
             try {
-                read = ReadBufferFromFileIntoMemory(h, job.item, 1) != 0;
+                read = ReadBufferFromFileIntoMemory(h, item, 1) != 0;
             } catch (...) {
                 read = false;
             }
         }
         if (read) {
             try {
-                AddItemToIndex(h.nTable, job.item, h.nCurrLoc, 0xFFFFFFFE);
+                if (decoded)
+                    AddIndex(h.nTable, item, code, sequence, h.nCurrLoc, 0xFFFFFFFE, -1);
+                else
+                    AddItemToIndex(h.nTable, item, h.nCurrLoc, 0xFFFFFFFE);
             } catch (...) {
                 noteFailure(i, h);
             }
         } else {
-            DeleteItemPointer(h.nTable, job.item);
+            DeleteItemPointer(h.nTable, item);
             noteFailure(i, h);
         }
-        job.item = nullptr;
     }
-    batch.Jobs().clear();
+    batch.Finish();
+    heldBytes.reset();
     readAhead.reset();
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;

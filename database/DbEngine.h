@@ -96,6 +96,10 @@ public:
     // The bytes [loc, loc + length) as the read-ahead holds them, or null when it does not hold
     // them all. They stay valid while ReadAheadGeneration is unchanged and the scope lasts.
     const uint8_t* HeldReadAhead(uint32_t loc, uint32_t length) const;
+    // Keeps the bytes held now (those HeldReadAhead gives until the generation changes) at their
+    // address and as they are while the handle lives, past the scope too: others may read them
+    // meanwhile on other threads while this copy goes on reading and writing the file.
+    std::shared_ptr<const uint8_t[]> KeepHeldReadAhead() const { return m_aReadAhead.Keep(); }
     uint64_t ReadAheadGeneration() const { return m_aReadAhead.generation(); }
     class ReadAheadScope {
     public:
@@ -134,7 +138,10 @@ public:
     // Reads one header; false when it could not be read whole.
     bool ReadDbHeader(uint32_t loc, stDataHeader& header, bool locked);
     char ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key);
-    uint32_t MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message);
+    // `onHeader`, when given, sees each header as it joins the array, in order (with its
+    // location), while the file is still being read.
+    uint32_t MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message,
+                                 const std::function<void(const stDataHeader&)>& onHeader = nullptr);
     int UpdateHeader(uint32_t loc, std::vector<stRefreshFlag>& refreshFlags);
     int CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& header,
                           const char* caller);
@@ -501,7 +508,8 @@ protected:
     uint32_t m_nReadAheadLoc = 0;
     // Its storage lasts the scope and is not cleared before each stretch is read into it. Bytes
     // once held stay at their address until the held bytes are dropped (clear), which changes the
-    // generation.
+    // generation; storage that someone keeps (Keep) is never read into again nor freed before
+    // the last keeper lets it go: the next stretch goes into new storage.
     class ReadAheadBytes {
     public:
         void clear()
@@ -519,11 +527,14 @@ protected:
         size_t capacity() const { return m_nCapacity; }
         uint64_t generation() const { return m_nGeneration; }
         const uint8_t* data() const { return m_pStore.get(); }
+        std::shared_ptr<const uint8_t[]> Keep() const { return m_pStore; }
         // Drops what is held and gives room for n bytes, their contents undefined until read.
         uint8_t* Prepare(uint32_t n)
         {
             clear();
-            if (!m_pStore || n > m_nCapacity) {
+            if (!m_pStore || n > m_nCapacity || m_pStore.use_count() > 1) {
+                m_pStore.reset();
+                m_nCapacity = 0;
                 m_pStore.reset(new uint8_t[n]);
                 m_nCapacity = n;
             }
@@ -534,7 +545,7 @@ protected:
         void Grow(uint32_t n) { m_nSize += n; }
 
     private:
-        std::unique_ptr<uint8_t[]> m_pStore;
+        std::shared_ptr<uint8_t[]> m_pStore;
         uint32_t m_nCapacity = 0;
         uint32_t m_nSize = 0;
         uint64_t m_nGeneration = 0;

@@ -284,7 +284,8 @@ int CDbEngine::CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& 
     return 1;
 }
 
-uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message) {
+uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* message,
+                                        const std::function<void(const stDataHeader&)>& onHeader) {
     double start = Seconds();
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::MakeFileHeaderArray(), Timer=%s\n", GetTimerText().c_str());
@@ -311,6 +312,7 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         }
         h.nCurrLoc = loc;
         m_aHeaders.push_back(h);
+        if (onHeader) onHeader(h);
         if (h.nNextLoc == LOC_NONE) break;
         totalStorage += h.nBlockLen;
         if (IsWasted(h.cStatus)) {

@@ -134,6 +134,26 @@ TEST_F(DiagnosticFixture, MemoryTraceLines) {
     EXPECT_EQ(Trace(), expected);
 }
 
+// Many registrations, most of them freed (out of order, some pointers registered twice): the
+// list keeps the others in order of registration, and each free still finds its own entry.
+TEST_F(DiagnosticFixture, MemoryTraceKeepsOrderThroughManyFrees) {
+    std::vector<int> slots(1000);
+    for (int& slot : slots) WriteMemoryTraceAlloc(&slot, "slot");
+    WriteMemoryTraceAlloc(&slots[7], std::string("again"));
+    for (size_t i = slots.size(); i-- > 0;)
+        if (i % 10 != 7) WriteMemoryTraceFree(&slots[i]);
+    std::vector<const void*> expected;
+    for (size_t i = 7; i < slots.size(); i += 10) expected.push_back(&slots[i]);
+    expected.push_back(&slots[7]);
+    EXPECT_EQ(GetTracedPointers(), expected);
+    // The earlier registration of the twice-registered pointer goes first.
+    WriteMemoryTraceFree(&slots[7]);
+    expected.erase(expected.begin());
+    EXPECT_EQ(GetTracedPointers(), expected);
+    for (size_t i = 7; i < slots.size(); i += 10) WriteMemoryTraceFree(&slots[i]);
+    EXPECT_TRUE(GetTracedPointers().empty());
+}
+
 TEST_F(DiagnosticFixture, MemoryTraceAtLevelOneWritesOnlyUnknownFrees) {
     DiagnosticLevel = 1;
     OpenDiagnosticFile();

@@ -406,6 +406,40 @@ TEST_F(DbRecordTest, WriteFromAStaleHeaderArrayLeavesTheOtherCopysRecords) {
     }
 }
 
+// Bytes of a read-ahead that someone keeps stay where they are and as they were while the copy
+// writes, reads other stretches and ends the read-ahead; what is read meanwhile is the file's.
+TEST_F(DbRecordTest, KeptReadAheadBytesOutlastWritesAndTheScope) {
+    const std::string longer(300, 'x');
+    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "first"}).Add({6, 2, longer}).Write(path_);
+    OpenExisting();
+    std::shared_ptr<const uint8_t[]> kept;
+    const uint8_t* held = nullptr;
+    std::vector<uint8_t> before;
+    {
+        CDbEngine::ReadAheadScope scope(db_);
+        // Held from the first record on: the second lies inside.
+        ASSERT_EQ(Get(locs[0]), "first");
+        const uint64_t generation = db_.ReadAheadGeneration();
+        held = db_.HeldReadAhead(locs[1], DB_HEADER_LEN + 300);
+        ASSERT_NE(held, nullptr);
+        before.assign(held, held + DB_HEADER_LEN + 300);
+        kept = db_.KeepHeldReadAhead();
+        ASSERT_NE(kept, nullptr);
+        // A write of the same bytes, in place.
+        uint8_t header[DB_HEADER_LEN];
+        std::memcpy(header, held, DB_HEADER_LEN);
+        ASSERT_EQ(db_.WriteDbBlock(locs[1], header, DB_HEADER_LEN, true), DB_HEADER_LEN);
+        EXPECT_NE(db_.ReadAheadGeneration(), generation) << "a write drops what was held";
+        EXPECT_EQ(db_.HeldReadAhead(locs[1], DB_HEADER_LEN), nullptr);
+        // The next stretch, from the second record on, would fit in the storage held before:
+        // it goes elsewhere.
+        EXPECT_EQ(Get(locs[1]), longer);
+        EXPECT_EQ(std::vector<uint8_t>(held, held + before.size()), before);
+    }
+    // Past the scope too (AddressSanitizer sees a read of freed storage).
+    EXPECT_EQ(std::vector<uint8_t>(held, held + before.size()), before);
+}
+
 // Reads served from a read-ahead see this copy's own writes made meanwhile.
 TEST_F(DbRecordTest, ReadAheadFollowsTheCopysOwnWrites) {
     std::vector<uint32_t> locs = DbFixture().Add({6, 1, "first"}).Add({6, 2, "second"}).Write(path_);

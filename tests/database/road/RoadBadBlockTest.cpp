@@ -271,6 +271,44 @@ TEST_F(RoadBadBlockTest, ContinueWithoutBackupMarksTheBlockDeleted)
     ExpectNoFailures();
 }
 
+// A studio large enough that the load reads its records on several threads, one damaged block in
+// the middle: the question names that record only, and after it every other person is loaded.
+TEST_F(RoadBadBlockTest, OneDamagedBlockAmongManyIsTheOnlyOneReported)
+{
+    // The fixture's damaged block is set aside first.
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    std::vector<uint32_t> codes;
+    db_->BeginWriteBatch();
+    for (int i = 0; i < 1500; ++i) codes.push_back(AddPerson(Format("Person%04d", i), "Ann"));
+    db_->EndWriteBatch();
+    uint32_t middleLoc = LOC_NONE;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
+        if (e.nCode == codes[700]) middleLoc = e.nFileLoc;
+    db_->CloseDatabase();
+    db_.reset();
+    ASSERT_NE(middleLoc, LOC_NONE);
+    DamageData(middleLoc);
+
+    const std::string message = OpenAbortingAtTheQuestion();
+    const std::string prefix = "1 corrupted records in " + db_->GetTableName(TABLE_PERSON) + "\r\nUnable to load 1 out of ";
+    EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    std::vector<uint32_t> loaded;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON)) loaded.push_back(e.nCode);
+    std::vector<uint32_t> expected = {kept_};
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (i != 700) expected.push_back(codes[i]);
+    std::sort(loaded.begin(), loaded.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(loaded, expected);
+    ExpectNoFailures();
+}
+
 TEST_F(RoadBadBlockTest, ContinueWithBackupRewritesAndKeepsTheOriginal)
 {
     AnswerProblems(false);
