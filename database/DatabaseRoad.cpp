@@ -95,7 +95,7 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
     const std::string fileName = name + ".dbs";
     const bool isNew = !host::FileExists(fileName);
     m_bHeadersAsLoaded = false;
-    CDialogWaitBox* box = ShowWaitBox("Prepare to load database.", false, 5);
+    CDialogWaitBox* box = ShowWaitBox("Prepare to load database.", false, 5, kWaitBoxDelayMs);
     if (box) box->SetStepText("Initialize database");
     SetDefaults();
     if (box) box->SetStepText("Open database file");

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/host/Beep.h"
+#include "platform/host/HeapPolicy.h"
 #include "platform/host/UserPrompt.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/MessageBox.h"
@@ -83,6 +84,7 @@ void SoundBeep(uint32_t frequency, uint32_t durationMs)
 
 Application::Application(int& argc, char** argv)
 {
+    host::KeepFreedHeapMemory();
     g_qapp = new LayerApplication(argc, argv);
     // Numbers and dates are the same in every locale.
     std::setlocale(LC_NUMERIC, "C");
