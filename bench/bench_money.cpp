@@ -117,11 +117,16 @@ stFigures Measure(uint32_t persons, int reps)
             lines += CPurchaseMoney::TotalsLines(p.GetTotal(1), CPurchaseMoney::Sums(p)).size();
         }
     });
+    // A list made in microseconds: timed over many calls, so that the timer's own noise does not
+    // make the growth.
+    constexpr int kCreditCalls = 1000;
     size_t offered = 0;
     f.credits = TimeOf(reps, [&] {
-        CCreditLedger ledger(db);
-        offered += ledger.CollectOffers(people[0]).size();
-    });
+        for (int k = 0; k < kCreditCalls; ++k) {
+            CCreditLedger ledger(db);
+            offered = ledger.CollectOffers(people[0]).size();
+        }
+    }) / kCreditCalls;
     std::printf("persons %u purchases %u: fill %.4f s (%zu rows), totals %.4f s (%zu lines), credits %.4f s (%zu)\n",
                 persons, 4 * persons, f.fill, rows, f.totals, lines, f.credits, offered);
     return f;
