@@ -65,11 +65,16 @@ stFigures Measure(uint32_t students, int reps)
 
     stFigures f;
     int offered = 0;
+    // Microseconds each: timed over many calls, so that the timer's own noise does not make the
+    // growth.
+    constexpr int kTokenCalls = 200;
     f.tokens = TimeOf(reps, [&] {
-        CDialogSelfCheckinSelect dialog(&db);
-        dialog.m_pStudent = student;
-        offered = dialog.GetActivityTokens();
-    });
+        for (int k = 0; k < kTokenCalls; ++k) {
+            CDialogSelfCheckinSelect dialog(&db);
+            dialog.m_pStudent = student;
+            offered = dialog.GetActivityTokens();
+        }
+    }) / kTokenCalls;
     ui::test::Hooks& hooks = ui::test::GetHooks();
     hooks.driveDialogs = true;
     size_t rows = 0;
