@@ -76,7 +76,6 @@ public:
 
     // The threads worth using for about `jobs` jobs on this machine.
     static unsigned ThreadsFor(size_t jobs);
-    unsigned Threads() const { return ThreadsFor(m_nJobs); }
 
 private:
     // Jobs taken a chunk at a time; each chunk marked done once it is through.
