@@ -100,10 +100,10 @@ stFigures Measure(const std::string& folder, int n, int reps)
     ui::test::Hooks& h = ui::test::GetHooks();
 
     // The studio: N students, then N more lines imported.
-    Answer(WriteStudents(folder, "first.txt", "First", n), {});
+    Answer(WriteStudents(folder, "first.txt", "First", n), {IDOK});
     db->ImportStudentsAndContracts();
     ui::test::DeleteDestroyedWindows();
-    Answer(WriteStudents(folder, "second.txt", "Second", n), {});
+    Answer(WriteStudents(folder, "second.txt", "Second", n), {IDOK});
     f.import = Seconds([&] { db->ImportStudentsAndContracts(); }) / n;
     ui::test::DeleteDestroyedWindows();
     std::vector<double> saves;
@@ -229,7 +229,7 @@ stBulk MeasureBulk(const std::string& folder, int n, uint32_t batch, int reps)
         db->m_nImportBatchRecords = batch;
         if (!db->OpenDatabaseFile(folder + "/bulk" + std::to_string(kind) + "_" + tag)) return f;
         if (kind == 0) {
-            Answer(students, {IDOK});
+            Answer(students, {IDOK, IDOK});
             f.text = Seconds([&] { db->ImportStudentsAndContracts(); }) / n;
         } else {
             Answer(customers, {IDOK});

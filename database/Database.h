@@ -164,6 +164,9 @@ public:
     void GetPersonName(std::string& out, uint32_t code, int order, std::string* lastName = nullptr,
                        std::string* firstName = nullptr);
     CPerson* FindPersonByCheckInCode(const std::string& text);
+    // A person by what a desk types for one: the membership number (check-in code), else the
+    // person code written in decimal; null when neither matches.
+    CPerson* FindPersonByTypedCode(const std::string& text);
     uint32_t MakeDefaultCategory(char type, const std::string& name, char parameter);
     void MakeBasicCategories();
     void InitializeDatabaseFile();

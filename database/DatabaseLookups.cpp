@@ -288,7 +288,13 @@ int32_t CDatabase::SelectPerson(char letter, char second, int withNone, int with
         if (second > 0 && p->m_cSex != second) continue;
         items.emplace_back(p->m_nCode, Format("%s, %s", p->m_sLastName.c_str(), p->m_sFirstName.c_str()));
     }
-    return Ui().SelectOne(title, items);
+    // A membership number or person code typed into the find box picks its person, as at the kiosk.
+    auto lookup = [this](const std::string& typed) -> int64_t {
+        const CPerson* p = FindPersonByTypedCode(typed);
+        return p ? static_cast<int64_t>(p->m_nCode) : -1;
+    };
+    return Ui().SelectOneWithLookup(title, items, lookup,
+                                    "No name, code or membership number matches \"%s\".");
 }
 
 // ---------------------------------------------------------------------------------------------

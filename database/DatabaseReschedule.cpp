@@ -34,7 +34,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         return 0;
     }
     if (TestRecordLockByKey(table, code, 2) != 0) {
-        GetResponse("This data item is locked by another user.", MB_OK);
+        GetResponse("This data item is locked by another user." + LockHolderNote(table, code), MB_OK);
         return 0;
     }
     if (!LockAndRefreshDatabase("save modified data", 0, 0, 0, 0)) return 0;

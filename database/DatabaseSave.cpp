@@ -221,7 +221,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     Trace(Format("CDatabase::SaveModifiedItem %s, %u\n", name.c_str(), code));
     if (!IsOpen() || item == nullptr || GetItemList(table) == nullptr) return 0;
     if (TestRecordLockByKey(table, code, 2) != 0) {
-        GetResponse("This data item is locked by another user.", MB_OK);
+        GetResponse("This data item is locked by another user." + LockHolderNote(table, code), MB_OK);
         if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u CANCEL\n", name.c_str(), code);
         return 0;
     }
@@ -258,7 +258,7 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     if (!IsOpen()) return 2;
     if (TestRecordLockByKey(table, code, 2) != 0) {
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
-        GetResponse(Format("%s locked by another user", name.c_str()), MB_OK);
+        GetResponse(Format("%s locked by another user", name.c_str()) + LockHolderNote(table, code), MB_OK);
         return 2;
     }
     // The check reads what the other desks have saved up to now (its questions are asked before
@@ -386,9 +386,15 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
 bool CDatabase::CanDeleteCategory(uint32_t code)
 {
     const std::string refusal = FindDeleteRefusal(TABLE_CATEGORY, code);
-    if (refusal.empty()) return true;
-    GetResponse(refusal, MB_OK);
-    return false;
+    if (!refusal.empty()) {
+        GetResponse(refusal, MB_OK);
+        return false;
+    }
+    const CCategory* category = static_cast<const CCategory*>(GetItem(TABLE_CATEGORY, code));
+    if (category == nullptr) return true;
+    return GetResponse(Format("Are you sure you want to delete %s %s?", category->m_cType == 'A' ? "account" : "category",
+                              category->m_sName.c_str()),
+                       MB_YESNO) == IDYES;
 }
 
 bool CDatabase::CanDeletePerson(uint32_t code)
@@ -424,8 +430,19 @@ bool CDatabase::CanDeletePriceListItem(uint32_t code)
         description = Format("%s, %s - %s", item->m_sName.c_str(),
                              FormatDateTime(item->m_Dates.front(), "%m/%d/%Y").c_str(),
                              FormatDateTime(item->m_Dates.back(), "%m/%d/%Y").c_str());
-    return GetResponse(Format("Are you sure you want to delete price list item %s?", description.c_str()), MB_YESNO) ==
-           IDYES;
+    // Purchases keep what was sold; the clerk hears that they use the item.
+    uint32_t purchases = 0;
+    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+        const auto& items = static_cast<const CPurchaseRecord*>(e.pItem)->m_Items;
+        if (std::any_of(items.begin(), items.end(), [code](const auto& i) { return i->m_nPriceListCode == code; }))
+            ++purchases;
+    }
+    const std::string used =
+        purchases == 0 ? std::string()
+                       : Format("%u %s this item; %s what was sold.\n", purchases,
+                                purchases == 1 ? "purchase uses" : "purchases use", purchases == 1 ? "it keeps" : "they keep");
+    return GetResponse(used + Format("Are you sure you want to delete price list item %s?", description.c_str()),
+                       MB_YESNO) == IDYES;
 }
 
 bool CDatabase::CanDeletePayment(uint32_t code)
@@ -457,11 +474,15 @@ std::string CDatabase::FindDeleteRefusal(uint8_t table, uint32_t code) const
             const CPaymentRecord* p = static_cast<const CPaymentRecord*>(e.pItem);
             used = used || p->m_nField14 == code || p->m_nField15 == code;
         }
-        for (const stIndex& e : list(TABLE_PURCHASE))
-            for (const auto& item : static_cast<const CPurchaseRecord*>(e.pItem)->m_Items) {
+        for (const stIndex& e : list(TABLE_PURCHASE)) {
+            const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(e.pItem);
+            for (const auto& item : purchase->m_Items) {
                 used = used || item->m_nType == code;
                 for (const auto& t : item->m_Tokens) used = used || t->m_nActivity == code;
             }
+            // The account of a scheduled payment.
+            for (const auto& p : purchase->m_Payments) used = used || p->m_nCategory == code;
+        }
         return used ? "Category is referenced in database. Can not delete" : "";
     }
     case TABLE_PRICELIST:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -718,6 +719,15 @@ CPerson* CDatabase::FindPersonByCheckInCode(const std::string& text)
         if (Upper(p->m_sText10) == wanted) return p;
     }
     return nullptr;
+}
+
+CPerson* CDatabase::FindPersonByTypedCode(const std::string& text)
+{
+    if (CPerson* person = FindPersonByCheckInCode(text)) return person;
+    const bool decimal = !text.empty() && text.size() < 10 &&
+                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return decimal ? static_cast<CPerson*>(GetItem(TABLE_PERSON, static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10))))
+                   : nullptr;
 }
 
 uint32_t CDatabase::MakeDefaultCategory(char type, const std::string& name, char parameter)

@@ -22,8 +22,24 @@ int32_t IDatabaseUi::SelectOne(const std::string& title,
 {
     CDialogSelectOne dialog(title, -1);
     for (const auto& [data, text] : items) dialog.AddItem(data, text);
+    if (m_pLookup) dialog.SetLookup(*m_pLookup, *m_pNotFound);
     if (dialog.DoModal() != IDOK) return -1;
     return dialog.GetSelectedData();
+}
+
+int32_t IDatabaseUi::SelectOneWithLookup(const std::string& title,
+                                         const std::vector<std::pair<uint32_t, std::string>>& items,
+                                         const std::function<int64_t(const std::string&)>& lookup,
+                                         const std::string& notFound)
+{
+    const auto* lookupBefore = m_pLookup;
+    const auto* notFoundBefore = m_pNotFound;
+    m_pLookup = &lookup;
+    m_pNotFound = &notFound;
+    const int32_t chosen = SelectOne(title, items);
+    m_pLookup = lookupBefore;
+    m_pNotFound = notFoundBefore;
+    return chosen;
 }
 
 int IDatabaseUi::EditItemDialog(CDatabase&, uint8_t, void*, int, const stDataToken*) { return 2; }

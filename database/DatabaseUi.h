@@ -6,6 +6,7 @@
 // no such window: nothing is asked (the answer is Cancel) and nothing is shown.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     // Picks one of `items` (item data, text) under `title`; the chosen item data, or -1.
     virtual int32_t SelectOne(const std::string& title,
                               const std::vector<std::pair<uint32_t, std::string>>& items);
+    // SelectOne whose find box also takes what `lookup` gives the item data of (a code typed for
+    // a line, -1 for none); typed text that finds no line says `notFound` (one %s for the text)
+    // and picks nothing.
+    int32_t SelectOneWithLookup(const std::string& title,
+                                const std::vector<std::pair<uint32_t, std::string>>& items,
+                                const std::function<int64_t(const std::string&)>& lookup,
+                                const std::string& notFound);
     // The editing dialog of a table's item: 1 OK (the item changed), 2 Cancel.
     virtual int EditItemDialog(CDatabase& database, uint8_t table, void* item, int isNew,
                                const stDataToken* context);
@@ -99,6 +107,11 @@ public:
     // ---- Settings the database reads ----
     // How many timed backup generations to keep (at least 1).
     virtual int GetBackupGenerations();
+
+private:
+    // The lookup of the SelectOneWithLookup under way, for the default SelectOne's dialog.
+    const std::function<int64_t(const std::string&)>* m_pLookup = nullptr;
+    const std::string* m_pNotFound = nullptr;
 };
 
 // The interface of every database that was given none of its own (the defaults above until set).

@@ -13,7 +13,7 @@ int CDatabase::ConvertPurchase(uint32_t code)
     auto* shown = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
     if (shown == nullptr || shown->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || !IsOpen()) return 2;
     if (TestRecordLockByKey(TABLE_PURCHASE, code, 2) != 0) {
-        GetResponse("This data item is locked by another user.", MB_OK);
+        GetResponse("This data item is locked by another user." + LockHolderNote(TABLE_PURCHASE, code), MB_OK);
         return 2;
     }
     // The lock goes to the record where the file has it now: another desk's save may have moved

@@ -195,6 +195,9 @@ public:
     // The record's lock state by table and key (mode as IsRecordLocked); a record that is not
     // in the file is reported and counts as locked.
     int TestRecordLockByKey(uint32_t table, uint32_t key, int mode);
+    // For a lock message: "\nIt is held by NAME." with the other user whose stamp holds the
+    // database, the table or the record (table, key) now; "" when none does.
+    std::string LockHolderNote(uint32_t table, uint32_t key);
     int IsDatabaseLocked(int mode);
     int IsTableLocked(uint32_t table, int mode);
     bool IsAnyTableLocked(int mode);

@@ -502,16 +502,18 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
     }
     auto denied = [&]() -> bool {
         if (IsDatabaseLocked(2)) {
-            ShowMessage("Access denied. database locked by another user.");
+            ShowMessage("Access denied. database locked by another user." + LockHolderNote(table, key));
             return true;
         }
         if (IsTableLocked(table, 2)) {
-            ShowMessage(Format("Access denied. Table %s locked by another user.", GetTableName(table).c_str()));
+            ShowMessage(Format("Access denied. Table %s locked by another user.", GetTableName(table).c_str()) +
+                        LockHolderNote(table, key));
             return true;
         }
         if (IsRecordLocked(2, loc)) {
             ShowMessage(Format("Access denied. Record %u in %s locked by another user.", loc,
-                               GetTableName(table).c_str()));
+                               GetTableName(table).c_str()) +
+                        LockHolderNote(table, key));
             return true;
         }
         return false;
@@ -525,7 +527,8 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
         SendUnlockNotice(static_cast<uint8_t>(table), key);
         if (stamped == 0)
             ShowMessage(Format("Access denied. Record %u in %s locked by another user.", loc,
-                               GetTableName(table).c_str()));
+                               GetTableName(table).c_str()) +
+                        LockHolderNote(table, key));
         else if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::LockRecord stamp at %u could not be written\n", loc);
         return LOC_NONE;

@@ -224,6 +224,22 @@ bool CDbEngine::UnlockAllRecords(bool headersAsRead) {
     return chainOK;
 }
 
+std::string CDbEngine::LockHolderNote(uint32_t table, uint32_t key) {
+    uint32_t owner = ReadByteAt(DB_LOCK_AREA_LOC);
+    if (m_bLastByteReadFailed) owner = 0;
+    uint8_t tableOwner = 0;
+    if ((owner == 0 || owner == GetCurrentUserCode()) && table <= DB_NUM_TABLES &&
+        ReadDbBlock(DB_LOCK_AREA_LOC + table, &tableOwner, 1, false) == 1)
+        owner = tableOwner;
+    if (owner == 0 || owner == GetCurrentUserCode()) {
+        const uint32_t loc = FindRecordLoc(table, key);
+        stDataHeader h;
+        owner = loc != LOC_NONE && ReadDbHeader(loc, h, true) && h.cStatus == DB_STATUS_LOCKED ? h.nLockOwner : 0;
+    }
+    if (owner == 0 || owner == GetCurrentUserCode()) return std::string();
+    return Format("\nIt is held by %s.", GetUserName(owner).c_str());
+}
+
 std::string CDbEngine::GetUserName(uint32_t userCode) const {
     return Format("User code %u", userCode);
 }

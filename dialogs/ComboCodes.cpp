@@ -37,6 +37,15 @@ uint32_t GetSelectedCode(const ui::ComboBox* combo, uint32_t kept)
     return GetSelectedCode(*combo);
 }
 
+uint32_t GetTypedCode(const ui::ComboBox* combo, uint32_t kept)
+{
+    if (combo == nullptr) return kept;
+    const std::string text = combo->GetWindowText();
+    if (text.find_first_not_of(" \t") == std::string::npos) return GetSelectedCode(combo, kept);
+    const int at = combo->FindStringExact(-1, text);
+    return at < 0 ? 0xFFFFFFFF : static_cast<uint32_t>(combo->GetItemData(at));
+}
+
 void FillPersonCategoryList(CDatabase& database, ui::ListBox& list, const std::vector<uint32_t>& selected)
 {
     list.ResetContent();

@@ -20,6 +20,10 @@ uint32_t GetSelectedCode(const ui::ComboBox& combo);
 // The selected entry's code; `kept` when nothing is selected (a stored code the list lacks) or
 // there is no combo box.
 uint32_t GetSelectedCode(const ui::ComboBox* combo, uint32_t kept);
+// The code of an editable combo: the entry its text names, typed or chosen (letter case aside);
+// -1 for a text that names no entry; `kept` while the text is empty and nothing is selected (a
+// stored code the list lacks).
+uint32_t GetTypedCode(const ui::ComboBox* combo, uint32_t kept);
 
 // A person's program and mail-list categories in a multiple-selection list: every category of
 // type 'P', then of type 'M', item data its code, those in `selected` selected.

@@ -39,12 +39,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first);
 }
 
-bool IsDecimal(const std::string& text)
-{
-    return !text.empty() && text.size() < 10 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 ui::DCRect MakeRect(int left, int top, int width, int height)
 {
     return ui::DCRect{left, top, left + width, top + height};
@@ -190,16 +184,11 @@ void CDialogAutoCheckIn::TakeEntry()
         return;
     }
     CDatabase& db = *m_pDatabase;
-    auto find = [&]() -> CPerson* {
-        if (CPerson* person = db.FindPersonByCheckInCode(text)) return person;
-        if (IsDecimal(text)) return static_cast<CPerson*>(db.GetItem(TABLE_PERSON, std::strtoul(text.c_str(), nullptr, 10)));
-        return nullptr;
-    };
-    CPerson* person = find();
+    CPerson* person = db.FindPersonByTypedCode(text);
     if (!person) {
         // A student another desk has just added: this copy catches up before it gives up.
         db.LockAndRefreshDatabase("refresh", 0, 0, 1, 1);
-        person = find();
+        person = db.FindPersonByTypedCode(text);
     }
     if (!person) {
         GetResponse(Format("Code %s not recognized.", text.c_str()), MB_OK);

@@ -239,6 +239,12 @@ void CDialogContact::OnOkButton()
 {
     if (m_pInterview == nullptr || !ReadControls()) return;
     if (m_Work.IsEqual(m_Snapshot)) {
+        if (m_bNewRecord) {
+            GetResponse("The contact record is empty. Choose who made the contact, the source, the proposal or the "
+                        "program reviewed, write a comment or plan a follow-up; Cancel leaves the record out.",
+                        MB_OK);
+            return;
+        }
         EndDialog(ui::IDCANCEL);
         return;
     }

@@ -47,6 +47,8 @@ public:
 
     // The record edited (the caller's; written on IDOK only).
     CInterview* m_pInterview = nullptr;
+    // A record not stored yet: OK without anything filled in says what is missing.
+    bool m_bNewRecord = false;
     // The contact's date and time; the deadline, mail-out and next-contact days.
     CDateTime m_Date;
     CDateTime m_Deadline;

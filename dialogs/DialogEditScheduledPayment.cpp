@@ -110,7 +110,8 @@ bool CDialogEditScheduledPayment::OnInitDialog()
     if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kEditScheduledPaymentIdAccount, &m_Account}, {kEditScheduledPaymentIdTax, &m_Tax}}, kEditScheduledPaymentIdStamps))
         return false;
     CSchedulePayment& p = *m_pPayment;
-    m_strFor = p.m_sDescription;
+    // A payment the program made for a purchase without a description is for the purchase's items.
+    m_strFor = p.m_sDescription.empty() && m_pPurchase ? m_pPurchase->GetPaymentText() : p.m_sDescription;
     m_dAmount = p.m_dAmount;
     m_strID = p.m_sMethodText;
     if (p.m_nReference != NO_CODE) {

@@ -106,6 +106,7 @@ void CDialogInterviewList::OnAdd()
                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_pPerson)), m_pPerson->m_nCode);
     CDialogContact dialog(m_pDatabase, this);
     dialog.m_pInterview = interview.get();
+    dialog.m_bNewRecord = true;
     if (dialog.DoModal() != ui::IDOK) return;
     m_pPerson->m_Interviews.push_back(std::move(interview));
     Load();

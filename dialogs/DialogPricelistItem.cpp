@@ -140,7 +140,7 @@ void CDialogPricelistItem::UpdateFlagControls()
 void CDialogPricelistItem::OnOK()
 {
     if (!UpdateData(true)) return;
-    const uint32_t basicType = GetSelectedCode(Combo(kPricelistItemIdBasicType), m_pItem->m_nBasicType);
+    const uint32_t basicType = GetTypedCode(Combo(kPricelistItemIdBasicType), m_pItem->m_nBasicType);
     if (m_strName.empty()) {
         GetResponse("Item name not provided", MB_OK);
         return;

@@ -5,6 +5,7 @@
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
 #include "dialogs/DialogGetDate.h"
+#include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 #include "widgets/ControlHelpers.h"
@@ -193,6 +194,15 @@ void CDialogPricelistStudioItem::MakeDateSeries(int days)
     }
     int number = 0;
     if (!ReadNumber(number)) return;
+    // A series of one date would only drop the others.
+    if (number < 2) {
+        GetResponse(Format("Number is %d, so there is no series to make. Set Number to how many dates the class "
+                           "has, then press \"%s\" again.",
+                           number, days == 7 ? "Make weekly" : "Make daily"),
+                    MB_OK);
+        GotoDlgCtrl(kPricelistStudioItemIdNumber);
+        return;
+    }
     ui::ListBox* list = List(kIdDates);
     const int selected = list ? list->GetCurSel() : -1;
     DATE date = selected >= 0 && static_cast<size_t>(list->GetItemData(selected)) < m_pItem->m_Dates.size()
@@ -209,7 +219,7 @@ void CDialogPricelistStudioItem::MakeDateSeries(int days)
 void CDialogPricelistStudioItem::OnOK()
 {
     if (!UpdateData(true)) return;
-    const uint32_t basicType = GetSelectedCode(Combo(kPricelistStudioItemIdBasicType), m_pItem->m_nBasicType);
+    const uint32_t basicType = GetTypedCode(Combo(kPricelistStudioItemIdBasicType), m_pItem->m_nBasicType);
     if (m_strName.empty()) {
         GetResponse("Item name not provided", MB_OK);
         return;

@@ -151,7 +151,7 @@ void CDialogSignIn::FillPaymentList()
             const stDataToken& row = m_aPayments[r];
             const auto* purchase = static_cast<const CPurchaseRecord*>(row.record);
             const int at = list->AddString(
-                purchase->m_Payments[static_cast<size_t>(row.index1)]->GetText(purchase->m_sDescription));
+                purchase->m_Payments[static_cast<size_t>(row.index1)]->GetText(purchase->GetPaymentText()));
             list->SetItemData(at, static_cast<intptr_t>(r));
         }
     }

@@ -165,7 +165,7 @@ void CPagePaymentSchedule::ShowTotals(double total)
         const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(m_aRows[r].record);
         const CSchedulePayment* p = PaymentOf(m_aRows[r]);
         if (p == nullptr) continue;
-        if (list) list->SetItemData(list->AddString(p->GetText(purchase->m_sDescription)), static_cast<intptr_t>(r));
+        if (list) list->SetItemData(list->AddString(p->GetText(purchase->GetPaymentText())), static_cast<intptr_t>(r));
         if (std::find(seen.begin(), seen.end(), purchase) == seen.end()) {
             seen.push_back(purchase);
             CPurchaseMoney::AddSums(*purchase, sums);

@@ -202,3 +202,12 @@ int CPurchaseRecord::IsItemBlocked(const CPurchaseItem& item, std::string* messa
     }
     return 0;
 }
+
+std::string CPurchaseRecord::GetPaymentText() const
+{
+    if (!m_sDescription.empty()) return m_sDescription;
+    std::string names;
+    for (const auto& item : m_Items)
+        if (!item->m_sName.empty()) names += (names.empty() ? "" : ", ") + item->m_sName;
+    return names;
+}

@@ -47,6 +47,8 @@ public:
     double GetReceived() const;
     // "Active", "Completed", "Converted" or "Cancelled".
     std::string GetStatusText() const;
+    // What its payments are for: the description, else the items' names joined by ", ".
+    std::string GetPaymentText() const;
     // The payer, or the purchase's person when there is none.
     uint32_t GetPayer() const { return m_nPayer != NO_CODE ? m_nPayer : m_nPerson; }
     // Whether the person is the purchase's student, its second person or its payer.

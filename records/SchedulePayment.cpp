@@ -83,16 +83,19 @@ std::string CSchedulePayment::GetText(const std::string& text) const
     std::string date = FormatDateTime(m_dDate, "%A %B %d, %Y, %I:%M%p");
     const char* d = date.c_str();
     const char* t = text.c_str();
+    const char* format = nullptr;
+    bool dated = true;
     switch (m_cKind) {
-    case 'U': return Format("Payment $%.2f due for %s", m_dAmount, t);
-    case 'S': return Format("Payment $%.2f due %s for %s", m_dAmount, d, t);
-    case 'R': return Format("Payment $%.2f received %s for %s", m_dAmount, d, t);
-    case 'F': return Format("Refund $%.2f paid %s for %s", m_dAmount, d, t);
-    case 'd':
-        if (m_nReference == 0)
-            return Format("Discount %.2f%% granted %s for %s", m_dAmount, d, t);
-        return Format("Discount $%.2f granted %s for %s", m_dAmount, d, t);
-    case 'c': return Format("Credit $%.2f applied %s for %s", m_dAmount, d, t);
+    case 'U': format = "Payment $%.2f due for %s"; dated = false; break;
+    case 'S': format = "Payment $%.2f due %s for %s"; break;
+    case 'R': format = "Payment $%.2f received %s for %s"; break;
+    case 'F': format = "Refund $%.2f paid %s for %s"; break;
+    case 'd': format = m_nReference == 0 ? "Discount %.2f%% granted %s for %s" : "Discount $%.2f granted %s for %s"; break;
+    case 'c': format = "Credit $%.2f applied %s for %s"; break;
+    default: return std::string();
     }
-    return std::string();
+    // Without a text the line ends at what is known, with no dangling " for".
+    std::string pattern = format;
+    if (text.empty()) pattern.erase(pattern.rfind(" for %s"));
+    return dated ? Format(pattern.c_str(), m_dAmount, d, t) : Format(pattern.c_str(), m_dAmount, t);
 }

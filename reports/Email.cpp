@@ -65,6 +65,8 @@ std::string CEmail::ResultText(int result, bool withAttachments)
         return "A recipient matched more than one of the recipient descriptor structures and MAPI_DIALOG was not set. No message was sent.";
     case 25:
         return "One or more recipients were invalid or did not resolve to any address. ";
+    case host::kMailNoClient:
+        return "No mail program is set up on this computer to take the message. No message was sent.";
     case host::kMailNoComposer:
         return "There is no editor to write the message in (set VISUAL or EDITOR) and no mail client. No message was "
                "sent.";

@@ -230,9 +230,10 @@ protected:
     void AddWeeklySectionHead(const std::string& title, const std::vector<std::string>& heads);
     // Stored minutes as the reports show them: in activity units when a unit is 1-59 minutes.
     uint32_t ShowUnits(uint32_t minutes) const;
-    // The template chosen from the "*.RTF" files of the current folder under `title`; "" when
-    // there is none (after a message) or the user chose none.
-    std::string ChooseTemplate(const std::string& title);
+    // The template chosen from the "*.RTF" files of the current folder under `title`, the first
+    // whose name holds `kind` (letter case aside) offered; "" when there is none (after a
+    // message) or the user chose none.
+    std::string ChooseTemplate(const std::string& title, const std::string& kind);
     // Writes "PRNTFILE.rtf" from the template, each line passed through `fill`.
     bool FillTemplate(const std::string& templateFile, const std::function<void(std::string&)>& fill);
     // The texts of the student's contract activities (the tokens of the student's live contracts)

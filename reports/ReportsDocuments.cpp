@@ -64,6 +64,16 @@ void AddressLines(const CPerson& person, std::vector<std::string>& lines)
         if (!text->empty()) lines.push_back(*text);
 }
 
+// The studio's address lines that follow its name, as Setup's studio data holds them.
+void StudioAddressLines(const stStudioStrings& studio, std::vector<std::string>& lines)
+{
+    for (const std::string* text : {&studio.sAddress1, &studio.sAddress2})
+        if (!text->empty()) lines.push_back(*text);
+    if (!studio.sCity.empty())
+        lines.push_back(Format("%s, %s %s", studio.sCity.c_str(), studio.sState.c_str(), studio.sZip.c_str()));
+    if (!studio.sPhone.empty()) lines.push_back(studio.sPhone);
+}
+
 std::string TodayText()
 {
     return FormatDateTime(GetNow(), "%B %d, %Y");
@@ -130,6 +140,10 @@ void CReports::ReplaceContractPlaceholders(std::string& line, const CPerson& per
         return Format("$%.2f", static_cast<double>(CPurchaseMoney::ToCents(purchase.GetBalance())) / 100.0);
     });
     Fill(line, "<DATE>", TodayText);
+    Fill(line, "<STUDIO>", [&] { return m_pDB ? m_pDB->GetStudioStrings().sStudioName : std::string(); },
+         [&](std::vector<std::string>& lines) {
+             if (m_pDB) StudioAddressLines(m_pDB->GetStudioStrings(), lines);
+         });
     Fill(line, "<ADDRESS>", [&] { return NameOf(person); },
          [&](std::vector<std::string>& lines) { AddressLines(person, lines); });
     Fill(line, "<CONTENTS>", [&] { return Format("%s, including:", purchase.m_sDescription.c_str()); },
@@ -145,6 +159,10 @@ void CReports::ReplaceInvoicePlaceholders(std::string& line, const CPerson& pers
     Fill(line, "<BALANCE>", [&] { return Format("$%.2f", total); });
     Fill(line, "<NUMBER>", [&] { return Format("%u", number); });
     Fill(line, "<DATE>", TodayText);
+    Fill(line, "<STUDIO>", [&] { return m_pDB ? m_pDB->GetStudioStrings().sStudioName : std::string(); },
+         [&](std::vector<std::string>& lines) {
+             if (m_pDB) StudioAddressLines(m_pDB->GetStudioStrings(), lines);
+         });
     Fill(line, "<ADDRESS>", [&] { return NameOf(person); },
          [&](std::vector<std::string>& lines) { AddressLines(person, lines); });
     Fill(line, "<CONTENTS>", [] { return std::string("Invoice for payments, including:"); },
@@ -165,6 +183,10 @@ void CReports::ReplaceReceiptPlaceholders(std::string& line, const CPerson* pers
     Fill(line, "<BALANCE>", [&] { return Format("%s\t%s", "Total", FormatMoney(total, 0).c_str()); });
     Fill(line, "<NUMBER>", [&] { return Format("%i", static_cast<int>(number)); });
     Fill(line, "<DATE>", TodayText);
+    Fill(line, "<STUDIO>", [&] { return m_pDB ? m_pDB->GetStudioStrings().sStudioName : std::string(); },
+         [&](std::vector<std::string>& lines) {
+             if (m_pDB) StudioAddressLines(m_pDB->GetStudioStrings(), lines);
+         });
     Fill(line, "<ADDRESS>", [&] { return person ? NameOf(*person) : payer; },
          [&](std::vector<std::string>& lines) {
              if (person) AddressLines(*person, lines);
@@ -177,7 +199,7 @@ void CReports::ReplaceReceiptPlaceholders(std::string& line, const CPerson* pers
          });
 }
 
-std::string CReports::ChooseTemplate(const std::string& title)
+std::string CReports::ChooseTemplate(const std::string& title, const std::string& kind)
 {
     std::vector<std::string> names, dates, templates;
     ListFilesWithDates("*.RTF", names, dates, 0);
@@ -189,7 +211,11 @@ std::string CReports::ChooseTemplate(const std::string& title)
         GetResponse("No template files found", MB_OK);
         return std::string();
     }
-    CDialogMenu menu(m_pDB, title, 'S', 'N', 0, 0, "");
+    // The template named for the document comes chosen; a lone template too.
+    int preselected = templates.size() == 1 ? 0 : -1;
+    for (size_t i = 0; i < templates.size() && preselected < 0; ++i)
+        if (FindInString(templates[i], kind, 0) >= 0) preselected = static_cast<int>(i);
+    CDialogMenu menu(m_pDB, title, 'S', 'N', preselected, 0, "");
     for (size_t i = 0; i < templates.size(); ++i) menu.AddItem(static_cast<uint32_t>(i), templates[i]);
     const int chosen = menu.DoModal();
     if (chosen < 0 || chosen >= static_cast<int>(templates.size())) return std::string();
@@ -287,7 +313,7 @@ bool CReports::FillReceiptTemplate(const std::string& templateFile, uint32_t per
 
 void CReports::PrintContract(const CPerson& person, const CPurchaseRecord& purchase)
 {
-    const std::string file = ChooseTemplate("Select contract template file");
+    const std::string file = ChooseTemplate("Select contract template file", "contract");
     if (file.empty()) return;
     if (FillContractTemplate(file, person, purchase)) OpenInWordProcessor(kDocumentFile);
 }
@@ -297,7 +323,7 @@ void CReports::PrintInvoice(uint32_t person, const std::vector<uint32_t>& chosen
     if (!m_pDB) return;
     const CPerson* record = static_cast<const CPerson*>(m_pDB->GetItem(TABLE_PERSON, person));
     if (!record) return;
-    const std::string file = ChooseTemplate("Select invoice template file");
+    const std::string file = ChooseTemplate("Select invoice template file", "invoice");
     if (file.empty()) return;
     // A template that cannot serve is told before a number is taken for it.
     std::string bytes;
@@ -325,7 +351,7 @@ void CReports::PrintReceipt(uint32_t person, const std::string& payer, const std
                             const std::vector<double>& amounts, uint32_t number)
 {
     if (!m_pDB) return;
-    const std::string file = ChooseTemplate("Select receipt template file");
+    const std::string file = ChooseTemplate("Select receipt template file", "receipt");
     if (file.empty()) return;
     if (FillReceiptTemplate(file, person, payer, number, texts, amounts)) OpenInWordProcessor(kDocumentFile);
 }

@@ -379,8 +379,7 @@ void CMainView::LookUpTypedCode()
     // Nothing typed signs nobody in; a typed code signs in as F9 does, with its access level.
     if (code.empty()) return;
     if (CheckDatabaseAccess(kButtonLevels[kSignInButton]) == 0) return;
-    CPerson* person = m_pDB ? m_pDB->FindPersonByCheckInCode(code) : nullptr;
-    if (!person && m_pDB) person = static_cast<CPerson*>(m_pDB->GetItem(TABLE_PERSON, std::strtoul(code.c_str(), nullptr, 10)));
+    CPerson* person = m_pDB ? m_pDB->FindPersonByTypedCode(code) : nullptr;
     if (!person) {
         GetResponse(Format("Person code %s not found.", code.c_str()), MB_OK);
         return;

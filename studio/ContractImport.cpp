@@ -55,6 +55,17 @@ const stItemKind kItemKinds[] = {
     {"OTHER_ITEM", 'm', nullptr, 0, 0},
 };
 
+// What the import dialog tells the clerk before a file is chosen.
+const char kImportFileContents[] =
+    "Choose a text file, saved as UTF-8 or Windows-1252, that holds either\n"
+    "- one student a line: first name, last name, date (month/day/year), phone 1, phone 2, address, "
+    "city, state, zip, e-mail, referred by (first and last name), status letter and, optionally, TRUE; "
+    "the fields separated by tabs, \";\" or \"|\"; or\n"
+    "- person records: a line PERSON_RECORD_START, one student line as above, any contract records "
+    "(CONTRACT_RECORD_START, a line of contract text, date and price, then purchase, payment and "
+    "used-item lists) and a line PERSON_RECORD_END.\n"
+    "Blank lines and lines beginning with // are left out.";
+
 }  // namespace
 
 int32_t CDatabase::FindCategory(char type, const std::string& name) const
@@ -103,12 +114,13 @@ int32_t CDatabase::FindOrAddPersonByName(const std::string& name, char type)
 void CDatabase::ImportStudentsAndContracts()
 {
     if (!IsOpen()) return;
+    if (GetResponse(kImportFileContents, MB_OKCANCEL) != IDOK) return;
     std::string path, title;
     if (!BrowseForFile("Text files", "*.txt", path, title, 1) || path.empty()) return;
     CRefreshHoldScope hold(this);
     CIifReader reader;
     if (!reader.Open(path)) {
-        GetResponse(Format("Can't open file %s", path.c_str()), MB_OK);
+        GetResponse(reader.OpenError(path), MB_OK);
         return;
     }
     CDialogWaitBox* box = ShowWaitBox("Importing database", true, 3);

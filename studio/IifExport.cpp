@@ -147,8 +147,9 @@ void CDatabase::ExportPersonsIIF(char type)
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
     const uint32_t timeField = type == 'E' ? param::kLastExportTime1 : param::kLastExportTime2;
-    const DATE start = PromptForDateTime(m_Parameters.GetDouble(timeField), "Specify starting date/time");
-    if (start == 0.0) return;
+    // No date exports every person of the type.
+    DATE start = m_Parameters.GetDouble(timeField);
+    if (!AskDateTime(start, "Specify starting date/time")) return;
     // The moment of the export becomes the next one's start once the file is there.
     const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
@@ -214,9 +215,10 @@ void CDatabase::ExportTransactionsIIF()
         });
         if (proposed != 0.0) proposed = std::floor(proposed);
     }
-    DATE start = PromptForDateTime(proposed, "Specify starting date");
-    if (start == 0.0) return;
-    SetDateOnly(start);
+    // No date exports every transaction.
+    DATE start = proposed;
+    if (!AskDateTime(start, "Specify starting date")) return;
+    if (start != 0.0) SetDateOnly(start);
     const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
     CDialogWaitBox* box = ShowWaitBox("Exporting transaction database", false, 0);

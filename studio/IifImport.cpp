@@ -285,7 +285,7 @@ void CDatabase::ImportIIF()
     CRefreshHoldScope hold(this);
     CIifReader reader;
     if (!reader.Open(path)) {
-        GetResponse(Format("Can't open file %s", path.c_str()), MB_OK);
+        GetResponse(reader.OpenError(path), MB_OK);
         return;
     }
     const int lineCount = CIifReader::CountLines(path);

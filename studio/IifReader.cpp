@@ -1,6 +1,11 @@
 #include "studio/IifReader.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "common/ListHelpers.h"
+#include "platform/host/Format.h"
+#include "platform/host/Text.h"
 
 namespace {
 
@@ -13,28 +18,49 @@ CIifReader::~CIifReader() { Close(); }
 bool CIifReader::Open(const std::string& path)
 {
     Close();
-    m_pFile = OpenTextFile(path, "rb");
-    return m_pFile != nullptr;
+    m_nBadLine = 0;
+    std::FILE* file = OpenTextFile(path, "rb");
+    if (file == nullptr) return false;
+    std::string bytes;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    if (!read) return false;
+    if (!host::DecodeTextFile(bytes, m_sText, m_nBadLine)) return false;
+    m_bOpen = true;
+    return true;
+}
+
+std::string CIifReader::OpenError(const std::string& path) const
+{
+    if (m_nBadLine == 0) return Format("Can't open file %s", path.c_str());
+    return Format("Line %u of %s holds characters that cannot be read.\n"
+                  "The file must be text saved as UTF-8 or Windows-1252, with letters of Western European "
+                  "languages only. Nothing was imported.",
+                  static_cast<unsigned>(m_nBadLine), path.c_str());
 }
 
 void CIifReader::Close()
 {
-    if (m_pFile) std::fclose(m_pFile);
-    m_pFile = nullptr;
+    m_sText.clear();
+    m_nAt = 0;
+    m_bOpen = false;
 }
 
-void CIifReader::Rewind()
-{
-    if (m_pFile) std::rewind(m_pFile);
-}
+void CIifReader::Rewind() { m_nAt = 0; }
 
 bool CIifReader::ReadRawLine(std::string& line)
 {
     line.clear();
-    if (!m_pFile) return false;
-    char buffer[kPieceLength + 1];
-    if (std::fgets(buffer, sizeof buffer, m_pFile) == nullptr) return false;
-    line = buffer;
+    if (!m_bOpen || m_nAt >= m_sText.size()) return false;
+    // A line longer than a piece arrives in pieces, as a fixed buffer reads it.
+    size_t end = m_sText.find('\n', m_nAt);
+    end = end == std::string::npos ? m_sText.size() : end + 1;
+    end = std::min(end, m_nAt + kPieceLength);
+    line.assign(m_sText, m_nAt, end - m_nAt);
+    m_nAt = end;
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;

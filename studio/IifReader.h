@@ -1,5 +1,6 @@
 #pragma once
-// CIifReader: reads the delimited text files of the accounting exchange line by line. A line
+// CIifReader: reads the delimited text files brought in from outside line by line, in the
+// program's own text whether the file was written as UTF-8 or Windows-1252. A line
 // longer than 16,383 characters arrives in pieces, each read as a line of its own. ReadLine gives
 // the lines as the IIF import reads them (trailing white space cut, blank lines skipped);
 // ReadRawLine gives them as they stand, without the line end only.
@@ -8,7 +9,6 @@
 // the text after the last separator is a field only when it is not empty; a line without any
 // separator is one field and an empty line none.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +22,12 @@ public:
     CIifReader(const CIifReader&) = delete;
     CIifReader& operator=(const CIifReader&) = delete;
 
-    // False when the file cannot be opened for reading.
+    // False when the file cannot be read or holds text that cannot be read (see OpenError).
     bool Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsOpen() const { return m_bOpen; }
+    // Why the last Open failed, as told to the user.
+    std::string OpenError(const std::string& path) const;
     // Back to the first line.
     void Rewind();
 
@@ -53,7 +55,10 @@ public:
     static std::string ListLineNumbers(const std::vector<int>& lines);
 
 private:
-    std::FILE* m_pFile = nullptr;
+    std::string m_sText;
+    size_t m_nAt = 0;
+    size_t m_nBadLine = 0;  // of the last Open; 0 when the file could not be read at all
+    bool m_bOpen = false;
 };
 
 template <class Fn>

@@ -75,7 +75,7 @@ void CSpreadsheetGrid::LoadFile()
     m_Cells.SetSize(0, 0);
     CIifReader reader;
     if (!reader.Open(m_strFileName)) {
-        GetResponse(Format("Can't open file %s", m_strFileName.c_str()), MB_OK);
+        GetResponse(reader.OpenError(m_strFileName), MB_OK);
         return;
     }
     std::string line;

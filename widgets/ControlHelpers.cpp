@@ -258,11 +258,17 @@ bool BrowseForFile(const std::string& description, const std::string& pattern, s
 
 DATE PromptForDateTime(DATE date, const std::string& caption, int withTime)
 {
+    return AskDateTime(date, caption, withTime) ? date : 0.0;
+}
+
+bool AskDateTime(DATE& date, const std::string& caption, int withTime)
+{
     CDialogSetDateTime dialog(nullptr, withTime);
     dialog.m_date = date;
     dialog.m_strCaption = caption;
-    if (dialog.DoModal() == ui::IDCANCEL) return 0.0;
-    return dialog.m_date;
+    if (dialog.DoModal() == ui::IDCANCEL) return false;
+    date = dialog.m_date;
+    return true;
 }
 
 int ShowMyMessageBox(const std::string& title, const std::string& message, int yesNo,

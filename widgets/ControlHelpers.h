@@ -80,6 +80,9 @@ bool BrowseForFile(const std::string& description, const std::string& pattern, s
 // The date-and-time dialog with `date` and `caption` (empty: its own caption), with the time of
 // day unless withTime is 0; the chosen date, or 0.0 when cancelled.
 DATE PromptForDateTime(DATE date, const std::string& caption, int withTime = 1);
+// The same dialog where an empty date is an answer: false when cancelled; else `date` holds the
+// date given, 0.0 for none.
+bool AskDateTime(DATE& date, const std::string& caption, int withTime = 1);
 // The program's own message box (title, scrolling message, OK or Yes/No, optional help).
 int ShowMyMessageBox(const std::string& title, const std::string& message, int yesNo,
                      int helpContext);

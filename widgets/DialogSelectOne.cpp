@@ -1,6 +1,8 @@
 #include "widgets/DialogSelectOne.h"
 
 #include "widgets/ControlHelpers.h"
+#include "common/QuestionBox.h"
+#include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 
 #include <cctype>
@@ -42,6 +44,12 @@ void CDialogSelectOne::AddItem(uint32_t data, const std::string& text)
     m_aTexts.push_back(text);
 }
 
+void CDialogSelectOne::SetLookup(std::function<int64_t(const std::string&)> lookup, std::string notFound)
+{
+    m_lookup = std::move(lookup);
+    m_strNotFound = std::move(notFound);
+}
+
 bool CDialogSelectOne::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
@@ -64,6 +72,7 @@ void CDialogSelectOne::FindTyped()
     ui::ListBox* list = List(kIdList);
     if (!list) return;
     const std::string find = ToUpper(GetDlgItemText(kIdFind));
+    m_bFindMissed = false;
     if (find.empty()) return;
     for (int i = 0; i < list->GetCount(); ++i) {
         std::string line = ToUpper(list->GetText(i));
@@ -73,10 +82,27 @@ void CDialogSelectOne::FindTyped()
             return;
         }
     }
+    m_bFindMissed = true;
+}
+
+bool CDialogSelectOne::LookUpTyped()
+{
+    ui::ListBox* list = List(kIdList);
+    const std::string typed = GetDlgItemText(kIdFind);
+    const int64_t data = m_lookup ? m_lookup(typed) : -1;
+    for (int i = 0; list && data >= 0 && i < list->GetCount(); ++i)
+        if (static_cast<uint32_t>(list->GetItemData(i)) == static_cast<uint32_t>(data)) {
+            list->SetCurSel(i);
+            return true;
+        }
+    GetResponse(Format(m_strNotFound.c_str(), typed.c_str()), MB_OK);
+    GotoDlgCtrl(kIdFind);
+    return false;
 }
 
 void CDialogSelectOne::OnOK()
 {
+    if (m_bFindMissed && !LookUpTyped()) return;
     ui::ListBox* list = List(kIdList);
     const int index = list ? list->GetCurSel() : -1;
     m_nSelectedData = index >= 0 ? static_cast<int32_t>(list->GetItemData(index)) : -1;
@@ -89,6 +115,7 @@ bool CDialogSelectOne::OnCommand(int id, int code)
         FindTyped();
         return true;
     }
+    if (id == kIdList && code == ui::LBN_SELCHANGE) m_bFindMissed = false;
     if ((id == kIdSelect && code == ui::BN_CLICKED) || (id == kIdList && code == ui::LBN_DBLCLK)) {
         OnOK();
         return true;

@@ -134,6 +134,7 @@ int HandToMailClient(const MailMessage& m, const std::vector<std::string>& hostP
     switch (r.exitCode) {
     case 0: return kMailSuccess;
     case 2: return kMailAttachmentNotFound;
+    case 3: return kMailNoClient;  // a required tool (the mail program) could not be found
     case 5: return kMailAttachmentOpenFailure;
     default: return kMailFailure;
     }

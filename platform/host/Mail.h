@@ -38,6 +38,8 @@ enum MailResult : int {
     kMailInvalidRecips = 25,
     // Not a MAPI number: a message to write, and neither an editor nor a mail client to write it in.
     kMailNoComposer = 100,
+    // Not a MAPI number: the mail client launcher found no mail program to hand the message to.
+    kMailNoClient = 101,
 };
 
 inline constexpr const char* kDefaultMailProgram = "xdg-email";

@@ -64,6 +64,15 @@ int64_t DecodeUtf8(std::string_view text, size_t& i) {
     return cp;
 }
 
+// A byte of the program's text that no reader can take: the five codes Windows-1252 leaves
+// undefined, and the control characters other than tab, line ends, page ends and the old
+// end-of-file mark.
+bool IsUnreadable(unsigned char b) {
+    if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return true;
+    if (b >= 0x20) return false;
+    return !(b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == 0x1A);
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -111,6 +120,51 @@ std::string Utf8ToCp1252Lossy(std::string_view text) {
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine) {
+    text.clear();
+    badLine = 0;
+    const bool marked = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (marked) bytes.remove_prefix(3);
+    // One pass tells UTF-8 from Windows-1252: the first line that is not UTF-8, and whether any
+    // character beyond ASCII was UTF-8.
+    size_t line = 1, firstInvalid = 0;
+    bool wide = marked;
+    for (size_t i = 0; i < bytes.size();) {
+        if (bytes[i] == '\n') ++line;
+        const int64_t cp = DecodeUtf8(bytes, i);
+        if (cp < 0) {
+            if (firstInvalid == 0) firstInvalid = line;
+            ++i;
+        } else if (cp >= 0x80) {
+            wide = true;
+        }
+    }
+    const bool utf8 = firstInvalid == 0;
+    if (!utf8 && wide) {
+        badLine = firstInvalid;
+        return false;
+    }
+    std::string out;
+    out.reserve(bytes.size());
+    line = 1;
+    for (size_t i = 0; i < bytes.size();) {
+        int b = static_cast<unsigned char>(bytes[i]);
+        if (utf8) {
+            b = ToCp1252(static_cast<uint32_t>(DecodeUtf8(bytes, i)));
+        } else {
+            ++i;
+        }
+        if (b < 0 || IsUnreadable(static_cast<unsigned char>(b))) {
+            badLine = line;
+            return false;
+        }
+        if (b == '\n') ++line;
+        out += static_cast<char>(b);
+    }
+    text = std::move(out);
+    return true;
 }
 
 char UpperCp1252(char c) {

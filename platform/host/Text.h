@@ -19,6 +19,14 @@ bool Utf8ToCp1252(std::string_view text, std::string& out);
 // shown to the user (system error messages), never for names.
 std::string Utf8ToCp1252Lossy(std::string_view text);
 
+// A text file brought in from outside (an import, a list a clerk saved), as Windows-1252:
+// read as UTF-8 when all of it is valid UTF-8 (a leading byte-order mark dropped), else taken
+// as Windows-1252. False, with `badLine` the 1-based number of the first line that cannot be
+// read, when the file holds a character Windows-1252 cannot hold, a byte no character set
+// defines, UTF-8 on some lines and other bytes on others, or a control character other than
+// tab, line and page ends.
+bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine);
+
 // Upper case of one Windows-1252 byte (ASCII and the accented Latin letters).
 char UpperCp1252(char c);
 // Comparison of two Windows-1252 texts without regard to case.

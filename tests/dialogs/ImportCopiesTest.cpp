@@ -48,9 +48,10 @@ TEST_F(ImportCopiesTest, TheOtherCopySeesEveryPersonOfABatchedImport)
     }
     Hooks().scriptFileDialogs = true;
     Hooks().fileDialogAnswers.push_back(path);
-    dqtest::QueueAnswers({ui::IDOK});
+    dqtest::QueueAnswers({ui::IDOK, ui::IDOK});
     db_->ImportStudentsAndContracts();
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"7 students added, 0 already on file."});
+    ASSERT_EQ(Hooks().messageBoxTexts.size(), 2u) << "what the file must hold, then the outcome";
+    EXPECT_EQ(Hooks().messageBoxTexts.back(), "7 students added, 0 already on file.");
     ASSERT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 8u);
     EXPECT_EQ(db_->GetDatabaseLockDepth(), 0u) << "every batch let its lock go";
 

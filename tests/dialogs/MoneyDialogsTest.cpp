@@ -387,6 +387,29 @@ TEST_F(MoneyTest, ScheduledPaymentChecksAndCancel)
     EXPECT_TRUE(payment.IsEqual(before));
 }
 
+// A payment the program made for a purchase without a description is for the purchase's items:
+// the dialog says so and does not ask for a description the clerk never gave.
+TEST_F(MoneyTest, ScheduledPaymentWithoutADescriptionIsForThePurchaseItems)
+{
+    CPurchaseRecord purchase;
+    auto item = std::make_unique<CPurchaseItem>();
+    item->m_sName = "Ten privates";
+    purchase.m_Items.push_back(std::move(item));
+    CSchedulePayment payment;
+    payment.m_cKind = 'U';
+    payment.m_dAmount = 250.0;
+    CDialogEditScheduledPayment dialog(db_.get());
+    dialog.m_pPayment = &payment;
+    dialog.m_pPurchase = &purchase;
+    Script([](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(kFor), "Ten privates");
+        ui::test::Click(d, kOk);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(payment.m_sDescription, "Ten privates");
+}
+
 TEST_F(MoneyTest, RefundNeverPassesWhatWasReceived)
 {
     CPurchaseRecord purchase;

@@ -324,6 +324,43 @@ TEST_F(PersonSheetTest, ContactRecordOfAPersonIsEditedOnACopy)
     EXPECT_EQ(Person(code)->m_Interviews[0]->m_Comments, (std::vector<std::string>{"changed", "again"}));
 }
 
+// A new contact record left empty is not dropped in silence: OK says what is missing and keeps
+// the dialog open; filled in, it is added; cancelled, nothing is.
+TEST_F(PersonSheetTest, AnEmptyNewContactRecordSaysWhatIsMissing)
+{
+    const uint32_t code = AddFullStudent()->m_nCode;
+    const std::string missing =
+        "The contact record is empty. Choose who made the contact, the source, the proposal or the program "
+        "reviewed, write a comment or plan a follow-up; Cancel leaves the record out.";
+    for (int ending : {ui::IDCANCEL, ui::IDOK}) {
+        SCOPED_TRACE(ending);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        Script([&](ui::Dialog& d) {
+            CPropertySheetPerson& sheet = PersonSheet(d);
+            for (int p = 0; p < sheet.GetPageCount(); ++p)
+                if (sheet.GetPage(p) == &sheet.m_PageInterviews) EXPECT_TRUE(sheet.SetActivePage(p));
+            ui::test::Click(sheet.m_PageInterviews, CDialogInterviewList::kIdAdd);
+            EXPECT_EQ(sheet.m_PageInterviews.List(CDialogInterviewList::kIdList)->GetCount(), ending == ui::IDOK ? 1 : 0);
+            ui::test::Click(d, ui::IDOK);
+        });
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetWindowText(), "Contact record");
+            ui::test::Click(d, CDialogContact::kIdOk);
+            EXPECT_FALSE(d.HasEnded()) << "an empty record stays open";
+            if (ending == ui::IDOK) {
+                ui::test::SetText(d, CDialogContact::kIdComments, "asked about salsa");
+                ui::test::Click(d, CDialogContact::kIdOk);
+            } else {
+                ui::test::Click(d, ui::IDCANCEL);
+            }
+        });
+        Answer({IDOK});
+        db_->EditTableItem(TABLE_PERSON, code, nullptr);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{missing});
+        EXPECT_EQ(Person(code)->m_Interviews.size(), ending == ui::IDOK ? 1u : 0u);
+    }
+}
+
 TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
 {
     auto e = std::make_unique<CPerson>('E');

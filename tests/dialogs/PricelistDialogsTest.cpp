@@ -205,6 +205,86 @@ TEST_F(PricelistDialogsTest, StudioItemDateSeriesAndCancelKeepsDates)
     EXPECT_EQ(Find("Group salsa")->m_Dates, before);
 }
 
+// A date series of fewer than two dates is refused with a word and leaves the dates as they are.
+TEST_F(PricelistDialogsTest, DateSeriesOfOneDateIsRefused)
+{
+    const std::vector<DATE> dates = {D(2026, 4, 1, 19, 0), D(2026, 4, 8, 19, 0)};
+    struct Row {
+        const char* number;
+        int button;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"1", 1019, "Number is 1, so there is no series to make. Set Number to how many dates the class has, then press "
+                    "\"Make weekly\" again."},
+        {"0", 1018, "Number is 0, so there is no series to make. Set Number to how many dates the class has, then press "
+                    "\"Make daily\" again."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.number);
+        BoxTexts().clear();
+        CPriceListItem item;
+        item.m_cKind = 's';
+        item.m_sName = "Series";
+        item.m_nNumber = 10;
+        item.m_Dates = dates;
+        dqtest::QueueAnswers({IDOK});
+        const std::string number = row.number;
+        const int button = row.button;
+        Script([number, button](ui::Dialog& d) {
+            SetText(d, 1086, number);
+            SelectItem(d, kDates, 1);
+            Click(d, button);
+            EXPECT_EQ(d.List(kDates)->GetCount(), 2);
+            Click(d, ui::IDCANCEL);
+        });
+        dialogs_.EditItemDialog(*db_, TABLE_PRICELIST, &item, 0, nullptr);
+        EXPECT_EQ(item.m_Dates, dates);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{row.message});
+    }
+}
+
+// A basic type typed into the combo counts as chosen; a typed name of no basic type is refused.
+TEST_F(PricelistDialogsTest, TypedBasicTypeOfAMerchandiseItem)
+{
+    const uint32_t shoes = AddCategory('m', "Shoes");
+    const uint32_t shirts = AddCategory('m', "Shirts");
+    Reopen();
+    Use();
+    struct Row {
+        const char* typed;
+        uint32_t stored;  // NO_CODE: refused
+    };
+    const Row rows[] = {{"Shirts", shirts}, {"shoes", shoes}, {"Hats", NO_CODE}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        BoxTexts().clear();
+        CPriceListItem item;
+        item.m_cKind = 0;
+        item.m_sName = "Dance shoes";
+        item.m_dPrice = 60.0;
+        item.m_nBasicType = shoes;
+        const std::string typed = row.typed;
+        if (row.stored == NO_CODE) dqtest::QueueAnswers({IDOK});
+        Script([typed](ui::Dialog& d) {
+            EXPECT_EQ(d.GetWindowText(), "Price list item or block of items");
+            d.Combo(1161)->SetWindowText(typed);
+            Click(d, 1000);
+            if (!d.HasEnded()) Click(d, ui::IDCANCEL);
+        });
+        const int result = dialogs_.EditItemDialog(*db_, TABLE_PRICELIST, &item, 0, nullptr);
+        if (row.stored == NO_CODE) {
+            EXPECT_EQ(result, 2);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Basic type not selected"});
+            EXPECT_EQ(item.m_nBasicType, shoes);
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(item.m_nBasicType, row.stored);
+            EXPECT_TRUE(BoxTexts().empty());
+        }
+    }
+}
+
 TEST_F(PricelistDialogsTest, StoredCodesTheListsLackAreKept)
 {
     // The group class type carries no sub-kind letter, so the studio item's list lacks it.
@@ -217,6 +297,45 @@ TEST_F(PricelistDialogsTest, StoredCodesTheListsLackAreKept)
     EXPECT_EQ(salsa->m_nBasicType, codes_.groupType);
     EXPECT_EQ(salsa->m_nTeacher, codes_.bob);
     EXPECT_EQ(salsa->m_nBallroom, codes_.roomB);
+}
+
+// Delete from the price list and from the account list asks first; the price list item's
+// question says which purchases use it. No keeps the item.
+TEST_F(PricelistDialogsTest, DeletesAskFirstAndNameThePurchasesThatUseAnItem)
+{
+    const uint32_t checking = AddCategory('A', "Checking");
+    Reopen();
+    Use();
+    Get<CPurchaseRecord>(TABLE_PURCHASE, codes_.purchase)->m_Items[0]->m_nPriceListCode = codes_.practice;
+    const std::string practice = Get<CPriceListItem>(TABLE_PRICELIST, codes_.practice)->m_sName;
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        BoxTexts().clear();
+        Script([&](ui::Dialog& d) {
+            SelectItem(d, kPricelistList, LineOf(d, practice));
+            Click(d, 1014);
+            Click(d, ui::IDOK);
+        });
+        dqtest::QueueAnswers({answer});
+        CDialogPricelist::Show(*db_);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"1 purchase uses this item; it keeps what was sold.\n"
+                                                       "Are you sure you want to delete price list item " + practice +
+                                                       ", 03/06/2026 - 03/06/2026?"});
+        EXPECT_EQ(Find(practice) != nullptr, answer == IDNO);
+
+        BoxTexts().clear();
+        Script([&](ui::Dialog& d) {
+            ui::ListBox* list = d.List(1009);
+            ASSERT_NE(list, nullptr);
+            SelectItem(d, 1009, list->FindString(-1, "Checking"));
+            Click(d, 1014);
+            Click(d, ui::IDOK);
+        });
+        dqtest::QueueAnswers({answer});
+        db_->ShowCategoryListDialog('A', 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Are you sure you want to delete account Checking?"});
+        EXPECT_EQ(db_->GetItem(TABLE_CATEGORY, checking) != nullptr, answer == IDNO);
+    }
 }
 
 TEST_F(PricelistDialogsTest, PurgeOffersOnlyClassesOverBeforeNoon)

@@ -197,10 +197,16 @@ TEST_F(SmallDialogsTest, SelectOneFindBoxAndResult)
         EXPECT_EQ(list->GetCurSel(), 1);
         ui::test::SetText(d, 1393, "zz");
         EXPECT_EQ(list->GetCurSel(), 1);
+        // Text that begins no line picks nothing: the user is told and the dialog stays.
+        ui::test::Click(d, 1000);
+        EXPECT_FALSE(d.HasEnded());
+        ui::test::SetText(d, 1393, "");
         ui::test::Click(d, 1000);
     });
     // Item data 2 is the chosen line's, not Cancel.
+    dqtest::QueueAnswers({ui::IDOK});
     EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{"Nothing in the list begins with \"zz\"."});
     EXPECT_EQ(dialog.GetSelectedData(), 2);
 }
 

@@ -188,7 +188,25 @@ TEST_F(PurchaseTest, ScheduledPaymentTexts)
         pay.m_dAmount = 12.5;
         pay.m_dDate = MakeDate(2026, 3, 5, 14, 30);
         EXPECT_EQ(pay.GetText("Waltz"), c.text);
+        // Without a text the line ends at what is known, with no dangling " for".
+        const std::string text = c.text;
+        EXPECT_EQ(pay.GetText(""), text.substr(0, text.size() - std::string(" for Waltz").size()));
     }
+}
+
+// A purchase's payments are for its description, else for its items.
+TEST_F(PurchaseTest, PaymentTextOfAPurchase)
+{
+    CPurchaseRecord p;
+    EXPECT_EQ(p.GetPaymentText(), "");
+    for (const char* name : {"Ten privates", "", "Shoes"}) {
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = name;
+        p.m_Items.push_back(std::move(item));
+    }
+    EXPECT_EQ(p.GetPaymentText(), "Ten privates, Shoes");
+    p.m_sDescription = "Bronze";
+    EXPECT_EQ(p.GetPaymentText(), "Bronze");
 }
 
 class FakeCategories : public ICategoryNames {

@@ -15,6 +15,7 @@
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogReceivedPayment.h"
 #include "dialogs/PagePurchaseEdit.h"
+#include "platform/ui/ListBox.h"
 #include "widgets/ExternalPrograms.h"
 
 namespace {
@@ -250,9 +251,27 @@ TEST_F(Documents, WordProcessorGetsTheDocument)
     EXPECT_TRUE(shown_.empty());
 }
 
-// The templates the program ships, as the build puts them beside it, fill every placeholder.
+// The templates the program ships, as the build puts them beside it, fill every placeholder, head
+// the documents with the studio's name and address, and each chooser offers its own template.
 TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
 {
+    stStudioStrings& studio = db_->GetStudioStrings();
+    studio.sStudioName = "Studio Nine";
+    studio.sAddress1 = "1 Dance Way";
+    studio.sCity = "Springfield";
+    studio.sState = "IL";
+    studio.sZip = "62702";
+    studio.sPhone = "555-0100";
+    // Return takes the template the chooser offers.
+    auto takeOffered = [](const std::string& expected) {
+        ui::test::GetHooks().dialogScripts.push_back([expected](ui::Dialog& d) {
+            ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->GetCurSel(), 0);
+            EXPECT_EQ(list->GetText(list->GetCurSel()), expected);
+            ui::test::PressKey(d, ui::VK_RETURN);
+        });
+    };
     for (const char* name : {"contract.RTF", "invoice.rtf", "receipt.Rtf"}) fs::remove(fs::path(folder_) / name);
     for (const char* name : {"Contract.rtf", "Invoice.rtf", "Receipt.rtf"}) {
         const fs::path shipped = fs::path(DQ_BINARY_DIR) / "app" / name;
@@ -260,14 +279,14 @@ TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
         fs::copy_file(shipped, fs::path(folder_) / name);
     }
     const uint32_t number = db_->GetLastReceiptNumber() + 1;
-    Pick(0);
+    takeOffered("Contract.rtf");
     PrintGoldContract();
     const std::string contract = Output();
     ChooseAllPayments();
-    Pick(1);
+    takeOffered("Invoice.rtf");
     CReports(db_.get()).InvoiceReport(act_.lea);
     const std::string invoice = Output();
-    Pick(2);
+    takeOffered("Receipt.rtf");
     PrintWalkInReceipt();
     const std::string receipt = Output();
     const struct {
@@ -286,8 +305,10 @@ TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
         SCOPED_TRACE(d.name);
         EXPECT_EQ(d.text.compare(0, 6, "{\\rtf1"), 0);
         EXPECT_NE(d.text.find("Date: March 04, 2026"), std::string::npos);
-        for (const char* placeholder : {"<BALANCE>", "<NUMBER>", "<DATE>", "<ADDRESS>", "<CONTENTS>"})
+        for (const char* placeholder : {"<BALANCE>", "<NUMBER>", "<DATE>", "<ADDRESS>", "<CONTENTS>", "<STUDIO>"})
             EXPECT_EQ(d.text.find(placeholder), std::string::npos) << placeholder;
+        EXPECT_NE(d.text.find("Studio Nine\\par 1 Dance Way\\par Springfield, IL 62702\\par 555-0100"), std::string::npos)
+            << d.text;
         for (const std::string& part : d.parts) EXPECT_NE(d.text.find(part), std::string::npos) << part << "\n" << d.text;
     }
 }

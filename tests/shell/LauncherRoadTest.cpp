@@ -781,7 +781,7 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
     auto& h = ui::test::GetHooks();
     h.scriptFileDialogs = true;
     h.fileDialogAnswers.push_back(folder_.FilePath("students.txt"));
-    h.messageBoxAnswers = {ui::IDOK};
+    h.messageBoxAnswers = {ui::IDOK, ui::IDOK};  // what the file must hold, then the outcome
     Launcher().OnCommand(32935, 0);
     EXPECT_EQ(h.messageBoxTexts.back(), "200 students added, 0 already on file.");
     // The other copy's answers, as they come.

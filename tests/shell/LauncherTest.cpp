@@ -520,6 +520,73 @@ TEST_F(LauncherTest, SignInCommandsReachTheirDialogs)
     EXPECT_TRUE(h.failures.empty());
 }
 
+// "Select student" takes a person code or membership number typed into its find box, as the
+// kiosk does; typed text that finds nobody is told and signs nobody in.
+TEST_F(LauncherTest, SelectStudentFindsATypedCodeOrMembershipNumber)
+{
+    AllowOpen(0, 5);
+    view().OnDatabaseOpen("/studio/x", 0);
+    CDatabase* db = view().GetDatabase();
+    ASSERT_NE(db, nullptr);
+    auto add = [&](uint32_t code, const char* first, const char* last, const char* membership, char type) {
+        auto* p = new CPerson(type);
+        p->m_nCode = code;
+        p->m_sFirstName = first;
+        p->m_sLastName = last;
+        p->m_sText10 = membership;
+        db->AddIndex(TABLE_PERSON, p, code, 0, 0, 0xFFFFFFFE, -1);
+    };
+    add(1, "Abe", "Able", "", 'C');
+    add(3, "Cleo", "Third", "", 'C');
+    add(5, "Mia", "Member", "m7777", 'C');
+    add(6, "Tom", "Teach", "", 'E');
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.driveDialogs = true;
+    struct Row {
+        const char* typed;
+        const char* signedIn;  // "" when nobody is
+    };
+    const Row rows[] = {
+        {"3", "Sign-in for Cleo Third"},
+        {"M7777", "Sign-in for Mia Member"},
+        {"thi", "Sign-in for Cleo Third"},  // the beginning of a name, as before
+        {"7777", ""},
+        {"6", ""},  // a teacher is no student
+        {"zz", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        h.dialogsRun.clear();
+        h.messageBoxTexts.clear();
+        h.messageBoxAnswers = {ui::IDOK};
+        const std::string typed = row.typed;
+        const bool found = *row.signedIn != 0;
+        h.dialogScripts.push_back([typed, found](ui::Dialog& d) {
+            ui::test::SetText(d, 1393, typed);
+            ui::test::PressKey(d, ui::VK_RETURN);
+            if (!found) ui::test::Click(d, ui::IDCANCEL);
+        });
+        if (found) {
+            const std::string caption = row.signedIn;
+            h.dialogScripts.push_back([caption](ui::Dialog& d) {
+                EXPECT_EQ(d.GetWindowText(), caption);
+                ui::test::Click(d, 1000);
+            });
+        }
+        view().HandleKey(ui::VK_F9, false);
+        if (found) {
+            EXPECT_EQ(h.dialogsRun, (std::vector<int>{150, 146}));
+            EXPECT_TRUE(h.messageBoxTexts.empty());
+        } else {
+            EXPECT_EQ(h.dialogsRun, std::vector<int>{150}) << "no sign-in opens";
+            EXPECT_EQ(h.messageBoxTexts,
+                      std::vector<std::string>{"No name, code or membership number matches \"" + typed + "\"."});
+        }
+        h.dialogScripts.clear();
+    }
+    EXPECT_TRUE(h.failures.empty());
+}
+
 TEST_F(LauncherTest, F10AddsOrSelectsAStudent)
 {
     AllowOpen(0, 5);

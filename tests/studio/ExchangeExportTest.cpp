@@ -139,6 +139,27 @@ TEST_F(ExchangeExportTest, StudentsChangedSinceTheStartGoToACustomerFile)
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime1), 0.0) << "the employees' time is its own";
 }
 
+// OK with no starting date exports every person of the type, and says how many.
+TEST_F(ExchangeExportTest, NoStartingDateExportsEveryone)
+{
+    AddPersonAt('C', "Ann", "Alpha", D(2026, 3, 2));
+    AddPersonAt('C', "Old", "Timer", D(2019, 2, 28));
+    AddPersonAt('E', "Eve", "Emp", D(2026, 3, 2));
+    Reopen();
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.fileDialogAnswers.push_back(path_);
+    h.dialogScripts.push_back([](ui::Dialog& d) {
+        static_cast<CDialogSetDateTime&>(d).m_DateEdit.SetValue(0.0);
+        ui::test::Click(d, 1000);
+    });
+    h.messageBoxAnswers.push_back(IDNO);
+    h.messageBoxTexts.clear();
+    db_->ExportPersonsIIF('C');
+    EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>{"2 persons exported.\nWould you like to view IIF file?"});
+    EXPECT_NE(Read().find("CUST\tOld Timer"), std::string::npos);
+    EXPECT_EQ(Read().find("Eve"), std::string::npos);
+}
+
 TEST_F(ExchangeExportTest, EmployeesGoToAnEmployeeFileWithInitials)
 {
     AddPersonAt('E', "Eve", "Emp", D(2026, 3, 2), [](CPerson& p) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/DataPaths.h"
+#include "platform/host/Text.h"
 #include "widgets/DialogWaitBox.h"
 #include "widgets/WindowList.h"
 
@@ -29,11 +30,21 @@ protected:
     std::vector<std::string> Run(void (CDatabase::*command)(), const std::string& path, int boxes)
     {
         ui::test::Hooks& h = ui::test::GetHooks();
+        // The text import first says what the file must hold.
+        const bool described = command == &CDatabase::ImportStudentsAndContracts;
         h.fileDialogAnswers.push_back(path);
-        for (int i = 0; i < boxes; ++i) h.messageBoxAnswers.push_back(IDOK);
+        for (int i = 0; i < boxes + (described ? 1 : 0); ++i) h.messageBoxAnswers.push_back(IDOK);
         h.messageBoxTexts.clear();
         (db_.get()->*command)();
-        return h.messageBoxTexts;
+        std::vector<std::string> texts = h.messageBoxTexts;
+        if (described) {
+            EXPECT_FALSE(texts.empty());
+            if (!texts.empty()) {
+                EXPECT_NE(texts[0].find("separated by tabs, \";\" or \"|\""), std::string::npos) << texts[0];
+                texts.erase(texts.begin());
+            }
+        }
+        return texts;
     }
     const CPerson* FindPerson(const std::string& first, const std::string& last) const
     {
@@ -238,6 +249,84 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     EXPECT_EQ(bob->m_Notes, std::vector<std::string>{"Referred by: Mary Ann Smith"});
     EXPECT_EQ(cy->m_Notes, std::vector<std::string>{"Referred by: nobody here"});
     EXPECT_EQ(cy->m_cStatus, 'G');
+}
+
+// Accented names arrive as the program's own text whether the file was saved as UTF-8 or as
+// Windows-1252; a file whose letters cannot be read is refused, naming its first bad line, and
+// adds nothing.
+TEST_F(ExchangeImportTest, TextFilesInUtf8OrWindows1252AndUnreadableOnes)
+{
+    // Windows-1252; "#" stands for the case's number, which keeps each case's student apart.
+    const std::string students =
+        "// \xE9l\xE8ves\r\n"
+        "\xC9lodie#\tB\xE9langer\t3/4/2026\t\t\t\t\t\t\t\t\tA\r\n";
+    const std::string contracts =
+        "PERSON_RECORD_START\r\n"
+        "\xC9lodie#\tB\xE9langer\t3/4/2026\t\t\t\t\t\t\t\t\tA\r\n"
+        "CONTRACT_RECORD_START\r\n"
+        "Cours priv\xE9\t3/4/2026\t80\r\n"
+        "CONTRACT_RECORD_END\r\n"
+        "PERSON_RECORD_END\r\n";
+    struct Kind {
+        const char* name;
+        std::string text;
+        std::vector<std::string> outcome;
+    };
+    const Kind kinds[] = {
+        {"students", students, {"1 students added, 0 already on file."}},
+        {"contracts", contracts, {}},
+    };
+    struct Encoding {
+        const char* name;
+        std::string (*encode)(const std::string&);
+        bool readable;
+    };
+    const Encoding encodings[] = {
+        {"Windows-1252", [](const std::string& t) { return t; }, true},
+        {"UTF-8", [](const std::string& t) { return host::Cp1252ToUtf8(t); }, true},
+        {"UTF-8 marked", [](const std::string& t) { return "\xEF\xBB\xBF" + host::Cp1252ToUtf8(t); }, true},
+        {"neither", [](const std::string& t) {
+             std::string bad = t;
+             bad.replace(bad.find("B\xE9"), 2, "B\x81");
+             return bad;
+         }, false},
+        {"mixed", [](const std::string& t) {
+             std::string mixed = host::Cp1252ToUtf8(t);
+             mixed.replace(mixed.find("B\xC3\xA9"), 3, "B\xE9");
+             return mixed;
+         }, false},
+    };
+    int number = 0;
+    for (const Kind& kind : kinds) {
+        for (const Encoding& encoding : encodings) {
+            SCOPED_TRACE(std::string(kind.name) + " in " + encoding.name);
+            const std::string tag = std::to_string(++number);
+            std::string text = kind.text;
+            text.replace(text.find('#'), 1, tag);
+            const std::string file = WriteFile("enc" + tag + ".txt", encoding.encode(text));
+            const size_t persons = db_->GetItemList(TABLE_PERSON)->size();
+            const size_t purchases = db_->GetItemList(TABLE_PURCHASE)->size();
+            const int told = encoding.readable ? static_cast<int>(kind.outcome.size()) : 1;
+            const std::vector<std::string> boxes = Run(&CDatabase::ImportStudentsAndContracts, file, told);
+            if (!encoding.readable) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"Line 2 of " + file + " holds characters that cannot be read.\n"
+                                                          "The file must be text saved as UTF-8 or Windows-1252, with letters "
+                                                          "of Western European languages only. Nothing was imported."});
+                EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), persons);
+                EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), purchases);
+                continue;
+            }
+            EXPECT_EQ(boxes, kind.outcome);
+            const CPerson* p = FindPerson("\xC9lodie" + tag, "B\xE9langer");
+            ASSERT_NE(p, nullptr);
+            if (kind.text == contracts) {
+                ASSERT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), purchases + 1);
+                const auto* purchase = static_cast<const CPurchaseRecord*>(db_->GetItemList(TABLE_PURCHASE)->back().pItem);
+                EXPECT_EQ(purchase->m_nPerson, p->m_nCode);
+                EXPECT_EQ(purchase->m_sDescription, "Cours priv\xE9");
+            }
+        }
+    }
 }
 
 // A linking stopped part way loses no referral: the students not linked yet keep it in their

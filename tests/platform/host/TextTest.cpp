@@ -60,3 +60,45 @@ TEST(Text, CaseBlindComparison) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files from outside: UTF-8 when all of it is UTF-8, else Windows-1252; the first line that
+// cannot be read otherwise.
+TEST(Text, DecodesTextFilesOfEitherCharacterSet) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+        std::string text;  // when read
+        size_t badLine;    // when not
+    };
+    const Case cases[] = {
+        {"UTF-8", "B\xC3\xA9langer\r\n\xC3\x89lodie \xE2\x82\xAC\r\n", true, "B\xE9langer\r\n\xC9lodie \x80\r\n", 0},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFZo\xC3\xAB\n", true, "Zo\xEB\n", 0},
+        {"Windows-1252", "B\xE9langer\r\n\xC9lodie \x80\r\n", true, "B\xE9langer\r\n\xC9lodie \x80\r\n", 0},
+        {"ASCII with tabs and page ends", "a\tb\f\r\n\x1A", true, "a\tb\f\r\n\x1A", 0},
+        {"a letter Windows-1252 cannot hold", "ok\n\xC5\x81ukasz\n", false, "", 2},
+        {"a byte no character set defines", "ok\nok\nx\x81y\n", false, "", 3},
+        {"UTF-8 and Windows-1252 mixed", "\xC3\xA9\n\xE9\n", false, "", 2},
+        {"a marked file that is not UTF-8", "\xEF\xBB\xBF" "a\nB\xE9\n", false, "", 2},
+        {"a NUL byte", "a\nb\0c\n"s, false, "", 2},
+        {"UTF-16", "\xFF\xFE" "a\0"s, false, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "stale";
+        size_t bad = 99;
+        EXPECT_EQ(host::DecodeTextFile(c.bytes, text, bad), c.read);
+        if (c.read) {
+            EXPECT_EQ(text, c.text);
+            EXPECT_EQ(bad, 0u);
+        } else {
+            EXPECT_EQ(bad, c.badLine);
+            EXPECT_TRUE(text.empty());
+        }
+    }
+}
+
+}  // namespace
