@@ -64,7 +64,8 @@ TEST_F(SignInCopiesTest, AUseOfAPurchaseHeldElsewhereIsRefusedUntilItsRelease)
 
     dqtest::QueueAnswers({ui::IDOK});
     auto [shown, refused] = MarkFirstUsed();
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"This data item is locked by another user."});
+    // The message names the desk's user that holds the purchase.
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"This data item is locked by another user.\nIt is held by office."});
     EXPECT_EQ(refused, shown);
     EXPECT_TRUE(Purchase().IsEqual(before));
     db_->RefreshItem(TABLE_PURCHASE, purchase_);
