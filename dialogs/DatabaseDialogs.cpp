@@ -151,7 +151,6 @@ int CDatabaseDialogs::EditItemDialog(CDatabase& database, uint8_t table, void* i
         if (kind == 'I') {
             CDialogContact dialog(&database, DialogParent());
             dialog.m_pInterview = static_cast<CInterview*>(context->record);
-            dialog.m_bNewRecord = isNew == 1;
             return dialog.DoModal() == IDOK ? 1 : 2;
         }
         CPropertySheetPerson sheet("Person data", DialogParent(), 0, &database, person, isNew == 1 ? 1 : 0);
