@@ -70,21 +70,6 @@ const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162
 
 }  // namespace
 
-bool ReadPaymentDate(const CDateTime& field, DATE& date)
-{
-    const std::string text = field.GetText();
-    bool empty = true;
-    for (char c : text.substr(0, 10))
-        if (c >= '1' && c <= '9') empty = false;
-    if (empty) {
-        date = 0.0;
-        return true;
-    }
-    date = field.GetValue();
-    // A text that forms no real day (month 13, 31 February) is refused rather than moved.
-    return date != 0.0 && FormatDateTime(date, "%m/%d/%Y") == text.substr(0, 10);
-}
-
 CDialogEditScheduledPayment::ReceiptPrinter& CDialogEditScheduledPayment::ReceiptPrinterSeam()
 {
     static ReceiptPrinter printer;
@@ -110,9 +95,6 @@ bool CDialogEditScheduledPayment::OnInitDialog()
     if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kEditScheduledPaymentIdAccount, &m_Account}, {kEditScheduledPaymentIdTax, &m_Tax}}, kEditScheduledPaymentIdStamps))
         return false;
     CSchedulePayment& p = *m_pPayment;
-    m_strFor = p.m_sDescription;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
     if (p.m_nReference != NO_CODE) {
         m_nReceipt = p.m_nReference;
     } else {
@@ -129,50 +111,35 @@ bool CDialogEditScheduledPayment::OnInitDialog()
         SelectCode(m_Payer, p.m_nPayer, true);
     }
     ShowDlgItem(kIdApplyCredit, m_nCreditAllowed != 0);
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdPaid, 'R');
     if (IsRefund()) {
         for (int id : {kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdUnscheduled, kEditScheduledPaymentIdPaid}) EnableDlgItem(id, false);
         CheckRadioButton(kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdPaid, kEditScheduledPaymentIdPaid);
         SetDlgItemText(kIdPayerLabel, "To");
         SetWindowText("Refund information");
     } else {
-        SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cKind));
+        ShowStatus(p.m_cKind);
     }
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_Date.Attach(this, kEditScheduledPaymentIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kEditScheduledPaymentIdSpin);
+    ShowCommon(kEditScheduledPaymentIdFor, p.m_sDescription, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nCategory);
     ShowCategoryCode(m_Tax, 'T', p.m_nField7);
     EnableDlgItem(kEditScheduledPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
-    KeepSnapshot(p, m_Snapshot);
+    KeepSnapshot(p, m_Snapshot, m_pBefore);
     UpdateData(false);
     return true;
 }
 
 void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
 {
-    dx.Text(kEditScheduledPaymentIdFor, m_strFor);
-    dx.Text(kEditScheduledPaymentIdAmount, m_dAmount);
-    dx.Text(kEditScheduledPaymentIdID, m_strID);
+    CPaymentRecordDialog::DoDataExchange(dx);
     dx.Text(kEditScheduledPaymentIdReceipt, m_nReceipt);
 }
 
 bool CDialogEditScheduledPayment::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
-    if (m_strFor.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return false;
-    }
-    if (!m_bCreditApplied && !CheckAmount(m_dAmount)) return false;
-    if (IsRefund() && m_pPurchase) {
-        // What was received less the purchase's other refunds (this one, or the entry it is a
-        // working copy of, is not counted).
+    // A refund stays within what was received less the purchase's other refunds (this one, or
+    // the entry it is a working copy of, is not counted).
+    auto refundFits = [this]() {
+        if (!IsRefund() || m_pPurchase == nullptr) return true;
         double otherRefunds = 0.0;
         bool skippedOwn = false;
         for (const auto& other : m_pPurchase->m_Payments) {
@@ -187,25 +154,17 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
             GetResponse("Refund greater than amount paid.", MB_OK);
             return false;
         }
-    }
+        return true;
+    };
+    DATE date = 0.0;
+    if (!ReadCommon(m_bCreditApplied, refundFits, "Invalid payment date.", date)) return false;
     CSchedulePayment& p = *m_pPayment;
     p.m_nPayer = GetSelectedCode(m_Payer);
     p.m_sDescription = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    if (!IsRefund()) {
-        uint8_t status = static_cast<uint8_t>(p.m_cKind);
-        GetRadioGroup(*this, m_StatusButtons, status);
-        p.m_cKind = static_cast<char>(status);
-    }
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return false;
-    }
+    if (!IsRefund()) p.m_cKind = ReadStatus(p.m_cKind);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nCategory = GetSelectedCode(m_Account);
     p.m_nField7 = GetSelectedCode(m_Tax);
@@ -226,17 +185,9 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
     return true;
 }
 
-void CDialogEditScheduledPayment::OnOkButton()
+void CDialogEditScheduledPayment::OnConfirmed()
 {
-    if (!ValidateAndStore()) return;
-    if (m_pPayment->IsEqual(m_Snapshot) && !m_bCreditApplied) {
-        EndDialog(ui::IDCANCEL);
-        return;
-    }
-    m_pPayment->m_cStamp2User = GetStampUserCode();
-    m_pPayment->m_dStamp2Date = GetNow();
     if (m_pOwnLedger) m_pOwnLedger->Commit();
-    EndDialog(ui::IDOK);
 }
 
 void CDialogEditScheduledPayment::OnCancel()
@@ -250,19 +201,11 @@ void CDialogEditScheduledPayment::OnCancel()
 
 bool CDialogEditScheduledPayment::OnCommand(int id, int code)
 {
-    if (id == kEditScheduledPaymentIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kEditScheduledPaymentIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kEditScheduledPaymentIdOk: OnOkButton(); return true;
     case kEditScheduledPaymentIdBalance: CalculateAsBalance(); return true;
     case kEditScheduledPaymentIdPrintReceipt: PrintReceipt(); return true;
     case kIdApplyCredit: ApplyCredit(); return true;
-    case kEditScheduledPaymentIdPaid:
-        m_Date.SetNow();
-        return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }

@@ -13,8 +13,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/SchedulePayment.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CCreditLedger;
 class CPerson;
@@ -39,35 +37,32 @@ public:
 
     // Read the controls and store them into the payment; false (after its message) on the first
     // failed check.
-    bool ValidateAndStore();
+    bool ValidateAndStore() override;
     void CalculateAsBalance();
     void PrintReceipt();
     void ApplyCredit();
 
     CSchedulePayment* m_pPayment = nullptr;
+    // The payment before the command that opened the dialog changed it (Mark as paid), or null.
+    const CSchedulePayment* m_pBefore = nullptr;
     CSchedulePayment m_Snapshot;
     CPerson* m_pExtraPerson = nullptr;
     CPurchaseRecord* m_pPurchase = nullptr;
     int m_nCreditAllowed = 0;
     // The caller's ledger of the credits applied; null: the dialog's own, written on OK.
     CCreditLedger* m_pLedger = nullptr;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Payer;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    CDateTime m_Date;
     std::vector<std::string> m_aReceiptTexts;
     std::vector<double> m_aReceiptAmounts;
     std::vector<std::unique_ptr<CSchedulePayment>> m_aNewCredits;
     bool m_bCreditApplied = false;
-    std::string m_strFor;
-    double m_dAmount = 0.0;
-    std::string m_strID;
     unsigned m_nReceipt = 0;
 
 protected:
-    void OnOkButton() override;
+    bool HasOtherChanges() const override { return m_bCreditApplied; }
+    void OnConfirmed() override;
 
 private:
     CCreditLedger& Ledger();
@@ -78,6 +73,3 @@ private:
     uint32_t m_nOffered = 0;
     uint32_t m_nConfirmed = 0xFFFFFFFF;
 };
-
-// The payment date in a date field: 0.0 for the empty pattern; false when the text is no date.
-bool ReadPaymentDate(const CDateTime& field, DATE& date);

@@ -86,26 +86,15 @@ bool CDialogPaymentEdit::OnInitDialog()
         m_pDatabase->GetPersonName(m_strPayee, p.m_nPerson, 0);
         EnableDlgItem(kIdPayee, false);
     }
-    AddRadioPair(m_StatusButtons, kPaymentEditIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kPaymentEditIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kPaymentEditIdPaid, 'R');
-    SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
+    ShowStatus(p.m_cReceived);
+    ShowCommon(kPaymentEditIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 0);
     m_nLookedUpItem = p.m_nField12;
     if (m_nLookedUpItem != NO_CODE) {
         if (const CCategory* c = static_cast<const CCategory*>(m_pDatabase->GetItem(TABLE_CATEGORY, m_nLookedUpItem))) {
-            m_strDescription = c->m_sName;
+            m_strFor = c->m_sName;
             EnableDlgItem(kPaymentEditIdFor, false);
         }
     }
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kPaymentEditIdDate, p.m_dDate, 0);
-    CentreDateSpin(*this, kPaymentEditIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
@@ -119,25 +108,17 @@ bool CDialogPaymentEdit::OnInitDialog()
 
 void CDialogPaymentEdit::DoDataExchange(ui::DataExchange& dx)
 {
+    CPaymentRecordDialog::DoDataExchange(dx);
     dx.Text(kIdPayee, m_strPayee);
-    dx.Text(kPaymentEditIdFor, m_strDescription);
-    dx.Text(kPaymentEditIdAmount, m_dAmount);
-    dx.Text(kPaymentEditIdID, m_strID);
 }
 
 bool CDialogPaymentEdit::OnCommand(int id, int code)
 {
-    if (id == kPaymentEditIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kPaymentEditIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kPaymentEditIdOk: OnOkButton(); return true;
     case kIdLookUpPerson: LookUpPerson(); return true;
     case kPaymentEditIdLookUp: LookUpItem(); return true;
     case kPaymentEditIdPrintCheck: PrintCheck(); return true;
-    case kPaymentEditIdPaid: m_Date.SetNow(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
@@ -163,14 +144,14 @@ void CDialogPaymentEdit::LookUpItem()
     if (m_nLookedUpItem != NO_CODE) menu.AddItem(kClearItem, "<Clear selected item in description>");
     const int chosen = menu.DoModal();
     if (chosen == -2) {
-        m_strDescription.clear();
+        m_strFor.clear();
         m_nLookedUpItem = NO_CODE;
         if (m_Tax.FindStringExact(-1, "<None>") < 0) m_Tax.SetItemData(m_Tax.AddString("<None>"), -1);
         m_Tax.SetCurSel(m_Tax.FindStringExact(-1, "<None>"));
         EnableDlgItem(kPaymentEditIdTax, true);
     } else if (chosen >= 0) {
         m_nLookedUpItem = static_cast<uint32_t>(chosen);
-        m_strDescription = m_pDatabase->GetCategoryName(m_nLookedUpItem);
+        m_strFor = m_pDatabase->GetCategoryName(m_nLookedUpItem);
     }
     EnableDlgItem(kPaymentEditIdFor, m_nLookedUpItem == NO_CODE);
     UpdateData(false);
@@ -192,41 +173,24 @@ void CDialogPaymentEdit::PrintCheck()
     check.dDate = std::floor(date) + 8.0 / 24.0;
     check.sPayee = m_strPayee;
     check.dAmount = m_dAmount;
-    check.sMemo = m_strDescription;
+    check.sMemo = m_strFor;
     CheckPrinterSeam()(*m_pDatabase, check);
 }
 
-void CDialogPaymentEdit::OnOkButton()
+bool CDialogPaymentEdit::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return;
-    }
-    if (!CheckAmount(m_dAmount)) return;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid payment date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_sName = m_strPayee;
-    p.m_sText = m_strDescription;
+    p.m_sText = m_strFor;
     p.m_nField12 = m_nLookedUpItem;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t status = static_cast<uint8_t>(p.m_cReceived);
-    GetRadioGroup(*this, m_StatusButtons, status);
-    p.m_cReceived = static_cast<char>(status);
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return;
-    }
+    p.m_cReceived = ReadStatus(p.m_cReceived);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField14 = GetSelectedCode(m_Tax);
-    if (!p.IsEqual(m_Copy)) {
-        p.m_cStamp2User = GetStampUserCode();
-        p.m_dStamp2Date = GetNow();
-    }
-    EndDialog(ui::IDOK);
+    return true;
 }

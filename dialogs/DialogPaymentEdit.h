@@ -9,8 +9,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 // What the cheque dialog is handed: date (08:00 of the payment's day), payee, amount, memo.
 struct stCheckData {
@@ -39,16 +37,10 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nLookedUpItem = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    double m_dAmount = 0.0;
-    std::string m_strID;
     std::string m_strPayee;
-    std::string m_strDescription;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

@@ -84,19 +84,8 @@ bool CDialogReceivedPayment::OnInitDialog()
         m_pDatabase->GetPersonName(m_strFrom, m_nPerson, 0);
         EnableDlgItem(kIdFrom, false);
     }
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdPaid, 'R');
-    SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kReceivedPaymentIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kReceivedPaymentIdSpin);
+    ShowStatus(p.m_cReceived);
+    ShowCommon(kReceivedPaymentIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowPersonCode(m_Teacher, 'E', p.m_nField16);
     if (p.m_nReference != NO_CODE) {
@@ -114,55 +103,34 @@ bool CDialogReceivedPayment::OnInitDialog()
 
 void CDialogReceivedPayment::DoDataExchange(ui::DataExchange& dx)
 {
+    CPaymentRecordDialog::DoDataExchange(dx);
     dx.Text(kIdFrom, m_strFrom);
-    dx.Text(kReceivedPaymentIdFor, m_strDescription);
-    dx.Text(kReceivedPaymentIdAmount, m_dAmount);
-    dx.Text(kReceivedPaymentIdID, m_strID);
     dx.Text(kReceivedPaymentIdReceipt, m_nReceipt);
 }
 
 bool CDialogReceivedPayment::OnCommand(int id, int code)
 {
-    if (id == kReceivedPaymentIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kReceivedPaymentIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kReceivedPaymentIdOk: OnOkButton(); return true;
     case kReceivedPaymentIdLookUp: LookUpPerson(); return true;
     case kReceivedPaymentIdAddPerson: AddPerson(); return true;
     case kReceivedPaymentIdPrintReceipt: PrintReceipt(); return true;
-    case kReceivedPaymentIdPaid: m_Date.SetNow(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
 
 bool CDialogReceivedPayment::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return false;
-    }
-    if (!CheckAmount(m_dAmount)) return false;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid payment date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strFrom;
-    p.m_sText = m_strDescription;
+    p.m_sText = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t status = static_cast<uint8_t>(p.m_cReceived);
-    GetRadioGroup(*this, m_StatusButtons, status);
-    p.m_cReceived = static_cast<char>(status);
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return false;
-    }
+    p.m_cReceived = ReadStatus(p.m_cReceived);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField16 = GetSelectedCode(m_Teacher);
@@ -181,18 +149,6 @@ bool CDialogReceivedPayment::ValidateAndStore()
     }
     p.m_nReference = m_nReceipt;
     return true;
-}
-
-void CDialogReceivedPayment::OnOkButton()
-{
-    if (!ValidateAndStore()) return;
-    if (m_pPayment->IsEqual(m_Copy)) {
-        EndDialog(ui::IDCANCEL);
-        return;
-    }
-    m_pPayment->m_cStamp2User = GetStampUserCode();
-    m_pPayment->m_dStamp2Date = GetNow();
-    EndDialog(ui::IDOK);
 }
 
 void CDialogReceivedPayment::LookUpPerson()

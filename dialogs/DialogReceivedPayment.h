@@ -11,8 +11,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CDialogReceivedPayment : public CPaymentRecordDialog {
 public:
@@ -30,7 +28,7 @@ public:
     bool OnCommand(int id, int code) override;
 
     // Reads the controls into the record; false (after its message) on the first failed check.
-    bool ValidateAndStore();
+    bool ValidateAndStore() override;
     void LookUpPerson();
     void AddPerson();
     void PrintReceipt();
@@ -38,21 +36,12 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nPerson = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Teacher;
     std::string m_strFrom;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
-    std::string m_strID;
     unsigned m_nReceipt = 0;
     std::vector<std::string> m_aReceiptTexts;
     std::vector<double> m_aReceiptAmounts;
-
-protected:
-    void OnOkButton() override;
 
 private:
     uint32_t m_nOffered = 0;

@@ -66,15 +66,7 @@ bool CDialogRefund::OnInitDialog()
     CPaymentRecord& p = *m_pPayment;
     m_nPerson = p.m_nPerson;
     m_strTo = p.m_sName;
-    AddRadioPair(m_MethodButtons, kRefundIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kRefundIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kRefundIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kRefundIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kRefundIdSpin);
+    ShowCommon(kRefundIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
@@ -86,21 +78,14 @@ bool CDialogRefund::OnInitDialog()
 
 void CDialogRefund::DoDataExchange(ui::DataExchange& dx)
 {
+    CPaymentRecordDialog::DoDataExchange(dx);
     dx.Text(kRefundIdTo, m_strTo);
-    dx.Text(kRefundIdFor, m_strDescription);
-    dx.Text(kRefundIdAmount, m_dAmount);
-    dx.Text(kRefundIdID, m_strID);
 }
 
 bool CDialogRefund::OnCommand(int id, int code)
 {
-    if (id == kRefundIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kRefundIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kRefundIdOk: OnOkButton(); return true;
     case kRefundIdLookUp: LookUpPerson(); return true;
     case kRefundIdPrintCheck: PrintCheck(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
@@ -138,34 +123,19 @@ void CDialogRefund::PrintCheck()
     CDialogPaymentEdit::CheckPrinterSeam()(*m_pDatabase, check);
 }
 
-void CDialogRefund::OnOkButton()
+bool CDialogRefund::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return;
-    }
-    if (!CheckAmount(m_dAmount)) return;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid refund date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strTo;
-    p.m_sText = m_strDescription;
+    p.m_sText = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid refund date.", MB_OK);
-        return;
-    }
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField14 = GetSelectedCode(m_Tax);
-    if (!p.IsEqual(m_Copy)) {
-        p.m_cStamp2User = GetStampUserCode();
-        p.m_dStamp2Date = GetNow();
-    }
-    EndDialog(ui::IDOK);
+    return true;
 }

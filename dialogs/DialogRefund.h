@@ -9,8 +9,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CDialogRefund : public CPaymentRecordDialog {
 public:
@@ -27,15 +25,10 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nPerson = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Tax;
     std::string m_strTo;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
-    std::string m_strID;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

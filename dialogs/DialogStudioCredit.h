@@ -22,9 +22,7 @@ public:
     CPaymentRecord m_Copy;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

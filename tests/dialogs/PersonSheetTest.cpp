@@ -507,6 +507,36 @@ TEST_F(PersonSheetTest, PurchasedActivitiesAreChangedAndSavedAtOnce)
     }
 }
 
+// "Mark as used" on an unscheduled lesson dates it with the day of use, not the time of day.
+TEST_F(PersonSheetTest, LessonMarkedUsedIsDatedWithTheDay)
+{
+    FixClock(2026, 3, 2, 15, 45);
+    const uint32_t code = AddUncontacted("Lee", "Ann");
+    auto p = std::make_unique<CPurchaseRecord>();
+    p->m_nPerson = code;
+    p->m_sDescription = "Lessons";
+    auto item = std::make_unique<CPurchaseItem>();
+    item->m_sName = "Private";
+    item->m_cKind = 'p';
+    item->m_nCount = 1;
+    item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
+    item->m_Tokens[0]->m_nField8 = 5;  // has its teacher
+    p->m_Items.push_back(std::move(item));
+    const uint32_t purchase = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
+    Script([&](ui::Dialog& d) {
+        ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
+        CPageSchedulePerson& page = PersonSheet(d).m_PageSchedule;
+        ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+        ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    db_->EditTableItem(TABLE_PERSON, code, nullptr);
+    Reopen();
+    const CScheduleToken& used = *Purchase(purchase)->m_Items[0]->m_Tokens[0];
+    EXPECT_EQ(used.m_cState, 'U');
+    EXPECT_DOUBLE_EQ(used.m_dDate, MakeDate(2026, 3, 2, 0, 0));
+}
+
 TEST_F(PersonSheetTest, AddOrSelectAddsANewStudentThroughTheSheet)
 {
     AddStudent("Smith", "Ann");
