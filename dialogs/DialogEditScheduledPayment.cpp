@@ -15,69 +15,30 @@ namespace {
 
 constexpr int kIdPayer = 1130;
 constexpr int kEditScheduledPaymentIdFor = 1077;
-constexpr int kEditScheduledPaymentIdAmount = 1136;
-constexpr int kEditScheduledPaymentIdCheck = 1212;
-constexpr int kEditScheduledPaymentIdCard = 1133;
-constexpr int kEditScheduledPaymentIdCash = 1132;
-constexpr int kEditScheduledPaymentIdID = 1134;
-constexpr int kEditScheduledPaymentIdScheduled = 1210;
-constexpr int kEditScheduledPaymentIdUnscheduled = 1127;
-constexpr int kEditScheduledPaymentIdPaid = 1129;
-constexpr int kEditScheduledPaymentIdDate = 1010;
-constexpr int kEditScheduledPaymentIdSpin = 1037;
 constexpr int kEditScheduledPaymentIdBalance = 1138;
 constexpr int kIdApplyCredit = 1458;
-constexpr int kEditScheduledPaymentIdReceipt = 1371;
-constexpr int kEditScheduledPaymentIdPrintReceipt = 1372;
-constexpr int kEditScheduledPaymentIdAccount = 1147;
-constexpr int kEditScheduledPaymentIdTax = 1148;
-constexpr int kEditScheduledPaymentIdStamps = 1054;
 constexpr int kIdPayerLabel = 1367;
-constexpr int kEditScheduledPaymentIdOk = 1000;
 constexpr double kLeast = 0.001;
 constexpr double kHalfCent = 0.005;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162, {
-    {ui::Ctl::Label, kIdPayerLabel, "By"},
-    {ui::Ctl::ComboBox, kIdPayer, ""},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdFor, ""},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdAmount, ""},
-    {ui::Ctl::Button, kEditScheduledPaymentIdBalance, "Calculate as balance"},
-    {ui::Ctl::Button, kIdApplyCredit, "Apply credit"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCard, "Credit card"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdID, ""},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdPaid, "Paid"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdDate, ""},
-    {ui::Ctl::Spin, kEditScheduledPaymentIdSpin, ""},
-    {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Button, kEditScheduledPaymentIdPrintReceipt, "Print receipt"},
-    {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kEditScheduledPaymentIdAccount, ""},
-    {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kEditScheduledPaymentIdTax, ""},
-    {ui::Ctl::Label, kEditScheduledPaymentIdStamps, ""},
-    {ui::Ctl::DefButton, kEditScheduledPaymentIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162, Base::JoinRows({
+    {{ui::Ctl::Label, kIdPayerLabel, "By"}, {ui::Ctl::ComboBox, kIdPayer, ""}},
+    Base::ForRows(kEditScheduledPaymentIdFor),
+    Base::AmountRows(),
+    {{ui::Ctl::Button, kEditScheduledPaymentIdBalance, "Calculate as balance"}, {ui::Ctl::Button, kIdApplyCredit, "Apply credit"}},
+    Base::MethodRows(),
+    Base::StatusRows(false),
+    Base::DateRows(),
+    Base::ReceiptRows(),
+    Base::AccountRows("Tax category"),
+    Base::EndRows(),
+})};
 
 }  // namespace
 
-CDialogEditScheduledPayment::ReceiptPrinter& CDialogEditScheduledPayment::ReceiptPrinterSeam()
-{
-    static ReceiptPrinter printer;
-    return printer;
-}
-
 CDialogEditScheduledPayment::CDialogEditScheduledPayment(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kEditScheduledPaymentIdOk)
+    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kIdOk)
 {
 }
 
@@ -92,15 +53,10 @@ CCreditLedger& CDialogEditScheduledPayment::Ledger()
 
 bool CDialogEditScheduledPayment::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kEditScheduledPaymentIdAccount, &m_Account}, {kEditScheduledPaymentIdTax, &m_Tax}}, kEditScheduledPaymentIdStamps))
+    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kIdAccount, &m_Account}, {kIdSecondCombo, &m_Tax}}, kIdStamps))
         return false;
     CSchedulePayment& p = *m_pPayment;
-    if (p.m_nReference != NO_CODE) {
-        m_nReceipt = p.m_nReference;
-    } else {
-        m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
-        m_nReceipt = m_nOffered;
-    }
+    ShowReceipt(p.m_nReference);
     m_pDatabase->FillPersonTypeCombo(&m_Payer, 'C', p.m_nPayer);
     if (m_pExtraPerson) {
         const int at = m_Payer.AddString(
@@ -112,8 +68,8 @@ bool CDialogEditScheduledPayment::OnInitDialog()
     }
     ShowDlgItem(kIdApplyCredit, m_nCreditAllowed != 0);
     if (IsRefund()) {
-        for (int id : {kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdUnscheduled, kEditScheduledPaymentIdPaid}) EnableDlgItem(id, false);
-        CheckRadioButton(kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdPaid, kEditScheduledPaymentIdPaid);
+        for (int id : {kIdScheduled, kIdUnscheduled, kIdPaid}) EnableDlgItem(id, false);
+        CheckRadioButton(kIdScheduled, kIdPaid, kIdPaid);
         SetDlgItemText(kIdPayerLabel, "To");
         SetWindowText("Refund information");
     } else {
@@ -122,16 +78,10 @@ bool CDialogEditScheduledPayment::OnInitDialog()
     ShowCommon(kEditScheduledPaymentIdFor, p.m_sDescription, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nCategory);
     ShowCategoryCode(m_Tax, 'T', p.m_nField7);
-    EnableDlgItem(kEditScheduledPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
+    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
     KeepSnapshot(p, m_Snapshot, m_pBefore);
     UpdateData(false);
     return true;
-}
-
-void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
-{
-    CPaymentRecordDialog::DoDataExchange(dx);
-    dx.Text(kEditScheduledPaymentIdReceipt, m_nReceipt);
 }
 
 bool CDialogEditScheduledPayment::ValidateAndStore()
@@ -168,19 +118,7 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
     p.m_dDate = date;
     p.m_nCategory = GetSelectedCode(m_Account);
     p.m_nField7 = GetSelectedCode(m_Tax);
-    if (m_nReceipt != m_nConfirmed) {
-        const uint32_t last = m_pDatabase->GetLastReceiptNumber();
-        const bool offered = m_Snapshot.m_nReference == NO_CODE;
-        if (offered || m_nReceipt > last) {
-            bool confirmed = false;
-            const uint32_t number = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0, &confirmed);
-            // Unconfirmed, the number could be another desk's: the dialog stays for another try.
-            if (!confirmed) return false;
-            m_nReceipt = number;
-            UpdateData(false);
-        }
-        m_nConfirmed = m_nReceipt;
-    }
+    if (!ConfirmReceipt()) return false;
     p.m_nReference = m_nReceipt;
     return true;
 }
@@ -204,7 +142,7 @@ bool CDialogEditScheduledPayment::OnCommand(int id, int code)
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
     case kEditScheduledPaymentIdBalance: CalculateAsBalance(); return true;
-    case kEditScheduledPaymentIdPrintReceipt: PrintReceipt(); return true;
+    case kIdPrintReceipt: PrintReceipt(); return true;
     case kIdApplyCredit: ApplyCredit(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }

@@ -28,10 +28,13 @@ public:
     using ReceiptPrinter = std::function<void(CDatabase& database, uint32_t payer, uint32_t number,
                                               const std::vector<std::string>& texts,
                                               const std::vector<double>& amounts)>;
-    static ReceiptPrinter& ReceiptPrinterSeam();
+    static ReceiptPrinter& ReceiptPrinterSeam()
+    {
+        static ReceiptPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
     void OnCancel() override;
 
@@ -58,7 +61,6 @@ public:
     std::vector<double> m_aReceiptAmounts;
     std::vector<std::unique_ptr<CSchedulePayment>> m_aNewCredits;
     bool m_bCreditApplied = false;
-    unsigned m_nReceipt = 0;
 
 protected:
     bool HasOtherChanges() const override { return m_bCreditApplied; }
@@ -69,7 +71,4 @@ private:
     bool IsRefund() const { return m_pPayment && m_pPayment->m_cKind == 'F'; }
 
     std::unique_ptr<CCreditLedger> m_pOwnLedger;
-    // The number offered to a payment without one, and the last number confirmed in this run.
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
 };

@@ -11,81 +11,44 @@
 
 namespace {
 
-constexpr int kIdPayee = 1143;
-constexpr int kIdPayeeLabel = 1142;
+constexpr int kIdNameLabel = 1142;
 constexpr int kIdLookUpPerson = 1146;
 constexpr int kPaymentEditIdFor = 1077;
 constexpr int kPaymentEditIdLookUp = 1358;
-constexpr int kPaymentEditIdAmount = 1136;
-constexpr int kPaymentEditIdCheck = 1212;
-constexpr int kPaymentEditIdCard = 1133;
-constexpr int kPaymentEditIdCash = 1132;
-constexpr int kPaymentEditIdID = 1134;
-constexpr int kPaymentEditIdScheduled = 1210;
-constexpr int kPaymentEditIdUnscheduled = 1127;
-constexpr int kPaymentEditIdPaid = 1129;
-constexpr int kPaymentEditIdDate = 1010;
-constexpr int kPaymentEditIdSpin = 1037;
 constexpr int kPaymentEditIdPrintCheck = 1150;
-constexpr int kPaymentEditIdAccount = 1147;
-constexpr int kPaymentEditIdTax = 1148;
-constexpr int kPaymentEditIdStamps = 1054;
-constexpr int kPaymentEditIdOk = 1000;
-// The least amount: 0.001 itself is accepted.
 constexpr uint32_t kClearItem = 0xFFFFFFFE;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, {
-    {ui::Ctl::Label, kIdPayeeLabel, "From"},
-    {ui::Ctl::Edit, kIdPayee, ""},
-    {ui::Ctl::Button, kIdLookUpPerson, "Look up in database"},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kPaymentEditIdFor, ""},
-    {ui::Ctl::Button, kPaymentEditIdLookUp, "Look up"},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kPaymentEditIdAmount, ""},
-    {ui::Ctl::Radio, kPaymentEditIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kPaymentEditIdCard, "Credit card"},
-    {ui::Ctl::Radio, kPaymentEditIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kPaymentEditIdID, ""},
-    {ui::Ctl::GroupBox, -1, "Status"},
-    {ui::Ctl::Radio, kPaymentEditIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kPaymentEditIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kPaymentEditIdPaid, "Paid"},
-    {ui::Ctl::Edit, kPaymentEditIdDate, ""},
-    {ui::Ctl::Spin, kPaymentEditIdSpin, ""},
-    {ui::Ctl::Button, kPaymentEditIdPrintCheck, "Print check", ui::WS_HIDDEN},
-    {ui::Ctl::Label, 1174, "Account"},
-    {ui::Ctl::ComboBox, kPaymentEditIdAccount, ""},
-    {ui::Ctl::Label, 1175, "Tax category"},
-    {ui::Ctl::ComboBox, kPaymentEditIdTax, ""},
-    {ui::Ctl::Label, kPaymentEditIdStamps, ""},
-    {ui::Ctl::DefButton, kPaymentEditIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, Base::JoinRows({
+    {{ui::Ctl::Label, kIdNameLabel, "From"},
+     {ui::Ctl::Edit, Base::kIdName, ""},
+     {ui::Ctl::Button, kIdLookUpPerson, "Look up in database"}},
+    Base::ForRows(kPaymentEditIdFor),
+    {{ui::Ctl::Button, kPaymentEditIdLookUp, "Look up"}},
+    Base::AmountRows(),
+    Base::MethodRows(),
+    Base::StatusRows(true),
+    Base::DateRows(),
+    {{ui::Ctl::Button, kPaymentEditIdPrintCheck, "Print check", ui::WS_HIDDEN},
+     {ui::Ctl::Label, 1174, "Account"},
+     {ui::Ctl::ComboBox, Base::kIdAccount, ""},
+     {ui::Ctl::Label, 1175, "Tax category"},
+     {ui::Ctl::ComboBox, Base::kIdSecondCombo, ""}},
+    Base::EndRows(),
+})};
 
 }  // namespace
 
-CDialogPaymentEdit::CheckPrinter& CDialogPaymentEdit::CheckPrinterSeam()
-{
-    static CheckPrinter printer;
-    return printer;
-}
-
 CDialogPaymentEdit::CDialogPaymentEdit(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kPaymentEditIdOk)
+    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kIdOk)
 {
 }
 
 bool CDialogPaymentEdit::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kPaymentEditIdAccount, &m_Account}, {kPaymentEditIdTax, &m_Tax}}, kPaymentEditIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdSecondCombo, &m_Tax}}, kIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
-    m_strPayee = p.m_sName;
-    if (p.m_nPerson != NO_CODE) {
-        m_pDatabase->GetPersonName(m_strPayee, p.m_nPerson, 0);
-        EnableDlgItem(kIdPayee, false);
-    }
+    ShowName(p.m_sName, p.m_nPerson);
     ShowStatus(p.m_cReceived);
     ShowCommon(kPaymentEditIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 0);
     m_nLookedUpItem = p.m_nField12;
@@ -100,16 +63,10 @@ bool CDialogPaymentEdit::OnInitDialog()
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
     SetWindowText("Payment by studio");
-    SetDlgItemText(kIdPayeeLabel, "To");
+    SetDlgItemText(kIdNameLabel, "To");
     ShowDlgItem(kPaymentEditIdPrintCheck, true);
     EnableDlgItem(kPaymentEditIdPrintCheck, static_cast<bool>(CheckPrinterSeam()));
     return true;
-}
-
-void CDialogPaymentEdit::DoDataExchange(ui::DataExchange& dx)
-{
-    CPaymentRecordDialog::DoDataExchange(dx);
-    dx.Text(kIdPayee, m_strPayee);
 }
 
 bool CDialogPaymentEdit::OnCommand(int id, int code)
@@ -129,8 +86,8 @@ void CDialogPaymentEdit::LookUpPerson()
     m_pPayment->m_nPerson = static_cast<uint32_t>(chosen);
     if (chosen == -1) return;
     UpdateData(true);
-    m_pDatabase->GetPersonName(m_strPayee, static_cast<uint32_t>(chosen), 0);
-    EnableDlgItem(kIdPayee, false);
+    m_pDatabase->GetPersonName(m_strName, static_cast<uint32_t>(chosen), 0);
+    EnableDlgItem(kIdName, false);
     UpdateData(false);
 }
 
@@ -148,7 +105,7 @@ void CDialogPaymentEdit::LookUpItem()
         m_nLookedUpItem = NO_CODE;
         if (m_Tax.FindStringExact(-1, "<None>") < 0) m_Tax.SetItemData(m_Tax.AddString("<None>"), -1);
         m_Tax.SetCurSel(m_Tax.FindStringExact(-1, "<None>"));
-        EnableDlgItem(kPaymentEditIdTax, true);
+        EnableDlgItem(kIdSecondCombo, true);
     } else if (chosen >= 0) {
         m_nLookedUpItem = static_cast<uint32_t>(chosen);
         m_strFor = m_pDatabase->GetCategoryName(m_nLookedUpItem);
@@ -160,7 +117,7 @@ void CDialogPaymentEdit::LookUpItem()
 void CDialogPaymentEdit::PrintCheck()
 {
     if (!CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strPayee.empty()) {
+    if (m_strName.empty()) {
         GetResponse("To whom payment is made is not specified", MB_OK);
         return;
     }
@@ -171,7 +128,7 @@ void CDialogPaymentEdit::PrintCheck()
     }
     stCheckData check;
     check.dDate = std::floor(date) + 8.0 / 24.0;
-    check.sPayee = m_strPayee;
+    check.sPayee = m_strName;
     check.dAmount = m_dAmount;
     check.sMemo = m_strFor;
     CheckPrinterSeam()(*m_pDatabase, check);
@@ -182,7 +139,7 @@ bool CDialogPaymentEdit::ValidateAndStore()
     DATE date = 0.0;
     if (!ReadCommon(false, nullptr, "Invalid payment date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
-    p.m_sName = m_strPayee;
+    p.m_sName = m_strName;
     p.m_sText = m_strFor;
     p.m_nField12 = m_nLookedUpItem;
     p.m_dAmount = m_dAmount;

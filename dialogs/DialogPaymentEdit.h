@@ -24,10 +24,13 @@ public:
 
     // The cheque dialog; while it is unset "Print check" is greyed.
     using CheckPrinter = std::function<void(CDatabase& database, const stCheckData& check)>;
-    static CheckPrinter& CheckPrinterSeam();
+    static CheckPrinter& CheckPrinterSeam()
+    {
+        static CheckPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     void LookUpPerson();
@@ -39,7 +42,6 @@ public:
     uint32_t m_nLookedUpItem = 0xFFFFFFFF;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    std::string m_strPayee;
 
 protected:
     bool ValidateAndStore() override;

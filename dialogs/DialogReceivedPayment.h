@@ -21,10 +21,13 @@ public:
     using ReceiptPrinter = std::function<void(CDatabase& database, uint32_t person, const std::string& payer,
                                               const std::vector<std::string>& texts,
                                               const std::vector<double>& amounts, uint32_t number)>;
-    static ReceiptPrinter& ReceiptPrinterSeam();
+    static ReceiptPrinter& ReceiptPrinterSeam()
+    {
+        static ReceiptPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     // Reads the controls into the record; false (after its message) on the first failed check.
@@ -38,12 +41,6 @@ public:
     uint32_t m_nPerson = 0xFFFFFFFF;
     CComboMenu m_Account;
     CComboMenu m_Teacher;
-    std::string m_strFrom;
-    unsigned m_nReceipt = 0;
     std::vector<std::string> m_aReceiptTexts;
     std::vector<double> m_aReceiptAmounts;
-
-private:
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
 };

@@ -15,7 +15,6 @@ public:
     explicit CDialogRefund(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     void LookUpPerson();
@@ -27,7 +26,6 @@ public:
     uint32_t m_nPerson = 0xFFFFFFFF;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    std::string m_strTo;
 
 protected:
     bool ValidateAndStore() override;

@@ -55,11 +55,6 @@ bool CDialogStudioCredit::OnInitDialog()
     return true;
 }
 
-void CDialogStudioCredit::DoDataExchange(ui::DataExchange& dx)
-{
-    CPaymentRecordDialog::DoDataExchange(dx);
-}
-
 bool CDialogStudioCredit::OnCommand(int id, int code)
 {
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);

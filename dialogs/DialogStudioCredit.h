@@ -14,7 +14,6 @@ public:
     CDialogStudioCredit(CDatabase* database, CPaymentRecord* payment, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
     void LookUpPerson();
 

@@ -8,21 +8,66 @@
 #include "platform/host/Format.h"
 #include "platform/ui/DataExchange.h"
 
-namespace {
+CPaymentRecordDialog::Rows CPaymentRecordDialog::ForRows(int forId)
+{
+    return {{ui::Ctl::Label, -1, "For"}, {ui::Ctl::Edit, forId, ""}};
+}
 
-constexpr int kIdAmount = 1136;
-constexpr int kIdID = 1134;
-constexpr int kIdCheck = 1212;
-constexpr int kIdCard = 1133;
-constexpr int kIdCash = 1132;
-constexpr int kIdScheduled = 1210;
-constexpr int kIdUnscheduled = 1127;
-constexpr int kIdPaid = 1129;
-constexpr int kIdDate = 1010;
-constexpr int kIdSpin = 1037;
-constexpr int kIdOk = 1000;
+CPaymentRecordDialog::Rows CPaymentRecordDialog::AmountRows()
+{
+    return {{ui::Ctl::Label, -1, "Amount"}, {ui::Ctl::Edit, kIdAmount, ""}};
+}
 
-}  // namespace
+CPaymentRecordDialog::Rows CPaymentRecordDialog::MethodRows()
+{
+    return {{ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
+            {ui::Ctl::Radio, kIdCard, "Credit card"},
+            {ui::Ctl::Radio, kIdCash, "Cash"},
+            {ui::Ctl::Label, -1, "ID"},
+            {ui::Ctl::Edit, kIdID, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::StatusRows(bool boxed)
+{
+    Rows rows;
+    if (boxed) rows.push_back({ui::Ctl::GroupBox, -1, "Status"});
+    rows.push_back({ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP});
+    rows.push_back({ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"});
+    rows.push_back({ui::Ctl::Radio, kIdPaid, "Paid"});
+    return rows;
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::DateRows()
+{
+    return {{ui::Ctl::Edit, kIdDate, ""}, {ui::Ctl::Spin, kIdSpin, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::ReceiptRows()
+{
+    return {{ui::Ctl::Label, -1, "Receipt number"},
+            {ui::Ctl::Edit, kIdReceipt, "", ui::ES_NUMBER},
+            {ui::Ctl::Button, kIdPrintReceipt, "Print receipt"}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::AccountRows(const char* label)
+{
+    return {{ui::Ctl::Label, -1, "Account"},
+            {ui::Ctl::ComboBox, kIdAccount, ""},
+            {ui::Ctl::Label, -1, label},
+            {ui::Ctl::ComboBox, kIdSecondCombo, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::EndRows()
+{
+    return {{ui::Ctl::Label, kIdStamps, ""}, {ui::Ctl::DefButton, kIdOk, "OK"}, {ui::Ctl::Button, ui::IDCANCEL, "Cancel"}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::JoinRows(std::initializer_list<Rows> runs)
+{
+    Rows rows;
+    for (const Rows& run : runs) rows.insert(rows.end(), run.begin(), run.end());
+    return rows;
+}
 
 bool ReadPaymentDate(const CDateTime& field, DATE& date)
 {
@@ -62,6 +107,39 @@ void CPaymentRecordDialog::ShowCommon(int forId, const std::string& text, double
     }
 }
 
+void CPaymentRecordDialog::ShowName(const std::string& typed, uint32_t person)
+{
+    m_bHasName = true;
+    m_strName = typed;
+    if (person == NO_CODE) return;
+    m_pDatabase->GetPersonName(m_strName, person, 0);
+    EnableDlgItem(kIdName, false);
+}
+
+void CPaymentRecordDialog::ShowReceipt(uint32_t reference)
+{
+    m_bHasReceipt = true;
+    m_bReceiptOffered = reference == NO_CODE;
+    if (m_bReceiptOffered) m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
+    m_nReceipt = m_bReceiptOffered ? m_nOffered : reference;
+}
+
+bool CPaymentRecordDialog::ConfirmReceipt()
+{
+    if (m_nReceipt == m_nConfirmed) return true;
+    if (m_bReceiptOffered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
+        bool confirmed = false;
+        const uint32_t number =
+            m_pDatabase->ConfirmReceiptNumber(m_nReceipt, m_bReceiptOffered ? m_nOffered : 0, &confirmed);
+        // Unconfirmed, the number could be another desk's: the dialog stays for another try.
+        if (!confirmed) return false;
+        m_nReceipt = number;
+        UpdateData(false);
+    }
+    m_nConfirmed = m_nReceipt;
+    return true;
+}
+
 void CPaymentRecordDialog::ShowStatus(char status)
 {
     AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
@@ -72,9 +150,11 @@ void CPaymentRecordDialog::ShowStatus(char status)
 
 void CPaymentRecordDialog::DoDataExchange(ui::DataExchange& dx)
 {
+    if (m_bHasName) dx.Text(kIdName, m_strName);
     if (m_nForId >= 0) dx.Text(m_nForId, m_strFor);
     dx.Text(kIdAmount, m_dAmount);
     if (m_bHasID) dx.Text(kIdID, m_strID);
+    if (m_bHasReceipt) dx.Text(kIdReceipt, m_nReceipt);
 }
 
 bool CPaymentRecordDialog::ReadCommon(bool anyAmount, const std::function<bool()>& more, const char* dateMessage,

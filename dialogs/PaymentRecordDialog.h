@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "dialogs/RefreshHoldDialog.h"
@@ -30,12 +31,48 @@ public:
     // Puts the record back as the start-up found it and ends with IDCANCEL.
     void OnCancel() override;
 
+    // The controls the payment templates share.
+    static constexpr int kIdName = 1143;
+    static constexpr int kIdAmount = 1136;
+    static constexpr int kIdID = 1134;
+    static constexpr int kIdCheck = 1212;
+    static constexpr int kIdCard = 1133;
+    static constexpr int kIdCash = 1132;
+    static constexpr int kIdScheduled = 1210;
+    static constexpr int kIdUnscheduled = 1127;
+    static constexpr int kIdPaid = 1129;
+    static constexpr int kIdDate = 1010;
+    static constexpr int kIdSpin = 1037;
+    static constexpr int kIdAccount = 1147;
+    static constexpr int kIdSecondCombo = 1148;  // tax category or teacher credit
+    static constexpr int kIdReceipt = 1371;
+    static constexpr int kIdPrintReceipt = 1372;
+    static constexpr int kIdStamps = 1054;
+    static constexpr int kIdOk = 1000;
+    // Runs of template rows, joined into a template in its order: "For" (edit `forId`),
+    // "Amount", the method buttons with "ID", the status buttons (in a "Status" box when
+    // `boxed`), the date with its spin, the receipt number with "Print receipt", "Account" with
+    // the second combo box (`label`), and the stamp line with OK and Cancel.
+    using Rows = std::vector<ui::ControlTemplate>;
+    static Rows ForRows(int forId);
+    static Rows AmountRows();
+    static Rows MethodRows();
+    static Rows StatusRows(bool boxed);
+    static Rows DateRows();
+    static Rows ReceiptRows();
+    static Rows AccountRows(const char* label);
+    static Rows EndRows();
+    static Rows JoinRows(std::initializer_list<Rows> runs);
+
     // The record is new (added, or copied from another to be added): OK stores it as it stands.
     bool m_bNewRecord = false;
-    // The common fields as the controls show them.
+    // The common fields as the controls show them: the name typed for the payer or payee (edit
+    // 1143 where the template has one), what for, amount, ID, receipt number and date.
+    std::string m_strName;
     std::string m_strFor;
     double m_dAmount = 0.0;
     std::string m_strID;
+    unsigned m_nReceipt = 0;
     CDateTime m_Date;
     RadioGroup m_StatusButtons;
     RadioGroup m_MethodButtons;
@@ -77,6 +114,14 @@ protected:
     // method buttons and the date (with its spin) where the template has them.
     void ShowCommon(int forId, const std::string& text, double amount, const std::string& id, char method, DATE date,
                     int dateMode);
+    // The name edit: the linked person's name (the edit greyed), else the name `typed`.
+    void ShowName(const std::string& typed, uint32_t person);
+    // The receipt number shown: the record's `reference`, or the counter's next when it has none.
+    void ShowReceipt(uint32_t reference);
+    // The receipt number typed, confirmed against the counter in the file when it is the one
+    // offered or above the counter (the counter only rises; an offered number another desk took
+    // meanwhile moves on); false, to stay open, when it could not be confirmed.
+    bool ConfirmReceipt();
     // The status buttons ("Scheduled", "Unscheduled", "Paid") bound and set to `status`.
     void ShowStatus(char status);
     // Reads the controls and checks the common fields in order: "No description of payment",
@@ -115,7 +160,13 @@ private:
     DATE m_dShownDate = 0.0;
     int m_nDateMode = 1;
     bool m_bHasID = false;
+    bool m_bHasName = false;
     bool m_bHasDate = false;
+    bool m_bHasReceipt = false;
+    // Offered for a record without a number, and the last number confirmed in this run.
+    bool m_bReceiptOffered = false;
+    uint32_t m_nOffered = 0;
+    uint32_t m_nConfirmed = 0xFFFFFFFF;
 };
 
 // The payment date in a date field: 0.0 for the empty pattern; false when the text is no date.
