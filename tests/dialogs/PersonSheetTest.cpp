@@ -44,6 +44,21 @@ protected:
         p->m_cField33 = '0';
         return Add(TABLE_PERSON, std::move(p))->m_nCode;
     }
+    // A purchase "Lessons" for `person` of `count` unscheduled private lessons of `value` units.
+    CPurchaseRecord* AddPrivateLessons(uint32_t person, int32_t count, int32_t value)
+    {
+        auto p = std::make_unique<CPurchaseRecord>();
+        p->m_nPerson = person;
+        p->m_sDescription = "Lessons";
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private";
+        item->m_cKind = 'p';
+        item->m_nCount = count;
+        item->m_nLessonValue = value;
+        item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
+        p->m_Items.push_back(std::move(item));
+        return Add(TABLE_PURCHASE, std::move(p));
+    }
     // A student with every field the sheet shows set, and odd values the sheet must keep.
     CPerson* AddFullStudent()
     {
@@ -456,17 +471,7 @@ TEST_F(PersonSheetTest, WeeklyDatesFollowTheSlots)
 TEST_F(PersonSheetTest, PurchasedActivitiesAreChangedAndSavedAtOnce)
 {
     const uint32_t code = AddUncontacted("Lee", "Ann");
-    auto p = std::make_unique<CPurchaseRecord>();
-    p->m_nPerson = code;
-    p->m_sDescription = "Lessons";
-    auto item = std::make_unique<CPurchaseItem>();
-    item->m_sName = "Private";
-    item->m_cKind = 'p';
-    item->m_nCount = 3;
-    item->m_nLessonValue = 45;
-    item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
-    p->m_Items.push_back(std::move(item));
-    const uint32_t purchase = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
+    const uint32_t purchase = AddPrivateLessons(code, 3, 45)->m_nCode;
 
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
@@ -512,17 +517,10 @@ TEST_F(PersonSheetTest, LessonMarkedUsedIsDatedWithTheDay)
 {
     FixClock(2026, 3, 2, 15, 45);
     const uint32_t code = AddUncontacted("Lee", "Ann");
-    auto p = std::make_unique<CPurchaseRecord>();
-    p->m_nPerson = code;
-    p->m_sDescription = "Lessons";
-    auto item = std::make_unique<CPurchaseItem>();
-    item->m_sName = "Private";
-    item->m_cKind = 'p';
-    item->m_nCount = 1;
-    item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
-    item->m_Tokens[0]->m_nField8 = 5;  // has its teacher
-    p->m_Items.push_back(std::move(item));
-    const uint32_t purchase = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
+    CPurchaseRecord* lessons = AddPrivateLessons(code, 1, 50);
+    lessons->m_Items[0]->m_Tokens[0]->m_nField8 = 5;  // has its teacher
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, lessons->m_nCode, lessons), 1);
+    const uint32_t purchase = lessons->m_nCode;
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
         CPageSchedulePerson& page = PersonSheet(d).m_PageSchedule;

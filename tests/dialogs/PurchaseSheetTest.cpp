@@ -86,6 +86,16 @@ protected:
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
     }
+    // The purchase's sheet on its payment page: `act` runs there, then OK; the sheet's result.
+    int OnPaymentPage(uint32_t code, const std::function<void(CPagePaymentSchedule&)>& act)
+    {
+        Script([&](ui::Dialog& d) {
+            ASSERT_TRUE(static_cast<CPropertySheetPurchase&>(d).SetActivePage(1));
+            act(static_cast<CPropertySheetPurchase&>(d).m_PagePayments);
+            ui::test::Click(d, ui::IDOK);
+        });
+        return db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
+    }
 };
 
 TEST_F(PurchaseSheetTest, NewPurchaseWithLessonsAndPackageIsStoredAsEntered)
@@ -755,12 +765,7 @@ TEST_F(PurchaseSheetTest, MarkPaidThenOkUntouchedStoresTheReceivedPayment)
             });
             sheet.DoModal();
         } else {
-            Script([&](ui::Dialog& d) {
-                ASSERT_TRUE(Sheet(d).SetActivePage(1));
-                markPaid(Sheet(d).m_PagePayments);
-                ui::test::Click(d, ui::IDOK);
-            });
-            ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
+            ASSERT_EQ(OnPaymentPage(code, markPaid), 1);
         }
         Reopen();
         const CPurchaseRecord* p = Purchase(code);
@@ -815,9 +820,7 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
         const CPerson* ann = AddStudent("Lee", c.item);
         const uint32_t code = AddPurchase(ann->m_nCode, 500.0, c.payments)->m_nCode;
         Hooks().messageBoxTexts.clear();
-        Script([&](ui::Dialog& d) {
-            ASSERT_TRUE(Sheet(d).SetActivePage(1));
-            CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+        const int result = OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
             Script([&](ui::Dialog& menu) { PickMenuLine(menu, c.item); });
             if (c.refusal) Answer({IDOK});
             ui::test::Click(page, 1080);
@@ -827,9 +830,8 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
             } else {
                 EXPECT_TRUE(Boxes().empty()) << Boxes().front();
             }
-            ui::test::Click(d, ui::IDOK);
         });
-        EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), c.refusal ? 2 : 1);
+        EXPECT_EQ(result, c.refusal ? 2 : 1);
         std::vector<std::string> due;
         for (const auto& p : Purchase(code)->m_Payments)
             if (p->m_cKind == 'U' || p->m_cKind == 'S') due.push_back(Format("Payment $%.2f due", p->m_dAmount));
@@ -839,9 +841,7 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
     const CPerson* bea = AddStudent("Roe", "Bea");
     const uint32_t code =
         AddPurchase(bea->m_nCode, 500.0, {{'U', 250.0, 0.0}, {'U', 250.0, 0.0}})->m_nCode;
-    Script([&](ui::Dialog& d) {
-        ASSERT_TRUE(Sheet(d).SetActivePage(1));
-        CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+    const int result = OnPaymentPage(code, [](CPagePaymentSchedule& page) {
         Script([](ui::Dialog& menu) { PickMenuLine(menu, "Fifteen percent"); });
         Script([](ui::Dialog& menu) {
             EXPECT_EQ(menu.GetWindowText(), "Select payment to reduce");
@@ -858,9 +858,8 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
         ui::test::Click(page, 1341);
         EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 212.50");
         EXPECT_EQ(TotalsLine(page, "Payment total"), "Payment total equals purchase total");
-        ui::test::Click(d, ui::IDOK);
     });
-    ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
+    ASSERT_EQ(result, 1);
     Reopen();
     const CPurchaseRecord* p = Purchase(code);
     ASSERT_NE(p, nullptr);
