@@ -86,6 +86,22 @@ protected:
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
     }
+    // The payment page in person mode for `person` (credits through `ledger`): `act` runs there,
+    // then the sheet is closed (the page stores each change at once).
+    void OnPersonPage(CPerson* person, CCreditLedger* ledger, const std::function<void(CPagePaymentSchedule&)>& act)
+    {
+        CPagePaymentSchedule page(db_.get());
+        page.m_pPerson = person;
+        page.m_pSheetPerson = person;
+        page.m_pLedger = ledger;
+        ui::PropertySheet sheet("Person");
+        sheet.AddPage(&page);
+        Script([&](ui::Dialog& d) {
+            act(page);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        sheet.DoModal();
+    }
     // The purchase's sheet on its payment page: `act` runs there, then OK; the sheet's result.
     int OnPaymentPage(uint32_t code, const std::function<void(CPagePaymentSchedule&)>& act)
     {
@@ -754,16 +770,7 @@ TEST_F(PurchaseSheetTest, MarkPaidThenOkUntouchedStoresTheReceivedPayment)
             EXPECT_EQ(TotalsLine(page, "Pay"), "Payments/credits made: 80.00");
         };
         if (c.personMode) {
-            CPagePaymentSchedule page(db_.get());
-            page.m_pPerson = ann;
-            page.m_pSheetPerson = ann;
-            ui::PropertySheet sheet("Person");
-            sheet.AddPage(&page);
-            Script([&](ui::Dialog& d) {
-                markPaid(page);
-                ui::test::Click(d, ui::IDCANCEL);
-            });
-            sheet.DoModal();
+            OnPersonPage(ann, nullptr, markPaid);
         } else {
             ASSERT_EQ(OnPaymentPage(code, markPaid), 1);
         }
@@ -884,13 +891,7 @@ TEST_F(PurchaseSheetTest, CreditAppliedInPersonModeIsWrittenAtOnce)
     const uint32_t two = AddPurchase(ann->m_nCode, 80.0, {{'U', 80.0, 0.0}})->m_nCode;
 
     CCreditLedger ledger(*db_);
-    CPagePaymentSchedule page(db_.get());
-    page.m_pPerson = ann;
-    page.m_pSheetPerson = ann;
-    page.m_pLedger = &ledger;
-    ui::PropertySheet sheet("Person");
-    sheet.AddPage(&page);
-    Script([&](ui::Dialog& d) {
+    OnPersonPage(ann, &ledger, [&](CPagePaymentSchedule& page) {
         Script([](ui::Dialog& menu) { PickMenuLine(menu, "Shoes"); });
         Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($50.00)"); });
         ui::test::Click(page, 1081);
@@ -911,9 +912,7 @@ TEST_F(PurchaseSheetTest, CreditAppliedInPersonModeIsWrittenAtOnce)
             ui::test::Click(nested, ui::IDOK);
         });
         EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, two, nullptr), 1);
-        ui::test::Click(d, ui::IDOK);
     });
-    sheet.DoModal();
     ledger.Commit();
     Reopen();
     EXPECT_EQ(Payment(credit), nullptr) << "used up";
@@ -948,13 +947,8 @@ TEST_F(PurchaseSheetTest, PersonModeAddsToEveryPurchaseShownAndChecksAnEdit)
     for (CPurchaseRecord* p : {own, partner}) ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p), 1);
     const uint32_t partnerCode = partner->m_nCode;
 
-    CPagePaymentSchedule page(db_.get());
-    page.m_pPerson = ann;
-    page.m_pSheetPerson = ann;
-    ui::PropertySheet sheet("Person");
-    sheet.AddPage(&page);
     std::vector<std::string> offered;
-    Script([&](ui::Dialog& d) {
+    OnPersonPage(ann, nullptr, [&](CPagePaymentSchedule& page) {
         Script([&](ui::Dialog& menu) {
             ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
             for (int i = 0; list && i < list->GetCount(); ++i) offered.push_back(list->GetText(i));
@@ -978,9 +972,7 @@ TEST_F(PurchaseSheetTest, PersonModeAddsToEveryPurchaseShownAndChecksAnEdit)
         ui::test::Click(page, 1017);
         ASSERT_FALSE(Boxes().empty()) << "no check after the edit";
         EXPECT_EQ(Boxes().back(), "Warning: total of payments (45.00) does not equal amount of purchase (40.00).");
-        ui::test::Click(d, ui::IDCANCEL);
     });
-    sheet.DoModal();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::string>{"Own", "Partner"}));
     EXPECT_EQ(Purchase(partnerCode)->m_Payments.size(), 2u);
