@@ -516,6 +516,7 @@ public:
     // caller was about; false: nothing is deleted and the caller is told it was changed.
     int DeleteTableItem(uint8_t table, uint32_t code, int checkReferences,
                         const std::function<bool(const void* item)>& stillShown = nullptr);
+    // isNew: 1 a new record, 2 a new record copied from another (a converted purchase), 0 a stored one.
     int EditItemDialog(uint8_t table, void* item, int isNew, const stDataToken* context);
     // A schedule item in its dialog (kind 'S' the scheduled purchase, else the schedule event);
     // a new one takes its kind, dates and teacher from the context's stDataToken when given.

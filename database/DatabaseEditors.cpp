@@ -130,6 +130,7 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
         payment->m_nPayer = purchase->GetPayer();
         payment->m_sDescription = purchase->m_sDescription;
         stPaymentEditRequest request;
+        request.isNew = true;
         request.payment = payment.get();
         request.purchase = purchase;
         const int result = Ui().EditScheduledPayment(*this, request);

@@ -126,6 +126,7 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
     CCreditLedger ledger(*this);
     if (askPayment == 1) {
         stPaymentEditRequest request;
+        request.isNew = true;
         request.payment = payment.get();
         request.purchase = &purchase;
         request.creditAllowed = 1;
@@ -168,9 +169,11 @@ int CDatabase::CheckoutShoppingCart()
         GetResponse(Format("%s was deleted by another user. Nothing was recorded.", name.c_str()), MB_OK);
         return 2;
     }
-    for (uint32_t code : cart.aItems) {
-        const CPriceListItem* from = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, code));
+    for (size_t i = 0; i < cart.aItems.size(); ++i) {
+        const CPriceListItem* from = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, cart.aItems[i]));
         auto item = MakePurchaseItem(*from);
+        // Sold at the price the cart showed and charged, whatever another desk set since.
+        if (i < cart.aPrices.size()) item->m_dAmount = cart.aPrices[i];
         const uint32_t teacher = item->m_nTeacher != NO_CODE ? item->m_nTeacher : from->m_nTeacher;
         if (from->IsKindPS()) {
             for (int32_t i = 0; i < item->m_nCount; ++i) {

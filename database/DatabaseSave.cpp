@@ -94,7 +94,8 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     if (templ != nullptr) {
         CopyItem(table, templ, item, 1);
         showDialog = editFlag == 1;
-        isNew = 0;
+        // A new record copied from another (a converted purchase).
+        isNew = 2;
     }
     int result = 1;
     if (showDialog) {

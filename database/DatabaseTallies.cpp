@@ -89,8 +89,8 @@ void AddScheduledActivity(DATE from, DATE to, uint32_t code, const CScheduleToke
     // A cancelled token counts when it was cancelled, which its stamp records.
     const DATE date = token.m_cState == 'c' ? token.m_dStampDate : token.m_dDate;
     if (!InPeriod(date, from, to)) return;
-    uint32_t units = static_cast<uint32_t>(token.m_nLessonValue);
-    if (token.m_nSplitCount != 0) units /= token.m_nSplitCount;
+    // A split lesson's value was halved when it was split: its parts add up to the lesson.
+    const uint32_t units = static_cast<uint32_t>(token.m_nLessonValue);
     AddToActivityTotal(token.m_cState == 'c' ? 'C' : 'U', code, units, list, 1);
 }
 

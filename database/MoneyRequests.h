@@ -20,6 +20,11 @@ class CSchedulePayment;
 // purchase); with no ledger the dialog keeps its own and writes it on OK.
 struct stPaymentEditRequest {
     CSchedulePayment* payment = nullptr;
+    // The payment before the command that opened the dialog changed it (Mark as paid): OK with
+    // nothing else changed still keeps the command's change. Null: as the dialog finds it.
+    const CSchedulePayment* before = nullptr;
+    // A payment not yet on its purchase: OK keeps it as it stands.
+    bool isNew = false;
     CPurchaseRecord* purchase = nullptr;
     CPerson* extraPerson = nullptr;
     int creditAllowed = 0;
@@ -33,6 +38,7 @@ struct stShoppingCart {
     uint32_t nPerson = 0xFFFFFFFF;
     std::vector<uint32_t> aItems;  // price-list codes, in the order chosen
     std::vector<std::string> aNames;  // their names as the cart showed them
+    std::vector<double> aPrices;  // and their prices, which the sale charges
     double dTotal = 0.0;
     char cType = 'R';
     char cMethod = 'A';

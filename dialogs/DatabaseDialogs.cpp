@@ -106,20 +106,24 @@ int CDatabaseDialogs::EditItemDialog(CDatabase& database, uint8_t table, void* i
         case 'P': {
             CDialogPaymentEdit dialog(&database, DialogParent());
             dialog.m_pPayment = payment;
+            dialog.m_bNewRecord = isNew != 0;
             return dialog.DoModal();
         }
         case 'R': {
             CDialogReceivedPayment dialog(&database, DialogParent());
             dialog.m_pPayment = payment;
+            dialog.m_bNewRecord = isNew != 0;
             return dialog.DoModal();
         }
         case 'q': {
             CDialogRefund dialog(&database, DialogParent());
             dialog.m_pPayment = payment;
+            dialog.m_bNewRecord = isNew != 0;
             return dialog.DoModal();
         }
         case 'c': {
             CDialogStudioCredit dialog(&database, payment, DialogParent());
+            dialog.m_bNewRecord = isNew != 0;
             return dialog.DoModal();
         }
         default:
@@ -132,6 +136,7 @@ int CDatabaseDialogs::EditItemDialog(CDatabase& database, uint8_t table, void* i
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(item);
         CPerson* person = static_cast<CPerson*>(database.GetItem(TABLE_PERSON, purchase->m_nPerson));
         CPropertySheetPurchase sheet("Purchase", DialogParent(), 0, &database, purchase, person);
+        sheet.m_bNewRecord = isNew != 0;
         return sheet.DoModal() == IDOK ? 1 : 2;
     }
     case TABLE_PERSON: {
@@ -231,6 +236,8 @@ int CDatabaseDialogs::EditScheduledPayment(CDatabase& database, stPaymentEditReq
 {
     CDialogEditScheduledPayment dialog(&database, DialogParent());
     dialog.m_pPayment = request.payment;
+    dialog.m_pBefore = request.before;
+    dialog.m_bNewRecord = request.isNew;
     dialog.m_pPurchase = request.purchase;
     dialog.m_pExtraPerson = request.extraPerson;
     dialog.m_nCreditAllowed = request.creditAllowed;
@@ -250,6 +257,7 @@ bool CDatabaseDialogs::RunShoppingCart(CDatabase& database, stShoppingCart& cart
     cart.nPerson = dialog.m_nPerson;
     cart.aItems = dialog.m_aCodes;
     cart.aNames = dialog.m_aNames;
+    cart.aPrices = dialog.m_aPrices;
     cart.dTotal = dialog.m_dTotal;
     cart.cType = 'R';
     cart.cMethod = dialog.m_cType;

@@ -15,84 +15,30 @@ namespace {
 
 constexpr int kIdPayer = 1130;
 constexpr int kEditScheduledPaymentIdFor = 1077;
-constexpr int kEditScheduledPaymentIdAmount = 1136;
-constexpr int kEditScheduledPaymentIdCheck = 1212;
-constexpr int kEditScheduledPaymentIdCard = 1133;
-constexpr int kEditScheduledPaymentIdCash = 1132;
-constexpr int kEditScheduledPaymentIdID = 1134;
-constexpr int kEditScheduledPaymentIdScheduled = 1210;
-constexpr int kEditScheduledPaymentIdUnscheduled = 1127;
-constexpr int kEditScheduledPaymentIdPaid = 1129;
-constexpr int kEditScheduledPaymentIdDate = 1010;
-constexpr int kEditScheduledPaymentIdSpin = 1037;
 constexpr int kEditScheduledPaymentIdBalance = 1138;
 constexpr int kIdApplyCredit = 1458;
-constexpr int kEditScheduledPaymentIdReceipt = 1371;
-constexpr int kEditScheduledPaymentIdPrintReceipt = 1372;
-constexpr int kEditScheduledPaymentIdAccount = 1147;
-constexpr int kEditScheduledPaymentIdTax = 1148;
-constexpr int kEditScheduledPaymentIdStamps = 1054;
 constexpr int kIdPayerLabel = 1367;
-constexpr int kEditScheduledPaymentIdOk = 1000;
 constexpr double kLeast = 0.001;
 constexpr double kHalfCent = 0.005;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162, {
-    {ui::Ctl::Label, kIdPayerLabel, "By"},
-    {ui::Ctl::ComboBox, kIdPayer, ""},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdFor, ""},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdAmount, ""},
-    {ui::Ctl::Button, kEditScheduledPaymentIdBalance, "Calculate as balance"},
-    {ui::Ctl::Button, kIdApplyCredit, "Apply credit"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCard, "Credit card"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdID, ""},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kEditScheduledPaymentIdPaid, "Paid"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdDate, ""},
-    {ui::Ctl::Spin, kEditScheduledPaymentIdSpin, ""},
-    {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kEditScheduledPaymentIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Button, kEditScheduledPaymentIdPrintReceipt, "Print receipt"},
-    {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kEditScheduledPaymentIdAccount, ""},
-    {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kEditScheduledPaymentIdTax, ""},
-    {ui::Ctl::Label, kEditScheduledPaymentIdStamps, ""},
-    {ui::Ctl::DefButton, kEditScheduledPaymentIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kScheduledPaymentTemplate{236, "Payment data", 329, 162, Base::JoinRows({
+    {{ui::Ctl::Label, kIdPayerLabel, "By"}, {ui::Ctl::ComboBox, kIdPayer, ""}},
+    Base::ForRows(kEditScheduledPaymentIdFor),
+    Base::AmountRows(),
+    {{ui::Ctl::Button, kEditScheduledPaymentIdBalance, "Calculate as balance"}, {ui::Ctl::Button, kIdApplyCredit, "Apply credit"}},
+    Base::MethodRows(),
+    Base::StatusRows(false),
+    Base::DateRows(),
+    Base::ReceiptRows(),
+    Base::AccountRows("Tax category"),
+    Base::EndRows(),
+})};
 
 }  // namespace
 
-bool ReadPaymentDate(const CDateTime& field, DATE& date)
-{
-    const std::string text = field.GetText();
-    bool empty = true;
-    for (char c : text.substr(0, 10))
-        if (c >= '1' && c <= '9') empty = false;
-    if (empty) {
-        date = 0.0;
-        return true;
-    }
-    date = field.GetValue();
-    // A text that forms no real day (month 13, 31 February) is refused rather than moved.
-    return date != 0.0 && FormatDateTime(date, "%m/%d/%Y") == text.substr(0, 10);
-}
-
-CDialogEditScheduledPayment::ReceiptPrinter& CDialogEditScheduledPayment::ReceiptPrinterSeam()
-{
-    static ReceiptPrinter printer;
-    return printer;
-}
-
 CDialogEditScheduledPayment::CDialogEditScheduledPayment(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kEditScheduledPaymentIdOk)
+    : CPaymentRecordDialog(kScheduledPaymentTemplate, parent, database, "CDialogEditScheduledPayment", kIdOk)
 {
 }
 
@@ -107,19 +53,10 @@ CCreditLedger& CDialogEditScheduledPayment::Ledger()
 
 bool CDialogEditScheduledPayment::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kEditScheduledPaymentIdAccount, &m_Account}, {kEditScheduledPaymentIdTax, &m_Tax}}, kEditScheduledPaymentIdStamps))
+    if (!BeginRecord(m_pPayment, {{kIdPayer, &m_Payer}, {kIdAccount, &m_Account}, {kIdSecondCombo, &m_Tax}}, kIdStamps))
         return false;
     CSchedulePayment& p = *m_pPayment;
-    // A payment the program made for a purchase without a description is for the purchase's items.
-    m_strFor = p.m_sDescription.empty() && m_pPurchase ? m_pPurchase->GetPaymentText() : p.m_sDescription;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    if (p.m_nReference != NO_CODE) {
-        m_nReceipt = p.m_nReference;
-    } else {
-        m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
-        m_nReceipt = m_nOffered;
-    }
+    ShowReceipt(p.m_nReference);
     m_pDatabase->FillPersonTypeCombo(&m_Payer, 'C', p.m_nPayer);
     if (m_pExtraPerson) {
         const int at = m_Payer.AddString(
@@ -130,50 +67,31 @@ bool CDialogEditScheduledPayment::OnInitDialog()
         SelectCode(m_Payer, p.m_nPayer, true);
     }
     ShowDlgItem(kIdApplyCredit, m_nCreditAllowed != 0);
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kEditScheduledPaymentIdPaid, 'R');
     if (IsRefund()) {
-        for (int id : {kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdUnscheduled, kEditScheduledPaymentIdPaid}) EnableDlgItem(id, false);
-        CheckRadioButton(kEditScheduledPaymentIdScheduled, kEditScheduledPaymentIdPaid, kEditScheduledPaymentIdPaid);
+        for (int id : {kIdScheduled, kIdUnscheduled, kIdPaid}) EnableDlgItem(id, false);
+        CheckRadioButton(kIdScheduled, kIdPaid, kIdPaid);
         SetDlgItemText(kIdPayerLabel, "To");
         SetWindowText("Refund information");
     } else {
-        SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cKind));
+        ShowStatus(p.m_cKind);
     }
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kEditScheduledPaymentIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_Date.Attach(this, kEditScheduledPaymentIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kEditScheduledPaymentIdSpin);
+    // A payment the program made for a purchase without a description is for the purchase's items.
+    const std::string forText = p.m_sDescription.empty() && m_pPurchase ? m_pPurchase->GetPaymentText() : p.m_sDescription;
+    ShowCommon(kEditScheduledPaymentIdFor, forText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nCategory);
     ShowCategoryCode(m_Tax, 'T', p.m_nField7);
-    EnableDlgItem(kEditScheduledPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
-    KeepSnapshot(p, m_Snapshot);
+    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
+    KeepSnapshot(p, m_Snapshot, m_pBefore);
     UpdateData(false);
     return true;
 }
 
-void CDialogEditScheduledPayment::DoDataExchange(ui::DataExchange& dx)
-{
-    dx.Text(kEditScheduledPaymentIdFor, m_strFor);
-    dx.Text(kEditScheduledPaymentIdAmount, m_dAmount);
-    dx.Text(kEditScheduledPaymentIdID, m_strID);
-    dx.Text(kEditScheduledPaymentIdReceipt, m_nReceipt);
-}
-
 bool CDialogEditScheduledPayment::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
-    if (m_strFor.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return false;
-    }
-    if (!m_bCreditApplied && !CheckAmount(m_dAmount)) return false;
-    if (IsRefund() && m_pPurchase) {
-        // What was received less the purchase's other refunds (this one, or the entry it is a
-        // working copy of, is not counted).
+    // A refund stays within what was received less the purchase's other refunds (this one, or
+    // the entry it is a working copy of, is not counted).
+    auto refundFits = [this]() {
+        if (!IsRefund() || m_pPurchase == nullptr) return true;
         double otherRefunds = 0.0;
         bool skippedOwn = false;
         for (const auto& other : m_pPurchase->m_Payments) {
@@ -188,56 +106,28 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
             GetResponse("Refund greater than amount paid.", MB_OK);
             return false;
         }
-    }
+        return true;
+    };
+    DATE date = 0.0;
+    if (!ReadCommon(m_bCreditApplied, refundFits, "Invalid payment date.", date)) return false;
     CSchedulePayment& p = *m_pPayment;
     p.m_nPayer = GetSelectedCode(m_Payer);
     p.m_sDescription = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    if (!IsRefund()) {
-        uint8_t status = static_cast<uint8_t>(p.m_cKind);
-        GetRadioGroup(*this, m_StatusButtons, status);
-        p.m_cKind = static_cast<char>(status);
-    }
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return false;
-    }
+    if (!IsRefund()) p.m_cKind = ReadStatus(p.m_cKind);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nCategory = GetSelectedCode(m_Account);
     p.m_nField7 = GetSelectedCode(m_Tax);
-    if (m_nReceipt != m_nConfirmed) {
-        const uint32_t last = m_pDatabase->GetLastReceiptNumber();
-        const bool offered = m_Snapshot.m_nReference == NO_CODE;
-        if (offered || m_nReceipt > last) {
-            bool confirmed = false;
-            const uint32_t number = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0, &confirmed);
-            // Unconfirmed, the number could be another desk's: the dialog stays for another try.
-            if (!confirmed) return false;
-            m_nReceipt = number;
-            UpdateData(false);
-        }
-        m_nConfirmed = m_nReceipt;
-    }
+    if (!ConfirmReceipt()) return false;
     p.m_nReference = m_nReceipt;
     return true;
 }
 
-void CDialogEditScheduledPayment::OnOkButton()
+void CDialogEditScheduledPayment::OnConfirmed()
 {
-    if (!ValidateAndStore()) return;
-    if (m_pPayment->IsEqual(m_Snapshot) && !m_bCreditApplied) {
-        EndDialog(ui::IDCANCEL);
-        return;
-    }
-    m_pPayment->m_cStamp2User = GetStampUserCode();
-    m_pPayment->m_dStamp2Date = GetNow();
     if (m_pOwnLedger) m_pOwnLedger->Commit();
-    EndDialog(ui::IDOK);
 }
 
 void CDialogEditScheduledPayment::OnCancel()
@@ -251,19 +141,11 @@ void CDialogEditScheduledPayment::OnCancel()
 
 bool CDialogEditScheduledPayment::OnCommand(int id, int code)
 {
-    if (id == kEditScheduledPaymentIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kEditScheduledPaymentIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kEditScheduledPaymentIdOk: OnOkButton(); return true;
     case kEditScheduledPaymentIdBalance: CalculateAsBalance(); return true;
-    case kEditScheduledPaymentIdPrintReceipt: PrintReceipt(); return true;
+    case kIdPrintReceipt: PrintReceipt(); return true;
     case kIdApplyCredit: ApplyCredit(); return true;
-    case kEditScheduledPaymentIdPaid:
-        m_Date.SetNow();
-        return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }

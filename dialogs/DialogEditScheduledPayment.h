@@ -13,8 +13,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/SchedulePayment.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CCreditLedger;
 class CPerson;
@@ -30,54 +28,47 @@ public:
     using ReceiptPrinter = std::function<void(CDatabase& database, uint32_t payer, uint32_t number,
                                               const std::vector<std::string>& texts,
                                               const std::vector<double>& amounts)>;
-    static ReceiptPrinter& ReceiptPrinterSeam();
+    static ReceiptPrinter& ReceiptPrinterSeam()
+    {
+        static ReceiptPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
     void OnCancel() override;
 
     // Read the controls and store them into the payment; false (after its message) on the first
     // failed check.
-    bool ValidateAndStore();
+    bool ValidateAndStore() override;
     void CalculateAsBalance();
     void PrintReceipt();
     void ApplyCredit();
 
     CSchedulePayment* m_pPayment = nullptr;
+    // The payment before the command that opened the dialog changed it (Mark as paid), or null.
+    const CSchedulePayment* m_pBefore = nullptr;
     CSchedulePayment m_Snapshot;
     CPerson* m_pExtraPerson = nullptr;
     CPurchaseRecord* m_pPurchase = nullptr;
     int m_nCreditAllowed = 0;
     // The caller's ledger of the credits applied; null: the dialog's own, written on OK.
     CCreditLedger* m_pLedger = nullptr;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Payer;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    CDateTime m_Date;
     std::vector<std::string> m_aReceiptTexts;
     std::vector<double> m_aReceiptAmounts;
     std::vector<std::unique_ptr<CSchedulePayment>> m_aNewCredits;
     bool m_bCreditApplied = false;
-    std::string m_strFor;
-    double m_dAmount = 0.0;
-    std::string m_strID;
-    unsigned m_nReceipt = 0;
 
 protected:
-    void OnOkButton() override;
+    bool HasOtherChanges() const override { return m_bCreditApplied; }
+    void OnConfirmed() override;
 
 private:
     CCreditLedger& Ledger();
     bool IsRefund() const { return m_pPayment && m_pPayment->m_cKind == 'F'; }
 
     std::unique_ptr<CCreditLedger> m_pOwnLedger;
-    // The number offered to a payment without one, and the last number confirmed in this run.
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
 };
-
-// The payment date in a date field: 0.0 for the empty pattern; false when the text is no date.
-bool ReadPaymentDate(const CDateTime& field, DATE& date);

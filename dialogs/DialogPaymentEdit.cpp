@@ -11,133 +11,71 @@
 
 namespace {
 
-constexpr int kIdPayee = 1143;
-constexpr int kIdPayeeLabel = 1142;
+constexpr int kIdNameLabel = 1142;
 constexpr int kIdLookUpPerson = 1146;
 constexpr int kPaymentEditIdFor = 1077;
 constexpr int kPaymentEditIdLookUp = 1358;
-constexpr int kPaymentEditIdAmount = 1136;
-constexpr int kPaymentEditIdCheck = 1212;
-constexpr int kPaymentEditIdCard = 1133;
-constexpr int kPaymentEditIdCash = 1132;
-constexpr int kPaymentEditIdID = 1134;
-constexpr int kPaymentEditIdScheduled = 1210;
-constexpr int kPaymentEditIdUnscheduled = 1127;
-constexpr int kPaymentEditIdPaid = 1129;
-constexpr int kPaymentEditIdDate = 1010;
-constexpr int kPaymentEditIdSpin = 1037;
 constexpr int kPaymentEditIdPrintCheck = 1150;
-constexpr int kPaymentEditIdAccount = 1147;
-constexpr int kPaymentEditIdTax = 1148;
-constexpr int kPaymentEditIdStamps = 1054;
-constexpr int kPaymentEditIdOk = 1000;
-// The least amount: 0.001 itself is accepted.
 constexpr uint32_t kClearItem = 0xFFFFFFFE;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, {
-    {ui::Ctl::Label, kIdPayeeLabel, "From"},
-    {ui::Ctl::Edit, kIdPayee, ""},
-    {ui::Ctl::Button, kIdLookUpPerson, "Look up in database"},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kPaymentEditIdFor, ""},
-    {ui::Ctl::Button, kPaymentEditIdLookUp, "Look up"},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kPaymentEditIdAmount, ""},
-    {ui::Ctl::Radio, kPaymentEditIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kPaymentEditIdCard, "Credit card"},
-    {ui::Ctl::Radio, kPaymentEditIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kPaymentEditIdID, ""},
-    {ui::Ctl::GroupBox, -1, "Status"},
-    {ui::Ctl::Radio, kPaymentEditIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kPaymentEditIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kPaymentEditIdPaid, "Paid"},
-    {ui::Ctl::Edit, kPaymentEditIdDate, ""},
-    {ui::Ctl::Spin, kPaymentEditIdSpin, ""},
-    {ui::Ctl::Button, kPaymentEditIdPrintCheck, "Print check", ui::WS_HIDDEN},
-    {ui::Ctl::Label, 1174, "Account"},
-    {ui::Ctl::ComboBox, kPaymentEditIdAccount, ""},
-    {ui::Ctl::Label, 1175, "Tax category"},
-    {ui::Ctl::ComboBox, kPaymentEditIdTax, ""},
-    {ui::Ctl::Label, kPaymentEditIdStamps, ""},
-    {ui::Ctl::DefButton, kPaymentEditIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kPaymentEditTemplate{237, "Payment data", 327, 174, Base::JoinRows({
+    {{ui::Ctl::Label, kIdNameLabel, "From"},
+     {ui::Ctl::Edit, Base::kIdName, ""},
+     {ui::Ctl::Button, kIdLookUpPerson, "Look up in database"}},
+    Base::ForRows(kPaymentEditIdFor),
+    {{ui::Ctl::Button, kPaymentEditIdLookUp, "Look up"}},
+    Base::AmountRows(),
+    Base::MethodRows(),
+    Base::StatusRows(true),
+    Base::DateRows(),
+    {{ui::Ctl::Button, kPaymentEditIdPrintCheck, "Print check", ui::WS_HIDDEN},
+     {ui::Ctl::Label, 1174, "Account"},
+     {ui::Ctl::ComboBox, Base::kIdAccount, ""},
+     {ui::Ctl::Label, 1175, "Tax category"},
+     {ui::Ctl::ComboBox, Base::kIdSecondCombo, ""}},
+    Base::EndRows(),
+})};
 
 }  // namespace
 
-CDialogPaymentEdit::CheckPrinter& CDialogPaymentEdit::CheckPrinterSeam()
-{
-    static CheckPrinter printer;
-    return printer;
-}
-
 CDialogPaymentEdit::CDialogPaymentEdit(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kPaymentEditIdOk)
+    : CPaymentRecordDialog(kPaymentEditTemplate, parent, database, "CDialogPaymentEdit", kIdOk)
 {
 }
 
 bool CDialogPaymentEdit::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kPaymentEditIdAccount, &m_Account}, {kPaymentEditIdTax, &m_Tax}}, kPaymentEditIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdSecondCombo, &m_Tax}}, kIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
-    m_strPayee = p.m_sName;
-    if (p.m_nPerson != NO_CODE) {
-        m_pDatabase->GetPersonName(m_strPayee, p.m_nPerson, 0);
-        EnableDlgItem(kIdPayee, false);
-    }
-    AddRadioPair(m_StatusButtons, kPaymentEditIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kPaymentEditIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kPaymentEditIdPaid, 'R');
-    SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kPaymentEditIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
+    ShowName(p.m_sName, p.m_nPerson);
+    ShowStatus(p.m_cReceived);
+    ShowCommon(kPaymentEditIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 0);
     m_nLookedUpItem = p.m_nField12;
     if (m_nLookedUpItem != NO_CODE) {
         if (const CCategory* c = static_cast<const CCategory*>(m_pDatabase->GetItem(TABLE_CATEGORY, m_nLookedUpItem))) {
-            m_strDescription = c->m_sName;
+            m_strFor = c->m_sName;
             EnableDlgItem(kPaymentEditIdFor, false);
         }
     }
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kPaymentEditIdDate, p.m_dDate, 0);
-    CentreDateSpin(*this, kPaymentEditIdSpin);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
     SetWindowText("Payment by studio");
-    SetDlgItemText(kIdPayeeLabel, "To");
+    SetDlgItemText(kIdNameLabel, "To");
     ShowDlgItem(kPaymentEditIdPrintCheck, true);
     EnableDlgItem(kPaymentEditIdPrintCheck, static_cast<bool>(CheckPrinterSeam()));
     return true;
 }
 
-void CDialogPaymentEdit::DoDataExchange(ui::DataExchange& dx)
-{
-    dx.Text(kIdPayee, m_strPayee);
-    dx.Text(kPaymentEditIdFor, m_strDescription);
-    dx.Text(kPaymentEditIdAmount, m_dAmount);
-    dx.Text(kPaymentEditIdID, m_strID);
-}
-
 bool CDialogPaymentEdit::OnCommand(int id, int code)
 {
-    if (id == kPaymentEditIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kPaymentEditIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kPaymentEditIdOk: OnOkButton(); return true;
     case kIdLookUpPerson: LookUpPerson(); return true;
     case kPaymentEditIdLookUp: LookUpItem(); return true;
     case kPaymentEditIdPrintCheck: PrintCheck(); return true;
-    case kPaymentEditIdPaid: m_Date.SetNow(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
@@ -148,8 +86,8 @@ void CDialogPaymentEdit::LookUpPerson()
     m_pPayment->m_nPerson = static_cast<uint32_t>(chosen);
     if (chosen == -1) return;
     UpdateData(true);
-    m_pDatabase->GetPersonName(m_strPayee, static_cast<uint32_t>(chosen), 0);
-    EnableDlgItem(kIdPayee, false);
+    m_pDatabase->GetPersonName(m_strName, static_cast<uint32_t>(chosen), 0);
+    EnableDlgItem(kIdName, false);
     UpdateData(false);
 }
 
@@ -163,14 +101,14 @@ void CDialogPaymentEdit::LookUpItem()
     if (m_nLookedUpItem != NO_CODE) menu.AddItem(kClearItem, "<Clear selected item in description>");
     const int chosen = menu.DoModal();
     if (chosen == -2) {
-        m_strDescription.clear();
+        m_strFor.clear();
         m_nLookedUpItem = NO_CODE;
         if (m_Tax.FindStringExact(-1, "<None>") < 0) m_Tax.SetItemData(m_Tax.AddString("<None>"), -1);
         m_Tax.SetCurSel(m_Tax.FindStringExact(-1, "<None>"));
-        EnableDlgItem(kPaymentEditIdTax, true);
+        EnableDlgItem(kIdSecondCombo, true);
     } else if (chosen >= 0) {
         m_nLookedUpItem = static_cast<uint32_t>(chosen);
-        m_strDescription = m_pDatabase->GetCategoryName(m_nLookedUpItem);
+        m_strFor = m_pDatabase->GetCategoryName(m_nLookedUpItem);
     }
     EnableDlgItem(kPaymentEditIdFor, m_nLookedUpItem == NO_CODE);
     UpdateData(false);
@@ -179,7 +117,7 @@ void CDialogPaymentEdit::LookUpItem()
 void CDialogPaymentEdit::PrintCheck()
 {
     if (!CheckPrinterSeam() || !UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strPayee.empty()) {
+    if (m_strName.empty()) {
         GetResponse("To whom payment is made is not specified", MB_OK);
         return;
     }
@@ -190,43 +128,26 @@ void CDialogPaymentEdit::PrintCheck()
     }
     stCheckData check;
     check.dDate = std::floor(date) + 8.0 / 24.0;
-    check.sPayee = m_strPayee;
+    check.sPayee = m_strName;
     check.dAmount = m_dAmount;
-    check.sMemo = m_strDescription;
+    check.sMemo = m_strFor;
     CheckPrinterSeam()(*m_pDatabase, check);
 }
 
-void CDialogPaymentEdit::OnOkButton()
+bool CDialogPaymentEdit::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return;
-    }
-    if (!CheckAmount(m_dAmount)) return;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid payment date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
-    p.m_sName = m_strPayee;
-    p.m_sText = m_strDescription;
+    p.m_sName = m_strName;
+    p.m_sText = m_strFor;
     p.m_nField12 = m_nLookedUpItem;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t status = static_cast<uint8_t>(p.m_cReceived);
-    GetRadioGroup(*this, m_StatusButtons, status);
-    p.m_cReceived = static_cast<char>(status);
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return;
-    }
+    p.m_cReceived = ReadStatus(p.m_cReceived);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField14 = GetSelectedCode(m_Tax);
-    if (!p.IsEqual(m_Copy)) {
-        p.m_cStamp2User = GetStampUserCode();
-        p.m_dStamp2Date = GetNow();
-    }
-    EndDialog(ui::IDOK);
+    return true;
 }

@@ -9,8 +9,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 // What the cheque dialog is handed: date (08:00 of the payment's day), payee, amount, memo.
 struct stCheckData {
@@ -26,10 +24,13 @@ public:
 
     // The cheque dialog; while it is unset "Print check" is greyed.
     using CheckPrinter = std::function<void(CDatabase& database, const stCheckData& check)>;
-    static CheckPrinter& CheckPrinterSeam();
+    static CheckPrinter& CheckPrinterSeam()
+    {
+        static CheckPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     void LookUpPerson();
@@ -39,16 +40,9 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nLookedUpItem = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    double m_dAmount = 0.0;
-    std::string m_strID;
-    std::string m_strPayee;
-    std::string m_strDescription;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
 #include "platform/ui/ComboBox.h"
+#include "records/PurchaseMoney.h"
 #include "widgets/ControlHelpers.h"
 
 namespace {
@@ -156,6 +157,12 @@ void CDialogPricelistItem::OnOK()
     }
     if (basicType == NO_CODE) {
         GetResponse("Basic type not selected", MB_OK);
+        return;
+    }
+    // A discount's basic type 0 is a percentage.
+    if (m_cKind == 'D' && basicType == 0 && m_dPrice > 100.0) {
+        GetResponse(CPurchaseMoney::kPercentRange, MB_OK);
+        GotoDlgCtrl(kPricelistItemIdPrice);
         return;
     }
     CPriceListItem& item = *m_pItem;

@@ -8,191 +8,80 @@
 
 namespace {
 
-constexpr int kIdFrom = 1143;
 constexpr int kReceivedPaymentIdLookUp = 1146;
 constexpr int kReceivedPaymentIdAddPerson = 1406;
 constexpr int kReceivedPaymentIdFor = 1077;
-constexpr int kReceivedPaymentIdAmount = 1136;
-constexpr int kReceivedPaymentIdCheck = 1212;
-constexpr int kReceivedPaymentIdCard = 1133;
-constexpr int kReceivedPaymentIdCash = 1132;
-constexpr int kReceivedPaymentIdID = 1134;
-constexpr int kReceivedPaymentIdScheduled = 1210;
-constexpr int kReceivedPaymentIdUnscheduled = 1127;
-constexpr int kReceivedPaymentIdPaid = 1129;
-constexpr int kReceivedPaymentIdDate = 1010;
-constexpr int kReceivedPaymentIdSpin = 1037;
-constexpr int kReceivedPaymentIdReceipt = 1371;
-constexpr int kReceivedPaymentIdPrintReceipt = 1372;
-constexpr int kReceivedPaymentIdAccount = 1147;
-constexpr int kReceivedPaymentIdTeacher = 1148;
-constexpr int kReceivedPaymentIdStamps = 1054;
-constexpr int kReceivedPaymentIdOk = 1000;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kReceivedTemplate{303, "Payment data", 327, 174, {
-    {ui::Ctl::Label, -1, "From"},
-    {ui::Ctl::Edit, kIdFrom, ""},
-    {ui::Ctl::Button, kReceivedPaymentIdLookUp, "Look up in database"},
-    {ui::Ctl::Button, kReceivedPaymentIdAddPerson, "Add to database"},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kReceivedPaymentIdFor, ""},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kReceivedPaymentIdAmount, ""},
-    {ui::Ctl::Radio, kReceivedPaymentIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kReceivedPaymentIdCard, "Credit card"},
-    {ui::Ctl::Radio, kReceivedPaymentIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kReceivedPaymentIdID, ""},
-    {ui::Ctl::GroupBox, -1, "Status"},
-    {ui::Ctl::Radio, kReceivedPaymentIdScheduled, "Scheduled", ui::WS_GROUP},
-    {ui::Ctl::Radio, kReceivedPaymentIdUnscheduled, "Unscheduled"},
-    {ui::Ctl::Radio, kReceivedPaymentIdPaid, "Paid"},
-    {ui::Ctl::Edit, kReceivedPaymentIdDate, ""},
-    {ui::Ctl::Spin, kReceivedPaymentIdSpin, ""},
-    {ui::Ctl::Label, -1, "Receipt number"},
-    {ui::Ctl::Edit, kReceivedPaymentIdReceipt, "", ui::ES_NUMBER},
-    {ui::Ctl::Button, kReceivedPaymentIdPrintReceipt, "Print receipt"},
-    {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kReceivedPaymentIdAccount, ""},
-    {ui::Ctl::Label, -1, "Teacher credit"},
-    {ui::Ctl::ComboBox, kReceivedPaymentIdTeacher, ""},
-    {ui::Ctl::Label, kReceivedPaymentIdStamps, ""},
-    {ui::Ctl::DefButton, kReceivedPaymentIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kReceivedTemplate{303, "Payment data", 327, 174, Base::JoinRows({
+    {{ui::Ctl::Label, -1, "From"},
+     {ui::Ctl::Edit, Base::kIdName, ""},
+     {ui::Ctl::Button, kReceivedPaymentIdLookUp, "Look up in database"},
+     {ui::Ctl::Button, kReceivedPaymentIdAddPerson, "Add to database"}},
+    Base::ForRows(kReceivedPaymentIdFor),
+    Base::AmountRows(),
+    Base::MethodRows(),
+    Base::StatusRows(true),
+    Base::DateRows(),
+    Base::ReceiptRows(),
+    Base::AccountRows("Teacher credit"),
+    Base::EndRows(),
+})};
 
 }  // namespace
 
-CDialogReceivedPayment::ReceiptPrinter& CDialogReceivedPayment::ReceiptPrinterSeam()
-{
-    static ReceiptPrinter printer;
-    return printer;
-}
-
 CDialogReceivedPayment::CDialogReceivedPayment(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kReceivedTemplate, parent, database, "CDialogReceivedPayment", kReceivedPaymentIdOk)
+    : CPaymentRecordDialog(kReceivedTemplate, parent, database, "CDialogReceivedPayment", kIdOk)
 {
 }
 
 bool CDialogReceivedPayment::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kReceivedPaymentIdAccount, &m_Account}, {kReceivedPaymentIdTeacher, &m_Teacher}}, kReceivedPaymentIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdSecondCombo, &m_Teacher}}, kIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     m_nPerson = p.m_nPerson;
-    m_strFrom = p.m_sName;
-    if (m_nPerson != NO_CODE) {
-        m_pDatabase->GetPersonName(m_strFrom, m_nPerson, 0);
-        EnableDlgItem(kIdFrom, false);
-    }
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdScheduled, 'S');
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdUnscheduled, 'U');
-    AddRadioPair(m_StatusButtons, kReceivedPaymentIdPaid, 'R');
-    SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(p.m_cReceived));
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kReceivedPaymentIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kReceivedPaymentIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kReceivedPaymentIdSpin);
+    ShowName(p.m_sName, m_nPerson);
+    ShowStatus(p.m_cReceived);
+    ShowCommon(kReceivedPaymentIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowPersonCode(m_Teacher, 'E', p.m_nField16);
-    if (p.m_nReference != NO_CODE) {
-        m_nReceipt = p.m_nReference;
-    } else {
-        m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
-        m_nReceipt = m_nOffered;
-    }
+    ShowReceipt(p.m_nReference);
     KeepSnapshot(p, m_Copy);
     UpdateData(false);
-    EnableDlgItem(kReceivedPaymentIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
+    EnableDlgItem(kIdPrintReceipt, static_cast<bool>(ReceiptPrinterSeam()));
     SetWindowText("Non-contract payment/purchase");
     return true;
 }
 
-void CDialogReceivedPayment::DoDataExchange(ui::DataExchange& dx)
-{
-    dx.Text(kIdFrom, m_strFrom);
-    dx.Text(kReceivedPaymentIdFor, m_strDescription);
-    dx.Text(kReceivedPaymentIdAmount, m_dAmount);
-    dx.Text(kReceivedPaymentIdID, m_strID);
-    dx.Text(kReceivedPaymentIdReceipt, m_nReceipt);
-}
-
 bool CDialogReceivedPayment::OnCommand(int id, int code)
 {
-    if (id == kReceivedPaymentIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kReceivedPaymentIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kReceivedPaymentIdOk: OnOkButton(); return true;
     case kReceivedPaymentIdLookUp: LookUpPerson(); return true;
     case kReceivedPaymentIdAddPerson: AddPerson(); return true;
-    case kReceivedPaymentIdPrintReceipt: PrintReceipt(); return true;
-    case kReceivedPaymentIdPaid: m_Date.SetNow(); return true;
+    case kIdPrintReceipt: PrintReceipt(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
 }
 
 bool CDialogReceivedPayment::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return false;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return false;
-    }
-    if (!CheckAmount(m_dAmount)) return false;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid payment date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
-    p.m_sName = m_strFrom;
-    p.m_sText = m_strDescription;
+    p.m_sName = m_strName;
+    p.m_sText = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t status = static_cast<uint8_t>(p.m_cReceived);
-    GetRadioGroup(*this, m_StatusButtons, status);
-    p.m_cReceived = static_cast<char>(status);
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid payment date.", MB_OK);
-        return false;
-    }
+    p.m_cReceived = ReadStatus(p.m_cReceived);
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField16 = GetSelectedCode(m_Teacher);
-    // The counter only rises; an offered number another desk took meanwhile moves on.
-    if (m_nReceipt != m_nConfirmed) {
-        const bool offered = m_Copy.m_nReference == NO_CODE;
-        if (offered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
-            bool confirmed = false;
-            const uint32_t number = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0, &confirmed);
-            // Unconfirmed, the number could be another desk's: the dialog stays for another try.
-            if (!confirmed) return false;
-            m_nReceipt = number;
-            UpdateData(false);
-        }
-        m_nConfirmed = m_nReceipt;
-    }
+    if (!ConfirmReceipt()) return false;
     p.m_nReference = m_nReceipt;
     return true;
-}
-
-void CDialogReceivedPayment::OnOkButton()
-{
-    if (!ValidateAndStore()) return;
-    if (m_pPayment->IsEqual(m_Copy)) {
-        EndDialog(ui::IDCANCEL);
-        return;
-    }
-    m_pPayment->m_cStamp2User = GetStampUserCode();
-    m_pPayment->m_dStamp2Date = GetNow();
-    EndDialog(ui::IDOK);
 }
 
 void CDialogReceivedPayment::LookUpPerson()
@@ -201,11 +90,11 @@ void CDialogReceivedPayment::LookUpPerson()
     UpdateData(true);
     m_nPerson = static_cast<uint32_t>(chosen);
     if (chosen == -1) {
-        m_strFrom.clear();
-        EnableDlgItem(kIdFrom, true);
+        m_strName.clear();
+        EnableDlgItem(kIdName, true);
     } else {
-        m_pDatabase->GetPersonName(m_strFrom, m_nPerson, 0);
-        EnableDlgItem(kIdFrom, false);
+        m_pDatabase->GetPersonName(m_strName, m_nPerson, 0);
+        EnableDlgItem(kIdName, false);
     }
     UpdateData(false);
 }
@@ -218,8 +107,8 @@ void CDialogReceivedPayment::AddPerson()
     UpdateData(true);
     // The payment is linked to the person just added, not only named after them.
     m_nPerson = m_pDatabase->m_nLastSavedCode;
-    m_pDatabase->GetPersonName(m_strFrom, m_nPerson, 0);
-    EnableDlgItem(kIdFrom, false);
+    m_pDatabase->GetPersonName(m_strName, m_nPerson, 0);
+    EnableDlgItem(kIdName, false);
     UpdateData(false);
 }
 

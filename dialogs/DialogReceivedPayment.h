@@ -11,8 +11,6 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CDialogReceivedPayment : public CPaymentRecordDialog {
 public:
@@ -23,14 +21,17 @@ public:
     using ReceiptPrinter = std::function<void(CDatabase& database, uint32_t person, const std::string& payer,
                                               const std::vector<std::string>& texts,
                                               const std::vector<double>& amounts, uint32_t number)>;
-    static ReceiptPrinter& ReceiptPrinterSeam();
+    static ReceiptPrinter& ReceiptPrinterSeam()
+    {
+        static ReceiptPrinter printer;
+        return printer;
+    }
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     // Reads the controls into the record; false (after its message) on the first failed check.
-    bool ValidateAndStore();
+    bool ValidateAndStore() override;
     void LookUpPerson();
     void AddPerson();
     void PrintReceipt();
@@ -38,23 +39,8 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nPerson = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_StatusButtons;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Teacher;
-    std::string m_strFrom;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
-    std::string m_strID;
-    unsigned m_nReceipt = 0;
     std::vector<std::string> m_aReceiptTexts;
     std::vector<double> m_aReceiptAmounts;
-
-protected:
-    void OnOkButton() override;
-
-private:
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
 };

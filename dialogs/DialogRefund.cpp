@@ -11,70 +11,37 @@
 
 namespace {
 
-constexpr int kRefundIdTo = 1143;
 constexpr int kRefundIdLookUp = 1146;
-constexpr int kRefundIdDate = 1010;
-constexpr int kRefundIdSpin = 1037;
 constexpr int kRefundIdFor = 1364;
-constexpr int kRefundIdAmount = 1136;
-constexpr int kRefundIdCheck = 1212;
-constexpr int kRefundIdCard = 1133;
-constexpr int kRefundIdCash = 1132;
-constexpr int kRefundIdID = 1134;
-constexpr int kRefundIdAccount = 1147;
-constexpr int kRefundIdTax = 1148;
 constexpr int kRefundIdPrintCheck = 1150;
-constexpr int kRefundIdStamps = 1054;
-constexpr int kRefundIdOk = 1000;
+using Base = CPaymentRecordDialog;
 
-const ui::DialogTemplate kRefundTemplate{304, "Refund data", 327, 122, {
-    {ui::Ctl::Label, -1, "To"},
-    {ui::Ctl::Edit, kRefundIdTo, ""},
-    {ui::Ctl::Button, kRefundIdLookUp, "Look up"},
-    {ui::Ctl::Label, -1, "Date"},
-    {ui::Ctl::Edit, kRefundIdDate, ""},
-    {ui::Ctl::Spin, kRefundIdSpin, ""},
-    {ui::Ctl::Label, -1, "For"},
-    {ui::Ctl::Edit, kRefundIdFor, ""},
-    {ui::Ctl::Label, -1, "Amount"},
-    {ui::Ctl::Edit, kRefundIdAmount, ""},
-    {ui::Ctl::Radio, kRefundIdCheck, "Check", ui::WS_GROUP},
-    {ui::Ctl::Radio, kRefundIdCard, "Credit card"},
-    {ui::Ctl::Radio, kRefundIdCash, "Cash"},
-    {ui::Ctl::Label, -1, "ID"},
-    {ui::Ctl::Edit, kRefundIdID, ""},
-    {ui::Ctl::Label, -1, "Account"},
-    {ui::Ctl::ComboBox, kRefundIdAccount, ""},
-    {ui::Ctl::Label, -1, "Tax category"},
-    {ui::Ctl::ComboBox, kRefundIdTax, ""},
-    {ui::Ctl::Button, kRefundIdPrintCheck, "Print check"},
-    {ui::Ctl::Label, kRefundIdStamps, ""},
-    {ui::Ctl::DefButton, kRefundIdOk, "OK"},
-    {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
-}};
+const ui::DialogTemplate kRefundTemplate{304, "Refund data", 327, 122, Base::JoinRows({
+    {{ui::Ctl::Label, -1, "To"}, {ui::Ctl::Edit, Base::kIdName, ""}, {ui::Ctl::Button, kRefundIdLookUp, "Look up"}},
+    {{ui::Ctl::Label, -1, "Date"}},
+    Base::DateRows(),
+    Base::ForRows(kRefundIdFor),
+    Base::AmountRows(),
+    Base::MethodRows(),
+    Base::AccountRows("Tax category"),
+    {{ui::Ctl::Button, kRefundIdPrintCheck, "Print check"}},
+    Base::EndRows(),
+})};
 
 }  // namespace
 
 CDialogRefund::CDialogRefund(CDatabase* database, ui::Window* parent)
-    : CPaymentRecordDialog(kRefundTemplate, parent, database, "CDialogRefund", kRefundIdOk)
+    : CPaymentRecordDialog(kRefundTemplate, parent, database, "CDialogRefund", kIdOk)
 {
 }
 
 bool CDialogRefund::OnInitDialog()
 {
-    if (!BeginRecord(m_pPayment, {{kRefundIdAccount, &m_Account}, {kRefundIdTax, &m_Tax}}, kRefundIdStamps)) return false;
+    if (!BeginRecord(m_pPayment, {{kIdAccount, &m_Account}, {kIdSecondCombo, &m_Tax}}, kIdStamps)) return false;
     CPaymentRecord& p = *m_pPayment;
     m_nPerson = p.m_nPerson;
-    m_strTo = p.m_sName;
-    AddRadioPair(m_MethodButtons, kRefundIdCheck, 'C');
-    AddRadioPair(m_MethodButtons, kRefundIdCard, 'R');
-    AddRadioPair(m_MethodButtons, kRefundIdCash, 'A');
-    SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(p.m_cMethod));
-    m_strDescription = p.m_sText;
-    m_dAmount = p.m_dAmount;
-    m_strID = p.m_sMethodText;
-    m_Date.Attach(this, kRefundIdDate, p.m_dDate, 1);
-    CentreDateSpin(*this, kRefundIdSpin);
+    ShowName(p.m_sName, NO_CODE);
+    ShowCommon(kRefundIdFor, p.m_sText, p.m_dAmount, p.m_sMethodText, p.m_cMethod, p.m_dDate, 1);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
@@ -84,23 +51,10 @@ bool CDialogRefund::OnInitDialog()
     return true;
 }
 
-void CDialogRefund::DoDataExchange(ui::DataExchange& dx)
-{
-    dx.Text(kRefundIdTo, m_strTo);
-    dx.Text(kRefundIdFor, m_strDescription);
-    dx.Text(kRefundIdAmount, m_dAmount);
-    dx.Text(kRefundIdID, m_strID);
-}
-
 bool CDialogRefund::OnCommand(int id, int code)
 {
-    if (id == kRefundIdSpin) {
-        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kRefundIdSpin, m_Date);
-        return true;
-    }
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kRefundIdOk: OnOkButton(); return true;
     case kRefundIdLookUp: LookUpPerson(); return true;
     case kRefundIdPrintCheck: PrintCheck(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
@@ -113,11 +67,11 @@ void CDialogRefund::LookUpPerson()
     m_nPerson = static_cast<uint32_t>(chosen);
     UpdateData(true);
     if (chosen != -1) {
-        m_pDatabase->GetPersonName(m_strTo, m_nPerson, 0);
-        EnableDlgItem(kRefundIdTo, false);
+        m_pDatabase->GetPersonName(m_strName, m_nPerson, 0);
+        EnableDlgItem(kIdName, false);
     } else {
         // The name stays as typed, and can be typed again.
-        EnableDlgItem(kRefundIdTo, true);
+        EnableDlgItem(kIdName, true);
     }
     UpdateData(false);
 }
@@ -132,40 +86,25 @@ void CDialogRefund::PrintCheck()
     }
     stCheckData check;
     check.dDate = std::floor(date);
-    check.sPayee = m_strTo;
+    check.sPayee = m_strName;
     check.dAmount = m_dAmount;
     check.sMemo = "Refund";
     CDialogPaymentEdit::CheckPrinterSeam()(*m_pDatabase, check);
 }
 
-void CDialogRefund::OnOkButton()
+bool CDialogRefund::ValidateAndStore()
 {
-    if (!UpdateData(true) || !m_Date.CheckInput()) return;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return;
-    }
-    if (!CheckAmount(m_dAmount)) return;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, "Invalid refund date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
-    p.m_sName = m_strTo;
-    p.m_sText = m_strDescription;
+    p.m_sName = m_strName;
+    p.m_sText = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_sMethodText = m_strID;
-    uint8_t method = static_cast<uint8_t>(p.m_cMethod);
-    GetRadioGroup(*this, m_MethodButtons, method);
-    p.m_cMethod = static_cast<char>(method);
-    DATE date = 0.0;
-    if (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false)) {
-        GetResponse("Invalid refund date.", MB_OK);
-        return;
-    }
+    p.m_cMethod = ReadMethod(p.m_cMethod);
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField14 = GetSelectedCode(m_Tax);
-    if (!p.IsEqual(m_Copy)) {
-        p.m_cStamp2User = GetStampUserCode();
-        p.m_dStamp2Date = GetNow();
-    }
-    EndDialog(ui::IDOK);
+    return true;
 }

@@ -9,15 +9,12 @@
 #include "dialogs/PaymentRecordDialog.h"
 #include "records/PaymentRecord.h"
 #include "widgets/ComboMenu.h"
-#include "widgets/ControlHelpers.h"
-#include "widgets/DateTimeControl.h"
 
 class CDialogRefund : public CPaymentRecordDialog {
 public:
     explicit CDialogRefund(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 
     void LookUpPerson();
@@ -27,15 +24,9 @@ public:
     CPaymentRecord* m_pPayment = nullptr;
     CPaymentRecord m_Copy;
     uint32_t m_nPerson = 0xFFFFFFFF;
-    CDateTime m_Date;
-    RadioGroup m_MethodButtons;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    std::string m_strTo;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
-    std::string m_strID;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

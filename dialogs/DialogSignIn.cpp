@@ -1,7 +1,6 @@
 #include "dialogs/DialogSignIn.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/QuestionBox.h"
 #include "database/Database.h"
@@ -10,6 +9,7 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+#include "records/PurchaseMoney.h"
 #include "widgets/AppHelpers.h"
 
 namespace {
@@ -315,12 +315,12 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
     CPurchaseRecord copy;
     copy.CopyFrom(*purchase);
     CSchedulePayment& payment = *copy.m_Payments[index];
-    if (markPaid) {
-        payment.m_cKind = 'R';
-        if (payment.m_dDate == 0.0) payment.m_dDate = std::floor(GetNow());
-    }
+    CSchedulePayment before;
+    before.CopyFrom(payment);
+    if (markPaid) CPurchaseMoney::MarkReceived(payment, GetToday(0));
     stPaymentEditRequest request;
     request.payment = &payment;
+    request.before = &before;
     request.purchase = &copy;
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == ui::IDOK) {
         m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* stored) {

@@ -47,8 +47,7 @@ bool CDialogStudioCredit::OnInitDialog()
     std::string name;
     if (p.m_nPerson != NO_CODE) m_pDatabase->GetPersonName(name, p.m_nPerson, 0);
     SetDlgItemText(kStudioCreditIdTo, name);
-    m_strDescription = p.m_sText;
-    m_dAmount = p.m_dAmount;
+    ShowCommon(kStudioCreditIdFor, p.m_sText, p.m_dAmount, std::string(), 'A', 0.0, 0);
     ShowCategoryCode(m_Account, 'A', p.m_nField15);
     ShowCategoryCode(m_Tax, 'T', p.m_nField14);
     KeepSnapshot(p, m_Copy);
@@ -56,17 +55,10 @@ bool CDialogStudioCredit::OnInitDialog()
     return true;
 }
 
-void CDialogStudioCredit::DoDataExchange(ui::DataExchange& dx)
-{
-    dx.Text(kStudioCreditIdFor, m_strDescription);
-    dx.Text(kStudioCreditIdAmount, m_dAmount);
-}
-
 bool CDialogStudioCredit::OnCommand(int id, int code)
 {
     if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
     switch (id) {
-    case kStudioCreditIdOk: OnOkButton(); return true;
     case kStudioCreditIdLookUp: LookUpPerson(); return true;
     default: return CPaymentRecordDialog::OnCommand(id, code);
     }
@@ -82,22 +74,14 @@ void CDialogStudioCredit::LookUpPerson()
     SetDlgItemText(kStudioCreditIdTo, name);
 }
 
-void CDialogStudioCredit::OnOkButton()
+bool CDialogStudioCredit::ValidateAndStore()
 {
-    if (!UpdateData(true)) return;
-    if (m_strDescription.empty()) {
-        GetResponse("No description of payment", MB_OK);
-        return;
-    }
-    if (!CheckAmount(m_dAmount)) return;
+    DATE date = 0.0;
+    if (!ReadCommon(false, nullptr, nullptr, date)) return false;
     CPaymentRecord& p = *m_pPayment;
-    p.m_sText = m_strDescription;
+    p.m_sText = m_strFor;
     p.m_dAmount = m_dAmount;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField14 = GetSelectedCode(m_Tax);
-    if (!p.IsEqual(m_Copy)) {
-        p.m_cStamp2User = GetStampUserCode();
-        p.m_dStamp2Date = GetNow();
-    }
-    EndDialog(ui::IDOK);
+    return true;
 }

@@ -14,7 +14,6 @@ public:
     CDialogStudioCredit(CDatabase* database, CPaymentRecord* payment, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
     void LookUpPerson();
 
@@ -22,9 +21,7 @@ public:
     CPaymentRecord m_Copy;
     CComboMenu m_Account;
     CComboMenu m_Tax;
-    std::string m_strDescription;
-    double m_dAmount = 0.0;
 
 protected:
-    void OnOkButton() override;
+    bool ValidateAndStore() override;
 };

@@ -11,6 +11,7 @@
 #include "dialogs/DialogMenu.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+#include "widgets/ControlHelpers.h"
 #include "records/PurchaseMoney.h"
 #include "widgets/Prompts.h"
 
@@ -88,6 +89,12 @@ void CPagePaymentSchedule::Refill()
     else FillFromPurchase();
 }
 
+bool CPagePaymentSchedule::PreTranslateMessage(const ui::Msg& msg)
+{
+    if (HandleHelpKey(msg, 0x20000u + 208u)) return true;
+    return ui::PropertyPage::PreTranslateMessage(msg);
+}
+
 bool CPagePaymentSchedule::OnCommand(int id, int code)
 {
     if (id == kPagePaymentScheduleIdList && code == ui::LBN_SELCHANGE) {
@@ -134,8 +141,7 @@ void CPagePaymentSchedule::FillFromPerson()
     for (const stIndex& e : *m_pDatabase->GetItemList(TABLE_PURCHASE)) {
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(e.pItem);
         if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
-        if (purchase->m_nPerson != person && purchase->m_nSecondPerson != person && purchase->m_nPayer != person)
-            continue;
+        if (!purchase->IsStudentOf(person)) continue;
         total = AddMoney(total, purchase->GetTotal(1));
         for (size_t i = 0; i < purchase->m_Payments.size(); ++i) {
             CSchedulePayment& p = *purchase->m_Payments[i];
@@ -210,7 +216,8 @@ void CPagePaymentSchedule::AddPayment(char type)
         std::vector<CPurchaseRecord*> own;
         for (const stIndex& e : *m_pDatabase->GetItemList(TABLE_PURCHASE)) {
             CPurchaseRecord* p = static_cast<CPurchaseRecord*>(e.pItem);
-            if (p->m_nStatus == CPurchaseRecord::STATUS_ACTIVE && p->m_nPerson == m_pPerson->m_nCode) own.push_back(p);
+            // Every purchase the list shows: the person as student, partner or bill-to.
+            if (p->m_nStatus == CPurchaseRecord::STATUS_ACTIVE && p->IsStudentOf(m_pPerson->m_nCode)) own.push_back(p);
         }
         if (m_pDatabase->GetItemList(TABLE_PURCHASE)->empty()) {
             GetResponse("No purchases specified", MB_OK);
@@ -266,8 +273,10 @@ void CPagePaymentSchedule::AddPayment(char type)
             return true;
         });
         if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
-        // A credit drawn on for a payment that was not stored goes back to its credit.
+        // A credit drawn on for a payment that was not stored goes back to its credit; one that
+        // was stored is written at once, so that no other sheet offers it again.
         if (!stored && credit) m_pLedger->GiveBack(creditCode, creditAmount);
+        if (stored && credit) m_pLedger->Commit();
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
         if (!stored || purchase == nullptr) {
             Refill();
@@ -296,7 +305,7 @@ bool CPagePaymentSchedule::InitNewPayment(char type, CPurchaseRecord& purchase, 
     case 'd':
         payment.m_nCategory = NO_CODE;
         payment.m_cMethod = 'A';
-        return SelectDiscount(payment);
+        return SelectDiscount(purchase, payment);
     case 'c':
         payment.m_nCategory = m_pDatabase->GetDefaultAccount(param::kAccountCredits);
         payment.m_cMethod = 'A';
@@ -305,6 +314,7 @@ bool CPagePaymentSchedule::InitNewPayment(char type, CPurchaseRecord& purchase, 
         break;
     }
     stPaymentEditRequest request;
+    request.isNew = true;
     request.payment = &payment;
     request.purchase = &purchase;
     request.extraPerson = m_pSheetPerson;
@@ -314,7 +324,7 @@ bool CPagePaymentSchedule::InitNewPayment(char type, CPurchaseRecord& purchase, 
     return true;
 }
 
-bool CPagePaymentSchedule::SelectDiscount(CSchedulePayment& payment)
+bool CPagePaymentSchedule::SelectDiscount(CPurchaseRecord& purchase, CSchedulePayment& payment)
 {
     CDialogMenu menu(m_pDatabase, "Select discount", 'S', 'S', -1, 0, "", this);
     int count = 0;
@@ -337,6 +347,26 @@ bool CPagePaymentSchedule::SelectDiscount(CSchedulePayment& payment)
     payment.m_nReference = item->m_nBasicType == 1 ? 1 : 0;
     payment.m_dAmount = item->m_dPrice;
     payment.m_sDescription = item->m_sName;
+    std::string refusal;
+    if (!CPurchaseMoney::CheckDiscount(purchase, payment, &refusal)) {
+        GetResponse(refusal, MB_OK);
+        return false;
+    }
+    // What the student still owes falls by the discount: the one payment due, or the one the
+    // clerk picks first.
+    std::vector<size_t> due;
+    for (size_t i = 0; i < purchase.m_Payments.size(); ++i)
+        if (purchase.m_Payments[i]->m_cKind == 'U' || purchase.m_Payments[i]->m_cKind == 'S') due.push_back(i);
+    if (due.empty()) return true;
+    size_t first = due.front();
+    if (due.size() > 1) {
+        CDialogMenu reduce(m_pDatabase, "Select payment to reduce", 'S', 'N', -1, 0, "", this);
+        for (size_t i : due) reduce.AddItem(static_cast<uint32_t>(i), purchase.m_Payments[i]->GetText(purchase.m_sDescription));
+        const int picked = reduce.DoModal();
+        if (picked < 0) return false;
+        first = static_cast<size_t>(picked);
+    }
+    CPurchaseMoney::ReduceDue(purchase, first, CPurchaseMoney::DiscountAmount(payment, purchase.GetTotal(1)));
     return true;
 }
 
@@ -378,8 +408,11 @@ void CPagePaymentSchedule::OnEditPayment()
     const int32_t index = row->index1;
     if (m_pPerson != nullptr) {
         const stDataToken request = MakeDataToken('p', 0.0, nullptr, index);
-        m_pDatabase->EditTableItem(TABLE_PURCHASE, purchase->m_nCode, &request);
+        const uint32_t code = purchase->m_nCode;
+        const int edited = m_pDatabase->EditTableItem(TABLE_PURCHASE, code, &request);
         Refill();
+        const auto* stored = static_cast<const CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
+        if (edited == 1 && stored) CheckPaymentTotal(*stored);
         return;
     }
     stPaymentEditRequest request;
@@ -401,17 +434,17 @@ void CPagePaymentSchedule::OnMarkPaid()
     CSchedulePayment* payment = PaymentOf(*row);
     if (payment == nullptr) return;
     // The dialog works on a copy: Cancel leaves the payment due.
+    CSchedulePayment seen;
+    seen.CopyFrom(*payment);
     CSchedulePayment copy;
     copy.CopyFrom(*payment);
-    copy.m_cKind = 'R';
-    if (copy.m_dDate == 0.0) copy.m_dDate = GetToday(0);
+    CPurchaseMoney::MarkReceived(copy, GetToday(0));
     stPaymentEditRequest request;
     request.payment = &copy;
+    request.before = &seen;
     request.purchase = purchase;
     request.extraPerson = m_pSheetPerson;
     request.ledger = m_pLedger;
-    CSchedulePayment seen;
-    seen.CopyFrom(*payment);
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
     if (m_pPerson != nullptr) {
         const size_t index = static_cast<size_t>(row->index1);

@@ -25,6 +25,8 @@ public:
     bool OnSetActive() override;
     bool OnKillActive() override;
     bool OnCommand(int id, int code) override;
+    // F1 opens the page's help topic.
+    bool PreTranslateMessage(const ui::Msg& msg) override;
 
     void OnEnterPage();
     void OnExitPage();
@@ -39,7 +41,8 @@ public:
     // Prepares a new payment of `type` for `purchase` and runs its chooser or dialog; true when
     // accepted.
     bool InitNewPayment(char type, CPurchaseRecord& purchase, CSchedulePayment& payment);
-    bool SelectDiscount(CSchedulePayment& payment);
+    // The chosen discount within its bounds, taken off the payments due; false when refused.
+    bool SelectDiscount(CPurchaseRecord& purchase, CSchedulePayment& payment);
     bool ApplyCredit(CPurchaseRecord& purchase, CSchedulePayment& payment);
     void OnEditPayment();
     void OnMarkPaid();

@@ -209,6 +209,7 @@ void CPagePurchaseEdit::OnEnterPage()
 
 bool CPagePurchaseEdit::PreTranslateMessage(const ui::Msg& msg)
 {
+    if (HandleHelpKey(msg, 0x20000u + 201u)) return true;
     if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
     return ui::PropertyPage::PreTranslateMessage(msg);
 }

@@ -31,7 +31,8 @@ public:
     bool OnKillActive() override;
     void OnOK() override;
     bool OnCommand(int id, int code) override;
-    // Enter moves to the next field; it never presses the sheet's OK.
+    // F1 opens the page's help topic; Enter moves to the next field, it never presses the
+    // sheet's OK.
     bool PreTranslateMessage(const ui::Msg& msg) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 

@@ -9,6 +9,7 @@
 #include "dialogs/ScheduleWeekly.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+#include "widgets/ControlHelpers.h"
 
 namespace {
 
@@ -82,6 +83,12 @@ void CPageSchedulePerson::OnExitPage()
 {
     TracePageSchedulePerson("CPageSchedulePerson::OnExitPage()\n");
     m_bEntered = false;
+}
+
+bool CPageSchedulePerson::PreTranslateMessage(const ui::Msg& msg)
+{
+    if (HandleHelpKey(msg, 0x20000u + 235u)) return true;
+    return ui::PropertyPage::PreTranslateMessage(msg);
 }
 
 bool CPageSchedulePerson::OnCommand(int id, int code)
@@ -297,7 +304,8 @@ void CPageSchedulePerson::OnMarkUsed()
                 teacher = static_cast<uint32_t>(chosen);
             }
         }
-        if (token.m_cState != 'S') date = GetNow();
+        // A lesson taken unscheduled is dated with the day it was used.
+        if (token.m_cState != 'S') date = GetToday(0);
     }
     m_pDatabase->UseToken(purchase, item, index, activity, teacher, date, Save());
     FillRows();

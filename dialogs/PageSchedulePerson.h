@@ -38,6 +38,8 @@ public:
     bool OnSetActive() override;
     bool OnKillActive() override;
     bool OnCommand(int id, int code) override;
+    // F1 opens the page's help topic.
+    bool PreTranslateMessage(const ui::Msg& msg) override;
 
     void OnEnterPage();
     void OnExitPage();

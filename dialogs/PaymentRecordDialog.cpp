@@ -1,8 +1,223 @@
 #include "dialogs/PaymentRecordDialog.h"
 
+#include <cmath>
+
 #include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
+#include "platform/host/Format.h"
+#include "platform/ui/DataExchange.h"
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::ForRows(int forId)
+{
+    return {{ui::Ctl::Label, -1, "For"}, {ui::Ctl::Edit, forId, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::AmountRows()
+{
+    return {{ui::Ctl::Label, -1, "Amount"}, {ui::Ctl::Edit, kIdAmount, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::MethodRows()
+{
+    return {{ui::Ctl::Radio, kIdCheck, "Check", ui::WS_GROUP},
+            {ui::Ctl::Radio, kIdCard, "Credit card"},
+            {ui::Ctl::Radio, kIdCash, "Cash"},
+            {ui::Ctl::Label, -1, "ID"},
+            {ui::Ctl::Edit, kIdID, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::StatusRows(bool boxed)
+{
+    Rows rows;
+    if (boxed) rows.push_back({ui::Ctl::GroupBox, -1, "Status"});
+    rows.push_back({ui::Ctl::Radio, kIdScheduled, "Scheduled", ui::WS_GROUP});
+    rows.push_back({ui::Ctl::Radio, kIdUnscheduled, "Unscheduled"});
+    rows.push_back({ui::Ctl::Radio, kIdPaid, "Paid"});
+    return rows;
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::DateRows()
+{
+    return {{ui::Ctl::Edit, kIdDate, ""}, {ui::Ctl::Spin, kIdSpin, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::ReceiptRows()
+{
+    return {{ui::Ctl::Label, -1, "Receipt number"},
+            {ui::Ctl::Edit, kIdReceipt, "", ui::ES_NUMBER},
+            {ui::Ctl::Button, kIdPrintReceipt, "Print receipt"}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::AccountRows(const char* label)
+{
+    return {{ui::Ctl::Label, -1, "Account"},
+            {ui::Ctl::ComboBox, kIdAccount, ""},
+            {ui::Ctl::Label, -1, label},
+            {ui::Ctl::ComboBox, kIdSecondCombo, ""}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::EndRows()
+{
+    return {{ui::Ctl::Label, kIdStamps, ""}, {ui::Ctl::DefButton, kIdOk, "OK"}, {ui::Ctl::Button, ui::IDCANCEL, "Cancel"}};
+}
+
+CPaymentRecordDialog::Rows CPaymentRecordDialog::JoinRows(std::initializer_list<Rows> runs)
+{
+    Rows rows;
+    for (const Rows& run : runs) rows.insert(rows.end(), run.begin(), run.end());
+    return rows;
+}
+
+bool ReadPaymentDate(const CDateTime& field, DATE& date)
+{
+    const std::string text = field.GetText();
+    bool empty = true;
+    for (char c : text.substr(0, 10))
+        if (c >= '1' && c <= '9') empty = false;
+    if (empty) {
+        date = 0.0;
+        return true;
+    }
+    date = field.GetValue();
+    // A text that forms no real day (month 13, 31 February) is refused rather than moved.
+    return date != 0.0 && FormatDateTime(date, "%m/%d/%Y") == text.substr(0, 10);
+}
+
+void CPaymentRecordDialog::ShowCommon(int forId, const std::string& text, double amount, const std::string& id,
+                                      char method, DATE date, int dateMode)
+{
+    m_nForId = forId;
+    m_strFor = text;
+    m_dAmount = amount;
+    m_strID = id;
+    m_bHasID = GetDlgItem(kIdID) != nullptr;
+    if (GetDlgItem(kIdCheck) != nullptr) {
+        AddRadioPair(m_MethodButtons, kIdCheck, 'C');
+        AddRadioPair(m_MethodButtons, kIdCard, 'R');
+        AddRadioPair(m_MethodButtons, kIdCash, 'A');
+        SetRadioGroup(*this, m_MethodButtons, static_cast<uint8_t>(method));
+    }
+    m_bHasDate = GetDlgItem(kIdDate) != nullptr;
+    m_dShownDate = date;
+    m_nDateMode = dateMode;
+    if (m_bHasDate) {
+        m_Date.Attach(this, kIdDate, date, dateMode);
+        CentreDateSpin(*this, kIdSpin);
+    }
+}
+
+void CPaymentRecordDialog::ShowName(const std::string& typed, uint32_t person)
+{
+    m_bHasName = true;
+    m_strName = typed;
+    if (person == NO_CODE) return;
+    m_pDatabase->GetPersonName(m_strName, person, 0);
+    EnableDlgItem(kIdName, false);
+}
+
+void CPaymentRecordDialog::ShowReceipt(uint32_t reference)
+{
+    m_bHasReceipt = true;
+    m_bReceiptOffered = reference == NO_CODE;
+    if (m_bReceiptOffered) m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
+    m_nReceipt = m_bReceiptOffered ? m_nOffered : reference;
+}
+
+bool CPaymentRecordDialog::ConfirmReceipt()
+{
+    if (m_nReceipt == m_nConfirmed) return true;
+    if (m_bReceiptOffered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
+        bool confirmed = false;
+        const uint32_t number =
+            m_pDatabase->ConfirmReceiptNumber(m_nReceipt, m_bReceiptOffered ? m_nOffered : 0, &confirmed);
+        // Unconfirmed, the number could be another desk's: the dialog stays for another try.
+        if (!confirmed) return false;
+        m_nReceipt = number;
+        UpdateData(false);
+    }
+    m_nConfirmed = m_nReceipt;
+    return true;
+}
+
+void CPaymentRecordDialog::ShowStatus(char status)
+{
+    AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
+    AddRadioPair(m_StatusButtons, kIdUnscheduled, 'U');
+    AddRadioPair(m_StatusButtons, kIdPaid, 'R');
+    SetRadioGroup(*this, m_StatusButtons, static_cast<uint8_t>(status));
+}
+
+void CPaymentRecordDialog::DoDataExchange(ui::DataExchange& dx)
+{
+    if (m_bHasName) dx.Text(kIdName, m_strName);
+    if (m_nForId >= 0) dx.Text(m_nForId, m_strFor);
+    dx.Text(kIdAmount, m_dAmount);
+    if (m_bHasID) dx.Text(kIdID, m_strID);
+    if (m_bHasReceipt) dx.Text(kIdReceipt, m_nReceipt);
+}
+
+bool CPaymentRecordDialog::ReadCommon(bool anyAmount, const std::function<bool()>& more, const char* dateMessage,
+                                      DATE& date)
+{
+    if (!UpdateData(true) || (m_bHasDate && !m_Date.CheckInput())) return false;
+    if (m_strFor.empty()) {
+        GetResponse("No description of payment", MB_OK);
+        return false;
+    }
+    if (!anyAmount && !CheckAmount(m_dAmount)) return false;
+    if (more && !more()) return false;
+    date = 0.0;
+    if (m_bHasDate && (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false))) {
+        GetResponse(dateMessage, MB_OK);
+        return false;
+    }
+    if (m_nDateMode == 0 && date != 0.0 && std::floor(date) == std::floor(m_dShownDate)) date = m_dShownDate;
+    return true;
+}
+
+char CPaymentRecordDialog::ReadMethod(char current)
+{
+    uint8_t method = static_cast<uint8_t>(current);
+    GetRadioGroup(*this, m_MethodButtons, method);
+    return static_cast<char>(method);
+}
+
+char CPaymentRecordDialog::ReadStatus(char current)
+{
+    uint8_t status = static_cast<uint8_t>(current);
+    GetRadioGroup(*this, m_StatusButtons, status);
+    return static_cast<char>(status);
+}
+
+void CPaymentRecordDialog::OnOkButton()
+{
+    if (!ValidateAndStore()) return;
+    if (!m_bNewRecord && m_fnUnchanged && m_fnUnchanged() && !HasOtherChanges()) {
+        EndDialog(ui::IDCANCEL);
+        return;
+    }
+    if (m_fnStamp) m_fnStamp();
+    OnConfirmed();
+    EndDialog(ui::IDOK);
+}
+
+bool CPaymentRecordDialog::OnCommand(int id, int code)
+{
+    if (id == kIdSpin && m_bHasDate) {
+        if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);
+        return true;
+    }
+    if (code == ui::BN_CLICKED && id == kIdOk) {
+        OnOkButton();
+        return true;
+    }
+    if (code == ui::BN_CLICKED && id == kIdPaid && m_bHasDate) {
+        m_Date.SetNow();
+        return true;
+    }
+    return CRefreshHoldDialog::OnCommand(id, code);
+}
 
 void CPaymentRecordDialog::OnCancel()
 {

@@ -64,7 +64,7 @@ int CPropertySheetPurchase::DoModal()
 {
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return IDCANCEL;
     int result = ui::PropertySheet::DoModal();
-    if (result == IDOK && m_pPurchase->IsEqual(*m_pReference)) result = IDCANCEL;
+    if (result == IDOK && !m_bNewRecord && m_pPurchase->IsEqual(*m_pReference)) result = IDCANCEL;
     if (result != IDOK) {
         // Everything the sheet added or changed goes; the credits are given back.
         m_pPurchase->CopyFrom(*m_pReference);
@@ -72,8 +72,17 @@ int CPropertySheetPurchase::DoModal()
         m_pLedger->Release();
         return IDCANCEL;
     }
-    m_pPurchase->m_cStamp1User = GetStampUserCode();
-    m_pPurchase->m_dStamp1Date = GetNow();
+    // Created by whoever made it; a closed purchase keeps the date it closed in the second stamp.
+    const uint8_t user = GetStampUserCode();
+    const DATE now = GetNow();
+    if (m_bNewRecord) {
+        m_pPurchase->m_cStamp1User = user;
+        m_pPurchase->m_dStamp1Date = now;
+    }
+    if (m_bNewRecord || m_pPurchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE) {
+        m_pPurchase->m_cStamp2User = user;
+        m_pPurchase->m_dStamp2Date = now;
+    }
     // The database writes the credits once the purchase is stored.
     m_pDatabase->m_pSheetLedger = m_pLedger;
     m_pLedger.reset();

@@ -1,9 +1,9 @@
 #pragma once
 // "Purchase": the sheet of one purchase, its record page and its payment page, without Apply.
-// OK reports 1 only when the purchase differs from the copy taken at the start (and stamps it);
-// Cancel after changes asks first (No stays in the sheet) and puts the purchase back. The credits
-// the payment page drew on are left with the database, which writes them after the purchase is
-// stored, or given back on Cancel.
+// OK reports 1 only when the purchase is new or differs from the copy taken at the start (and
+// stamps it); Cancel after changes asks first (No stays in the sheet) and puts the purchase back.
+// The credits the payment page drew on are left with the database, which writes them after the
+// purchase is stored, or given back on Cancel.
 
 #include <memory>
 
@@ -30,6 +30,8 @@ public:
 
     CDatabase* m_pDatabase = nullptr;
     CPurchaseRecord* m_pPurchase = nullptr;
+    // The purchase is new (added, or converted from another): OK stores it even untouched.
+    bool m_bNewRecord = false;
     CPerson* m_pPerson = nullptr;
     std::unique_ptr<CPurchaseRecord> m_pReference;
     std::shared_ptr<CCreditLedger> m_pLedger;

@@ -32,6 +32,12 @@ std::vector<size_t> DueByDate(const CPurchaseRecord& purchase)
 
 }  // namespace
 
+void CPurchaseMoney::MarkReceived(CSchedulePayment& payment, double today)
+{
+    if (payment.m_cKind == 'U' || payment.m_dDate == 0.0) payment.m_dDate = today;
+    payment.m_cKind = 'R';
+}
+
 long long CPurchaseMoney::ToCents(double amount)
 {
     return std::llround(amount * 100.0);
@@ -74,9 +80,9 @@ std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums&
     lines.push_back(Format("Discounts: %.2f", s.dDiscounts));
     lines.push_back(Format("Total after adjustments: %.2f", RoundToCents(total - s.dCredits - s.dDiscounts)));
     lines.push_back(Format("Payments/credits made: %.2f", RoundToCents(s.dCredits + s.dReceived)));
-    lines.push_back(Format("Payments due: %.2f", RoundToCents(s.dDue - s.dDiscounts)));
+    lines.push_back(Format("Payments due: %.2f", RoundToCents(s.dDue)));
     // Sums of many doubles rarely meet exactly: within half a cent the payments match.
-    const double balance = RoundToCents(total - s.dReceived - s.dCredits - s.dDiscounts);
+    const double balance = RoundToCents(total - s.dReceived - s.dDue - s.dCredits - s.dDiscounts);
     if (balance >= kHalfCent) lines.push_back(Format("Purchase total exceeds payment total: %.2f", balance));
     else if (balance <= -kHalfCent) lines.push_back(Format("Payment total exceeds purchase total: %.2f", balance));
     else lines.push_back("Payment total equals purchase total");
@@ -149,6 +155,45 @@ bool CPurchaseMoney::Equalize(CPurchaseRecord& purchase, std::string* message)
     for (size_t i = 0; i < due.size(); ++i)
         purchase.m_Payments[due[i]]->m_dAmount = static_cast<double>(i + 1 == due.size() ? last : part) / 100.0;
     return true;
+}
+
+bool CPurchaseMoney::CheckDiscount(const CPurchaseRecord& purchase, const CSchedulePayment& discount,
+                                   std::string* message)
+{
+    if (discount.m_nReference == 0 && (discount.m_dAmount < 0.0 || discount.m_dAmount > 100.0)) {
+        if (message) *message = kPercentRange;
+        return false;
+    }
+    const double t1 = purchase.GetTotal(1);
+    const double left = RoundToCents(t1 - Sums(purchase).dDiscounts);
+    const double amount = DiscountAmount(discount, t1);
+    if (amount < 0.0 || amount > left + kHalfCent) {
+        if (message) *message = Format("The discount (%.2f) exceeds what is left of the price (%.2f).", amount, left);
+        return false;
+    }
+    return true;
+}
+
+double CPurchaseMoney::ReduceDue(CPurchaseRecord& purchase, size_t first, double amount)
+{
+    std::vector<size_t> due = DueByDate(purchase);
+    const auto at = std::find(due.begin(), due.end(), first);
+    if (at != due.end()) std::rotate(due.begin(), at, at + 1);
+    const long long whole = std::max(ToCents(amount), 0LL);
+    long long left = whole;
+    std::vector<size_t> emptied;
+    for (size_t i : due) {
+        if (left == 0) break;
+        CSchedulePayment& p = *purchase.m_Payments[i];
+        const long long owed = std::max(ToCents(p.m_dAmount), 0LL);
+        const long long take = std::min(owed, left);
+        p.m_dAmount = static_cast<double>(owed - take) / 100.0;
+        left -= take;
+        if (owed == take) emptied.push_back(i);
+    }
+    std::sort(emptied.rbegin(), emptied.rend());
+    for (size_t i : emptied) purchase.m_Payments.erase(purchase.m_Payments.begin() + static_cast<std::ptrdiff_t>(i));
+    return static_cast<double>(whole - left) / 100.0;
 }
 
 double CPurchaseMoney::SpreadCredit(CPurchaseRecord& purchase, double available)

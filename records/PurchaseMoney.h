@@ -29,8 +29,10 @@ public:
     // The payments of one purchase added to `sums`.
     static void AddSums(const CPurchaseRecord& purchase, stSums& sums);
     static stSums Sums(const CPurchaseRecord& purchase);
-    // The eight lines of the totals box for `total` (T1, or the sum of T1 over the purchases
-    // shown), without line ends.
+    // The eight lines of the totals box: the payments due are what the student still owes (the
+    // discounts and credits are taken off them as they are granted), and the payment total that
+    // the balance line compares with the purchase counts them with what was received for `total` (T1, or the sum of T1 over the purchases
+    // (the total is T1, or the sum of T1 over the purchases shown), without line ends.
     static std::vector<std::string> TotalsLines(double total, const stSums& sums);
     // The lines joined with CR LF (none after the last).
     static std::string TotalsText(double total, const stSums& sums);
@@ -53,6 +55,18 @@ public:
     // shares, in cents with the remainder on the last; where a share would take a payment below
     // 0, earliest first instead. A payment brought to 0 is removed. The amount taken.
     static double SpreadCredit(CPurchaseRecord& purchase, double available);
+
+    // Marks a payment due as received: a payment without a date of its own (unscheduled, or
+    // dated 0) is received on `today`.
+    static void MarkReceived(CSchedulePayment& payment, double today);
+
+    static constexpr const char* kPercentRange = "A percentage discount must lie between 0 and 100.";
+    // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and with the
+    // discounts it has already no more than its price; otherwise `message` says why.
+    static bool CheckDiscount(const CPurchaseRecord& purchase, const CSchedulePayment& discount, std::string* message);
+    // Takes `amount` off the payments due, payment `first` first and then the others by date,
+    // none below 0; a payment brought to 0 is removed. The amount taken.
+    static double ReduceDue(CPurchaseRecord& purchase, size_t first, double amount);
 
     // Cents of an amount, rounded half away from zero.
     static long long ToCents(double amount);

@@ -225,7 +225,7 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
         }
     }
 
-    // OK without a change still ends with OK, the stamp untouched.
+    // OK without a change ends as cancelled, the stamp untouched.
     CPaymentRecord refund;
     refund.m_cType = 'q';
     refund.m_sName = "J. Doe";
@@ -241,7 +241,7 @@ TEST_F(PaymentDialogsTest, RefundChecksAndPrintsACheque)
         ui::test::Click(d, kPrintCheck);
         ui::test::Click(d, kPaymentOk);
     });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     CDialogPaymentEdit::CheckPrinterSeam() = nullptr;
     EXPECT_EQ(refund.m_cStamp2User, 4);
     ASSERT_EQ(cheques.size(), 1u);
@@ -288,9 +288,87 @@ TEST_F(PaymentDialogsTest, StudioCreditAmounts)
         EXPECT_EQ(d.GetDlgItemText(1143).find("Ada") != std::string::npos, true);
         ui::test::Click(d, kPaymentOk);
     });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(credit.m_cStamp2User, 3);
     EXPECT_EQ(credit.m_dStamp2Date, 50.0);
+}
+
+// OK with nothing touched, decided once for every payment dialog: a stored record as it was ends
+// as cancelled with its stamp kept; a new one, or one a command changed before the dialog opened
+// (Mark as paid), is kept and stamped.
+TEST_F(PaymentDialogsTest, OkUntouchedKeepsOnlyWhatANewRecordOrACommandChanged)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    struct stCase {
+        const char* name;
+        char type;      // a payment record's type, or 'S' a scheduled payment
+        bool isNew;
+        bool markPaid;  // a scheduled payment marked received before the dialog
+        int result;
+    };
+    const stCase cases[] = {
+        {"payment by studio", 'P', false, false, IDCANCEL}, {"payment by studio, new", 'P', true, false, IDOK},
+        {"received", 'R', false, false, IDCANCEL},          {"received, new", 'R', true, false, IDOK},
+        {"refund", 'q', false, false, IDCANCEL},            {"refund, new", 'q', true, false, IDOK},
+        {"credit", 'c', false, false, IDCANCEL},            {"credit, new", 'c', true, false, IDOK},
+        {"scheduled", 'S', false, false, IDCANCEL},         {"scheduled, marked paid", 'S', false, true, IDOK},
+        {"scheduled, new", 'S', true, false, IDOK},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script([](ui::Dialog& d) { ui::test::Click(d, kPaymentOk); });
+        uint8_t stamp = 0;
+        int result = 0;
+        if (c.type == 'S') {
+            CSchedulePayment payment;
+            payment.m_cKind = 'S';
+            payment.m_sDescription = "Lessons";
+            payment.m_dAmount = 80.0;
+            payment.m_dDate = MakeDate(2026, 3, 1, 0, 0);
+            payment.m_nReference = 7;
+            payment.m_cStamp2User = 4;
+            CSchedulePayment before;
+            before.CopyFrom(payment);
+            if (c.markPaid) payment.m_cKind = 'R';
+            CDialogEditScheduledPayment dialog(db_.get());
+            dialog.m_pPayment = &payment;
+            dialog.m_pBefore = c.markPaid ? &before : nullptr;
+            dialog.m_bNewRecord = c.isNew;
+            result = dialog.DoModal();
+            stamp = payment.m_cStamp2User;
+            EXPECT_EQ(payment.m_cKind, c.markPaid ? 'R' : 'S');
+        } else {
+            CPaymentRecord payment;
+            payment.m_cType = c.type;
+            payment.m_sText = "Lessons";
+            payment.m_dAmount = 80.0;
+            payment.m_nReference = 7;
+            payment.m_cStamp2User = 4;
+            auto run = [&](CPaymentRecordDialog& dialog) {
+                dialog.m_bNewRecord = c.isNew;
+                result = dialog.DoModal();
+            };
+            if (c.type == 'P') {
+                CDialogPaymentEdit dialog(db_.get());
+                dialog.m_pPayment = &payment;
+                run(dialog);
+            } else if (c.type == 'R') {
+                CDialogReceivedPayment dialog(db_.get());
+                dialog.m_pPayment = &payment;
+                run(dialog);
+            } else if (c.type == 'q') {
+                CDialogRefund dialog(db_.get());
+                dialog.m_pPayment = &payment;
+                run(dialog);
+            } else {
+                CDialogStudioCredit dialog(db_.get(), &payment);
+                run(dialog);
+            }
+            stamp = payment.m_cStamp2User;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(stamp, c.result == IDOK ? 1 : 4);
+    }
 }
 
 TEST_F(PaymentDialogsTest, PaymentEditorOpensTheDialogOfTheType)

@@ -44,6 +44,21 @@ protected:
         p->m_cField33 = '0';
         return Add(TABLE_PERSON, std::move(p))->m_nCode;
     }
+    // A purchase "Lessons" for `person` of `count` unscheduled private lessons of `value` units.
+    CPurchaseRecord* AddPrivateLessons(uint32_t person, int32_t count, int32_t value)
+    {
+        auto p = std::make_unique<CPurchaseRecord>();
+        p->m_nPerson = person;
+        p->m_sDescription = "Lessons";
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private";
+        item->m_cKind = 'p';
+        item->m_nCount = count;
+        item->m_nLessonValue = value;
+        item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
+        p->m_Items.push_back(std::move(item));
+        return Add(TABLE_PURCHASE, std::move(p));
+    }
     // A student with every field the sheet shows set, and odd values the sheet must keep.
     CPerson* AddFullStudent()
     {
@@ -493,17 +508,7 @@ TEST_F(PersonSheetTest, WeeklyDatesFollowTheSlots)
 TEST_F(PersonSheetTest, PurchasedActivitiesAreChangedAndSavedAtOnce)
 {
     const uint32_t code = AddUncontacted("Lee", "Ann");
-    auto p = std::make_unique<CPurchaseRecord>();
-    p->m_nPerson = code;
-    p->m_sDescription = "Lessons";
-    auto item = std::make_unique<CPurchaseItem>();
-    item->m_sName = "Private";
-    item->m_cKind = 'p';
-    item->m_nCount = 3;
-    item->m_nLessonValue = 45;
-    item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
-    p->m_Items.push_back(std::move(item));
-    const uint32_t purchase = Add(TABLE_PURCHASE, std::move(p))->m_nCode;
+    const uint32_t purchase = AddPrivateLessons(code, 3, 45)->m_nCode;
 
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
@@ -542,6 +547,29 @@ TEST_F(PersonSheetTest, PurchasedActivitiesAreChangedAndSavedAtOnce)
         EXPECT_EQ(t->m_nLessonValue, 45);
         EXPECT_EQ(t->m_nSplitCount, 0u);
     }
+}
+
+// "Mark as used" on an unscheduled lesson dates it with the day of use, not the time of day.
+TEST_F(PersonSheetTest, LessonMarkedUsedIsDatedWithTheDay)
+{
+    FixClock(2026, 3, 2, 15, 45);
+    const uint32_t code = AddUncontacted("Lee", "Ann");
+    CPurchaseRecord* lessons = AddPrivateLessons(code, 1, 50);
+    lessons->m_Items[0]->m_Tokens[0]->m_nField8 = 5;  // has its teacher
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, lessons->m_nCode, lessons), 1);
+    const uint32_t purchase = lessons->m_nCode;
+    Script([&](ui::Dialog& d) {
+        ASSERT_TRUE(PersonSheet(d).SetActivePage(3));
+        CPageSchedulePerson& page = PersonSheet(d).m_PageSchedule;
+        ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+        ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    db_->EditTableItem(TABLE_PERSON, code, nullptr);
+    Reopen();
+    const CScheduleToken& used = *Purchase(purchase)->m_Items[0]->m_Tokens[0];
+    EXPECT_EQ(used.m_cState, 'U');
+    EXPECT_DOUBLE_EQ(used.m_dDate, MakeDate(2026, 3, 2, 0, 0));
 }
 
 TEST_F(PersonSheetTest, AddOrSelectAddsANewStudentThroughTheSheet)

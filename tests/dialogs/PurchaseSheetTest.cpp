@@ -10,6 +10,10 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertySheet.h"
+#include "records/PurchaseMoney.h"
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -81,6 +85,32 @@ protected:
     const CPurchaseRecord* Purchase(uint32_t code) const
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+    }
+    // The payment page in person mode for `person` (credits through `ledger`): `act` runs there,
+    // then the sheet is closed (the page stores each change at once).
+    void OnPersonPage(CPerson* person, CCreditLedger* ledger, const std::function<void(CPagePaymentSchedule&)>& act)
+    {
+        CPagePaymentSchedule page(db_.get());
+        page.m_pPerson = person;
+        page.m_pSheetPerson = person;
+        page.m_pLedger = ledger;
+        ui::PropertySheet sheet("Person");
+        sheet.AddPage(&page);
+        Script([&](ui::Dialog& d) {
+            act(page);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    // The purchase's sheet on its payment page: `act` runs there, then OK; the sheet's result.
+    int OnPaymentPage(uint32_t code, const std::function<void(CPagePaymentSchedule&)>& act)
+    {
+        Script([&](ui::Dialog& d) {
+            ASSERT_TRUE(static_cast<CPropertySheetPurchase&>(d).SetActivePage(1));
+            act(static_cast<CPropertySheetPurchase&>(d).m_PagePayments);
+            ui::test::Click(d, ui::IDOK);
+        });
+        return db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
     }
 };
 
@@ -217,7 +247,6 @@ TEST_F(PurchaseSheetTest, AppliedDiscountCountsAsItsPriceListItemSays)
             ui::test::Click(d, ui::IDOK);
         });
         Script([&](ui::Dialog& d) { PickMenuLine(d, c.item); });
-        Answer({IDOK});
         ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
         Reopen();
         const CPurchaseRecord* p = Purchase(code);
@@ -226,6 +255,8 @@ TEST_F(PurchaseSheetTest, AppliedDiscountCountsAsItsPriceListItemSays)
         EXPECT_EQ(p->m_Payments[1]->m_cKind, 'd');
         EXPECT_EQ(p->m_Payments[1]->m_nReference, c.reference);
         EXPECT_DOUBLE_EQ(p->GetTotal(0), c.total);
+        // The payment due follows the discount.
+        EXPECT_DOUBLE_EQ(p->m_Payments[0]->m_dAmount, c.total);
     }
 }
 
@@ -684,3 +715,301 @@ TEST_F(PurchaseSheetTest, ActivitiesPageChangesThePurchaseOnlyWithOk)
         EXPECT_EQ(Purchase(code)->m_Items[0]->m_Tokens[0]->m_cState, button == ui::IDOK ? 'c' : 'S');
     }
 }
+
+namespace {
+
+// The totals box's line that begins with `start`.
+std::string TotalsLine(ui::Dialog& page, const std::string& start)
+{
+    const std::string text = page.GetDlgItemText(kTotals);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(start, 0) == 0) return line;
+        at = end + 2;
+    }
+    return "no line " + start;
+}
+
+// "Mark paid", then OK in the payment dialog with nothing touched, on a payment that has its
+// receipt number: stored received, dated today when it had no date of its own; in purchase mode
+// with the sheet's OK, in person mode at once. The sheet's stamp is the updater's, not the maker's.
+TEST_F(PurchaseSheetTest, MarkPaidThenOkUntouchedStoresTheReceivedPayment)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    struct stCase {
+        const char* name;
+        bool personMode;
+        char kind;
+        DATE date;
+        DATE received;  // the date stored with the payment
+        const char* due;  // the totals line after
+    };
+    const DATE sale = MakeDate(2026, 1, 31, 0, 0);
+    const DATE today = MakeDate(2026, 3, 2, 0, 0);
+    const stCase cases[] = {
+        {"undated, purchase mode", false, 'U', sale, today, "Payments due: 0.00"},
+        {"no date, purchase mode", false, 'U', 0.0, today, "Payments due: 0.00"},
+        {"undated, person mode", true, 'U', sale, today, "Payments due: 0.00"},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPerson* ann = AddStudent("Lee", c.name);
+        CPurchaseRecord* stored = AddPurchase(ann->m_nCode, 80.0, {{c.kind, 80.0, c.date}});
+        stored->m_Payments[0]->m_nReference = 7;
+        stored->m_cStamp1User = 3;
+        stored->m_dStamp1Date = sale;
+        ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, stored->m_nCode, stored), 1);
+        const uint32_t code = stored->m_nCode;
+        auto markPaid = [&](CPagePaymentSchedule& page) {
+            ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $80.00 due"));
+            Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
+            ui::test::Click(page, 1341);
+            EXPECT_GE(PaymentRow(page, "Payment $80.00 received"), 0);
+            EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
+            EXPECT_EQ(TotalsLine(page, "Pay"), "Payments/credits made: 80.00");
+        };
+        if (c.personMode) {
+            OnPersonPage(ann, nullptr, markPaid);
+        } else {
+            ASSERT_EQ(OnPaymentPage(code, markPaid), 1);
+        }
+        Reopen();
+        const CPurchaseRecord* p = Purchase(code);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_Payments.size(), 1u);
+        EXPECT_EQ(p->m_Payments[0]->m_cKind, 'R');
+        EXPECT_DOUBLE_EQ(p->m_Payments[0]->m_dDate, c.received);
+        EXPECT_EQ(p->m_Payments[0]->m_nReference, 7u);
+        EXPECT_EQ(p->m_Payments[0]->m_cStamp2User, 1);
+        EXPECT_DOUBLE_EQ(p->GetBalance(), 0.0);
+        EXPECT_EQ(p->m_cStamp1User, 3) << "the maker's stamp stays";
+        EXPECT_DOUBLE_EQ(p->m_dStamp1Date, sale);
+        if (!c.personMode) {
+            EXPECT_EQ(p->m_cStamp2User, 1);
+            EXPECT_DOUBLE_EQ(p->m_dStamp2Date, MakeDate(2026, 3, 2, 10, 0));
+        }
+    }
+}
+
+// A discount's bounds, and the payments due following it: one payment due is reduced at once;
+// of several the clerk picks the one reduced first. Worked by hand on 500.00 at 15 %: 425.00 due,
+// equalized 212.50 + 212.50, then 212.50 due once the first is paid.
+TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    struct stItem {
+        const char* name;
+        uint32_t basicType;  // 0 a percentage, 1 an amount
+        double value;
+    };
+    const stItem items[] = {{"Fifteen percent", 0, 15.0}, {"Ten percent", 0, 10.0}, {"Too much", 0, 150.0},
+                            {"Six hundred off", 1, 600.0}};
+    for (const stItem& i : items) {
+        CPriceListItem* item = AddItem(i.name, i.value, 'D');
+        item->m_nBasicType = i.basicType;
+        ASSERT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item), 0);
+    }
+    struct stCase {
+        const char* item;
+        std::vector<std::tuple<char, double, DATE>> payments;
+        const char* refusal;  // null: granted
+        std::vector<std::string> due;  // the payments due stored, as listed
+    };
+    const stCase cases[] = {
+        {"Ten percent", {{'U', 500.0, 0.0}}, nullptr, {"Payment $450.00 due"}},
+        {"Too much", {{'U', 500.0, 0.0}}, "A percentage discount must lie between 0 and 100.", {"Payment $500.00 due"}},
+        {"Six hundred off", {{'U', 500.0, 0.0}}, "The discount (600.00) exceeds what is left of the price (500.00).",
+         {"Payment $500.00 due"}},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        const CPerson* ann = AddStudent("Lee", c.item);
+        const uint32_t code = AddPurchase(ann->m_nCode, 500.0, c.payments)->m_nCode;
+        Hooks().messageBoxTexts.clear();
+        const int result = OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+            Script([&](ui::Dialog& menu) { PickMenuLine(menu, c.item); });
+            if (c.refusal) Answer({IDOK});
+            ui::test::Click(page, 1080);
+            if (c.refusal) {
+                ASSERT_FALSE(Boxes().empty());
+                EXPECT_EQ(Boxes().back(), c.refusal);
+            } else {
+                EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+            }
+        });
+        EXPECT_EQ(result, c.refusal ? 2 : 1);
+        std::vector<std::string> due;
+        for (const auto& p : Purchase(code)->m_Payments)
+            if (p->m_cKind == 'U' || p->m_cKind == 'S') due.push_back(Format("Payment $%.2f due", p->m_dAmount));
+        EXPECT_EQ(due, c.due);
+    }
+
+    const CPerson* bea = AddStudent("Roe", "Bea");
+    const uint32_t code =
+        AddPurchase(bea->m_nCode, 500.0, {{'U', 250.0, 0.0}, {'U', 250.0, 0.0}})->m_nCode;
+    const int result = OnPaymentPage(code, [](CPagePaymentSchedule& page) {
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Fifteen percent"); });
+        Script([](ui::Dialog& menu) {
+            EXPECT_EQ(menu.GetWindowText(), "Select payment to reduce");
+            PickMenuLine(menu, "Payment $250.00 due");
+        });
+        ui::test::Click(page, 1080);
+        EXPECT_GE(PaymentRow(page, "Payment $175.00 due"), 0);
+        EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 425.00");
+        EXPECT_EQ(TotalsLine(page, "Pay"), "Payments/credits made: 0.00");
+        ui::test::Click(page, 1125);  // Equalize all
+        EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 425.00");
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $212.50 due"));
+        Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
+        ui::test::Click(page, 1341);
+        EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 212.50");
+        EXPECT_EQ(TotalsLine(page, "Payment total"), "Payment total equals purchase total");
+    });
+    ASSERT_EQ(result, 1);
+    Reopen();
+    const CPurchaseRecord* p = Purchase(code);
+    ASSERT_NE(p, nullptr);
+    EXPECT_DOUBLE_EQ(p->GetTotal(0), 425.0);
+    EXPECT_DOUBLE_EQ(p->GetReceived(), 212.5);
+    std::string warning;
+    EXPECT_TRUE(CPurchaseMoney::CheckPaymentTotal(*p, &warning)) << warning;
+}
+
+// A credit applied on the person sheet's payment page is written with the purchase, so a purchase
+// sheet opened meanwhile (from the sheet's purchases) offers only what is left of it: 50.00 spent
+// as 30.00 + 20.00, never 80.00.
+TEST_F(PurchaseSheetTest, CreditAppliedInPersonModeIsWrittenAtOnce)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t credit = AddCredit(ann->m_nCode, "Gift", 50.0)->m_nCode;
+    CPurchaseRecord* first = AddPurchase(ann->m_nCode, 30.0, {{'U', 30.0, 0.0}});
+    first->m_sDescription = "Shoes";
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, first->m_nCode, first), 1);
+    const uint32_t one = first->m_nCode;
+    const uint32_t two = AddPurchase(ann->m_nCode, 80.0, {{'U', 80.0, 0.0}})->m_nCode;
+
+    CCreditLedger ledger(*db_);
+    OnPersonPage(ann, &ledger, [&](CPagePaymentSchedule& page) {
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Shoes"); });
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($50.00)"); });
+        ui::test::Click(page, 1081);
+        // Written now: another copy reading the file sees what is left.
+        ASSERT_NE(Payment(credit), nullptr);
+        EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, 20.0);
+        CDatabase other;
+        OpenCopy(other);
+        const auto* seen = static_cast<const CPaymentRecord*>(other.GetItem(TABLE_PAYMENT, credit));
+        ASSERT_NE(seen, nullptr);
+        EXPECT_DOUBLE_EQ(seen->m_dAmount, 20.0);
+        other.CloseDB();
+        // The purchases page opens the other purchase's sheet.
+        Script([](ui::Dialog& nested) {
+            ASSERT_TRUE(Sheet(nested).SetActivePage(1));
+            Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($20.00)"); });
+            ui::test::Click(Sheet(nested).m_PagePayments, 1081);
+            ui::test::Click(nested, ui::IDOK);
+        });
+        EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, two, nullptr), 1);
+    });
+    ledger.Commit();
+    Reopen();
+    EXPECT_EQ(Payment(credit), nullptr) << "used up";
+    struct stExpect {
+        uint32_t code;
+        double credited;
+        double due;
+    };
+    for (const stExpect& e : {stExpect{one, 30.0, 0.0}, stExpect{two, 20.0, 60.0}}) {
+        double credited = 0.0, due = 0.0;
+        for (const auto& p : Purchase(e.code)->m_Payments) {
+            if (p->m_cKind == 'c') credited += p->m_dAmount;
+            if (p->m_cKind == 'U') due += p->m_dAmount;
+        }
+        EXPECT_DOUBLE_EQ(credited, e.credited) << e.code;
+        EXPECT_DOUBLE_EQ(due, e.due) << e.code;
+    }
+}
+
+// Person mode: "Add payment" offers every purchase the list shows (the partner's and the bill-to
+// person's too), and an edit is followed by the payment total check.
+TEST_F(PurchaseSheetTest, PersonModeAddsToEveryPurchaseShownAndChecksAnEdit)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const CPerson* bob = AddStudent("Lee", "Bob");
+    CPurchaseRecord* own = AddPurchase(ann->m_nCode, 60.0, {{'U', 60.0, 0.0}});
+    own->m_sDescription = "Own";
+    CPurchaseRecord* partner = AddPurchase(bob->m_nCode, 40.0, {{'U', 40.0, 0.0}});
+    partner->m_sDescription = "Partner";
+    partner->m_nSecondPerson = ann->m_nCode;
+    for (CPurchaseRecord* p : {own, partner}) ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p), 1);
+    const uint32_t partnerCode = partner->m_nCode;
+
+    std::vector<std::string> offered;
+    OnPersonPage(ann, nullptr, [&](CPagePaymentSchedule& page) {
+        Script([&](ui::Dialog& menu) {
+            ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
+            for (int i = 0; list && i < list->GetCount(); ++i) offered.push_back(list->GetText(i));
+            PickMenuLine(menu, "Partner");
+        });
+        Script([](ui::Dialog& payment) {
+            ui::test::SetText(payment, 1136, "10");
+            ui::test::Click(payment, 1000);
+        });
+        Answer({IDOK});
+        ui::test::Click(page, 1012);
+        EXPECT_EQ(Boxes().back(), "Warning: total of payments (50.00) does not equal amount of purchase (40.00).");
+        // The check follows an edit too.
+        Hooks().messageBoxTexts.clear();
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $10.00 due"));
+        Script([](ui::Dialog& payment) {
+            ui::test::SetText(payment, 1136, "5");
+            ui::test::Click(payment, 1000);
+        });
+        Answer({IDOK});
+        ui::test::Click(page, 1017);
+        ASSERT_FALSE(Boxes().empty()) << "no check after the edit";
+        EXPECT_EQ(Boxes().back(), "Warning: total of payments (45.00) does not equal amount of purchase (40.00).");
+    });
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Own", "Partner"}));
+    EXPECT_EQ(Purchase(partnerCode)->m_Payments.size(), 2u);
+}
+
+// Convert with nothing typed in the new purchase's sheet converts it.
+TEST_F(PurchaseSheetTest, ConvertWithTheSheetUntouchedConverts)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 60.0, {{'U', 60.0, 0.0}})->m_nCode;
+    Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+    EXPECT_EQ(db_->ConvertPurchase(code), 1);
+    Reopen();
+    ASSERT_NE(Purchase(code), nullptr);
+    EXPECT_NE(Purchase(code)->m_nStatus, CPurchaseRecord::STATUS_ACTIVE);
+    EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), 2u);
+}
+
+// F1 on each page of the purchase sheet opens help (here: the desk is told there is none).
+TEST_F(PurchaseSheetTest, F1OnEveryPageOpensHelp)
+{
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 60.0, {{'U', 60.0, 0.0}})->m_nCode;
+    Script([](ui::Dialog& d) {
+        for (int page = 0; page < 3; ++page) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(Sheet(d).SetActivePage(page));
+            Hooks().messageBoxTexts.clear();
+            Answer({IDOK});
+            ui::test::PressKey(*Sheet(d).GetActivePage(), ui::VK_F1);
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes().back(), "No help file is installed with Dorvalquintex.");
+        }
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
+}
+
+}  // namespace

@@ -155,6 +155,37 @@ TEST_F(SaleCopiesTest, CartItemDeletedAtTheOtherDeskStopsTheSale)
     }
 }
 
+// The other desk raises the price of the shoes from 40.00 to 45.00 while the cart shows 40.00:
+// the sale is stored at the price the cart showed and charged, purchase and payment alike, with
+// nothing left open; the price list keeps the new price for the next sale.
+TEST_F(SaleCopiesTest, CartSellsAtThePriceItShowedWhenAnotherDeskChangesIt)
+{
+    const uint32_t shoes = Goods("Shoes");
+    for (const bool readBeforeOk : {true, false}) {
+        SCOPED_TRACE(readBeforeOk ? "read before OK" : "read by the sale");
+        Sell({"Shoes", "Belt"}, [&](ui::Dialog&) {
+            ASSERT_EQ(Land("setprice " + std::to_string(shoes) + (readBeforeOk ? " 45" : " 46")), Words{"1"});
+            if (readBeforeOk) db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
+        });
+        ASSERT_EQ(db_->CheckoutShoppingCart(), 1);
+        const CPurchaseRecord* sale = static_cast<const CPurchaseRecord*>(
+            db_->GetItem(TABLE_PURCHASE, db_->m_nLastSavedCode));
+        ASSERT_NE(sale, nullptr);
+        struct {
+            double total, paid, open, shoes;
+        } const expected{45.0, 45.0, 0.0, 40.0};  // shoes 40.00 + belt 5.00, as the cart showed
+        ASSERT_EQ(sale->m_Items.size(), 2u);
+        EXPECT_DOUBLE_EQ(sale->m_Items[0]->m_dAmount, expected.shoes);
+        EXPECT_DOUBLE_EQ(sale->GetTotal(0), expected.total);
+        EXPECT_DOUBLE_EQ(sale->GetReceived(), expected.paid);
+        EXPECT_DOUBLE_EQ(sale->GetBalance(), expected.open);
+        // Reset for the next case: the price the cart will show again.
+        ASSERT_EQ(Land("setprice " + std::to_string(shoes) + " 40"), Words{"1"});
+        db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
+    }
+    EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{"3"});
+}
+
 // The cart's receipt number is confirmed in the file before the sale: while the other desk holds
 // the counter, OK is refused and the cart stays open; after the release the number taken is
 // the counter's, so no other desk can issue it again.

@@ -3,6 +3,7 @@
 
 #include "tests/dialogs/CheckInFixture.h"
 
+#include "database/TeacherActivityData.h"
 #include "dialogs/DialogSetStatus.h"
 #include "dialogs/DialogSignIn.h"
 
@@ -310,6 +311,87 @@ TEST_F(SignInTest, BalanceCountsRefundsAndPaidOffShowsZero)
         });
         p->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;  // out of the next case
     }
+}
+
+// "Mark as paid", then OK with nothing touched, on a payment that has its receipt number: stored
+// received, and the balance with it. A payment without a date of its own (unscheduled, though
+// dated with the day of sale) is received today; a scheduled one keeps its day.
+TEST_F(SignInTest, MarkAsPaidThenOkUntouchedStoresItReceived)
+{
+    struct stCase {
+        const char* name;
+        char kind;
+        DATE date;
+        DATE received;
+    };
+    const stCase cases[] = {
+        {"unscheduled, dated the day of sale", 'U', DaysAgo(30), DaysAgo(0)},
+        {"unscheduled, no date", 'U', 0.0, DaysAgo(0)},
+        {"scheduled", 'S', Today(9) + 7, Today(9) + 7},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPurchaseRecord* p = AddLessons("N", {}, 80.0, {{c.kind, 80.0, c.date}});
+        p->m_Payments[0]->m_nReference = 7;
+        ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p), 1);
+        const uint32_t code = p->m_nCode;
+        RunSignIn([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(kBalance), "Balance due: 80.00");
+            Pick(d, kPayments, "Payment $80.00");
+            Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
+            ui::test::Click(d, kMarkPaid);
+            EXPECT_TRUE(Lines(d, kPayments).empty());
+            EXPECT_EQ(d.GetDlgItemText(kBalance), "Balance due: 0.00");
+            ui::test::Click(d, 1000);
+        });
+        const CSchedulePayment& paid = *Purchase(code).m_Payments[0];
+        EXPECT_EQ(paid.m_cKind, 'R');
+        EXPECT_DOUBLE_EQ(paid.m_dDate, c.received);
+        EXPECT_EQ(paid.m_nReference, 7u);
+        ExpectFileEqualsMemory(code);
+        // Out of the next case.
+        auto* stored = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+        stored->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;
+    }
+}
+
+// A 50-unit lesson split into three parts (25, then 13 + 12) and used counts its 50 units once.
+TEST_F(SignInTest, ALessonSplitTwiceCountsItsWholeValueWhenUsed)
+{
+    const uint32_t type = AddType("Waltz")->m_nCode;
+    CPurchaseRecord* p = AddLessons("N", {}, 60.0, {{'R', 60.0, DaysAgo(10)}});
+    p->m_Items[0]->m_nType = type;
+    p->m_Items[0]->m_Tokens[0]->m_nLessonValue = 50;
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p), 1);
+    const uint32_t code = p->m_nCode;
+    student_->m_nTeacher = [&] {
+        auto t = std::make_unique<CPerson>('E');
+        t->m_sLastName = "Mendez";
+        return Add(TABLE_PERSON, std::move(t))->m_nCode;
+    }();
+    RunSignIn([&](ui::Dialog& d) {
+        Pick(d, kActivities, "Unscheduled");
+        ui::test::Click(d, kSplit);
+        Pick(d, kActivities, "Unscheduled");
+        ui::test::Click(d, kSplit);
+        std::vector<int32_t> values;
+        for (const auto& t : Purchase(code).m_Items[0]->m_Tokens) values.push_back(t->m_nLessonValue);
+        std::sort(values.begin(), values.end());
+        EXPECT_EQ(values, (std::vector<int32_t>{12, 13, 25}));
+        for (int used = 0; used < 3; ++used) {
+            Pick(d, kActivities, "Unscheduled");
+            ui::test::Click(d, kMarkUsed);
+        }
+        EXPECT_TRUE(Lines(d, kActivities).empty());
+        ui::test::Click(d, 1000);
+    });
+    std::vector<stActivityCount> list;
+    db_->PrepareBasicItemTotals(list);
+    db_->SumItemActivity(DaysAgo(0), DaysAgo(-1), list);
+    const auto row = std::find_if(list.begin(), list.end(), [&](const stActivityCount& t) { return t.nCode == type; });
+    ASSERT_NE(row, list.end());
+    EXPECT_EQ(row->nTaken, 3u);
+    EXPECT_EQ(row->nTakenUnits, 50u);
 }
 
 }  // namespace

@@ -76,6 +76,7 @@
 //   settings                   OK settings <refresh seconds> <start hour> <welcome text>
 //                              <hash of the parameters and studio strings>
 //   addpriceitem <name>        a merchandise item: OK addpriceitem <result> <code>
+//   setprice <code> <price>    changes the price of a price-list item: OK setprice <result>
 //   pricelist                  opens the price list and holds it (refreshes fill it again) until
 //                              "release": "EVENT dialog 232" when it is open;
 //                              OK pricelist <lines when closed>
@@ -861,6 +862,13 @@ private:
             item.m_dPrice = 25.0;
             const int result = m_db.AddTableItem(TABLE_PRICELIST, LOC_NONE, &item, 0, 0, nullptr);
             Reply(Format("addpriceitem %i %u", result, result == 1 ? item.m_nCode : LOC_NONE));
+        } else if (c == "setprice") {
+            const double price = std::strtod(arg(2).c_str(), nullptr);
+            const int result = m_db.ChangeItem(TABLE_PRICELIST, Num(w, 1), [price](void* item) {
+                static_cast<CPriceListItem*>(item)->m_dPrice = price;
+                return true;
+            });
+            Reply(Format("setprice %i", result));
         } else if (c == "pricelist") {
             m_releaseDialog = false;
             size_t closedLines = 0;

@@ -52,13 +52,32 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
         std::vector<std::string> lines;
     };
     const stCase cases[] = {
+        // The payments due are what the student still owes: 180.00 less the 50.00 paid.
         {"percent discount", 200.0, {{'d', 10.0, 0}, {'R', 50.0}, {'U', 130.0}},
          {"Total before adjustments: 200.00", "Credits: 0.00", "Discounts: 20.00", "Total after adjustments: 180.00",
-          "Payments/credits made: 50.00", "Payments due: 110.00", "Purchase total exceeds payment total: 130.00",
+          "Payments/credits made: 50.00", "Payments due: 130.00", "Payment total equals purchase total",
+          "Refunds: 0.00"}},
+        // 500.00 at 15 %, equalized over three: 425.00 due, then 283.34 after the first is paid.
+        {"equalized after a percent discount", 500.0, {{'d', 15.0, 0}, {'S', 141.66}, {'S', 141.66}, {'S', 141.68}},
+         {"Total before adjustments: 500.00", "Credits: 0.00", "Discounts: 75.00", "Total after adjustments: 425.00",
+          "Payments/credits made: 0.00", "Payments due: 425.00", "Payment total equals purchase total",
+          "Refunds: 0.00"}},
+        {"first of three paid", 500.0, {{'d', 15.0, 0}, {'R', 141.66}, {'S', 141.66}, {'S', 141.68}},
+         {"Total before adjustments: 500.00", "Credits: 0.00", "Discounts: 75.00", "Total after adjustments: 425.00",
+          "Payments/credits made: 141.66", "Payments due: 283.34", "Payment total equals purchase total",
+          "Refunds: 0.00"}},
+        // Scheduled payments count toward the payment total; what they leave uncovered shows.
+        {"scheduled payments cover the rest", 300.0, {{'R', 100.0}, {'S', 200.0}},
+         {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
+          "Payments/credits made: 100.00", "Payments due: 200.00", "Payment total equals purchase total",
+          "Refunds: 0.00"}},
+        {"scheduled payments short", 300.0, {{'R', 100.0}, {'S', 150.0}},
+         {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
+          "Payments/credits made: 100.00", "Payments due: 150.00", "Purchase total exceeds payment total: 50.00",
           "Refunds: 0.00"}},
         {"amount discount and credit", 100.0, {{'d', 15.0, 1}, {'c', 25.0}, {'R', 60.0}, {'F', 5.0}},
          {"Total before adjustments: 100.00", "Credits: 25.00", "Discounts: 15.00", "Total after adjustments: 60.00",
-          "Payments/credits made: 85.00", "Payments due: -15.00", "Payment total equals purchase total",
+          "Payments/credits made: 85.00", "Payments due: 0.00", "Payment total equals purchase total",
           "Refunds: 5.00"}},
         // Money is summed in the cents each payment shows: three thirds show 33.33 each.
         {"thirds in cents", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},
@@ -107,6 +126,47 @@ TEST_F(PurchaseMoneyTest, PaymentCheckCountsReceivedAndDue)
         std::string warning;
         EXPECT_EQ(CPurchaseMoney::CheckPaymentTotal(*p, &warning), c.ok);
         EXPECT_EQ(warning, c.warning);
+    }
+}
+
+TEST_F(PurchaseMoneyTest, DiscountBoundsAndTheDuePaymentsItReduces)
+{
+    struct stCase {
+        const char* name;
+        std::vector<stEntry> entries;  // of a purchase of 500.00
+        stEntry discount;
+        size_t first;  // the payment reduced first
+        bool allowed;
+        std::vector<double> after;  // the amounts once the discount is taken off what is due
+    };
+    const stCase cases[] = {
+        {"150 % refused", {{'U', 500.0}}, {'d', 150.0, 0}, 0, false, {}},
+        {"a negative percentage refused", {{'U', 500.0}}, {'d', -5.0, 0}, 0, false, {}},
+        {"100 % takes everything due", {{'U', 500.0}}, {'d', 100.0, 0}, 0, true, {}},
+        {"10 % with one payment", {{'U', 500.0}}, {'d', 10.0, 0}, 0, true, {450.0}},
+        {"an amount over the price refused", {{'U', 500.0}}, {'d', 500.01, 1}, 0, false, {}},
+        {"an amount over what earlier discounts left refused", {{'d', 20.0, 0}, {'U', 400.0}}, {'d', 400.01, 1}, 1, false, {}},
+        {"the chosen payment first", {{'S', 250.0, NO_CODE, 2.0}, {'S', 250.0, NO_CODE, 1.0}}, {'d', 75.0, 1}, 0, true,
+         {175.0, 250.0}},
+        {"past the chosen one, the earliest next", {{'R', 100.0}, {'S', 50.0, NO_CODE, 2.0}, {'S', 350.0, NO_CODE, 1.0}},
+         {'d', 80.0, 1}, 1, true, {100.0, 320.0}},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = MakePurchase(500.0, c.entries);
+        auto discount = MakePurchase(0.0, {c.discount});
+        std::string message;
+        EXPECT_EQ(CPurchaseMoney::CheckDiscount(*p, *discount->m_Payments[0], &message), c.allowed);
+        if (!c.allowed) {
+            EXPECT_FALSE(message.empty());
+            continue;
+        }
+        const double amount = CPurchaseMoney::DiscountAmount(*discount->m_Payments[0], 500.0);
+        EXPECT_DOUBLE_EQ(CPurchaseMoney::ReduceDue(*p, c.first, amount), amount);
+        std::vector<double> after;
+        for (const auto& pay : p->m_Payments)
+            if (pay->m_cKind != 'd') after.push_back(pay->m_dAmount);
+        EXPECT_EQ(after, c.after);
     }
 }
 

@@ -238,7 +238,8 @@ TEST(TallyEntries, ScheduledActivityByStateKindAndDate)
     };
     const Case cases[] = {
         {"used in the period", 'p', 'U', kIn, kBefore, 0, 1, 50, 0, 0},
-        {"used, split in two", 's', 'U', kIn, kBefore, 2, 1, 25, 0, 0},
+        // Splitting halved its value already: a part counts what it holds, once.
+        {"a part of a lesson split twice", 's', 'U', kIn, kBefore, 2, 1, 50, 0, 0},
         {"limited quantity", 'N', 'U', kIn, kBefore, 0, 1, 50, 0, 0},
         {"used on the first day", 'p', 'U', kFrom, kBefore, 0, 1, 50, 0, 0},
         {"used on the last day (excluded)", 'p', 'U', kTo, kIn, 0, 0, 0, 0, 0},
@@ -527,7 +528,7 @@ TEST_F(TalliesTest, ItemActivity)
     sold->m_Items.push_back(Item(waltz, 'p', 3, 0.0, 50));
     auto& tokens = sold->m_Items[0]->m_Tokens;
     tokens.push_back(Token('p', 'U', kIn, kBefore, 50));
-    tokens.push_back(Token('p', 'U', kIn, kBefore, 50, 2));
+    tokens.push_back(Token('p', 'U', kIn, kBefore, 25, 1));  // half of a split lesson
     tokens.push_back(Token('p', 'c', kBefore, kIn, 50));
     tokens.push_back(Token('p', 'N', 0.0, kIn, 50));
     sold->m_Items.push_back(Item(waltz, 'T', 30, 0.0, 50));          // not lessons
