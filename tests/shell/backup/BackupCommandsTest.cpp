@@ -265,11 +265,13 @@ TEST_F(BackupTest, DisketteIsClearedOnlyAfterAskingAndAFailedBackupStillNeedsOne
     OpenInLauncher(root);
     Db()->m_bDatabaseChanged = true;
     Prompt("A:");
-    Answer({ui::IDNO});
+    Answer({ui::IDNO, ui::IDOK});
     View().BackupDatabase();
-    ASSERT_EQ(Shown().size(), 1u);
+    ASSERT_EQ(Shown().size(), 2u);
     EXPECT_EQ(Shown()[0], "The diskette in drive A: holds these files:\nletter.txt\nDelete them to make room for "
                           "the backup?");
+    EXPECT_EQ(Shown()[1], "The backup of studio was not written to the diskettes in drive A:; they were not "
+                          "changed.\nThe backup on the hard disk, " + root + ".ZPA, is whole.");
     EXPECT_EQ(Read("d1/letter.txt"), "keep me");
     EXPECT_TRUE(Db()->m_bDatabaseChanged);
 }
@@ -340,4 +342,141 @@ TEST_F(BackupTest, BackupTakenWhileAnotherCopySavesPassesTheListTest)
     int status = 0;
     waitpid(writer, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+namespace {
+
+// Whether a zip backup unpacks to a database whose linked list is whole.
+bool UnpacksWhole(const std::string& zip, const std::string& check, std::string& why)
+{
+    std::error_code ignored;
+    fs::remove(check, ignored);
+    if (UnzipToFile(zip, check) != 0) {
+        why = zip + " does not unzip";
+        return false;
+    }
+    CDbEngine engine;
+    if (engine.OpenDB(check, 0) <= 0) {
+        why = zip + " does not open";
+        return false;
+    }
+    std::vector<std::string> report;
+    const bool whole = engine.TestAndRepairHeaders('F', 0, report) == 1;
+    engine.CloseDB();
+    if (!whole) why = zip + ": " + (report.empty() ? std::string("list broken") : report.back());
+    return whole;
+}
+
+constexpr const char* kDeskVariable = "DQ_BACKUP_DESK";
+constexpr int kDeskRounds = 4;
+
+}  // namespace
+
+// One desk of TwoDesksBackingUpOneStudioAtOnce, run in a process of its own: at each release
+// it backs up the studio into its own folder and checks what it reported as written. Skipped
+// when run on its own.
+TEST_F(BackupTest, DeskBackingUpWhenReleased)
+{
+    const char* spec = std::getenv(kDeskVariable);
+    if (spec == nullptr) GTEST_SKIP() << "run by TwoDesksBackingUpOneStudioAtOnce";
+    // "<root>|<backup folder>|<release fd>|<done fd>"
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = spec;; ++p) {
+        if (*p == '|' || *p == 0) {
+            parts.push_back(part);
+            part.clear();
+            if (*p == 0) break;
+        } else {
+            part += *p;
+        }
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    const int release = std::atoi(parts[2].c_str());
+    const int done = std::atoi(parts[3].c_str());
+    host::Clock::SetInstantSleep(false);
+    Hooks().onMessageBox = [](const std::string&) {
+        if (Hooks().messageBoxAnswers.empty()) Hooks().messageBoxAnswers.push_back(ui::IDOK);
+    };
+    OpenInLauncher(parts[0]);
+    for (int round = 0; round < kDeskRounds; ++round) {
+        char go = 0;
+        ASSERT_EQ(read(release, &go, 1), 1);
+        Db()->m_bDatabaseChanged = true;
+        Hooks().messageBoxTexts.clear();
+        Prompt(parts[1].c_str());
+        const int made = View().BackupDatabaseWithResult();
+        const std::string said = Shown().empty() ? std::string() : Shown().back();
+        std::string why;
+        if (made == 1) {
+            EXPECT_EQ(said, "Backup of studio written to " + parts[1] + "/studio.ZPA");
+            EXPECT_TRUE(UnpacksWhole(parts[1] + "/studio.ZPA", Path("check.dbs"), why)) << why;
+        }
+        // The other desk's turn may be refused, never lost in silence.
+        std::printf("DESK round %d made %d: %s\n", round, made, said.c_str());
+        std::fflush(stdout);
+        const char finished = made == 1 ? '1' : '0';
+        ASSERT_EQ(write(done, &finished, 1), 1);
+    }
+    View().OnDatabaseClose();
+    Hooks().onMessageBox = nullptr;
+    Hooks().messageBoxAnswers.clear();
+}
+
+// Two desks, each a process, back up one studio of a few MB at the same moment, round after
+// round: every backup reported as written unpacks whole, the generations beside the database
+// all unpack whole, and no scratch file is left.
+TEST_F(BackupTest, TwoDesksBackingUpOneStudioAtOnce)
+{
+    if (std::getenv(kDeskVariable) != nullptr) GTEST_SKIP();
+    const std::string root = MakeDatabase(60, 50000);
+    struct Desk {
+        int release[2] = {-1, -1};
+        int done[2] = {-1, -1};
+        pid_t pid = -1;
+        int made = 0;
+    };
+    Desk desks[2];
+    for (int d = 0; d < 2; ++d) {
+        Desk& desk = desks[d];
+        const std::string folder = Path("backups" + std::to_string(d + 1));
+        fs::create_directories(folder);
+        ASSERT_EQ(pipe(desk.release), 0);
+        ASSERT_EQ(pipe(desk.done), 0);
+        const std::string spec = root + "|" + folder + "|" + std::to_string(desk.release[0]) + "|" +
+                                 std::to_string(desk.done[1]);
+        desk.pid = fork();
+        ASSERT_GE(desk.pid, 0);
+        if (desk.pid == 0) {
+            setenv(kDeskVariable, spec.c_str(), 1);
+            execl("/proc/self/exe", "desk", "--gtest_filter=BackupTest.DeskBackingUpWhenReleased", nullptr);
+            _exit(127);
+        }
+        close(desk.release[0]);
+        close(desk.done[1]);
+    }
+    for (int round = 0; round < kDeskRounds; ++round) {
+        for (Desk& desk : desks) ASSERT_EQ(write(desk.release[1], "g", 1), 1);
+        for (Desk& desk : desks) {
+            char finished = 0;
+            ASSERT_EQ(read(desk.done[0], &finished, 1), 1) << "a desk ended early in round " << round;
+            if (finished == '1') ++desk.made;
+        }
+    }
+    for (Desk& desk : desks) {
+        close(desk.release[1]);
+        close(desk.done[0]);
+        int status = 0;
+        waitpid(desk.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "desk exit " << status;
+        EXPECT_GT(desk.made, 0);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root_ / "db")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"studio.ZPA", "studio.ZPB", "studio.ZPC", "studio.dbs", "studio.rgs"}));
+    for (const char* generation : {"studio.ZPA", "studio.ZPB", "studio.ZPC"}) {
+        std::string why;
+        EXPECT_TRUE(UnpacksWhole(Path("db/") + generation, Path("check.dbs"), why)) << why;
+    }
 }
