@@ -9,6 +9,7 @@
 #include "widgets/CommandGuards.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"
+#include "database/SettingsRecords.h"
 #include "platform/host/Clock.h"
 #include "shell/MainView.h"
 #include "shell/ProgramBackup.h"
@@ -53,6 +54,35 @@ TEST_F(BackupTest, ZipBackupIsRotatedAndRestoredByteForByte)
     EXPECT_EQ(View().RestoreBackupFile(Path("db/studio.ZPB"), Path("restored/studio.dbs"), 0), 0);
     EXPECT_EQ(Shown().back(), "File restored OK.");
     EXPECT_EQ(Read("restored/studio.dbs"), original);
+}
+
+// The backup keeps as many generations as "Number of packed backup files" says (the setting
+// the configure dialog edits): three backups with 3 keep three, with 1 each replaces the last.
+TEST_F(BackupTest, BackupsKeepTheNumberOfPackedBackupFiles)
+{
+    const std::string root = MakeDatabase(5, 2000);
+    fs::create_directories(root_ / "backups");
+    OpenInLauncher(root);
+    for (int kept : {1, 3}) {
+        SCOPED_TRACE(kept);
+        for (const char* old : {"db/studio.ZPA", "db/studio.ZPB", "db/studio.ZPC", "db/studio.ZPD"})
+            fs::remove(root_ / old);
+        Db()->m_Parameters.SetInt(param::kPackedBackups, kept);
+        std::vector<std::string> made;
+        for (int backup = 0; backup < 4; ++backup) {
+            Prompt(Path("backups").c_str());
+            Answer({ui::IDOK});
+            ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+            made.push_back(Read("db/studio.ZPA"));
+        }
+        EXPECT_EQ(Exists("db/studio.ZPB"), kept == 3);
+        EXPECT_EQ(Exists("db/studio.ZPC"), kept == 3);
+        EXPECT_FALSE(Exists("db/studio.ZPD"));
+        if (kept == 3) {
+            EXPECT_TRUE(Read("db/studio.ZPB") == made[2]);
+            EXPECT_TRUE(Read("db/studio.ZPC") == made[1]);
+        }
+    }
 }
 
 TEST_F(BackupTest, PromptStartsAtTheLastPathAndASuccessSaysWhereTheBackupWent)
