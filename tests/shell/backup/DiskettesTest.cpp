@@ -20,6 +20,9 @@
 
 namespace fs = std::filesystem;
 
+// The restore rebuilds the set in the program's folder; the users file reaches the database also
+// when that folder is on another file system (/dev/shm), and both restored files are for their
+// owner and group only.
 TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 {
     const uint64_t capacity = 70000;
@@ -34,18 +37,40 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
     View().OnDatabaseClose();
     const std::string original = Read("db/studio.dbs");
 
-    fs::create_directories(root_ / "restored");
-    Hooks().messageBoxTexts.clear();
-    StartDisketteRestore(capacity);
-    Prompt(Path("restored").c_str());
-    Answer({ui::IDYES, ui::IDOK, ui::IDOK});
-    View().RestoreFromDiskette();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Copy registration file from diskette?", "Insert next  diskette.",
-                                                 "Insert next  diskette."}));
-    EXPECT_EQ(DatabaseOpen, 1);
-    EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
-    View().OnDatabaseClose();
-    EXPECT_EQ(Read("restored/studio.dbs"), original);
+    char pattern[] = "/dev/shm/dq_prog_XXXXXX";
+    const std::string elsewhere = mkdtemp(pattern) != nullptr ? pattern : "";
+    struct stat a{}, b{};
+    const bool otherDevice = !elsewhere.empty() && stat(elsewhere.c_str(), &a) == 0 &&
+                             stat(root_.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    for (const std::string& program : {ProgramFolder, elsewhere}) {
+        if (program.empty() || (program == elsewhere && !otherDevice)) continue;  // on one device: nothing new
+        SCOPED_TRACE(program);
+        ProgramFolder = program;
+        fs::remove_all(root_ / "restored");
+        fs::create_directories(root_ / "restored");
+        Hooks().messageBoxTexts.clear();
+        StartDisketteRestore(capacity);
+        Prompt(Path("restored").c_str());
+        Answer({ui::IDYES, ui::IDOK, ui::IDOK});
+        View().RestoreFromDiskette();
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Copy registration file from diskette?", "Insert next  diskette.",
+                                                     "Insert next  diskette."}));
+        EXPECT_EQ(DatabaseOpen, 1);
+        View().OnDatabaseClose();
+        EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
+        EXPECT_EQ(Read("restored/studio.dbs"), original);
+        for (const char* name : {"restored/studio.rgs", "restored/studio.dbs"}) {
+            const fs::perms p = fs::status(root_ / name).permissions();
+            EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << name;
+            EXPECT_NE(p & fs::perms::owner_write, fs::perms::none) << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "restored"), fs::directory_iterator()), 2)
+            << "scratch left";
+    }
+    if (!elsewhere.empty()) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 0) << "scratch left";
+        fs::remove_all(elsewhere);
+    }
 }
 
 TEST_F(BackupTest, ProgramBackupPutsTheInstallerAndAnExecutableProgramOnDiskettes)
@@ -270,48 +295,4 @@ TEST_F(BackupTest, NoDisketteIsSaidWithTheFolderOfTheDrive)
                            "The backup of studio was not written to the diskettes in drive A:; they were not "
                            "changed.\nThe backup on the hard disk, " + Path("db/studio.ZPA") + ", is whole."}));
     EXPECT_FALSE(Exists("d1"));
-}
-
-// A users file restored from diskettes reaches a database on another file system than the
-// program's folder; both restored files are for their owner and group only.
-TEST_F(BackupTest, UsersFileRestoredFromDisketteReachesAnotherFileSystem)
-{
-    char pattern[] = "/dev/shm/dq_prog_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm";
-    const std::string program = pattern;
-    struct stat a{}, b{};
-    if (stat(program.c_str(), &a) != 0 || stat(root_.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
-        fs::remove_all(program);
-        GTEST_SKIP() << "the program folder and the test's folder share one device";
-    }
-    const uint64_t capacity = 70000;
-    const std::string root = MakeDatabase(3, 50000);
-    OpenInLauncher(root);
-    StartDisketteBackup(capacity);
-    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
-    View().OnDatabaseClose();
-    const std::string original = Read("db/studio.dbs");
-
-    ProgramFolder = program;
-    fs::create_directories(root_ / "restored");
-    Hooks().messageBoxTexts.clear();
-    StartDisketteRestore(capacity);
-    Prompt(Path("restored").c_str());
-    Answer({ui::IDYES, ui::IDOK, ui::IDOK});
-    View().RestoreFromDiskette();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Copy registration file from diskette?", "Insert next  diskette.",
-                                                 "Insert next  diskette."}));
-    EXPECT_EQ(DatabaseOpen, 1);
-    View().OnDatabaseClose();
-    EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
-    EXPECT_EQ(Read("restored/studio.dbs"), original);
-    for (const char* name : {"restored/studio.rgs", "restored/studio.dbs"}) {
-        const fs::perms p = fs::status(root_ / name).permissions();
-        EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << name;
-        EXPECT_NE(p & fs::perms::owner_write, fs::perms::none) << name;
-    }
-    EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 0) << "scratch left";
-    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "restored"), fs::directory_iterator()), 2);
-    fs::remove_all(program);
 }
