@@ -215,7 +215,7 @@ int CMainView::BackupDatabaseWithResult()
                                  "hold no whole backup now; any backup that was on them before is gone.\nThe backup "
                                  "on the hard disk, %s, is whole.",
                                  name.c_str(), answer[0], ShownPath(zipBackup).c_str())
-                        : Format("The backup of %s was not written to the diskettes in drive %c:; they were not "
+                        : Format("The backup of %s was not written to the diskettes in drive %c: and they were not "
                                  "changed.\nThe backup on the hard disk, %s, is whole.",
                                  name.c_str(), answer[0], ShownPath(zipBackup).c_str()),
                     MB_OK);

@@ -300,7 +300,7 @@ TEST_F(BackupTest, DisketteIsClearedOnlyAfterAskingAndAFailedBackupStillNeedsOne
     ASSERT_EQ(Shown().size(), 2u);
     EXPECT_EQ(Shown()[0], "The diskette in drive A: holds these files:\nletter.txt\nDelete them to make room for "
                           "the backup?");
-    EXPECT_EQ(Shown()[1], "The backup of studio was not written to the diskettes in drive A:; they were not "
+    EXPECT_EQ(Shown()[1], "The backup of studio was not written to the diskettes in drive A: and they were not "
                           "changed.\nThe backup on the hard disk, " + root + ".ZPA, is whole.");
     EXPECT_EQ(Read("d1/letter.txt"), "keep me");
     EXPECT_TRUE(Db()->m_bDatabaseChanged);

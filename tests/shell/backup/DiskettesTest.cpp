@@ -247,7 +247,7 @@ TEST_F(BackupTest, AReusedSetThatIsNotCompletedSaysSo)
         bool firstChanged;
     };
     const Case cases[] = {
-        {"first diskette kept", {ui::IDNO}, "The backup of studio was not written to the diskettes in drive A:; they "
+        {"first diskette kept", {ui::IDNO}, "The backup of studio was not written to the diskettes in drive A: and they "
                                             "were not changed.", false},
         {"stopped after the first piece", {ui::IDYES, ui::IDOK, ui::IDNO, ui::IDNO},
          "The backup of studio to the diskettes in drive A: was not completed.\nThe diskettes hold no whole backup "
@@ -292,7 +292,7 @@ TEST_F(BackupTest, NoDisketteIsSaidWithTheFolderOfTheDrive)
     EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
     EXPECT_EQ(Shown(), (std::vector<std::string>{
                            "No diskette in drive A:\nDrive A: is the folder " + Path("d1") + ".\nTry again?",
-                           "The backup of studio was not written to the diskettes in drive A:; they were not "
+                           "The backup of studio was not written to the diskettes in drive A: and they were not "
                            "changed.\nThe backup on the hard disk, " + Path("db/studio.ZPA") + ", is whole."}));
     EXPECT_FALSE(Exists("d1"));
 }
