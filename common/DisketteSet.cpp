@@ -103,13 +103,6 @@ bool ContinuesSet(uint32_t piece, uint32_t total, uint32_t offset, uint32_t size
            uint64_t{offset} + size <= total;
 }
 
-// Whether the drive has a diskette in it: a mapped folder that is there.
-bool HasDiskette(char drive)
-{
-    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
-    return entry && !entry->folder.empty() && host::FolderExists(entry->folder);
-}
-
 bool SameFolder(const std::string& a, const std::string& b)
 {
     return !a.empty() && !b.empty() && host::FolderExists(a) && host::FolderExists(b) &&
@@ -145,6 +138,12 @@ bool PrepareDiskette(char drive)
                     MB_YESNO) != IDYES)
         return false;
     return ClearDiskette(drive) == 1;
+}
+
+bool HasDiskette(char drive)
+{
+    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
+    return entry && !entry->folder.empty() && host::FolderExists(entry->folder);
 }
 
 std::string NoDisketteText(char drive)

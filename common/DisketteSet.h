@@ -13,6 +13,8 @@
 // Bytes kept free on every diskette of a set.
 constexpr int64_t kDisketteReserve = 5000;
 
+// Whether the drive has a diskette in it: a mapped folder that is there.
+bool HasDiskette(char drive);
 // "No diskette in drive A:" with the folder that the drive letter stands for.
 std::string NoDisketteText(char drive);
 

@@ -426,6 +426,10 @@ void CMainView::RestoreFromDiskette()
     }
     const std::string drive = PromptForString("Drive for restore", 1, "A", 'U');
     if (drive.empty()) return;
+    if (!HasDiskette(drive[0])) {
+        GetResponse(NoDisketteText(drive[0]), MB_OK);
+        return;
+    }
     std::vector<std::string> names, dates;
     ListFilesWithDates(Format("%s:\\*.PKA", drive.c_str()), names, dates, 0);
     ListFilesWithDates(Format("%s:\\*.ZPA", drive.c_str()), names, dates, 0);

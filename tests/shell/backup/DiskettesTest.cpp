@@ -280,7 +280,8 @@ TEST_F(BackupTest, AReusedSetThatIsNotCompletedSaysSo)
     }
 }
 
-// A drive whose folder is not there has no diskette in it, and the message names the folder.
+// A drive whose folder is not there has no diskette in it, for a backup and for a restore, and
+// the message names the folder.
 TEST_F(BackupTest, NoDisketteIsSaidWithTheFolderOfTheDrive)
 {
     const std::string root = MakeDatabase(3, 500);
@@ -295,4 +296,11 @@ TEST_F(BackupTest, NoDisketteIsSaidWithTheFolderOfTheDrive)
                            "The backup of studio was not written to the diskettes in drive A: and they were not "
                            "changed.\nThe backup on the hard disk, " + Path("db/studio.ZPA") + ", is whole."}));
     EXPECT_FALSE(Exists("d1"));
+
+    View().OnDatabaseClose();
+    Hooks().messageBoxTexts.clear();
+    Prompt("A");
+    Answer({ui::IDOK});
+    View().RestoreFromDiskette();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"No diskette in drive A:\nDrive A: is the folder " + Path("d1") + "."});
 }
