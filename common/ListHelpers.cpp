@@ -223,12 +223,17 @@ bool PutInNewGeneration(const std::string& databaseName, char kind, int count, c
     }
     for (int k = count - 1; failedFrom.empty() && k >= 1; --k) {
         if (!host::FileExists(names[k])) continue;
-        if (host::RenameFile(names[k], names[k + 1]))
+        if (host::RenameFile(names[k], names[k + 1])) {
             moved.emplace_back(names[k], names[k + 1]);
-        else
-            failedFrom = names[k], failedTo = names[k + 1];
+        } else {
+            failedFrom = names[k];
+            failedTo = names[k + 1];
+        }
     }
-    if (failedFrom.empty() && !host::ReplaceFile(fresh, names[1])) failedFrom = fresh, failedTo = names[1];
+    if (failedFrom.empty() && !host::ReplaceFile(fresh, names[1])) {
+        failedFrom = fresh;
+        failedTo = names[1];
+    }
     if (failedFrom.empty()) {
         if (!setAside.empty()) host::DeleteFile(setAside);
         if (keptAs != nullptr) *keptAs = names[1];
