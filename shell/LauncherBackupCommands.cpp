@@ -244,7 +244,10 @@ void CMainView::CreateArchive()
     const std::string copy = MakeScratchBeside(root + ".dbm");
     CLauncherRefreshHold hold("CMainView::CreateArchive");
     bool ok = !copy.empty() && m_pDB->SnapshotDatabaseFile(copy);
-    if (ok) ok = PackFile(copy, pak, "") == 0;
+    // Packed under a name of its own: copies that share the current folder may archive at once.
+    const std::string packed = ok ? MakeScratchBeside("TempFile.$$$") : std::string();
+    if (ok) ok = !packed.empty() && PackFile(copy, pak, packed) == 0;
+    if (!packed.empty()) host::DeleteFile(packed);
     if (!copy.empty()) host::DeleteFile(copy);
     if (!ok) return;
     if (host::FileExists(usersFile)) CopyFileWithRetry(usersFile, rgs, 0, 0);

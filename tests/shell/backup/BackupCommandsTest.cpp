@@ -251,6 +251,9 @@ TEST_F(BackupTest, ArchiveIsMadeAndRecalledAsADatabaseOfItsOwn)
     EXPECT_EQ(Shown(), std::vector<std::string>{
                            "Archive files arc_studio_07_03_2006.pak, arc_studio_07_03_2006.rgs created"});
     EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), "users of db/studio");
+    for (const char* folder : {"prog", "db"})
+        for (const auto& entry : fs::directory_iterator(root_ / folder))
+            EXPECT_EQ(entry.path().filename().string().find('$'), std::string::npos) << "scratch left: " << entry.path();
     View().OnDatabaseClose();
     const std::string original = Read("db/studio.dbs");
 
