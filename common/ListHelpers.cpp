@@ -173,10 +173,12 @@ namespace {
 // range the database itself locks.
 constexpr uint64_t kGenerationLockOffset = uint64_t{1} << 34;
 
-// Waits a few seconds for the generations' lock; false when another desk keeps it.
+// Waits a few seconds for the generations' lock; false when another desk keeps it. A database
+// file this desk cannot open for writing (missing, or read only) gives no lock: the generations
+// are then changed without one.
 bool LockGenerations(const std::string& databaseFile, host::File& file)
 {
-    if (!file.OpenExisting(databaseFile)) return !host::FileExists(databaseFile);
+    if (!file.OpenExisting(databaseFile)) return true;
     uint32_t pause = 1;
     for (int attempt = 0; attempt < 120; ++attempt) {
         if (file.Lock(kGenerationLockOffset, 1)) return true;
