@@ -194,7 +194,7 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs, const std::function<void(const std::string&)>& whilePlaced)
 {
-    if (keptAs != nullptr) *keptAs = fresh;
+    if (keptAs != nullptr) keptAs->clear();
     if (GetBackupExtension(kind, 0).empty()) return false;
     count = std::max(1, std::min(count, 26));
     host::File turn;

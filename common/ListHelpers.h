@@ -205,8 +205,9 @@ bool RotateGenerations(const std::string& databaseName, char kind, int count);
 // the database file); one that cannot have its turn is told and changes nothing. On a failure
 // every generation is back under its own name, the user is told, and the new backup is kept under
 // the first free letter past `count` (listed with the other backups) or else under its own name;
-// `keptAs` (when given) receives that name. True when the new backup is generation A; `whilePlaced`
-// (when given) then runs with its name before the next desk has its turn.
+// `keptAs` (when given) receives that name, or stays empty when the new backup was not taken (it is
+// then the caller's to delete). True when the new backup is generation A; `whilePlaced` (when
+// given) then runs with its name before the next desk has its turn.
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs = nullptr,
                         const std::function<void(const std::string&)>& whilePlaced = {});

@@ -149,8 +149,9 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
     const std::string fresh = MakeScratchBeside(root + ".BK$");
     bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh);
     // Every older generation stays until the new copy is in place.
-    if (ok) ok = PutInNewGeneration(root, 'B', Ui().GetBackupGenerations(), fresh);
-    else if (!fresh.empty()) host::DeleteFile(fresh);
+    std::string kept;
+    if (ok) ok = PutInNewGeneration(root, 'B', Ui().GetBackupGenerations(), fresh, &kept);
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     CloseWaitBox(box);
     if (!ok) return backupName;
     m_bDataChangedForTimer = false;

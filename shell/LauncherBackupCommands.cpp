@@ -203,12 +203,12 @@ int CMainView::BackupDatabaseWithResult()
         if (delivered && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
             delivered = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
     };
+    std::string kept;
     if (ok) {
         const int generations = m_pDB ? std::max(1, m_pDB->m_Parameters.GetInt(param::kPackedBackups)) : 1;
-        ok = PutInNewGeneration(root, 'Z', generations, fresh, nullptr, deliver);
-    } else if (!fresh.empty()) {
-        host::DeleteFile(fresh);
+        ok = PutInNewGeneration(root, 'Z', generations, fresh, &kept, deliver);
     }
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     if (ok && disketteMode && !delivered)
         GetResponse(diskettesChanged
                         ? Format("The backup of %s to the diskettes in drive %c: was not completed.\nThe diskettes "

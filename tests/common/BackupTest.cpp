@@ -306,6 +306,32 @@ TEST_F(BackupTest, NewGenerationWithARenameRefusedLosesNoBackup)
     }
 }
 
+// While another desk has its turn at the generations, a new backup waits, then is refused with a
+// message, and nothing changes; once the turn is free it goes in.
+TEST_F(BackupTest, NewGenerationWaitsForTheOtherDesksTurn)
+{
+    const std::string db = Prog("studio");
+    Write("studio.dbs", "database");
+    Write("studio.ZPA", "monday");
+    Write("studio.new", "tuesday");
+    host::File otherDesk;
+    ASSERT_TRUE(otherDesk.OpenExisting(db + ".dbs"));
+    ASSERT_TRUE(otherDesk.Lock(uint64_t{1} << 34, 1));
+    Answer({ui::IDOK});
+    std::string kept = "not told";
+    EXPECT_FALSE(PutInNewGeneration(db, 'Z', 3, Prog("studio.new"), &kept));
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"The backups of " + db + " are being changed at another computer.\n"
+                                                "The new backup was not saved; please try again."});
+    EXPECT_EQ(Read("studio.ZPA"), "monday");
+    EXPECT_EQ(Read("studio.new"), "tuesday");
+    EXPECT_FALSE(Exists("studio.ZPB"));
+    otherDesk.Close();
+    EXPECT_TRUE(PutInNewGeneration(db, 'Z', 3, Prog("studio.new")));
+    EXPECT_EQ(Read("studio.ZPA"), "tuesday");
+    EXPECT_EQ(Read("studio.ZPB"), "monday");
+}
+
 // The count of generations kept is the one given: three backups with three kept keep all three;
 // with one kept, each replaces the last.
 TEST_F(BackupTest, NewGenerationsKeepTheCountGiven)
