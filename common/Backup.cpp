@@ -48,9 +48,11 @@ struct ZipMember {
 
 int WriteZipArchive(const std::string& archive, const std::vector<ZipMember>& members)
 {
-    const std::string temporary = archive + ".$$$";
-    HZIP handle = CreateZipFile(temporary, nullptr);
+    // A name of its own: two calls on one archive never write into one file.
+    const std::string temporary = MakeScratchBeside(archive + ".$$$");
+    HZIP handle = temporary.empty() ? nullptr : CreateZipFile(temporary, nullptr);
     if (handle == nullptr) {
+        if (!temporary.empty()) host::DeleteFile(temporary);
         GetResponse("Error in creating ZIP file.", MB_OK);
         return 1;
     }
@@ -321,17 +323,16 @@ int UnpackFile(const std::string& packed, const std::string& output)
     }
     host::WaitCursor wait;
     // The output is built beside its place and put there only when complete.
-    const std::string scratch = output + ".$$$";
     int outcome = 0;
     host::File in, out;
     if (!in.OpenReadOnly(packed)) {
         GetResponse("Can't open file to unpack", MB_OK);
         outcome = 6;
-    } else if (!out.Open(scratch, host::File::Access::ReadWrite,
-                         host::File::Disposition::CreateAlways)) {
+    } else if (!out.CreateUnique(output + ".$$$", kStudioFileMode)) {
         GetResponse("Can't open output file", MB_OK);
         outcome = 7;
     } else {
+        const std::string scratch = out.Path();
         PackTransfer transfer;
         transfer.input = &in;
         transfer.output = &out;

@@ -118,6 +118,8 @@ bool PrepareDiskette(char drive)
         GetResponse(Format("Drive %c: is not a removable drive. Nothing was deleted.", drive), MB_OK);
         return false;
     }
+    while (!HasDiskette(drive))
+        if (GetResponse(NoDisketteText(drive) + "\nTry again?", MB_YESNO) != IDYES) return false;
     if (SameFolder(entry->folder, ProgramFolder) || SameFolder(entry->folder, DatabaseFolder)) {
         GetResponse(Format("Drive %c: holds the program or the database. Nothing was deleted.", drive),
                     MB_OK);
@@ -136,6 +138,19 @@ bool PrepareDiskette(char drive)
                     MB_YESNO) != IDYES)
         return false;
     return ClearDiskette(drive) == 1;
+}
+
+bool HasDiskette(char drive)
+{
+    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
+    return entry && !entry->folder.empty() && host::FolderExists(entry->folder);
+}
+
+std::string NoDisketteText(char drive)
+{
+    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
+    const std::string folder = entry && !entry->folder.empty() ? entry->folder : std::string("(none)");
+    return Format("No diskette in drive %c:\nDrive %c: is the folder %s.", drive, drive, folder.c_str());
 }
 
 std::string GetRecombineInfoPath(char drive)
@@ -267,12 +282,19 @@ int FileCopyToFloppies(const std::string& source, const std::string& destination
     for (;;) {
         Trace(Format("FileCopyToFloppies %s to %s, offset %u, size %u\n", source.c_str(),
                      destination.c_str(), offset, total));
+        if (!HasDiskette(drive)) {
+            if (GetResponse(NoDisketteText(drive) + "\nTry again?", MB_YESNO) == IDYES)
+                continue;
+            return 1;
+        }
         if (offset > 0) {
             uint32_t held = 0;
             if (HoldsEarlierPiece(drive, destination, data, piece, held)) {
-                GetResponse(Format("This diskette holds part %u of the file being copied.\n"
-                                   "Insert next diskette", held + 1),
-                            MB_OK);
+                if (GetResponse(Format("This diskette holds part %u of the file being copied.\n"
+                                       "Insert next diskette",
+                                       held + 1),
+                                MB_OKCANCEL) != IDOK)
+                    return 1;
                 continue;
             }
             // A later diskette is emptied only when the user agrees, as the first one is;
@@ -340,8 +362,8 @@ int RecombineDisketteSet(const std::string& source, const std::string& destinati
     }
     // The pieces go one by one into a file beside the destination, which takes its place once
     // the last piece is in: memory holds one block, whatever total an info line names.
-    const std::string scratch = destination + ".$$$";
     host::File out;
+    std::string scratch;
     bool opened = false;
     std::vector<char> block(kRecombineBlock);
     for (;;) {
@@ -350,8 +372,8 @@ int RecombineDisketteSet(const std::string& source, const std::string& destinati
         // A piece must be exactly as long as its info says, and read whole.
         const bool readable = in.OpenReadOnly(source) && in.Size() == static_cast<int64_t>(size);
         if (readable && !opened) {
-            opened = out.Open(scratch, host::File::Access::ReadWrite,
-                              host::File::Disposition::CreateAlways);
+            opened = out.CreateUnique(destination + ".$$$", kStudioFileMode);
+            scratch = out.Path();
             if (!opened) {
                 GetResponse(Format("Can't write file %s", ShownPath(destination).c_str()), MB_OK);
                 return 1;

@@ -13,6 +13,11 @@
 // Bytes kept free on every diskette of a set.
 constexpr int64_t kDisketteReserve = 5000;
 
+// Whether the drive has a diskette in it: a mapped folder that is there.
+bool HasDiskette(char drive);
+// "No diskette in drive A:" with the folder that the drive letter stands for.
+std::string NoDisketteText(char drive);
+
 // "<drive>:RecombineInfo.dat", in the drive's current folder.
 std::string GetRecombineInfoPath(char drive);
 
@@ -20,8 +25,8 @@ std::string GetRecombineInfoPath(char drive);
 // CopyFileWithRetry's), otherwise in pieces over as many diskettes as it takes, asking for each
 // next one. `emptyFirst` 1 empties the first diskette before writing; `emptyFurther` 1 offers to
 // empty every later one (PrepareDiskette: its files are listed and deleted only when the user
-// agrees). A diskette that holds a piece already written for this set is never emptied. 0 done,
-// 1 given up or failed (the user has been told).
+// agrees). A diskette that holds a piece already written for this set is never emptied; a drive
+// without a diskette is said so. 0 done, 1 given up or failed (the user has been told).
 int FileCopyToFloppies(const std::string& source, const std::string& destination, int ask,
                        int emptyFirst, int emptyFurther);
 // Copies a file back from the diskette drive its source names: a plain copy when the diskette

@@ -1,5 +1,7 @@
 #include "common/FileCopy.h"
 
+#include <algorithm>
+
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
@@ -91,4 +93,33 @@ int CopyFileWithRetry(const std::string& source, const std::string& destination,
     if (pause == 1 && outcome == kCopyDone)
         host::Clock::Sleep(kPauseAfterCopyMs);
     return outcome;
+}
+
+std::string MakeScratchBeside(const std::string& target)
+{
+    host::File file;
+    if (!file.CreateUnique(target, kStudioFileMode)) return std::string();
+    file.Close();
+    return file.Path();
+}
+
+ChangeLock LockForChange(const std::string& path, host::File& file)
+{
+    // The lock lies past every entry, so that readers, who take none, are never refused.
+    constexpr uint64_t kLockOffset = uint64_t{1} << 32;
+    constexpr int kAttempts = 120;
+    uint32_t pause = 1;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!file.IsOpen() && !file.OpenExisting(path)) return ChangeLock::Unreadable;
+        if (file.Lock(kLockOffset, 1)) {
+            // A desk that saved meanwhile put a new file in place: the lock must be on that one.
+            if (host::IdentityOf(path) == file.Identity()) return ChangeLock::Held;
+            file.Close();
+            continue;
+        }
+        host::Clock::Sleep(pause);
+        pause = std::min<uint32_t>(pause * 2, 50);
+    }
+    file.Close();
+    return ChangeLock::Busy;
 }

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace host {
+class File;
+}
+
 // Outcomes of CopyFileWithRetry.
 constexpr int kCopyDone = 0;
 constexpr int kCopyNotOverwritten = 1;  // the user refused to overwrite
@@ -17,3 +21,18 @@ constexpr int kCopyFailed = 3;          // source missing, not found, or another
 // returns after 4 seconds.
 int CopyFileWithRetry(const std::string& source, const std::string& destination, int ask,
                       int pause);
+
+// Owner and group may read and write a file of the studio's data; nobody else.
+constexpr unsigned kStudioFileMode = 0660;
+
+// Makes an empty file beside `target` under a name no other file has ("<target>.XXXXXX"), with
+// the studio's file mode, and gives that name; empty when it cannot be made. Scratch files of
+// two desks working on one target are thereby never the same file.
+std::string MakeScratchBeside(const std::string& target);
+
+// A file that desks rewrite whole (a list of users or computers) is changed by one desk at a time:
+// each writer opens it and holds a lock past its contents (readers take none) until its new file
+// is in place. Held: `file` holds the lock on the file now at `path`; Busy: another desk kept it
+// for some seconds; Unreadable: the file cannot be opened.
+enum class ChangeLock { Held, Unreadable, Busy };
+ChangeLock LockForChange(const std::string& path, host::File& file);

@@ -1,10 +1,13 @@
 #include "common/ListHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/Backup.h"
+#include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Directory.h"
 #include "platform/host/File.h"
@@ -162,4 +165,95 @@ bool RotateGenerations(const std::string& databaseName, char kind, int count) {
         }
     }
     return true;
+}
+
+namespace {
+
+// The byte of the database file whose lock gives a desk its turn at the generations: past every
+// range the database itself locks.
+constexpr uint64_t kGenerationLockOffset = uint64_t{1} << 34;
+
+// Waits a few seconds for the generations' lock; false when another desk keeps it. A database
+// file this desk cannot open for writing (missing, or read only) gives no lock: the generations
+// are then changed without one.
+bool LockGenerations(const std::string& databaseFile, host::File& file)
+{
+    if (!file.OpenExisting(databaseFile)) return true;
+    uint32_t pause = 1;
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        if (file.Lock(kGenerationLockOffset, 1)) return true;
+        host::Clock::Sleep(pause);
+        pause = std::min<uint32_t>(pause * 2, 50);
+    }
+    file.Close();
+    return false;
+}
+
+}  // namespace
+
+bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
+                        std::string* keptAs, const std::function<void(const std::string&)>& whilePlaced)
+{
+    if (keptAs != nullptr) keptAs->clear();
+    if (GetBackupExtension(kind, 0).empty()) return false;
+    count = std::max(1, std::min(count, 26));
+    host::File turn;
+    if (!LockGenerations(databaseName + ".dbs", turn)) {
+        GetResponse(Format("The backups of %s are being changed at another computer.\nThe new backup was not "
+                           "saved; please try again.",
+                           ShownPath(databaseName).c_str()),
+                    MB_OK);
+        return false;
+    }
+    std::vector<std::string> names;
+    GetGenerationNames(databaseName, kind, count, names);
+    // Every step made, to be undone in reverse: {from, to}.
+    std::vector<std::pair<std::string, std::string>> moved;
+    std::string failedFrom, failedTo;
+    // The oldest is only set aside: it goes once the new one is in place.
+    std::string setAside;
+    if (count > 1 && host::FileExists(names[count])) {
+        setAside = MakeScratchBeside(names[count]);
+        if (!setAside.empty() && host::ReplaceFile(names[count], setAside)) {
+            moved.emplace_back(names[count], setAside);
+        } else {
+            failedFrom = names[count];
+            failedTo = setAside.empty() ? names[count] : setAside;
+            if (!setAside.empty()) host::DeleteFile(setAside);
+            setAside.clear();
+        }
+    }
+    for (int k = count - 1; failedFrom.empty() && k >= 1; --k) {
+        if (!host::FileExists(names[k])) continue;
+        if (host::RenameFile(names[k], names[k + 1])) {
+            moved.emplace_back(names[k], names[k + 1]);
+        } else {
+            failedFrom = names[k];
+            failedTo = names[k + 1];
+        }
+    }
+    if (failedFrom.empty() && !host::ReplaceFile(fresh, names[1])) {
+        failedFrom = fresh;
+        failedTo = names[1];
+    }
+    if (failedFrom.empty()) {
+        if (!setAside.empty()) host::DeleteFile(setAside);
+        if (keptAs != nullptr) *keptAs = names[1];
+        if (whilePlaced) whilePlaced(names[1]);
+        return true;
+    }
+    for (auto step = moved.rbegin(); step != moved.rend(); ++step) host::RenameFile(step->second, step->first);
+    std::string kept = fresh;
+    for (int generation = count; generation < 26; ++generation) {
+        const std::string name = databaseName + GetBackupExtension(kind, generation);
+        if (host::FileExists(name)) continue;
+        if (host::RenameFile(fresh, name)) kept = name;
+        break;
+    }
+    if (keptAs != nullptr) *keptAs = kept;
+    GetResponse(Format("Backup file %s could not be renamed to %s.\nEvery earlier backup was kept, and the new "
+                       "backup was saved as %s.",
+                       ShownPath(failedFrom).c_str(), ShownPath(failedTo).c_str(), ShownPath(kept).c_str()),
+                MB_OK);
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,3 +199,15 @@ void GetGenerationNames(const std::string& databaseName, char kind, int count,
 // every other one moves one letter up. A generation that cannot be moved is kept, the user is
 // told, and the rotation stops there (false): generation A is then still taken.
 bool RotateGenerations(const std::string& databaseName, char kind, int count);
+// Puts `fresh` (a complete new backup written beside the database) in place as generation A,
+// keeping `count` generations: every older one moves one letter up, and the one beyond `count`
+// goes only once the new one is in place. Desks doing this for one database take turns (a lock on
+// the database file); one that cannot have its turn is told and changes nothing. On a failure
+// every generation is back under its own name, the user is told, and the new backup is kept under
+// the first free letter past `count` (listed with the other backups) or else under its own name;
+// `keptAs` (when given) receives that name, or stays empty when the new backup was not taken (it is
+// then the caller's to delete). True when the new backup is generation A; `whilePlaced` (when
+// given) then runs with its name before the next desk has its turn.
+bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
+                        std::string* keptAs = nullptr,
+                        const std::function<void(const std::string&)>& whilePlaced = {});

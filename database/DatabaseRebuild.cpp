@@ -28,8 +28,6 @@ namespace {
 // Bytes moved per step of a snapshot.
 constexpr uint32_t kSnapshotChunk = 65536;
 
-// "<file>.$$$" beside the file it will replace.
-std::string TemporaryBeside(const std::string& file) { return file + ".$$$"; }
 
 void PutDword(uint8_t* p, uint32_t v)
 {
@@ -91,9 +89,11 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
         }
         lockedHere = true;
     }
-    const std::string temporary = TemporaryBeside(target);
+    // A name of its own beside the target: two desks' snapshots never share a file.
     host::File out;
-    bool ok = out.Open(temporary, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways);
+    const bool created = out.CreateUnique(target + ".$$$", kStudioFileMode);
+    const std::string temporary = out.Path();
+    bool ok = created;
     const uint32_t size = GetFileSize(m_File);
     if (size == 0xFFFFFFFF) ok = false;
     std::vector<uint8_t> buffer(kSnapshotChunk);
@@ -118,7 +118,7 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
     if (lockedHere) UnlockDatabase();
     if (ok) ok = host::ReplaceFile(temporary, target);
     if (!ok) {
-        host::DeleteFile(temporary);
+        if (created) host::DeleteFile(temporary);
         GetResponse(Format("Error in copying database file %s to %s.", m_sFileName.c_str(), target.c_str()),
                     MB_OK);
         return false;
@@ -146,15 +146,12 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
     const std::string target = root + GetBackupExtension('B', 0);
     CDialogWaitBox* box = ShowWaitBox("Saving backup file to hard disk.", false, 0);
     // The new copy is complete before the generations move, so a failed copy costs no backup.
-    const std::string fresh = root + ".BK$";
-    bool ok = SnapshotDatabaseFile(fresh);
-    // A generation that could not move keeps its name: the new copy does not go over it.
-    if (ok) ok = RotateGenerations(root, 'B', std::max(1, Ui().GetBackupGenerations()));
-    if (ok) {
-        ok = host::ReplaceFile(fresh, target);
-        if (!ok) GetResponse(Format("Error in saving backup file %s.", target.c_str()), MB_OK);
-    }
-    host::DeleteFile(fresh);
+    const std::string fresh = MakeScratchBeside(root + ".BK$");
+    bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh);
+    // Every older generation stays until the new copy is in place.
+    std::string kept;
+    if (ok) ok = PutInNewGeneration(root, 'B', Ui().GetBackupGenerations(), fresh, &kept);
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     CloseWaitBox(box);
     if (!ok) return backupName;
     m_bDataChangedForTimer = false;
@@ -257,9 +254,10 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     // The rebuilt file: the old file header's version and title, closed, no lock stamps; then
     // every record read, one block each, linked in order.
     const std::string fileName = m_sFileName;
-    const std::string temporary = TemporaryBeside(fileName);
     host::File out;
-    bool ok = out.Open(temporary, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways);
+    const bool created = out.CreateUnique(fileName + ".$$$", kStudioFileMode);
+    const std::string temporary = out.Path();
+    bool ok = created;
     uint8_t head[LOC_START_TABLES] = {};
     ReadFileBlockNoLock(m_File, 0, head, DB_NAME_LOC + DB_NAME_LEN);
     PutDword(&head[DB_VERSION_LOC], DB_FORMAT_CURRENT);
@@ -292,7 +290,7 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         OpenRawFile(fileName);
     }
     if (!ok) {
-        host::DeleteFile(temporary);
+        if (created) host::DeleteFile(temporary);
         GetResponse(Format("Error in writing the rebuilt database file %s.\nThe file was not changed.",
                            fileName.c_str()),
                     MB_OK);

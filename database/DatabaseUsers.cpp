@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/Diagnostic.h"
+#include "common/FileCopy.h"
 #include "database/LanServer.h"
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
@@ -140,22 +141,11 @@ bool CDatabase::SaveRegistration(const std::string& databaseName, const std::vec
 
 CDatabase::UsersFileLock CDatabase::LockUsersFile(const std::string& fileName, host::File& file)
 {
-    // The lock lies past every entry, so that readers, who take none, are never refused.
-    constexpr uint64_t kLockOffset = uint64_t{1} << 32;
-    constexpr int kAttempts = 120;
-    uint32_t pause = 1;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!file.IsOpen() && !file.OpenExisting(fileName)) return UsersFileLock::Unreadable;
-        if (file.Lock(kLockOffset, 1)) {
-            // A desk that saved meanwhile put a new file in place: the lock must be on that one.
-            if (host::IdentityOf(fileName) == file.Identity()) return UsersFileLock::Held;
-            file.Close();
-            continue;
-        }
-        host::Clock::Sleep(pause);
-        pause = std::min<uint32_t>(pause * 2, 50);
+    switch (LockForChange(fileName, file)) {
+    case ChangeLock::Held: return UsersFileLock::Held;
+    case ChangeLock::Unreadable: return UsersFileLock::Unreadable;
+    case ChangeLock::Busy: break;
     }
-    file.Close();
     return UsersFileLock::Busy;
 }
 

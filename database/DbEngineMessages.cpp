@@ -236,16 +236,18 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     // Desks share a file only through its byte-range locks: a mount that keeps them on this
     // computer would let every desk believe it is alone.
     const host::MountOptions mount = host::MountOptions::Of(path);
-    const std::string localLocks = mount.LocalLockOption();
-    if (!localLocks.empty()) {
+    if (mount.LocksStayLocal()) {
+        // The option that keeps them, when one does; a user-space share keeps them by its type.
+        const std::string localLocks = mount.LocalLockOption();
+        const std::string how = localLocks.empty() ? std::string() : Format(" with \"%s\"", localLocks.c_str());
         if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("CDbEngine::InitializeLan %s mount %s with %s: locks stay local\n",
-                                  mount.Type().c_str(), mount.Source().c_str(), localLocks.c_str());
+            WriteDiagnosticFormat("CDbEngine::InitializeLan %s mount %s%s: locks stay local\n",
+                                  mount.Type().c_str(), mount.Source().c_str(), how.c_str());
         GetResponse(Format("The database %s lies on a network drive whose file locks stay on this computer "
-                           "(%s mount of %s with \"%s\").\nDesks sharing it could change the same records at "
+                           "(%s mount of %s%s).\nDesks sharing it could change the same records at "
                            "once, so it cannot be opened there.\nMount the drive with file locking, or move "
                            "the database to a drive that has it.",
-                           path.c_str(), mount.Type().c_str(), mount.Source().c_str(), localLocks.c_str()),
+                           path.c_str(), mount.Type().c_str(), mount.Source().c_str(), how.c_str()),
                     MB_OK);
         return false;
     }

@@ -313,9 +313,23 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
         return;
     }
     std::lock_guard<std::mutex> lock(m_connectionMutex);
-    const size_t fromPeer = static_cast<size_t>(
-        std::count_if(m_aConnections.begin(), m_aConnections.end(),
-                      [&](const std::unique_ptr<Connection>& c) { return c->nPeerAddress == peerAddress; }));
+    const auto fromPeerOpen = [&](const std::unique_ptr<Connection>& c) {
+        return c->nPeerAddress == peerAddress && !c->bClosing;
+    };
+    size_t fromPeer = static_cast<size_t>(std::count_if(m_aConnections.begin(), m_aConnections.end(), fromPeerOpen));
+    // A computer that went away without closing its connections (power or network lost) comes
+    // back on a new one: at its cap its oldest connection gives way. Its receiver ends and
+    // removes it.
+    if (!m_bStopping.load() && fromPeer >= kMaxConnectionsPerComputer) {
+        const auto oldest = std::find_if(m_aConnections.begin(), m_aConnections.end(), fromPeerOpen);
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("**sockfcn_ServerThread %s at its cap of %u connections: its oldest closed, at %s\n",
+                            host::AddressText(peerAddress).c_str(), static_cast<unsigned>(fromPeer),
+                            GetTimerText().c_str()));
+        (*oldest)->bClosing = true;
+        host::ShutdownSocket((*oldest)->nSocket);
+        --fromPeer;
+    }
     if (m_bStopping.load() || fromPeer >= kMaxConnectionsPerComputer || m_aConnections.size() >= kMaxConnections) {
         if (DiagnosticLevel > 0 && !m_bStopping.load())
             TraceMsg(Format("**sockfcn_ServerThread refused %s: %u connections from it, %u in all, at %s\n",

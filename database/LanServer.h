@@ -8,9 +8,9 @@
 //
 // Only the computers of the list are heard: a connection is accepted only from an address of a
 // listed computer, and a line is taken only when its sender (the text before its first ":") is
-// a listed computer at that address. Connections are capped per computer and in total, and
-// every connect and send has a timeout, so neither a flood nor a computer that stops answering
-// can stop a desk.
+// a listed computer at that address. Connections are capped per computer (a new one from a
+// computer at its cap closes that computer's oldest) and in total, and every connect and send
+// has a timeout, so neither a flood nor a computer that stops answering can stop a desk.
 //
 // Threads: the computer list is guarded by one mutex (receivers change it on log messages while
 // the main thread sends on it); the incoming-message list guards itself. A receiver closes its
@@ -145,6 +145,7 @@ private:
     struct Connection {
         int nSocket = -1;
         uint32_t nPeerAddress = 0;
+        bool bClosing = false;  // shut down to make room; its receiver is ending (m_connectionMutex)
         CListeningThreadMemoryBuffer buffer;
     };
     // A computer of the list file and its address (network byte order; 0 when it has none).

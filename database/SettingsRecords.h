@@ -82,7 +82,7 @@ constexpr uint32_t kLogoPercent = 516;      // float32
 constexpr uint32_t kLastExportTime1 = 520;  // 3 x float64 (DATE)
 constexpr uint32_t kLastExportTime2 = 528;
 constexpr uint32_t kLastExportTime3 = 536;
-constexpr uint32_t kZipBackups = 544;       // int32
+// 544-547: unused; older files may hold a zero there.
 constexpr uint32_t kMailListSort = 548;     // int32
 constexpr uint32_t kCheckInBackground = 552;  // uint32 COLORREF, sign-in dialog background
 

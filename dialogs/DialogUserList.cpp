@@ -1,6 +1,7 @@
 #include "dialogs/DialogUserList.h"
 
 #include "widgets/ControlHelpers.h"
+#include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
 #include "database/Database.h"
@@ -150,8 +151,34 @@ void CDialogUserList::OnEditComputerList()
     const std::string& path = m_pDatabase->m_sComputerListFile;
     std::vector<std::string> lines;
     if (host::FileExists(path)) ReadLinesFromFile(path, lines);
+    const std::vector<std::string> before = lines;
     CDialogTextEntry entry(lines, this);
     if (entry.DoModal() != ui::IDOK) return;
+    // Changed by one desk at a time, from the list as it is now: a list that another desk changed
+    // while this one edited it is not overwritten.
+    host::File locked;
+    if (host::FileExists(path)) {
+        switch (LockForChange(path, locked)) {
+        case ChangeLock::Held: break;
+        case ChangeLock::Unreadable:
+            GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
+            return;
+        case ChangeLock::Busy:
+            GetResponse(Format("The computer list %s is being changed at another computer. Please try again.",
+                               path.c_str()),
+                        MB_OK);
+            return;
+        }
+    }
+    std::vector<std::string> now;
+    if (host::FileExists(path)) ReadLinesFromFile(path, now);
+    if (now != before) {
+        GetResponse(Format("The computer list %s was changed at another computer while it was edited here.\n"
+                           "Your changes were not saved; please edit the list again.",
+                           path.c_str()),
+                    MB_OK);
+        return;
+    }
     // Written whole under a name of its own and put in place: a failed save keeps the old list.
     host::File file;
     const bool created = file.CreateUnique(path, kComputerListMode);

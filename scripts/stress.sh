@@ -14,9 +14,9 @@ if ! [[ "$rounds" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-# The tests that start several processes: running copies talking over loopback, and copies
-# killed in the middle of their work.
-stressed='^(LanMultiCopyTest|RoadMultiCopyTest|GridCopiesTest|DialogCopiesTest|SheetCopiesTest|TokenCopiesTest|SignInCopiesTest|SaleCopiesTest|SaveRoadCopiesTest|ImportCopiesTest|Holders/RecordHoldersTest|LauncherRoadTest|DbSharedFileTest|FileLockTest|SingleInstance)\.'
+# The tests that start several processes: running copies talking over loopback, copies killed
+# in the middle of their work, and desks backing up one studio at once.
+stressed='^((LanMultiCopyTest|RoadMultiCopyTest|GridCopiesTest|DialogCopiesTest|SheetCopiesTest|TokenCopiesTest|SignInCopiesTest|SaleCopiesTest|SaveRoadCopiesTest|ImportCopiesTest|Holders/RecordHoldersTest|LauncherRoadTest|DbSharedFileTest|FileLockTest|SingleInstance)\.|BackupTest\.TwoDesksBackingUpOneStudioAtOnce$)'
 
 if [[ -f "$build/CMakeCache.txt" ]]; then
     cmake --build "$build" -j"$(nproc)" >/dev/null || { echo "build failed" >&2; exit 2; }

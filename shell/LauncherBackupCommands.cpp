@@ -1,7 +1,8 @@
 // The launcher's backup, archive and restore commands, and the new-database command.
 //
 // Every backup packs a snapshot of the database file read under the database lock, so another
-// desk's save is never caught half way; a new generation is complete before the older ones move.
+// desk's save is never caught half way; a new generation is complete before the older ones move,
+// and its scratch files have names of their own.
 // Every restore writes beside its target and renames over it, refuses while another copy has the
 // target open, and asks before it overwrites a database.
 
@@ -154,52 +155,71 @@ int CMainView::BackupDatabaseWithResult()
         return 0;
     }
 
-    // The copy that is packed: in the program folder when the database is on another drive
-    // (kept there), else beside the database (removed afterwards).
+    // The copy that is packed: kept in the program folder when the database is on another drive.
+    // Every scratch file has a name of its own beside its target, so that desks backing up one
+    // database at once never write into one file.
     const bool otherDrive = !ProgramFolder.empty() &&
                             std::toupper(static_cast<unsigned char>(ProgramFolder[0])) !=
                                 std::toupper(static_cast<unsigned char>(root[0]));
-    const std::string copy = otherDrive ? Format("%s\\%s.dbm", ProgramFolder.c_str(), name.c_str()) : root + ".dbm";
+    const std::string driveCopy = Format("%s\\%s.dbm", ProgramFolder.c_str(), name.c_str());
+    const std::string copy = MakeScratchBeside(otherDrive ? driveCopy : root + ".dbm");
     const bool openHere = m_pDB && m_pDB->IsOpen();
     // A copy of the file as it lies is whole only while no other copy of the program can write it.
     if (!openHere && IsFileOpenByAnyCopy(databaseFile)) {
+        if (!copy.empty()) host::DeleteFile(copy);
         GetResponse(Format("The database %s is open on another computer.\nOpen it here to back it up.",
                            ShownPath(root).c_str()),
                     MB_OK);
         return 0;
     }
-    bool ok = openHere ? m_pDB->SnapshotDatabaseFile(copy) : CopyFileWithRetry(databaseFile, copy, 0, 0) == kCopyDone;
+    bool ok = !copy.empty();
+    if (!ok) GetResponse(Format("Error in copying database file %s.", ShownPath(databaseFile).c_str()), MB_OK);
+    if (ok) ok = openHere ? m_pDB->SnapshotDatabaseFile(copy) : CopyFileWithRetry(databaseFile, copy, 0, 0) == kCopyDone;
 
-    // The new zip is whole before the generations move.
     const std::string zipBackup = root + GetBackupExtension('Z', 0);
-    const std::string fresh = root + ".backup.tmp";
+    const std::string fresh = ok ? MakeScratchBeside(root + ".backup") : std::string();
     // Stored under the database's own name, so that an unpacked backup opens as a database.
-    if (ok) ok = ZipOneFileAs(copy, name + ".dbs", fresh) == 0;
-    if (!otherDrive) host::DeleteFile(copy);
-    if (ok) {
-        const int generations = m_pDB ? std::max(1, m_pDB->m_Parameters.GetInt(param::kZipBackups)) : 1;
-        // A generation that could not move keeps its name: the new backup does not go over it.
-        ok = RotateGenerations(root, 'Z', generations);
-    }
-    if (ok) {
-        ok = host::ReplaceFile(fresh, zipBackup);
-        if (!ok) GetResponse(Format("Error in saving backup file %s.", ShownPath(zipBackup).c_str()), MB_OK);
-    }
-    host::DeleteFile(fresh);
+    if (ok) ok = !fresh.empty() && ZipOneFileAs(copy, name + ".dbs", fresh) == 0;
+    if (!copy.empty() && !(otherDrive && ok && host::ReplaceFile(copy, driveCopy))) host::DeleteFile(copy);
 
+    // The new backup joins the generations, and goes out from there while this desk still has
+    // its turn at them, so that it is this desk's backup that goes.
     const std::string usersTarget = Format("%s%s.rgs", answer.c_str(), name.c_str());
     const std::string zipTarget = Format("%s%s%s", answer.c_str(), name.c_str(), ".ZPA");
-    if (ok && disketteMode) {
-        ok = PrepareDiskette(answer[0]);
-        if (ok && host::FileExists(usersFile)) ok = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
-        if (ok) ok = FileCopyToFloppies(zipBackup, zipTarget, 0, 0, 1) == 0;
-    } else if (ok) {
+    bool delivered = false;
+    // Whether the diskettes were written to: any set on them is then no longer whole.
+    bool diskettesChanged = false;
+    const auto deliver = [&](const std::string& placed) {
+        if (disketteMode) {
+            delivered = PrepareDiskette(answer[0]);
+            diskettesChanged = delivered;
+            if (delivered && host::FileExists(usersFile))
+                delivered = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
+            if (delivered) delivered = FileCopyToFloppies(placed, zipTarget, 0, 0, 1) == 0;
+            return;
+        }
         // The users file follows only a backup that arrived, so the two always match.
-        if (!host::SameFile(zipBackup, zipTarget))
-            ok = CopyFileWithRetry(zipBackup, zipTarget, 0, 0) == kCopyDone;
-        if (ok && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
-            ok = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
+        delivered = host::SameFile(placed, zipTarget) || CopyFileWithRetry(placed, zipTarget, 0, 0) == kCopyDone;
+        if (delivered && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
+            delivered = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
+    };
+    std::string kept;
+    if (ok) {
+        const int generations = m_pDB ? std::max(1, m_pDB->m_Parameters.GetInt(param::kPackedBackups)) : 1;
+        ok = PutInNewGeneration(root, 'Z', generations, fresh, &kept, deliver);
     }
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
+    if (ok && disketteMode && !delivered)
+        GetResponse(diskettesChanged
+                        ? Format("The backup of %s to the diskettes in drive %c: was not completed.\nThe diskettes "
+                                 "hold no whole backup now; any backup that was on them before is gone.\nThe backup "
+                                 "on the hard disk, %s, is whole.",
+                                 name.c_str(), answer[0], ShownPath(zipBackup).c_str())
+                        : Format("The backup of %s was not written to the diskettes in drive %c: and they were not "
+                                 "changed.\nThe backup on the hard disk, %s, is whole.",
+                                 name.c_str(), answer[0], ShownPath(zipBackup).c_str()),
+                    MB_OK);
+    ok = ok && delivered;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CMainView::BackupDatabase to %s, %s\n", answer.c_str(), ok ? "done" : "failed");
     if (!ok) return 0;
@@ -221,11 +241,14 @@ void CMainView::CreateArchive()
     const std::string date = "_" + FormatDateTime(GetToday(0), "%m_%d_%Y");
     const std::string pak = Format("arc_%s%s.pak", name.c_str(), date.c_str());
     const std::string rgs = Format("arc_%s%s.rgs", name.c_str(), date.c_str());
-    const std::string copy = root + ".dbm";
+    const std::string copy = MakeScratchBeside(root + ".dbm");
     CLauncherRefreshHold hold("CMainView::CreateArchive");
-    bool ok = m_pDB->SnapshotDatabaseFile(copy);
-    if (ok) ok = PackFile(copy, pak, "") == 0;
-    host::DeleteFile(copy);
+    bool ok = !copy.empty() && m_pDB->SnapshotDatabaseFile(copy);
+    // Packed under a name of its own: copies that share the current folder may archive at once.
+    const std::string packed = ok ? MakeScratchBeside("TempFile.$$$") : std::string();
+    if (ok) ok = !packed.empty() && PackFile(copy, pak, packed) == 0;
+    if (!packed.empty()) host::DeleteFile(packed);
+    if (!copy.empty()) host::DeleteFile(copy);
     if (!ok) return;
     if (host::FileExists(usersFile)) CopyFileWithRetry(usersFile, rgs, 0, 0);
     GetResponse(Format("Archive files %s, %s created", pak.c_str(), rgs.c_str()), MB_OK);
@@ -307,8 +330,13 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
     host::File hold;
     bool ok = HoldFileAlone(target, hold);
     if (!ok) ShowOpenElsewhere(target);
-    // Restored beside the target, then put in its place in one step.
-    const std::string temporary = target + ".restore.tmp";
+    // Restored beside the target under a name of its own, then put in its place in one step; a
+    // new database file is for its owner and group only.
+    const std::string temporary = ok ? MakeScratchBeside(target + ".restore") : std::string();
+    if (ok && temporary.empty()) {
+        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
+        ok = false;
+    }
     if (ok) {
         switch (kind) {
         case 'B': ok = CopyFileWithRetry(source, temporary, 0, 0) == kCopyDone; break;
@@ -317,16 +345,17 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         }
     }
     if (ok && m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
-    if (ok && !host::ReplaceFile(temporary, target)) {
+    if (ok && !host::ReplaceFile(temporary, target, kStudioFileMode)) {
         GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
         ok = false;
     }
     hold.Close();
-    host::DeleteFile(temporary);
-    // A users file that came with the backup goes in only beside the database it belongs to.
+    if (!temporary.empty()) host::DeleteFile(temporary);
+    // A users file that came with the backup goes in only beside the database it belongs to (from
+    // another file system too); it holds passwords.
     if (!stagedUsersFile.empty()) {
         const std::string usersTarget = StripExtension(target) + ".rgs";
-        if (ok && !host::ReplaceFile(stagedUsersFile, usersTarget))
+        if (ok && !host::ReplaceFile(stagedUsersFile, usersTarget, kStudioFileMode))
             GetResponse(Format("Error in copying the registration file to %s.", ShownPath(usersTarget).c_str()),
                         MB_OK);
         host::DeleteFile(stagedUsersFile);
@@ -400,6 +429,10 @@ void CMainView::RestoreFromDiskette()
     }
     const std::string drive = PromptForString("Drive for restore", 1, "A", 'U');
     if (drive.empty()) return;
+    if (!HasDiskette(drive[0])) {
+        GetResponse(NoDisketteText(drive[0]), MB_OK);
+        return;
+    }
     std::vector<std::string> names, dates;
     ListFilesWithDates(Format("%s:\\*.PKA", drive.c_str()), names, dates, 0);
     ListFilesWithDates(Format("%s:\\*.ZPA", drive.c_str()), names, dates, 0);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Anyone may read the settings file; only its owner writes it.
+constexpr unsigned kSettingsFileMode = 0644;
+
 // Fields two to six of a printer line, as many as the line has; the rest keep their values.
 void ReadPrinterFields(const std::vector<std::string>& fields, stPrinterDef& def)
 {
@@ -151,11 +154,13 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
     text = WithCrLf(text);
 
     const std::string path = PathIn(folder);
-    const std::string temp = path + ".$$$";
+    // A name of its own: copies that share the program's folder never write into one file.
+    std::string temp;
     bool ok = false;
     {
         host::File file;
-        if (file.Open(temp, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) {
+        if (file.CreateUnique(path + ".$$$", kSettingsFileMode)) {
+            temp = file.Path();
             size_t done = 0;
             ok = file.Write(text.data(), text.size(), &done) && done == text.size() && file.Flush();
             ok = file.Close() && ok;
@@ -163,7 +168,7 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
     }
     if (ok) ok = host::ReplaceFile(temp, path);
     if (!ok) {
-        host::DeleteFile(temp);
+        if (!temp.empty()) host::DeleteFile(temp);
         GetResponse("Cannot save configuration file", MB_OK);
     }
     return ok;

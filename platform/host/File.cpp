@@ -30,6 +30,7 @@ struct Injection {
     FileError error;
     int count;  // < 0: until cleared
     FileOp op;
+    int skip;   // operations of the kind that pass before the first failure
 };
 
 struct Injections {
@@ -48,6 +49,10 @@ bool TakeInjected(FileOp op, FileError& error) {
     std::lock_guard<std::mutex> lock(inj.mutex);
     for (auto it = inj.list.begin(); it != inj.list.end(); ++it) {
         if (it->op != FileOp::Any && it->op != op) continue;
+        if (it->skip > 0) {
+            --it->skip;
+            return false;
+        }
         error = it->error;
         if (it->count > 0 && --it->count == 0) inj.list.erase(it);
         return true;
@@ -277,11 +282,11 @@ int LastFileErrorCode() { return Win32ErrorCode(tLastError.error, tLastError.err
 std::string LastFileErrorText() { return ErrorText(tLastError.error, tLastError.err); }
 void SetLastFileError(FileError error, int systemErrno) { Record(error, systemErrno); }
 
-void InjectFileError(FileError error, int count, FileOp op) {
+void InjectFileError(FileError error, int count, FileOp op, int skip) {
     if (count == 0) return;
     Injections& inj = TheInjections();
     std::lock_guard<std::mutex> lock(inj.mutex);
-    inj.list.push_back({error, count, op});
+    inj.list.push_back({error, count, op, skip});
 }
 
 void ClearInjectedFileErrors() {
@@ -673,12 +678,18 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return false;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew) {
     if (Injected(FileOp::Rename)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
     struct stat old{};
-    if (stat(b.hostPath.c_str(), &old) == 0) {
+    if (stat(b.hostPath.c_str(), &old) != 0) {
+        if (modeWhenNew >= 0 && ::chmod(a.hostPath.c_str(), static_cast<mode_t>(modeWhenNew) & 07777) != 0) {
+            int err = errno;
+            Record(ClassifyPathErrno(err, a.hostPath), err);
+            return false;
+        }
+    } else {
         if (S_ISDIR(old.st_mode)) {
             Record(FileError::AccessDenied, EISDIR);
             return false;
@@ -695,6 +706,14 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     }
     if (::rename(a.hostPath.c_str(), b.hostPath.c_str()) != 0) {
         int err = errno;
+        if (err == EXDEV) {
+            // Another file system: copied beside `to` and renamed over it (still one step for
+            // a reader of `to`), then the original goes.
+            if (!CopyFile(from, to, false)) return false;
+            ::unlink(a.hostPath.c_str());
+            Record(FileError::None, 0);
+            return true;
+        }
         Record(ClassifyPathErrno(err, b.hostPath), err);
         return false;
     }

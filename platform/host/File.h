@@ -46,8 +46,8 @@ void SetLastFileError(FileError error, int systemErrno = 0);
 enum class FileOp { Any, Open, Read, Write, Flush, Lock, Copy, Delete, Rename, MakeDir, Size };
 
 // Test hook: the next `count` operations of kind `op` fail with `error` without touching
-// the file system (count < 0: until cleared).
-void InjectFileError(FileError error, int count = 1, FileOp op = FileOp::Any);
+// the file system (count < 0: until cleared), once `skip` of them have passed.
+void InjectFileError(FileError error, int count = 1, FileOp op = FileOp::Any, int skip = 0);
 void ClearInjectedFileErrors();
 
 // Identity of a file: device and inode.
@@ -184,8 +184,9 @@ bool DeleteFile(const std::string& path);
 // Renames; fails (Exists) when `to` is there (MoveFile).
 bool RenameFile(const std::string& from, const std::string& to);
 // Puts `from` (a temporary file written beside `to`) in place of `to` in one step; when
-// `to` existed, the new file first gets its mode and group.
-bool ReplaceFile(const std::string& from, const std::string& to);
+// `to` existed, the new file first gets its mode and group, else `modeWhenNew` when given
+// (>= 0). A `from` on another file system is copied beside `to` and renamed over it.
+bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew = -1);
 // Copies contents and mode. failIfExists: refuse (Exists) when `to` is there. Copying a
 // file onto itself (same device and inode) is refused (AccessDenied) and leaves it as it
 // is. The copy is written to a temporary file beside `to` and renamed in place, so a

@@ -118,6 +118,13 @@ std::string MountOptions::LocalLockOption() const {
     return std::string();
 }
 
+bool MountOptions::LocksStayLocal() const {
+    if (!LocalLockOption().empty()) return true;
+    // "fuseblk" is a local disk; "fuse-overlayfs" layers local folders (a container's root).
+    const bool fuse = type_ == "fuse" || (type_.compare(0, 5, "fuse.") == 0 && type_ != "fuse.fuse-overlayfs");
+    return fuse || type_ == "davfs" || type_ == "9p";
+}
+
 bool MountOptions::HasOption(const std::string& name) const {
     std::istringstream options(options_);
     for (std::string option; std::getline(options, option, ',');)

@@ -3,7 +3,7 @@
 // source and the options. Several computers can share a database file only where a byte-range
 // lock taken at one of them reaches the others; some network mounts keep locks on the computer
 // that takes them (NFS mounted "nolock" or "local_lock=all" / "local_lock=posix", CIFS mounted
-// "nobrl"), and there every desk would believe it is alone.
+// "nobrl", every FUSE, WebDAV or 9P share), and there every desk would believe it is alone.
 
 #include <string>
 
@@ -26,6 +26,10 @@ public:
     // The option that keeps byte-range locks on this computer, as the table writes it; empty
     // when locks reach the file server (or the mount is not a network one).
     std::string LocalLockOption() const;
+    // Whether byte-range locks taken here stay on this computer: a network mount with such an
+    // option, or a share mounted through a user-space or virtual-machine file system (FUSE,
+    // WebDAV, 9P), which passes no locks on whatever its options.
+    bool LocksStayLocal() const;
 
 private:
     bool HasOption(const std::string& name) const;

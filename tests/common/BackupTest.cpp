@@ -3,9 +3,12 @@
 #include "common/Backup.h"
 #include "common/ListHelpers.h"
 
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -224,6 +227,132 @@ TEST_F(BackupTest, GenerationsRotateBeforeANewZipBackup)
         EXPECT_EQ(Read("check.dbs"), contents) << extension;
     }
     EXPECT_FALSE(Exists("studio.ZPD"));
+}
+
+// Two calls of the zip writer on one archive at once: each writes a whole archive of its own,
+// and the one left in place is whole; no scratch file stays.
+TEST_F(BackupTest, TwoWritersOnOneArchiveNeverShareAFile)
+{
+    const std::string contents[] = {MakeData(400000), std::string(300000, 'b') + MakeData(1000)};
+    Write("one.dbs", contents[0]);
+    Write("two.dbs", contents[1]);
+    int failures[2] = {0, 0};
+    auto writer = [&](int which) {
+        for (int round = 0; round < 12; ++round)
+            if (ZipOneFile(Prog(which == 0 ? "one.dbs" : "two.dbs"), Prog("studio.ZPA"), 1) != 0) ++failures[which];
+    };
+    std::thread first(writer, 0), second(writer, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures[0], 0);
+    EXPECT_EQ(failures[1], 0);
+    EXPECT_TRUE(Shown().empty());
+    ASSERT_EQ(UnzipToFile(Prog("studio.ZPA"), Prog("check.dbs")), 0);
+    const std::string restored = Read("check.dbs");
+    EXPECT_TRUE(restored == contents[0] || restored == contents[1]);
+    for (const auto& entry : std::filesystem::directory_iterator(Prog(".")))
+        EXPECT_EQ(entry.path().filename().string().find(".$$$"), std::string::npos) << entry.path();
+}
+
+// A new generation goes in with every older one kept until it is in place. Whichever rename is
+// refused, every earlier backup is back under its own name and the new one is kept under a name
+// the restore lists.
+TEST_F(BackupTest, NewGenerationWithARenameRefusedLosesNoBackup)
+{
+    const std::string db = Prog("studio");
+    struct Case {
+        int skip;              // renames that pass before the refused one
+        const char* kept;      // where the new backup is afterwards
+    };
+    // Three generations, three kept: the oldest is set aside, two move up, the new one goes in.
+    const Case cases[] = {{0, ".ZPD"}, {1, ".ZPD"}, {2, ".ZPD"}, {3, ".ZPD"}, {4, ".ZPA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skip);
+        Write("studio.dbs", "database");
+        for (const char* old : {".ZPA", ".ZPB", ".ZPC", ".ZPD"}) std::filesystem::remove(db + old);
+        Write("studio.ZPA", "monday");
+        Write("studio.ZPB", "sunday");
+        Write("studio.ZPC", "saturday");
+        Write("studio.new", "tuesday");
+        Hooks().messageBoxTexts.clear();
+        if (std::string(c.kept) != ".ZPA") Answer({ui::IDOK});
+        host::InjectFileError(host::FileError::AccessDenied, 1, host::FileOp::Rename, c.skip);
+        std::string keptAs;
+        const bool placed = PutInNewGeneration(db, 'Z', 3, Prog("studio.new"), &keptAs);
+        host::ClearInjectedFileErrors();
+        EXPECT_EQ(keptAs, db + c.kept);
+        EXPECT_EQ(Read(std::string("studio") + c.kept), "tuesday");
+        if (placed) {
+            EXPECT_EQ(Read("studio.ZPB"), "monday");
+            EXPECT_EQ(Read("studio.ZPC"), "sunday");
+            EXPECT_TRUE(Shown().empty());
+        } else {
+            EXPECT_EQ(Read("studio.ZPA"), "monday");
+            EXPECT_EQ(Read("studio.ZPB"), "sunday");
+            EXPECT_EQ(Read("studio.ZPC"), "saturday");
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_NE(Shown()[0].find("Every earlier backup was kept, and the new backup was saved as " + db + c.kept),
+                      std::string::npos)
+                << Shown()[0];
+        }
+        EXPECT_EQ(placed, std::string(c.kept) == ".ZPA");
+        EXPECT_FALSE(Exists("studio.new"));
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(Prog("."))) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, placed ? 4u : 5u) << "a file set aside was left";
+    }
+}
+
+// While another desk has its turn at the generations, a new backup waits, then is refused with a
+// message, and nothing changes; once the turn is free it goes in.
+TEST_F(BackupTest, NewGenerationWaitsForTheOtherDesksTurn)
+{
+    const std::string db = Prog("studio");
+    Write("studio.dbs", "database");
+    Write("studio.ZPA", "monday");
+    Write("studio.new", "tuesday");
+    host::File otherDesk;
+    ASSERT_TRUE(otherDesk.OpenExisting(db + ".dbs"));
+    ASSERT_TRUE(otherDesk.Lock(uint64_t{1} << 34, 1));
+    Answer({ui::IDOK});
+    std::string kept = "not told";
+    EXPECT_FALSE(PutInNewGeneration(db, 'Z', 3, Prog("studio.new"), &kept));
+    EXPECT_EQ(kept, "");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"The backups of " + db + " are being changed at another computer.\n"
+                                                "The new backup was not saved; please try again."});
+    EXPECT_EQ(Read("studio.ZPA"), "monday");
+    EXPECT_EQ(Read("studio.new"), "tuesday");
+    EXPECT_FALSE(Exists("studio.ZPB"));
+    otherDesk.Close();
+    EXPECT_TRUE(PutInNewGeneration(db, 'Z', 3, Prog("studio.new")));
+    EXPECT_EQ(Read("studio.ZPA"), "tuesday");
+    EXPECT_EQ(Read("studio.ZPB"), "monday");
+}
+
+// The count of generations kept is the one given: three backups with three kept keep all three;
+// with one kept, each replaces the last.
+TEST_F(BackupTest, NewGenerationsKeepTheCountGiven)
+{
+    const std::string db = Prog("studio");
+    for (int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        for (const char* old : {".ZPA", ".ZPB", ".ZPC", ".ZPD"}) std::filesystem::remove(db + old);
+        Write("studio.dbs", "database");
+        for (const char* day : {"monday", "tuesday", "wednesday", "thursday"}) {
+            Write("studio.new", day);
+            ASSERT_TRUE(PutInNewGeneration(db, 'Z', count, Prog("studio.new")));
+        }
+        EXPECT_EQ(Read("studio.ZPA"), "thursday");
+        EXPECT_EQ(Exists("studio.ZPB"), count == 3);
+        EXPECT_EQ(Exists("studio.ZPC"), count == 3);
+        if (count == 3) {
+            EXPECT_EQ(Read("studio.ZPC"), "tuesday");
+        }
+        EXPECT_FALSE(Exists("studio.ZPD"));
+    }
 }
 
 }  // namespace

@@ -96,6 +96,16 @@ TEST_F(DisketteTest, DisketteNotChangedIsNeverEmptied)
                            "Insert next diskette"}));
     EXPECT_EQ(Read("d1/backup.dbs"), data.substr(0, kPiece));
     EXPECT_EQ(Read("d2/RecombineInfo.dat"), Format("1,%u,%u,%u\r\n", kPiece, kPiece, kTotal));
+
+    // Cancel there gives up the copy, and the diskette keeps its piece.
+    Hooks().messageBoxTexts.clear();
+    InsertDiskette("e1");
+    ChangeDiskettesAt("Insert next diskette", {"e1"});
+    Answer({ui::IDOK, ui::IDCANCEL});
+    EXPECT_EQ(FileCopyToFloppies(Prog("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 1);
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Hooks().messageBoxes.back().style & 0xF, static_cast<uint32_t>(MB_OKCANCEL));
+    EXPECT_EQ(Read("e1/RecombineInfo.dat").rfind("0,0,", 0), 0u);
 }
 
 TEST_F(DisketteTest, LaterDisketteIsEmptiedAfterAskingButTheFirstOnlyOnRequest)

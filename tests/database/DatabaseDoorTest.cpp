@@ -115,12 +115,15 @@ TEST_F(DatabaseDoorTest, MountWhoseLocksStayLocalIsRefused)
         const char* type;
         const char* source;
         const char* options;
-        const char* refusedFor;  // nullptr: opens
+        const char* refusedFor;  // the option named in the refusal; nullptr: opens
     };
     const Case cases[] = {
-        {"nfs", "files:/studio", "rw,vers=3,nolock", "nolock"},
-        {"nfs4", "files:/studio", "rw,local_lock=all", "local_lock=all"},
-        {"cifs", "//files/studio", "rw,nobrl", "nobrl"},
+        {"nfs", "files:/studio", "rw,vers=3,nolock", " with \"nolock\""},
+        {"nfs4", "files:/studio", "rw,local_lock=all", " with \"local_lock=all\""},
+        {"cifs", "//files/studio", "rw,nobrl", " with \"nobrl\""},
+        {"fuse.sshfs", "desk@files:/studio", "rw,user_id=1000,group_id=1000", ""},
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", "rw,user_id=1000", ""},
+        {"9p", "studio", "rw,trans=virtio", ""},
         {"nfs4", "files:/studio", "rw,local_lock=flock", nullptr},
         {"cifs", "//files/studio", "rw,vers=3.1.1", nullptr},
     };
@@ -143,8 +146,8 @@ TEST_F(DatabaseDoorTest, MountWhoseLocksStayLocalIsRefused)
         EXPECT_FALSE(std::filesystem::exists(name_ + ".dbs"));
         EXPECT_EQ(hooks.messageBoxTexts,
                   std::vector<std::string>{"The database " + name_ + ".dbs lies on a network drive whose file locks "
-                                           "stay on this computer (" + c.type + " mount of " + c.source + " with \"" +
-                                           c.refusedFor + "\").\nDesks sharing it could change the same records at "
+                                           "stay on this computer (" + c.type + " mount of " + c.source + c.refusedFor +
+                                           ").\nDesks sharing it could change the same records at "
                                            "once, so it cannot be opened there.\nMount the drive with file locking, "
                                            "or move the database to a drive that has it."});
     }

@@ -380,6 +380,31 @@ TEST_F(LanMultiCopyTest, OnlyListedComputersAreHeardAndOnlyInTheirOwnName) {
     close(listening);
 }
 
+// A listed computer that lost its power or network as often as its cap allows left that many
+// silent connections behind: its next one is still heard, and its oldest gives way.
+TEST_F(LanMultiCopyTest, ComputerAtItsCapIsHeardOnItsNextConnection) {
+    StartCopies(1);
+    const uint16_t port = Port();
+    const int listening = RawListen("127.0.0.3", port, 4);
+    ASSERT_GE(listening, 0);
+    std::vector<int> silent;
+    for (size_t i = 0; i < CLanServer::kMaxConnectionsPerComputer; ++i) {
+        const int s = RawConnect("127.0.0.3", "127.0.0.1", port);
+        ASSERT_GE(s, 0) << i;
+        silent.push_back(s);
+    }
+    const int fresh = RawConnect("127.0.0.3", "127.0.0.1", port);
+    ASSERT_GE(fresh, 0);
+    ASSERT_TRUE(SendLines(fresh, {"127.0.0.3:3:LOG_ON"}));
+    EXPECT_TRUE(AcceptAndReadLine(listening, "127.0.0.1:1:LOG_ON_ACKNOWLEDGE", 30000));
+    EXPECT_TRUE(ClosedByPeer(silent[0], 30000)) << "the oldest connection stays open";
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_FALSE(ClosedByPeer(silent[i], 0)) << i;
+    EXPECT_FALSE(ClosedByPeer(fresh, 0));
+    for (int s : silent) close(s);
+    close(fresh);
+    close(listening);
+}
+
 // A flood of connections from a listed computer and from a stranger: the desks keep at most
 // their cap from the one, none from the other, and go on saving and opening files.
 TEST_F(LanMultiCopyTest, FloodOfConnectionsLeavesTheDesksWorking) {

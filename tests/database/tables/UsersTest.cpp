@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/Diagnostic.h"
+#include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
@@ -578,6 +579,50 @@ TEST_F(UsersTest, EditComputerListCreatesAndRewritesTheFile)
     std::stringstream again;
     again << kept.rdbuf();
     EXPECT_EQ(again.str(), "FRONTDESK\r\nOFFICE\r\n");
+}
+
+// The computer list is saved from the list as it is now: a list another desk changed while it
+// was edited here is kept and the clerk told; one another desk is writing is not touched.
+TEST_F(UsersTest, ComputerListChangedElsewhereWhileEditedIsKept)
+{
+    WriteUsers(Entry("ann", "A1", 1, 10));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(1, 10);
+    db_->m_sComputerListFile = PathOf("Dorvalquintex.usr");
+    const std::string path = db_->m_sComputerListFile;
+    host::Clock::SetInstantSleep(true);  // the wait for a desk that keeps the list
+    struct Case {
+        const char* name;
+        std::function<void()> elsewhere;  // what another desk does while the editor is open
+        std::string kept;
+        std::string said;
+    };
+    host::File held;
+    const Case cases[] = {
+        {"changed", [&] { WriteFile(path, "FRONTDESK\r\nSTUDIO3\r\n"); }, "FRONTDESK\r\nSTUDIO3\r\n",
+         "The computer list " + path + " was changed at another computer while it was edited here.\nYour changes "
+         "were not saved; please edit the list again."},
+        {"being written", [&] { ASSERT_EQ(LockForChange(path, held), ChangeLock::Held); },
+         "FRONTDESK\r\nOFFICE\r\n",
+         "The computer list " + path + " is being changed at another computer. Please try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, "FRONTDESK\r\nOFFICE\r\n");
+        Script([](ui::Dialog& d) { ui::test::Click(d, 2062); ui::test::Click(d, ui::IDOK); });
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, 1292, "FRONTDESK\r\nOFFICE\r\nSTUDIO2");
+            c.elsewhere();
+            ui::test::Click(d, ui::IDOK);
+        });
+        ExpectBoxes({IDOK});
+        db_->EditUserList();
+        held.Close();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(ReadFile(path), c.kept);
+        ui::test::GetHooks().messageBoxTexts.clear();
+    }
+    host::Clock::SetInstantSleep(false);
 }
 
 // A computer list that cannot be written is reported, and the list before it stays whole.

@@ -49,6 +49,39 @@ TEST(MountOptionsTest, LocksThatStayOnThisComputer)
     }
 }
 
+// Shares mounted through user space or a virtual machine pass no locks on, whatever their
+// options; local disks mounted so (fuseblk, a container's layered root) keep them.
+TEST(MountOptionsTest, UserSpaceSharesKeepLocksHere)
+{
+    struct Case {
+        const char* type;
+        const char* source;
+        bool local;  // locks stay on this computer
+    };
+    const Case cases[] = {
+        {"fuse.gvfsd-fuse", "gvfsd-fuse", true},
+        {"fuse.sshfs", "desk@files:/srv/studio", true},
+        {"fuse", "files:/studio", true},
+        {"davfs", "https://files/studio", true},
+        {"9p", "studio", true},
+        {"fuseblk", "/dev/sdb1", false},
+        {"fuse.fuse-overlayfs", "fuse-overlayfs", false},
+        {"nfs4", "files:/studio", false},
+        {"cifs", "//files/studio", false},
+        {"ext4", "/dev/sdb1", false},
+        {"tmpfs", "tmpfs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const host::MountOptions m =
+            host::MountOptions::FromTable(TableWith(c.type, c.source, "rw,user_id=1000"), "/srv/studio/STUDIO.dbs");
+        EXPECT_EQ(m.LocksStayLocal(), c.local);
+        EXPECT_EQ(m.LocalLockOption(), "");
+    }
+    EXPECT_TRUE(host::MountOptions::FromTable(TableWith("cifs", "//files/studio", "rw,nobrl"), "/srv/studio/x")
+                    .LocksStayLocal());
+}
+
 TEST(MountOptionsTest, TheMountHoldingThePathIsFound)
 {
     const std::string table =

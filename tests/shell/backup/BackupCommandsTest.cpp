@@ -9,6 +9,7 @@
 #include "widgets/CommandGuards.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"
+#include "database/SettingsRecords.h"
 #include "platform/host/Clock.h"
 #include "shell/MainView.h"
 #include "shell/ProgramBackup.h"
@@ -53,6 +54,35 @@ TEST_F(BackupTest, ZipBackupIsRotatedAndRestoredByteForByte)
     EXPECT_EQ(View().RestoreBackupFile(Path("db/studio.ZPB"), Path("restored/studio.dbs"), 0), 0);
     EXPECT_EQ(Shown().back(), "File restored OK.");
     EXPECT_EQ(Read("restored/studio.dbs"), original);
+}
+
+// The backup keeps as many generations as "Number of packed backup files" says (the setting
+// the configure dialog edits): three backups with 3 keep three, with 1 each replaces the last.
+TEST_F(BackupTest, BackupsKeepTheNumberOfPackedBackupFiles)
+{
+    const std::string root = MakeDatabase(5, 2000);
+    fs::create_directories(root_ / "backups");
+    OpenInLauncher(root);
+    for (int kept : {1, 3}) {
+        SCOPED_TRACE(kept);
+        for (const char* old : {"db/studio.ZPA", "db/studio.ZPB", "db/studio.ZPC", "db/studio.ZPD"})
+            fs::remove(root_ / old);
+        Db()->m_Parameters.SetInt(param::kPackedBackups, kept);
+        std::vector<std::string> made;
+        for (int backup = 0; backup < 4; ++backup) {
+            Prompt(Path("backups").c_str());
+            Answer({ui::IDOK});
+            ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+            made.push_back(Read("db/studio.ZPA"));
+        }
+        EXPECT_EQ(Exists("db/studio.ZPB"), kept == 3);
+        EXPECT_EQ(Exists("db/studio.ZPC"), kept == 3);
+        EXPECT_FALSE(Exists("db/studio.ZPD"));
+        if (kept == 3) {
+            EXPECT_TRUE(Read("db/studio.ZPB") == made[2]);
+            EXPECT_TRUE(Read("db/studio.ZPC") == made[1]);
+        }
+    }
 }
 
 TEST_F(BackupTest, PromptStartsAtTheLastPathAndASuccessSaysWhereTheBackupWent)
@@ -221,6 +251,10 @@ TEST_F(BackupTest, ArchiveIsMadeAndRecalledAsADatabaseOfItsOwn)
     EXPECT_EQ(Shown(), std::vector<std::string>{
                            "Archive files arc_studio_07_03_2006.pak, arc_studio_07_03_2006.rgs created"});
     EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), "users of db/studio");
+    for (const char* folder : {"prog", "db"})
+        for (const auto& entry : fs::directory_iterator(root_ / folder))
+            EXPECT_EQ(entry.path().filename().string().find_first_of("$."), entry.path().filename().string().rfind('.'))
+                << "scratch left: " << entry.path();
     View().OnDatabaseClose();
     const std::string original = Read("db/studio.dbs");
 
@@ -265,11 +299,13 @@ TEST_F(BackupTest, DisketteIsClearedOnlyAfterAskingAndAFailedBackupStillNeedsOne
     OpenInLauncher(root);
     Db()->m_bDatabaseChanged = true;
     Prompt("A:");
-    Answer({ui::IDNO});
+    Answer({ui::IDNO, ui::IDOK});
     View().BackupDatabase();
-    ASSERT_EQ(Shown().size(), 1u);
+    ASSERT_EQ(Shown().size(), 2u);
     EXPECT_EQ(Shown()[0], "The diskette in drive A: holds these files:\nletter.txt\nDelete them to make room for "
                           "the backup?");
+    EXPECT_EQ(Shown()[1], "The backup of studio was not written to the diskettes in drive A: and they were not "
+                          "changed.\nThe backup on the hard disk, " + root + ".ZPA, is whole.");
     EXPECT_EQ(Read("d1/letter.txt"), "keep me");
     EXPECT_TRUE(Db()->m_bDatabaseChanged);
 }
@@ -340,4 +376,141 @@ TEST_F(BackupTest, BackupTakenWhileAnotherCopySavesPassesTheListTest)
     int status = 0;
     waitpid(writer, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+namespace {
+
+// Whether a zip backup unpacks to a database whose linked list is whole.
+bool UnpacksWhole(const std::string& zip, const std::string& check, std::string& why)
+{
+    std::error_code ignored;
+    fs::remove(check, ignored);
+    if (UnzipToFile(zip, check) != 0) {
+        why = zip + " does not unzip";
+        return false;
+    }
+    CDbEngine engine;
+    if (engine.OpenDB(check, 0) <= 0) {
+        why = zip + " does not open";
+        return false;
+    }
+    std::vector<std::string> report;
+    const bool whole = engine.TestAndRepairHeaders('F', 0, report) == 1;
+    engine.CloseDB();
+    if (!whole) why = zip + ": " + (report.empty() ? std::string("list broken") : report.back());
+    return whole;
+}
+
+constexpr const char* kDeskVariable = "DQ_BACKUP_DESK";
+constexpr int kDeskRounds = 4;
+
+}  // namespace
+
+// One desk of TwoDesksBackingUpOneStudioAtOnce, run in a process of its own: at each release
+// it backs up the studio into its own folder and checks what it reported as written. Skipped
+// when run on its own.
+TEST_F(BackupTest, DeskBackingUpWhenReleased)
+{
+    const char* spec = std::getenv(kDeskVariable);
+    if (spec == nullptr) GTEST_SKIP() << "run by TwoDesksBackingUpOneStudioAtOnce";
+    // "<root>|<backup folder>|<release fd>|<done fd>"
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = spec;; ++p) {
+        if (*p == '|' || *p == 0) {
+            parts.push_back(part);
+            part.clear();
+            if (*p == 0) break;
+        } else {
+            part += *p;
+        }
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    const int release = std::atoi(parts[2].c_str());
+    const int done = std::atoi(parts[3].c_str());
+    host::Clock::SetInstantSleep(false);
+    Hooks().onMessageBox = [](const std::string&) {
+        if (Hooks().messageBoxAnswers.empty()) Hooks().messageBoxAnswers.push_back(ui::IDOK);
+    };
+    OpenInLauncher(parts[0]);
+    for (int round = 0; round < kDeskRounds; ++round) {
+        char go = 0;
+        ASSERT_EQ(read(release, &go, 1), 1);
+        Db()->m_bDatabaseChanged = true;
+        Hooks().messageBoxTexts.clear();
+        Prompt(parts[1].c_str());
+        const int made = View().BackupDatabaseWithResult();
+        const std::string said = Shown().empty() ? std::string() : Shown().back();
+        std::string why;
+        if (made == 1) {
+            EXPECT_EQ(said, "Backup of studio written to " + parts[1] + "/studio.ZPA");
+            EXPECT_TRUE(UnpacksWhole(parts[1] + "/studio.ZPA", Path("check.dbs"), why)) << why;
+        }
+        // The other desk's turn may be refused, never lost in silence.
+        std::printf("DESK round %d made %d: %s\n", round, made, said.c_str());
+        std::fflush(stdout);
+        const char finished = made == 1 ? '1' : '0';
+        ASSERT_EQ(write(done, &finished, 1), 1);
+    }
+    View().OnDatabaseClose();
+    Hooks().onMessageBox = nullptr;
+    Hooks().messageBoxAnswers.clear();
+}
+
+// Two desks, each a process, back up one studio of a few MB at the same moment, round after
+// round: every backup reported as written unpacks whole, the generations beside the database
+// all unpack whole, and no scratch file is left.
+TEST_F(BackupTest, TwoDesksBackingUpOneStudioAtOnce)
+{
+    if (std::getenv(kDeskVariable) != nullptr) GTEST_SKIP();
+    const std::string root = MakeDatabase(60, 50000);
+    struct Desk {
+        int release[2] = {-1, -1};
+        int done[2] = {-1, -1};
+        pid_t pid = -1;
+        int made = 0;
+    };
+    Desk desks[2];
+    for (int d = 0; d < 2; ++d) {
+        Desk& desk = desks[d];
+        const std::string folder = Path("backups" + std::to_string(d + 1));
+        fs::create_directories(folder);
+        ASSERT_EQ(pipe(desk.release), 0);
+        ASSERT_EQ(pipe(desk.done), 0);
+        const std::string spec = root + "|" + folder + "|" + std::to_string(desk.release[0]) + "|" +
+                                 std::to_string(desk.done[1]);
+        desk.pid = fork();
+        ASSERT_GE(desk.pid, 0);
+        if (desk.pid == 0) {
+            setenv(kDeskVariable, spec.c_str(), 1);
+            execl("/proc/self/exe", "desk", "--gtest_filter=BackupTest.DeskBackingUpWhenReleased", nullptr);
+            _exit(127);
+        }
+        close(desk.release[0]);
+        close(desk.done[1]);
+    }
+    for (int round = 0; round < kDeskRounds; ++round) {
+        for (Desk& desk : desks) ASSERT_EQ(write(desk.release[1], "g", 1), 1);
+        for (Desk& desk : desks) {
+            char finished = 0;
+            ASSERT_EQ(read(desk.done[0], &finished, 1), 1) << "a desk ended early in round " << round;
+            if (finished == '1') ++desk.made;
+        }
+    }
+    for (Desk& desk : desks) {
+        close(desk.release[1]);
+        close(desk.done[0]);
+        int status = 0;
+        waitpid(desk.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "desk exit " << status;
+        EXPECT_GT(desk.made, 0);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root_ / "db")) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"studio.ZPA", "studio.ZPB", "studio.ZPC", "studio.dbs", "studio.rgs"}));
+    for (const char* generation : {"studio.ZPA", "studio.ZPB", "studio.ZPC"}) {
+        std::string why;
+        EXPECT_TRUE(UnpacksWhole(Path("db/") + generation, Path("check.dbs"), why)) << why;
+    }
 }

@@ -43,7 +43,7 @@ void BackupTest::SetUp()
     View().m_fnOpenDatabase = [this](const std::string& path, int isNew) {
         Db()->SetDatabaseName(path);
         const int opened = Db()->OpenDB(path + ".dbs", isNew) > 0 ? 1 : 0;
-        if (opened) Db()->m_Parameters.SetInt(param::kZipBackups, 3);
+        if (opened) Db()->m_Parameters.SetInt(param::kPackedBackups, 3);
         UserAccessLevel = 9;
         return opened;
     };

@@ -9,12 +9,20 @@
 #include "shell/MainView.h"
 #include "shell/ProgramBackup.h"
 
+#include "common/Backup.h"
+#include "tests/support/ScriptedUi.h"
+
 #include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <stdlib.h>
 
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
+// The restore rebuilds the set in the program's folder; the users file reaches the database also
+// when that folder is on another file system (/dev/shm), and both restored files are for their
+// owner and group only.
 TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
 {
     const uint64_t capacity = 70000;
@@ -29,18 +37,40 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
     View().OnDatabaseClose();
     const std::string original = Read("db/studio.dbs");
 
-    fs::create_directories(root_ / "restored");
-    Hooks().messageBoxTexts.clear();
-    StartDisketteRestore(capacity);
-    Prompt(Path("restored").c_str());
-    Answer({ui::IDYES, ui::IDOK, ui::IDOK});
-    View().RestoreFromDiskette();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Copy registration file from diskette?", "Insert next  diskette.",
-                                                 "Insert next  diskette."}));
-    EXPECT_EQ(DatabaseOpen, 1);
-    EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
-    View().OnDatabaseClose();
-    EXPECT_EQ(Read("restored/studio.dbs"), original);
+    char pattern[] = "/dev/shm/dq_prog_XXXXXX";
+    const std::string elsewhere = mkdtemp(pattern) != nullptr ? pattern : "";
+    struct stat a{}, b{};
+    const bool otherDevice = !elsewhere.empty() && stat(elsewhere.c_str(), &a) == 0 &&
+                             stat(root_.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    for (const std::string& program : {ProgramFolder, elsewhere}) {
+        if (program.empty() || (program == elsewhere && !otherDevice)) continue;  // on one device: nothing new
+        SCOPED_TRACE(program);
+        ProgramFolder = program;
+        fs::remove_all(root_ / "restored");
+        fs::create_directories(root_ / "restored");
+        Hooks().messageBoxTexts.clear();
+        StartDisketteRestore(capacity);
+        Prompt(Path("restored").c_str());
+        Answer({ui::IDYES, ui::IDOK, ui::IDOK});
+        View().RestoreFromDiskette();
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Copy registration file from diskette?", "Insert next  diskette.",
+                                                     "Insert next  diskette."}));
+        EXPECT_EQ(DatabaseOpen, 1);
+        View().OnDatabaseClose();
+        EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
+        EXPECT_EQ(Read("restored/studio.dbs"), original);
+        for (const char* name : {"restored/studio.rgs", "restored/studio.dbs"}) {
+            const fs::perms p = fs::status(root_ / name).permissions();
+            EXPECT_EQ(p & fs::perms::others_all, fs::perms::none) << name;
+            EXPECT_NE(p & fs::perms::owner_write, fs::perms::none) << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "restored"), fs::directory_iterator()), 2)
+            << "scratch left";
+    }
+    if (!elsewhere.empty()) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 0) << "scratch left";
+        fs::remove_all(elsewhere);
+    }
 }
 
 TEST_F(BackupTest, ProgramBackupPutsTheInstallerAndAnExecutableProgramOnDiskettes)
@@ -201,4 +231,76 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     EXPECT_EQ(Read("prog/studio.ZPA"), newest);
     for (const auto& entry : fs::directory_iterator(root_ / "prog"))
         EXPECT_EQ(entry.path().filename().string().find(".restore"), std::string::npos) << entry.path();
+}
+
+// A set reused for a new backup that stops part way says so, and says whether the diskettes were
+// touched: the first diskette refused leaves the old set as it was; stopped after the first piece,
+// the clerk is told that the diskettes hold no whole backup any more.
+TEST_F(BackupTest, AReusedSetThatIsNotCompletedSaysSo)
+{
+    const uint64_t capacity = 70000;
+    const std::string root = MakeDatabase(3, 50000);
+    struct Case {
+        const char* name;
+        std::initializer_list<int> answers;  // after the first diskette's "holds these files"
+        const char* said;
+        bool firstChanged;
+    };
+    const Case cases[] = {
+        {"first diskette kept", {ui::IDNO}, "The backup of studio was not written to the diskettes in drive A: and they "
+                                            "were not changed.", false},
+        {"stopped after the first piece", {ui::IDYES, ui::IDOK, ui::IDNO, ui::IDNO},
+         "The backup of studio to the diskettes in drive A: was not completed.\nThe diskettes hold no whole backup "
+         "now; any backup that was on them before is gone.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* d : {"d1", "d2", "d3"}) fs::remove_all(root_ / d);
+        OpenInLauncher(root);
+        StartDisketteBackup(capacity);
+        Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+        ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+        Write("d1/letter.txt", "keep me");
+        const std::string oldSecond = Read("d2/studio.ZPA");
+        Db()->m_bDatabaseChanged = true;
+        Hooks().messageBoxTexts.clear();
+        StartDisketteBackup(capacity);
+        dqtest::QueueAnswers(c.answers);
+        Answer({ui::IDOK});
+        EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_EQ(Shown().back(), std::string(c.said) + "\nThe backup on the hard disk, " + Path("db/studio.ZPA") +
+                                      ", is whole.");
+        EXPECT_EQ(Exists("d1/letter.txt"), !c.firstChanged);
+        EXPECT_EQ(Read("d2/studio.ZPA"), oldSecond);
+        EXPECT_TRUE(Db()->m_bDatabaseChanged);
+        EXPECT_EQ(UnzipToFile(Path("db/studio.ZPA"), Path("check.dbs")), 0);
+        View().OnDatabaseClose();
+        Hooks().messageBoxTexts.clear();
+    }
+}
+
+// A drive whose folder is not there has no diskette in it, for a backup and for a restore, and
+// the message names the folder.
+TEST_F(BackupTest, NoDisketteIsSaidWithTheFolderOfTheDrive)
+{
+    const std::string root = MakeDatabase(3, 500);
+    OpenInLauncher(root);
+    InsertDiskette("d1", 70000);
+    fs::remove_all(root_ / "d1");
+    Prompt("A:");
+    Answer({ui::IDNO, ui::IDOK});
+    EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "No diskette in drive A:\nDrive A: is the folder " + Path("d1") + ".\nTry again?",
+                           "The backup of studio was not written to the diskettes in drive A: and they were not "
+                           "changed.\nThe backup on the hard disk, " + Path("db/studio.ZPA") + ", is whole."}));
+    EXPECT_FALSE(Exists("d1"));
+
+    View().OnDatabaseClose();
+    Hooks().messageBoxTexts.clear();
+    Prompt("A");
+    Answer({ui::IDOK});
+    View().RestoreFromDiskette();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"No diskette in drive A:\nDrive A: is the folder " + Path("d1") + "."});
 }

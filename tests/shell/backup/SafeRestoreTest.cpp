@@ -135,7 +135,8 @@ TEST_F(BackupTest, UnpackingADamagedItemLeavesTheFileItWouldReplace)
 }
 
 // A generation that cannot move (here a folder holds the oldest one's name) is never deleted: the
-// rotation stops, says so, and the new backup does not go over generation A.
+// rotation stops, says so, every generation keeps its name, and the new backup is kept under the
+// next free letter.
 TEST_F(BackupTest, AGenerationThatCannotMoveIsKeptAndTheBackupSaysSo)
 {
     const std::string root = MakeDatabase(3, 200);
@@ -149,9 +150,11 @@ TEST_F(BackupTest, AGenerationThatCannotMoveIsKeptAndTheBackupSaysSo)
     Answer({ui::IDOK});
     EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Backup file " + root + ".ZPB could not be renamed to " + root +
-                                                ".ZPC.\nIt was kept, and no new backup was saved over it."});
+                                                ".ZPC.\nEvery earlier backup was kept, and the new backup was saved "
+                                                "as " + root + ".ZPD."});
     EXPECT_EQ(Read("db/studio.ZPA"), "monday");
     EXPECT_EQ(Read("db/studio.ZPB"), "sunday");
+    EXPECT_EQ(EntryNames(root + ".ZPD"), std::vector<std::string>{"studio.dbs"});
     EXPECT_FALSE(Exists("backups/studio.ZPA"));
     EXPECT_TRUE(Db()->m_bDatabaseChanged);
 }
