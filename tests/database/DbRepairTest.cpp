@@ -289,7 +289,9 @@ TEST_F(DbCraftedFileTest, LoadThenAddKeepsEveryLiveRecord) {
         std::memcpy(db_.m_cBuffer, "added", 5);
         uint32_t added = db_.WriteRecord(5, 6, 9, 0, 0);
         ASSERT_NE(added, LOC_NONE);
-        if (c.cut) EXPECT_GE(added, sizeBefore) << "behind a cut list, new blocks go at the file's end";
+        if (c.cut) {
+            EXPECT_GE(added, sizeBefore) << "behind a cut list, new blocks go at the file's end";
+        }
         EXPECT_EQ(ReadAt(added), "added");
         for (const auto& r : kCraftedRecords) EXPECT_EQ(ReadAt(r.loc), r.data) << r.loc;
     }

@@ -353,7 +353,9 @@ TEST_F(PersonSheetTest, AnEmptyNewContactRecordSaysWhatIsMissing)
         Script([&](ui::Dialog& d) {
             CPropertySheetPerson& sheet = PersonSheet(d);
             for (int p = 0; p < sheet.GetPageCount(); ++p)
-                if (sheet.GetPage(p) == &sheet.m_PageInterviews) EXPECT_TRUE(sheet.SetActivePage(p));
+                if (sheet.GetPage(p) == &sheet.m_PageInterviews) {
+                    EXPECT_TRUE(sheet.SetActivePage(p));
+                }
             ui::test::Click(sheet.m_PageInterviews, CDialogInterviewList::kIdAdd);
             EXPECT_EQ(sheet.m_PageInterviews.List(CDialogInterviewList::kIdList)->GetCount(), ending == ui::IDOK ? 1 : 0);
             ui::test::Click(d, ui::IDOK);

@@ -177,8 +177,9 @@ TEST_F(ReportsPrint, EveryReportAndGridPrintsWholeFromItsFirstPage)
             ui::test::DeleteDestroyedWindows();
         }
         EXPECT_EQ(CheckPages(model_), "");
-        if (r.firstPage && !model_.pages.empty())
+        if (r.firstPage && !model_.pages.empty()) {
             EXPECT_NE(model_.pages[0].Find(r.firstPage), nullptr) << "every column on the first page";
+        }
     }
     ASSERT_EQ(chdir(here), 0);
 }
