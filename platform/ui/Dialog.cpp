@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -90,11 +91,32 @@ ModalDialogHook& ModalHook()
     return hook;
 }
 
+// The widest a drop-down's open list grows, in average characters, unless the field itself is
+// wider: a longer entry (a name of hundreds of letters) is cut short with "..." in the list.
+constexpr int kComboListChars = 60;
+
 // A drop-down the wheel changes only while it has the keyboard: a dialog scrolled past it
-// keeps its value.
+// keeps its value. Its open list is never wider than kComboListChars.
 class FocusWheelComboBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit FocusWheelComboBox(QWidget* parent) : QComboBox(parent)
+    {
+        view()->setTextElideMode(Qt::ElideRight);
+        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        const int widest = std::max(width(), fontMetrics().averageCharWidth() * kComboListChars);
+        if (popup && popup != window() && popup->width() > widest) {
+            // Under the field's left edge, kept on the screen.
+            int left = mapToGlobal(QPoint(0, 0)).x();
+            if (QScreen* at = screen()) left = std::min(left, at->availableGeometry().right() + 1 - widest);
+            popup->setGeometry(left, popup->y(), widest, popup->height());
+        }
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override

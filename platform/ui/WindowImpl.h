@@ -96,6 +96,10 @@ Window* WindowFromWidget(const QWidget* widget);
 QWidget* DefaultOwnerWidget();
 // Gives the keyboard back to `control` (activating its window) when it can still take it.
 void ReturnFocusTo(QWidget* control);
+// Where the keyboard goes when the top-level window `closing` goes: the control that had it
+// before, else the control last focused in the owner's window (no owner: the active one), else
+// that window itself; null when none is left.
+QWidget* KeyboardTargetAfter(QWidget* closing, QWidget* focusBefore, Window* owner);
 // Centres the top-level widget over the owner's window (the screen when there is none), kept
 // on the owner's screen. A widget not shown yet first takes the size its layout asks for.
 void CentreOverOwner(QWidget* widget, QWidget* owner);

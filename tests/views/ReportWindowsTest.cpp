@@ -377,6 +377,40 @@ TEST_F(RtfViewer, FindTabsBoldSaveAndReopen)
     OpenRtfViewer(saved, 10, 10, 500, 400, 0, 0, result);
 }
 
+// The viewer closes alike from its File menu (the mouse, or Alt+F and X), its Exit command and its
+// title bar: once its loop has ended and the menu's own messages have run, nothing calls it.
+TEST_F(RtfViewer, ClosesByItsMenuItsCommandAndItsTitleBar)
+{
+    const std::string file = WriteReport({"Table references", "no faults"});
+    struct CloseCase {
+        const char* name;
+        std::function<void(CRtfViewerFrame&)> close;
+    };
+    const CloseCase cases[] = {
+        {"File, Exit from the menu", [](CRtfViewerFrame& v) {
+             ASSERT_TRUE(ui::test::ChooseMenuItem(v, CRtfViewerFrame::kCmdExit));
+         }},
+        {"the Exit command", [](CRtfViewerFrame& v) { v.SendCommand(CRtfViewerFrame::kCmdExit); }},
+        {"the title bar", [](CRtfViewerFrame& v) { ui::test::CloseBox(v); }},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame([&](CRtfViewerFrame& v) {
+            EXPECT_EQ(v.GetMenu().GetId(), CRtfViewerFrame::kMenu);
+            c.close(v);
+            EXPECT_TRUE(v.IsClosed());
+            EXPECT_FALSE(v.IsCreated());
+        });
+        int result = -1;
+        OpenRtfViewer(file, 10, 10, 500, 400, 0, 0, result);
+        EXPECT_EQ(result, 0);
+        // The menu's queued work after the viewer is gone.
+        ui::Application::PumpMessages();
+        ui::test::DeleteDestroyedWindows();
+        ui::Application::PumpMessages();
+    }
+}
+
 TEST_F(RtfViewer, PlainTextFileShowsAsTextAndAsksToSaveWhenChanged)
 {
     dqtest::WriteBytes(folder_ + "/notes.txt", "{not rich} text\r\n");
@@ -460,6 +494,41 @@ TEST_F(RtfViewer, PageRangeToAPdfFile)
 }
 
 // ---- HTML frame -----------------------------------------------------------------------------
+
+// The report and HTML frames delete themselves when closed: from their menus as from their
+// commands and title bars, nothing runs on them afterwards.
+TEST_F(ReportWindows, FramesCloseByTheirMenusCommandsAndTitleBars)
+{
+    struct CloseCase {
+        const char* name;
+        bool menu;
+        bool titleBar;
+    };
+    const CloseCase cases[] = {{"menu", true, false}, {"command", false, false}, {"title bar", false, true}};
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFrameWndReport* report = OpenFrame(3);
+        ASSERT_NE(report, nullptr);
+        if (c.menu) ASSERT_TRUE(ui::test::ChooseMenuItem(*report, CFrameWndReport::kCmdExit));
+        else if (c.titleBar) ui::test::CloseBox(*report);
+        else report->SendCommand(CFrameWndReport::kCmdExit);
+        ui::Application::PumpMessages();
+        ui::test::DeleteDestroyedWindows();
+        ui::Application::PumpMessages();
+        EXPECT_EQ(ReportViewDisplayed, 0);
+        EXPECT_TRUE(main_.records.empty());
+
+        dqtest::WriteBytes(folder_ + "/page.htm", "<html><body>Page</body></html>");
+        auto* html = new CFrameHtml();
+        ASSERT_TRUE(html->ShowHtml(folder_ + "/page.htm"));
+        if (c.menu) ASSERT_TRUE(ui::test::ChooseMenuItem(*html, CFrameHtml::kCmdExit));
+        else if (c.titleBar) ui::test::CloseBox(*html);
+        else html->SendCommand(CFrameHtml::kCmdExit);
+        ui::Application::PumpMessages();
+        ui::test::DeleteDestroyedWindows();
+        ui::Application::PumpMessages();
+    }
+}
 
 TEST_F(ReportWindows, HtmlPageWithoutCharsetShowsAsWindows1252AndGoesBack)
 {
