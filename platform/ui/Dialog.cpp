@@ -566,6 +566,12 @@ void Dialog::DestroyDialogWindow()
     if (LifeHook()) LifeHook()(*this, false);
 }
 
+std::vector<Dialog*>& RunningModalDialogs()
+{
+    static std::vector<Dialog*> dialogs;
+    return dialogs;
+}
+
 int Dialog::DoModal()
 {
     if (created_) return IDCANCEL;
@@ -593,6 +599,7 @@ int Dialog::DoModal()
     test::Hooks& hooks = test::GetHooks();
     const ModalDialogHook modalHook = ended_ ? nullptr : ModalHook();
     if (modalHook) modalHook(*this, true);
+    RunningModalDialogs().push_back(this);
     if (!ended_) {
         if (hooks.driveDialogs) {
             hooks.dialogsRun.push_back(tmpl_.id);
@@ -623,6 +630,7 @@ int Dialog::DoModal()
             loop_ = nullptr;
         }
     }
+    std::erase(RunningModalDialogs(), this);
     if (modalHook) modalHook(*this, false);
     DestroyDialogWindow();
     modal_ = false;

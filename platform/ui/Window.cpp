@@ -604,8 +604,11 @@ void Window::DestroyWindow()
     if (w) {
         // A window that had the keyboard hands it back to the control that had it before.
         QWidget* focus = QApplication::focusWidget();
+        // A menu bar left holding the keyboard (the window was opened from its menu) hands it
+        // on too.
         const bool hadKeyboard = w->isWindow() && (QApplication::activeWindow() == w || !focus ||
-                                                   focus == w || w->isAncestorOf(focus));
+                                                   focus == w || w->isAncestorOf(focus) ||
+                                                   qobject_cast<QMenuBar*>(focus) != nullptr);
         WidgetMap().erase(w);
         w->removeEventFilter(impl_.get());
         w->hide();
@@ -955,6 +958,7 @@ QWidget* KeyboardTargetAfter(QWidget* closing, QWidget* focusBefore, Window* own
         focusBefore->isVisible())
         return focusBefore;
     QWidget* top = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    if (!top && focusBefore && focusBefore->window() != closing) top = focusBefore->window();
     if (!top) {
         // The window that becomes active again takes it (a frame hands it on to its view).
         QWidget* active = QApplication::activeWindow();
