@@ -228,6 +228,31 @@ TEST_F(ReportWindows, MarkedLinesToAPdfFile)
     f->OnClose();
 }
 
+// Printed to a PDF file, a report is offered under its own title in the studio's folder.
+TEST_F(ReportWindows, PdfFileIsOfferedInTheStudioFolderUnderTheReportsTitle)
+{
+    IReportFrame* frame = NewReportFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->GetLines().push_back(stFmtString{db_->GetFormat(2), 'H', "~BBalance for 03/01/2026 - 03/04/2026~b"});
+    frame->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', "Receipt\tDate\tAmount"});
+    frame->SetView(db_.get(), 0, 0, 1, &printer_);
+    auto* f = dynamic_cast<CFrameWndReport*>(frame);
+    ASSERT_NE(f, nullptr);
+    ui::PrinterDC::SetPrintFileFolder([this] { return folder_ + "/studio"; });
+    printer_.sDevice = ui::PrinterDC::kPdfPrinter;
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers = {""};  // the clerk cancels
+    Answer({ui::IDOK});                               // and is told nothing was printed
+    Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+    f->SendCommand(CFrameReportView::kCmdPrint);
+    const auto& requests = ui::test::GetHooks().fileDialogRequests;
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].initialPath, folder_ + "/studio/Balance for 03_01_2026 - 03_04_2026.pdf");
+    ui::PrinterDC::SetPrintFileFolder(nullptr);
+    f->OnClose();
+}
+
 TEST_F(ReportWindows, ReportSurvivesTheDatabaseFreeingItsFormats)
 {
     CFrameWndReport* f = OpenFrame(5);
