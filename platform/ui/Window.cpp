@@ -934,8 +934,10 @@ void Window::MoveWindow(const DCRect& rect)
 
 QWidget* DefaultOwnerWidget()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // A window already closed (hidden, its deletion pending) may still count as active: a box
+    // it owned would go with it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     // Qt's own list, never a stored pointer that may outlive its window: the main window when it
     // is shown, else the first shown top-level window of the program.
     QWidget* shown = nullptr;
