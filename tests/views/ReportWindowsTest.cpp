@@ -229,6 +229,24 @@ TEST_F(ReportWindows, MarkedLinesToAPdfFile)
 }
 
 // Printed to a PDF file, a report is offered under its own title in the studio's folder.
+// A report longer than its window scrolls with the mouse wheel, three lines a notch.
+TEST_F(ReportWindows, ReportScrollsWithTheWheel)
+{
+    CFrameWndReport* f = OpenFrame(80);
+    ASSERT_NE(f, nullptr);
+    CFrameReportView& v = f->GetReportView();
+    ui::test::RecordPaint(v);
+    ASSERT_LT(v.m_nLinesFit, 80);
+    ASSERT_TRUE(ui::test::WheelAt(v, 40, 60, -2));
+    ui::test::RecordPaint(v);
+    EXPECT_EQ(v.m_nTopLine, 6);
+    EXPECT_EQ(ui::test::GetScrollBarState(v, true).value, 6);
+    ASSERT_TRUE(ui::test::WheelAt(v, 40, 60, 1));
+    ui::test::RecordPaint(v);
+    EXPECT_EQ(v.m_nTopLine, 3);
+    f->OnClose();
+}
+
 TEST_F(ReportWindows, PdfFileIsOfferedInTheStudioFolderUnderTheReportsTitle)
 {
     IReportFrame* frame = NewReportFrame();
