@@ -548,28 +548,27 @@ TEST_F(ReportWindows, FramesCloseByTheirMenusCommandsAndTitleBars)
         bool titleBar;
     };
     const CloseCase cases[] = {{"menu", true, false}, {"command", false, false}, {"title bar", false, true}};
+    dqtest::WriteBytes(folder_ + "/page.htm", "<html><body>Page</body></html>");
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Closes the frame the case's way, then lets the queued work and the deletion run.
+        const auto close = [&c](ui::FrameWindow& frame, int exit) {
+            if (c.menu) EXPECT_TRUE(ui::test::ChooseMenuItem(frame, exit));
+            else if (c.titleBar) ui::test::CloseBox(frame);
+            else frame.SendCommand(exit);
+            ui::Application::PumpMessages();
+            ui::test::DeleteDestroyedWindows();
+            ui::Application::PumpMessages();
+        };
         CFrameWndReport* report = OpenFrame(3);
         ASSERT_NE(report, nullptr);
-        if (c.menu) ASSERT_TRUE(ui::test::ChooseMenuItem(*report, CFrameWndReport::kCmdExit));
-        else if (c.titleBar) ui::test::CloseBox(*report);
-        else report->SendCommand(CFrameWndReport::kCmdExit);
-        ui::Application::PumpMessages();
-        ui::test::DeleteDestroyedWindows();
-        ui::Application::PumpMessages();
+        close(*report, CFrameWndReport::kCmdExit);
         EXPECT_EQ(ReportViewDisplayed, 0);
         EXPECT_TRUE(main_.records.empty());
 
-        dqtest::WriteBytes(folder_ + "/page.htm", "<html><body>Page</body></html>");
         auto* html = new CFrameHtml();
         ASSERT_TRUE(html->ShowHtml(folder_ + "/page.htm"));
-        if (c.menu) ASSERT_TRUE(ui::test::ChooseMenuItem(*html, CFrameHtml::kCmdExit));
-        else if (c.titleBar) ui::test::CloseBox(*html);
-        else html->SendCommand(CFrameHtml::kCmdExit);
-        ui::Application::PumpMessages();
-        ui::test::DeleteDestroyedWindows();
-        ui::Application::PumpMessages();
+        close(*html, CFrameHtml::kCmdExit);
     }
 }
 
