@@ -26,12 +26,14 @@ DATE LocalDateOf(time_t when)
 
 }  // namespace
 
+const std::string& DataFolder() { return !DatabaseFolder.empty() ? DatabaseFolder : ProgramFolder; }
+
 std::string BuildDataFilePath(const std::string& name, const std::string& extension)
 {
     std::string ext = extension;
     if (!ext.empty() && ext[0] == '.')
         ext.erase(0, 1);
-    const std::string& folder = !DatabaseFolder.empty() ? DatabaseFolder : ProgramFolder;
+    const std::string& folder = DataFolder();
     if (!folder.empty()) {
         if (ext.empty())
             return Format("%s\\%s", folder.c_str(), name.c_str());

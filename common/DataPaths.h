@@ -11,6 +11,9 @@
 extern std::string DatabaseFolder;
 extern std::string ProgramFolder;
 
+// The studio's folder for the files the program writes: the database folder, else the program
+// folder ("" when neither is set).
+const std::string& DataFolder();
 // "<folder>\<name>.<extension>" in the database folder, else in the program folder, else the
 // bare "<name>.<extension>". A leading dot of the extension is dropped; an empty extension gives
 // the name without a dot.

@@ -461,7 +461,8 @@ bool PrintSpoolPages(CopyLayout& copy)
 
 }  // namespace
 
-bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage, int copies)
+bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage, int copies,
+               const std::string& documentName)
 {
     // A missing spool file is reported before a printer is opened.
     {
@@ -486,7 +487,7 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
         if (WidestSpoolLine(dc, left) > dc.GetDeviceCaps(ui::HORZRES) && dc.SetLandscape(true))
             landscape = 1;
     }
-    if (dc.StartDoc(kDocumentName) <= 0) {
+    if (dc.StartDoc(documentName.empty() ? std::string(kDocumentName) : documentName) <= 0) {
         GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
                            dc.GetPrinterName().c_str()));
         return false;
@@ -520,7 +521,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
     return true;
 }
 
-void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int ask)
+void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int ask,
+                       const std::string& documentName)
 {
     // An empty report prints nothing and asks nothing.
     if (!SpoolHasBody())
@@ -542,11 +544,11 @@ void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int as
         SetDefaultPrinter(printer.sDevice);
     // A PDF file is asked for once and holds all the copies.
     if (ui::PrinterDC::ResolvePrinterName("") == ui::PrinterDC::kPdfPrinter) {
-        PrintCopy(printer, layout, firstPage, copies);
+        PrintCopy(printer, layout, firstPage, copies, documentName);
         return;
     }
     for (int i = 0; i < copies; ++i) {
-        if (!PrintCopy(printer, layout, firstPage, 1))
+        if (!PrintCopy(printer, layout, firstPage, 1, documentName))
             break;
     }
 }

@@ -31,14 +31,17 @@ struct stPageLineRecord {
 // file on "PDF file". Ask 1 always runs the print setup dialog first; ask 0 only when the
 // definition's copies are below 1. The dialog's choices of printer, pause and delay are kept in
 // `printer`. A spool file with nothing but header lines prints nothing and asks nothing.
-void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int ask);
+// `documentName` names the print job and the offered PDF file (a report's title); empty: the
+// transaction log's name.
+void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int ask,
+                       const std::string& documentName = {});
 
 // Prints the spool file `copies` times into one document, each copy from the first page number;
 // firstPage -1: the layout's first page number applies, 0: no page numbers. False when nothing
 // could be printed (no printer, no spool file, the document would not start, a damaged spool
 // file); the user has been told why.
 bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage,
-               int copies = 1);
+               int copies = 1, const std::string& documentName = {});
 
 // Prints one page: the header lines (those of kind 'H') and a blank line after them, the lines,
 // and the page number at the bottom when pageNumber is above 0, which then advances. Returns 1

@@ -18,6 +18,7 @@
 #include "platform/host/Path.h"
 #include "platform/host/Process.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PrinterDC.h"
 #include "widgets/ProgramIcon.h"
 #include "shell/AboutDlg.h"
 #include "widgets/AppHelpers.h"
@@ -69,6 +70,8 @@ bool CDorvalquintexApp::InitInstance()
     ListViewOperations() = DefaultListViewOperations();
     InstallReportWindows();
     CReports::s_fnPrintSetup = [] { return &AppSettings().m_PrinterDef; };
+    // A report printed to a PDF file is offered a place among the studio's files.
+    ui::PrinterDC::SetPrintFileFolder([] { return DataFolder(); });
     // "Print receipt" and "Print contract" of the payment dialogs and the purchase sheet.
     CReports::InstallDocumentPrinters();
     // "Print check" of the payment dialogs opens the cheque dialog.

@@ -43,6 +43,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    if (m_nExitWhenIdle != 0) ui::Application::RemoveIdleHandler(m_nExitWhenIdle);
     if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame destructor\n");
     RemoveFromWndList(this);
     CHandlerScope::SetPoster(nullptr);
@@ -306,6 +307,8 @@ void CMainFrame::CloseDatabaseOnNotice()
 intptr_t CMainFrame::OnMainFrameMsg(uintptr_t wParam, intptr_t)
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame::OnMainFrameMsg()\n");
+    // Notices that arrive while the program ends are for a database being closed, or gone.
+    if (m_bEnding) return 0;
     if (wParam == 1) {
         if (CDatabase* db = m_wndView.GetDatabase()) db->OnMessage();
     } else if (wParam == 2) {
@@ -372,6 +375,7 @@ bool CMainFrame::OnCommand(int id, int code)
 void CMainFrame::OnClose()
 {
     CHandlerScope scope;
+    if (m_bEnding) return;  // already ending (the session's end signal)
     if (m_nCurrentView != 0) {
         ReturnToMainView();
         return;
@@ -386,13 +390,28 @@ void CMainFrame::OnClose()
 
 void CMainFrame::ExitWithoutQuestion()
 {
-    CHandlerScope::RunWhenIdle([this] {
-        if (m_bEnding) return;
-        m_bEnding = true;
-        ReturnToMainView();
-        m_wndView.OnCloseView(false);
-        EndProgram();
-    });
+    if (m_bEnding) return;
+    m_bEnding = true;
+    if (ui::Application::InModalLoop()) {
+        // The open dialogs, boxes and modal windows end first, as Cancel ends them; the database
+        // is closed once their loops have returned and the program is idle again.
+        ui::Application::EndModalLoops();
+        m_nExitWhenIdle = ui::Application::AddIdleHandler([this] {
+            if (ui::Application::InModalLoop() || CHandlerScope::Depth() > 0) return;
+            ui::Application::RemoveIdleHandler(m_nExitWhenIdle);
+            m_nExitWhenIdle = 0;
+            FinishExit();
+        });
+        return;
+    }
+    CHandlerScope::RunWhenIdle([this] { FinishExit(); });
+}
+
+void CMainFrame::FinishExit()
+{
+    ReturnToMainView();
+    m_wndView.OnCloseView(false);
+    EndProgram();
 }
 
 void CMainFrame::EndProgram()
@@ -410,6 +429,9 @@ void CMainFrame::OnTimer(uint32_t id)
         if (ExitSignalReceived() && !m_bEnding) {
             ClearExitSignal();
             ExitWithoutQuestion();
+        } else if (m_nExitWhenIdle != 0 && ui::Application::InModalLoop()) {
+            // A question that a cancelled dialog asked on its way out ends too.
+            ui::Application::EndModalLoops();
         }
         return;
     }

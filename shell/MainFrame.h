@@ -78,7 +78,9 @@ public:
     void CloseRecordWindows();
     const std::vector<ui::Window*>& GetRecordWindows() const { return m_aRecordWindows; }
 
-    // The end of the program without the exit question (SIGTERM, SIGHUP).
+    // The end of the program without the exit question (SIGTERM, SIGHUP). Inside a modal loop
+    // the open dialogs, boxes and modal windows end first, and the database is closed only once
+    // their loops have returned; notices that arrive meanwhile are dropped.
     void ExitWithoutQuestion();
     // Closes the database on notice: back to the launcher, record windows closed, database closed.
     void CloseDatabaseOnNotice();
@@ -100,6 +102,8 @@ public:
 
 private:
     void EndProgram();
+    // Back to the launcher, the database closed and freed, the program ended.
+    void FinishExit();
     void InstallUpdateHandlers();
 
     CMainView m_wndView;
@@ -110,4 +114,5 @@ private:
     std::vector<ui::Window*> m_aRecordWindows;
     std::vector<std::function<void()>> m_aDeferred;
     bool m_bEnding = false;
+    int m_nExitWhenIdle = 0;  // the idle handler that finishes an exit begun inside a modal loop
 };

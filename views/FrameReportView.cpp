@@ -171,7 +171,29 @@ void CFrameReportView::PrintLines(int first, int last)
     stPrinterDef own;
     stPrinterDef* printer = m_pPrinter;
     if (!printer && m_pFrame) printer = &m_pFrame->GetPrinterDef();
-    PrintPageLineFile(printer ? *printer : own, layout, 1);
+    PrintPageLineFile(printer ? *printer : own, layout, 1, ReportTitle());
+}
+
+std::string CFrameReportView::ReportTitle() const
+{
+    if (!m_pLines) return {};
+    for (const stFmtString& line : *m_pLines) {
+        // The text without its print codes ("~B" and the like), its columns one blank apart.
+        std::string title;
+        for (size_t i = 0; i < line.strText.size(); ++i) {
+            const char c = line.strText[i];
+            if (c == '~') {
+                ++i;
+                continue;
+            }
+            const bool blank = c == '\t' || c == ' ';
+            if (blank && (title.empty() || title.back() == ' ')) continue;
+            title += blank ? ' ' : c;
+        }
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        if (!title.empty() && line.strText != kPageBreakText) return title;
+    }
+    return {};
 }
 
 void CFrameReportView::EditCurrentLine()

@@ -54,6 +54,9 @@ public:
     // Prints lines first..last (inclusive; an empty range prints an empty document).
     void PrintLines(int first, int last);
     void EditCurrentLine();
+    // The report's title, its first line with text (print codes dropped): the name its print
+    // job and PDF file take.
+    std::string ReportTitle() const;
 
     bool OnCommand(int id, int code) override;
     // F1 opens the view's help topic.

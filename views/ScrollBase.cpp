@@ -155,8 +155,12 @@ void CScrollBase::ClampLines()
 {
     const int last = std::max(m_nMaxLines - 1, 0);
     m_nHiLiteLine = std::clamp(m_nHiLiteLine, 0, last);
-    m_nTopLine = std::clamp(m_nTopLine, 0, last);
+    m_nTopLine = std::clamp(m_nTopLine, 0, m_nLinesFit > 0 ? LastTopLine() : last);
 }
+
+int CScrollBase::LinesPerPage() const { return std::max(m_nLinesFit, 1); }
+
+int CScrollBase::LastTopLine() const { return std::max(m_nMaxLines - LinesPerPage(), 0); }
 
 void CScrollBase::OnUpdate() { Invalidate(); }
 
@@ -309,16 +313,22 @@ void CScrollBase::FetchScreenLines(ui::DC& dc)
         ++count;
     }
     m_nLinesInWindow = count;
+    // Near the end of the list the window has room for more lines than are left.
+    m_nLinesFit = count;
+    if (m_bEndReached && m_nLineHeight > 0 && total < m_nWindowHeight)
+        m_nLinesFit += (m_nWindowHeight - total) / m_nLineHeight;
 }
 
 void CScrollBase::UpdateScrollBars()
 {
     if (!IsCreated()) return;
-    if (m_nMaxLines > m_nLinesInWindow) {
+    if (m_nMaxLines > LinesPerPage()) {
         if (!m_bVertBarShown) ShowScrollBar(ui::SB_VERT, true);
         if (!m_bHorzBarShown) ShowScrollBar(ui::SB_HORZ, true);
         m_bVertBarShown = m_bHorzBarShown = true;
-        SetScrollRange(ui::SB_VERT, 0, m_nMaxLines - m_nLinesInWindow);
+        // The box stands where the top line stands and is as long as a page of lines.
+        SetScrollRange(ui::SB_VERT, 0, LastTopLine());
+        SetScrollPage(ui::SB_VERT, LinesPerPage());
         SetScrollRange(ui::SB_HORZ, 0, m_nHorzMax);
         SetScrollPos(ui::SB_VERT, m_nTopLine);
         SetScrollPos(ui::SB_HORZ, m_nHorzOffset);
@@ -343,55 +353,64 @@ void CScrollBase::OnVScroll(int code, int pos)
     if (DiagnosticLevel > 2)
         WriteDiagnosticFormat("CScrollBase::OnVScroll m_nHiLiteLine %i m_nLinesInWindow %i m_nMaxLines %i\n",
                               m_nHiLiteLine, m_nLinesInWindow, m_nMaxLines);
-    if (m_nMaxLines <= m_nLinesInWindow) {
+    if (m_nMaxLines <= LinesPerPage()) {
         if (m_nHiLiteLine > m_nMaxLines - 1) m_nHiLiteLine = std::max(m_nMaxLines - 1, 0);
         Invalidate();
         return;
     }
+    // The scroll bar and the wheel move the window over the list; the highlight stays on its line.
+    int top = m_nTopLine;
+    const int page = std::max(LinesPerPage() - 1, 1);
+    switch (code) {
+    case ui::SB_LINEUP: --top; break;
+    case ui::SB_LINEDOWN: ++top; break;
+    case ui::SB_PAGEUP: top -= page; break;
+    case ui::SB_PAGEDOWN: top += page; break;
+    case ui::SB_THUMBTRACK:
+    case ui::SB_THUMBPOSITION: top = pos; break;
+    case ui::SB_TOP: top = 0; break;
+    case ui::SB_BOTTOM: top = LastTopLine(); break;
+    default: return;
+    }
+    SetTopAndHighlight(top, m_nHiLiteLine, false);
+}
+
+void CScrollBase::MoveHighlight(int code)
+{
+    if (m_nMaxLines <= 0) return;
+    const int last = m_nMaxLines - 1;
+    const int page = std::max(LinesPerPage() - 1, 1);
     int top = m_nTopLine;
     int hilite = m_nHiLiteLine;
-    const int page = std::max(m_nLinesInWindow - 1, 1);
     switch (code) {
-    case ui::SB_LINEUP:
-        if (top >= 1) {
-            --top;
-            --hilite;
-        }
-        break;
-    case ui::SB_LINEDOWN:
-        if (!m_bEndReached) {
-            ++top;
-            ++hilite;
-        }
-        break;
+    case ui::SB_LINEUP: --hilite; break;
+    case ui::SB_LINEDOWN: ++hilite; break;
     case ui::SB_PAGEUP:
         top -= page;
         hilite -= page;
         break;
     case ui::SB_PAGEDOWN:
-        if (!m_bEndReached) {
-            top += page;
-            hilite += page;
-        }
+        top += page;
+        hilite += page;
         break;
-    case ui::SB_THUMBTRACK:
-    case ui::SB_THUMBPOSITION:
-        hilite += pos - top;
-        top = pos;
-        break;
-    case ui::SB_TOP:
-        top = hilite = 0;
-        break;
+    case ui::SB_TOP: top = hilite = 0; break;
     case ui::SB_BOTTOM:
-        top = m_nMaxLines - m_nLinesInWindow;
-        hilite = m_nMaxLines - 1;
+        top = LastTopLine();
+        hilite = last;
         break;
-    default:
-        return;
+    default: return;
     }
-    top = std::clamp(top, 0, std::max(m_nMaxLines - m_nLinesInWindow + 1, 0));
-    top = std::min(top, std::max(m_nMaxLines - 1, 0));
-    hilite = std::clamp(hilite, 0, std::max(m_nMaxLines - 1, 0));
+    SetTopAndHighlight(top, std::clamp(hilite, 0, last), true);
+}
+
+void CScrollBase::SetTopAndHighlight(int top, int hilite, bool showHighlight)
+{
+    top = std::clamp(top, 0, LastTopLine());
+    if (showHighlight && m_nMaxLines > 0) {
+        const int page = LinesPerPage();
+        if (hilite < top) top = hilite;
+        else if (hilite > top + page - 1) top = std::min(hilite - page + 1, LastTopLine());
+    }
     if (top == m_nTopLine && hilite == m_nHiLiteLine) return;
     m_nTopLine = top;
     m_nHiLiteLine = hilite;
@@ -425,12 +444,13 @@ void CScrollBase::ShowHighlight()
         m_nTopLine = m_nHiLiteLine;
         return;
     }
-    if (m_nMaxLines <= m_nLinesInWindow) return;
-    if (m_nHiLiteLine >= m_nTopLine && m_nHiLiteLine <= m_nTopLine + m_nLinesInWindow - 1) return;
-    if (m_nHiLiteLine >= m_nMaxLines - m_nLinesInWindow)
-        m_nTopLine = m_nMaxLines - m_nLinesInWindow;
-    else if (m_nHiLiteLine > m_nLinesInWindow / 2)
-        m_nTopLine = m_nHiLiteLine - m_nLinesInWindow / 2;
+    const int page = LinesPerPage();
+    if (m_nMaxLines <= page) return;
+    if (m_nHiLiteLine >= m_nTopLine && m_nHiLiteLine <= m_nTopLine + page - 1) return;
+    if (m_nHiLiteLine >= m_nMaxLines - page)
+        m_nTopLine = m_nMaxLines - page;
+    else if (m_nHiLiteLine > page / 2)
+        m_nTopLine = m_nHiLiteLine - page / 2;
     else
         m_nTopLine = m_nHiLiteLine;
 }
@@ -455,35 +475,24 @@ void CScrollBase::HandleKey(int vk, bool ctrl)
     case ui::VK_TAB: OnTab(); return;
     case ui::VK_ESCAPE: OnEscape(); return;
     case ui::VK_SPACE: OnChooseLine(); return;
-    case ui::VK_PRIOR: OnVScroll(ui::SB_PAGEUP, 0); return;
-    case ui::VK_NEXT: OnVScroll(ui::SB_PAGEDOWN, 0); return;
+    case ui::VK_PRIOR: MoveHighlight(ui::SB_PAGEUP); return;
+    case ui::VK_NEXT: MoveHighlight(ui::SB_PAGEDOWN); return;
     case ui::VK_HOME:
-        if (ctrl) OnVScroll(ui::SB_TOP, 0);
+        if (ctrl) MoveHighlight(ui::SB_TOP);
         else OnHScroll(ui::SB_LEFT, 0);
         return;
     case ui::VK_END:
-        if (ctrl) OnVScroll(ui::SB_BOTTOM, 0);
-        else OnHScroll(ui::SB_RIGHT, 0);
+        // The last line, with its first columns in view.
+        OnHScroll(ui::SB_LEFT, 0);
+        MoveHighlight(ui::SB_BOTTOM);
         return;
     case ui::VK_LEFT: OnHScroll(ui::SB_LINELEFT, 0); return;
     case ui::VK_RIGHT: OnHScroll(ui::SB_LINERIGHT, 0); return;
     case ui::VK_UP:
-        if (m_nHiLiteLine <= 0) return;
-        if (m_nHiLiteLine == m_nTopLine) {
-            OnVScroll(ui::SB_LINEUP, 0);
-        } else {
-            --m_nHiLiteLine;
-            Invalidate();
-        }
+        if (m_nHiLiteLine > 0) MoveHighlight(ui::SB_LINEUP);
         return;
     case ui::VK_DOWN:
-        if (m_nHiLiteLine >= m_nMaxLines - 1) return;
-        if (m_nHiLiteLine >= m_nTopLine + m_nLinesInWindow - 1) {
-            OnVScroll(ui::SB_LINEDOWN, 0);
-        } else {
-            ++m_nHiLiteLine;
-            Invalidate();
-        }
+        if (m_nHiLiteLine < m_nMaxLines - 1) MoveHighlight(ui::SB_LINEDOWN);
         return;
     case ui::VK_DELETE: DeleteHighlighted(); return;
     case ui::VK_F2: Find(ctrl ? 'B' : 'F'); return;

@@ -138,6 +138,9 @@ public:
     int m_nMaxLines = 0;
     int m_nLineHeight = 0;
     int m_nLinesInWindow = 0;
+    // The lines the window has room for: the lines drawn, and below the last line of the list
+    // as many more as its empty space holds.
+    int m_nLinesFit = 0;
     int m_nTopLine = 0;
     int m_nHiLiteLine = 0;
     int m_nWindowHeight = 0;
@@ -179,6 +182,14 @@ protected:
     int SearchLines(int start, char direction);
     void RunSearch(int start);
     void ClampLines();
+    // The lines a window of the list holds (at least 1), and the top line that shows the last.
+    int LinesPerPage() const;
+    int LastTopLine() const;
+    // A key's move of the highlight (SB_LINEUP ... SB_BOTTOM), the window following it.
+    void MoveHighlight(int code);
+    // Stores the top line (kept within the list) and the highlight and repaints; with
+    // `showHighlight` the window first moves as little as brings the highlight into it.
+    void SetTopAndHighlight(int top, int hilite, bool showHighlight);
     // Fetches the header and the lines from the top line that fit in the area the scroll bars
     // leave, header included, into the page-line records; sets m_nLinesInWindow.
     void FetchScreenLines(ui::DC& dc);

@@ -4,6 +4,7 @@
 #include "platform/host/HeapPolicy.h"
 #include "platform/host/UserPrompt.h"
 #include "platform/host/WaitCursor.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
@@ -12,10 +13,12 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QIcon>
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <clocale>
 #include <utility>
 #include <vector>
@@ -181,8 +184,49 @@ bool Application::RunNestedLoop(const std::function<bool()>& done)
     return true;
 }
 
+std::vector<Window*>& RunningModalWindows()
+{
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+bool Application::InModalLoop()
+{
+    return g_loopDepth > 0 || QThread::currentThread()->loopLevel() > 1 || !RunningModalDialogs().empty() ||
+           !RunningModalWindows().empty() || QApplication::activeModalWidget() != nullptr;
+}
+
+void Application::EndModalLoops()
+{
+    // Copies: ending one may end or open others.
+    const std::vector<Dialog*> dialogs = RunningModalDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        const auto& running = RunningModalDialogs();
+        if (std::find(running.begin(), running.end(), *it) != running.end() && !(*it)->HasEnded())
+            (*it)->EndDialog(IDCANCEL);
+    }
+    // Message boxes and the common dialogs: rejected as Escape rejects them.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible() || !dialog->isModal()) continue;
+        const Window* own = WindowFromWidget(dialog);
+        if (!own || own->GetWidget() != dialog) dialog->reject();
+    }
+    const std::vector<Window*> windows = RunningModalWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& running = RunningModalWindows();
+        if (std::find(running.begin(), running.end(), *it) == running.end()) continue;
+        if (QWidget* widget = (*it)->GetWidget()) widget->close();
+    }
+}
+
 bool Application::RunModalWindow(Window& window, const std::function<bool()>& done)
 {
+    RunningModalWindows().push_back(&window);
+    struct Leave {
+        Window* window;
+        ~Leave() { std::erase(RunningModalWindows(), window); }
+    } leave{&window};
     test::Hooks& hooks = test::GetHooks();
     if (hooks.driveDialogs) {
         if (hooks.frameScripts.empty()) {

@@ -35,6 +35,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -90,11 +91,32 @@ ModalDialogHook& ModalHook()
     return hook;
 }
 
+// The widest a drop-down's open list grows, in average characters, unless the field itself is
+// wider: a longer entry (a name of hundreds of letters) is cut short with "..." in the list.
+constexpr int kComboListChars = 60;
+
 // A drop-down the wheel changes only while it has the keyboard: a dialog scrolled past it
-// keeps its value.
+// keeps its value. Its open list is never wider than kComboListChars.
 class FocusWheelComboBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit FocusWheelComboBox(QWidget* parent) : QComboBox(parent)
+    {
+        view()->setTextElideMode(Qt::ElideRight);
+        view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        const int widest = std::max(width(), fontMetrics().averageCharWidth() * kComboListChars);
+        if (popup && popup != window() && popup->width() > widest) {
+            // Under the field's left edge, kept on the screen.
+            int left = mapToGlobal(QPoint(0, 0)).x();
+            if (QScreen* at = screen()) left = std::min(left, at->availableGeometry().right() + 1 - widest);
+            popup->setGeometry(left, popup->y(), widest, popup->height());
+        }
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override
@@ -544,6 +566,12 @@ void Dialog::DestroyDialogWindow()
     if (LifeHook()) LifeHook()(*this, false);
 }
 
+std::vector<Dialog*>& RunningModalDialogs()
+{
+    static std::vector<Dialog*> dialogs;
+    return dialogs;
+}
+
 int Dialog::DoModal()
 {
     if (created_) return IDCANCEL;
@@ -571,6 +599,7 @@ int Dialog::DoModal()
     test::Hooks& hooks = test::GetHooks();
     const ModalDialogHook modalHook = ended_ ? nullptr : ModalHook();
     if (modalHook) modalHook(*this, true);
+    RunningModalDialogs().push_back(this);
     if (!ended_) {
         if (hooks.driveDialogs) {
             hooks.dialogsRun.push_back(tmpl_.id);
@@ -601,6 +630,7 @@ int Dialog::DoModal()
             loop_ = nullptr;
         }
     }
+    std::erase(RunningModalDialogs(), this);
     if (modalHook) modalHook(*this, false);
     DestroyDialogWindow();
     modal_ = false;

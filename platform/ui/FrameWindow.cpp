@@ -9,12 +9,14 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 namespace ui {
@@ -26,9 +28,28 @@ const char* const kIdleMessage = "Ready";
 // How often the entries on the bar itself follow their commands' state while the frame shows.
 constexpr int kBarUpdateMs = 250;
 
+// Sees the frame's screen window become the active window again.
+class FrameActivationWatch : public QObject {
+public:
+    explicit FrameActivationWatch(std::function<void()> onActivate) : onActivate_(std::move(onActivate)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) onActivate_();
+        return false;
+    }
+
+private:
+    std::function<void()> onActivate_;
+};
+
 struct FrameWindow::Impl {
+    // The receiver of every connection that calls the frame object: it goes with the object,
+    // while the screen window, its bar and its menus may be deleted later (a command that closes
+    // the frame runs from the menu's own signals).
+    QObject alive;
     QPointer<QMenuBar> bar;
     QPointer<QTimer> barTimer;
+    std::unique_ptr<FrameActivationWatch> activation;
     std::map<int, QAction*> actions;
     std::vector<QPointer<QMenu>> topMenus;
     std::vector<QPointer<QShortcut>> shortcuts;
@@ -37,6 +58,7 @@ struct FrameWindow::Impl {
 FrameWindow::FrameWindow() : impl_(std::make_unique<Impl>()) {}
 FrameWindow::~FrameWindow()
 {
+    if (QWidget* widget = GetWidget(); widget && impl_->activation) widget->removeEventFilter(impl_->activation.get());
     // The screen window may be deleted later than this object: its bar timer, which calls this
     // object, goes now.
     delete impl_->barTimer.data();
@@ -51,11 +73,17 @@ bool FrameWindow::CreateFrame(const std::string& title, const DCRect& rect)
     // A popup's entries are brought up to date as it opens; the entries on the bar itself are
     // seen at all times, so they follow their commands' state while the frame is on screen.
     impl_->barTimer = new QTimer(GetWidget());
-    QObject::connect(impl_->barTimer, &QTimer::timeout, impl_->barTimer, [this]() {
+    QObject::connect(impl_->barTimer, &QTimer::timeout, &impl_->alive, [this]() {
         if (QWidget* widget = GetWidget(); widget && widget->isVisible())
             UpdateBarState();
     });
     impl_->barTimer->start(kBarUpdateMs);
+    // Back from a dialog, a box or another window that had the keyboard: the view takes it again
+    // when nothing in the frame holds it.
+    impl_->activation = std::make_unique<FrameActivationWatch>([this]() {
+        QTimer::singleShot(0, &impl_->alive, [this]() { ReturnKeysFromBar(); });
+    });
+    GetWidget()->installEventFilter(impl_->activation.get());
     DrawMenuBar();
     Layout();
     return true;
@@ -95,11 +123,11 @@ void FrameWindow::DrawMenuBar()
                 }
                 if (item.IsPopup()) {
                     auto* popup = new QMenu(TextToQString(item.text), into);
-                    QObject::connect(popup, &QMenu::aboutToShow, popup,
+                    QObject::connect(popup, &QMenu::aboutToShow, &impl_->alive,
                                      [this]() { UpdateMenuState(); });
                     // A popup's own entry clears the pane while a menu is open; on the bar with
                     // every menu closed (after Escape) the program is idle again.
-                    QObject::connect(popup->menuAction(), &QAction::hovered, popup, [this]() {
+                    QObject::connect(popup->menuAction(), &QAction::hovered, &impl_->alive, [this]() {
                         bool open = false;
                         for (QMenu* menu : impl_->topMenus)
                             open = open || (menu && menu->isVisible());
@@ -110,11 +138,12 @@ void FrameWindow::DrawMenuBar()
                         m->addMenu(popup);
                     } else {
                         static_cast<QMenuBar*>(into)->addMenu(popup);
-                        QObject::connect(popup, &QMenu::aboutToHide, popup, [this]() {
+                        QObject::connect(popup, &QMenu::aboutToHide, &impl_->alive, [this]() {
                             OnMenuSelect(-1);
                             // Escape leaves the bar holding the keyboard: the view gets it back,
-                            // so that function keys and Tab work again.
-                            QTimer::singleShot(0, impl_->bar.data(), [this]() { ReturnKeysFromBar(); });
+                            // so that function keys and Tab work again. The command chosen may
+                            // close the frame meanwhile: the call goes with the object.
+                            QTimer::singleShot(0, &impl_->alive, [this]() { ReturnKeysFromBar(); });
                         });
                         impl_->topMenus.push_back(popup);
                     }
@@ -131,18 +160,21 @@ void FrameWindow::DrawMenuBar()
                 }
                 // Qt shows text after '\t' as the shortcut text, and '&' marks the mnemonic.
                 auto* action = new QAction(TextToQString(item.text), into);
+                action->setData(item.id);
                 action->setEnabled(item.enabled);
                 action->setCheckable(item.checked);
                 action->setChecked(item.checked);
                 const int id = item.id;
                 // The menu is done before the command runs: the pane goes back to idle (an
                 // entry on the bar itself closes no popup that would do it).
-                QObject::connect(action, &QAction::triggered, action, [this, id]() {
+                QObject::connect(action, &QAction::triggered, &impl_->alive, [this, id]() {
                     OnMenuSelect(-1);
+                    // The command may close the frame (its Exit): only a frame still on the
+                    // screen updates its bar.
                     SendCommand(id);
-                    UpdateBarState();
+                    if (IsCreated()) UpdateBarState();
                 });
-                QObject::connect(action, &QAction::hovered, action,
+                QObject::connect(action, &QAction::hovered, &impl_->alive,
                                  [this, id]() { OnMenuSelect(id); });
                 into->addAction(action);
                 impl_->actions[id] = action;
@@ -215,7 +247,7 @@ void FrameWindow::SetAccelerators(std::vector<Accelerator> accelerators)
         auto* shortcut = new QShortcut(QKeySequence(combined), widget);
         shortcut->setContext(Qt::WindowShortcut);
         const Accelerator accel = a;
-        QObject::connect(shortcut, &QShortcut::activated, shortcut, [this, accel]() {
+        QObject::connect(shortcut, &QShortcut::activated, &impl_->alive, [this, accel]() {
             TranslateAccelerator(accel.vk, accel.ctrl, accel.shift, accel.alt);
         });
         impl_->shortcuts.push_back(shortcut);
@@ -250,16 +282,22 @@ void FrameWindow::ReturnKeysFromBar()
 {
     QMenuBar* bar = impl_->bar;
     QWidget* widget = GetWidget();
-    if (!bar || !widget) return;
+    if (!bar || !widget || !widget->isVisible()) return;
     for (QMenu* menu : impl_->topMenus)
         if (menu && menu->isVisible()) return;
-    // The bar kept the keyboard, or nobody has it: not when a window opened by the command has.
+    // The bar kept the keyboard, the frame itself has it, or nobody has it: not when a window
+    // opened by the command has.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != bar) return;
+    if (focus && focus != bar && focus != widget) return;
     if (QApplication::activeModalWidget()) return;
     if (!focus) widget->activateWindow();
     if (activeView_ && activeView_->IsCreated()) activeView_->SetFocus();
     else widget->setFocus(Qt::OtherFocusReason);
+}
+
+void FrameWindow::OnSetFocus()
+{
+    if (activeView_ && activeView_->IsCreated() && activeView_->IsWindowVisible()) activeView_->SetFocus();
 }
 
 void FrameWindow::CloseMenus()

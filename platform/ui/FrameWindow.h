@@ -86,6 +86,8 @@ public:
     virtual bool OnCmdMsg(int id);
 
     void OnSize(int cx, int cy) override;
+    // The frame's own keyboard focus goes on to the active view.
+    void OnSetFocus() override;
 
 private:
     struct Impl;

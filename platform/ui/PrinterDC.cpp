@@ -35,6 +35,12 @@ std::string& ProgramDefault()
     return name;
 }
 
+std::function<std::string()>& PrintFileFolder()
+{
+    static std::function<std::string()> folder;
+    return folder;
+}
+
 // A file name from a document name: letters, digits, space, '-' and '_' kept.
 std::string PdfNameFor(const std::string& document)
 {
@@ -134,6 +140,8 @@ bool PrinterDC::SetLandscape(bool landscape)
 
 void PrinterDC::SetCopies(int copies) { copies_ = std::max(1, copies); }
 
+void PrinterDC::SetPrintFileFolder(std::function<std::string()> folder) { PrintFileFolder() = std::move(folder); }
+
 int PrinterDC::StartDoc(const std::string& documentName)
 {
     if (!open_ || impl_->inDoc)
@@ -150,7 +158,8 @@ int PrinterDC::StartDoc(const std::string& documentName)
     if (printer_ == kPdfPrinter) {
         FileDialog dialog(false, "pdf", PdfNameFor(documentName), "PDF files (*.pdf)|*.pdf||");
         dialog.SetTitle("Print to PDF file");
-        dialog.SetInitialFolder(DocumentsFolder());
+        std::string folder = PrintFileFolder() ? PrintFileFolder()() : std::string();
+        dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
         if (dialog.DoModal() != 1)
             return -1;
         std::string host;

@@ -24,6 +24,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/PageModel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     // The printer a name stands for: "" and "DEFAULT" give the program's default printer, a
     // device string its name part.
     static std::string ResolvePrinterName(const std::string& printerName);
+    // The folder (a program path) the "PDF file" printer's file dialog opens in: what `folder`
+    // gives (the program sets the studio's folder), else the user's documents folder.
+    static void SetPrintFileFolder(std::function<std::string()> folder);
 
 private:
     struct Impl;

@@ -21,6 +21,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
@@ -377,6 +381,84 @@ void PressShiftKey(Window& window, int vk) { SendKey(window, vk, Qt::ShiftModifi
 void CloseBox(Window& window)
 {
     if (QWidget* w = window.GetWidget()) w->window()->close();
+}
+
+bool ChooseMenuItem(Window& frame, int id)
+{
+    QWidget* w = frame.GetWidget();
+    if (!w) return false;
+    for (QAction* action : w->findChildren<QAction*>()) {
+        if (action->menu() || action->isSeparator() || !action->data().isValid() || action->data().toInt() != id)
+            continue;
+        if (!action->isEnabled()) return false;
+        // The chain of menus down to the item: the outermost hangs on the bar.
+        std::vector<QPointer<QMenu>> chain;
+        for (QObject* o = action->parent(); o; o = o->parent()) {
+            auto* menu = qobject_cast<QMenu*>(o);
+            if (!menu) break;
+            chain.insert(chain.begin(), menu);
+        }
+        for (QMenu* menu : chain) menu->popup(QPoint(0, 0));
+        // As the menu does it: every open menu closes, then the item's command runs.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if (*it) (*it)->hide();
+        QPointer<QAction> guard(action);
+        if (guard) guard->trigger();
+        return true;
+    }
+    return false;
+}
+
+bool WheelAt(Window& window, int x, int y, int notches)
+{
+    QPoint p(x, y);
+    QPointer<QWidget> target = MouseTarget(window, p);
+    if (!target) return false;
+    const QPointF local(p);
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target.data(), &event);
+    return true;
+}
+
+namespace {
+
+QScrollBar* ViewScrollBar(Window& window, bool vertical)
+{
+    QWidget* w = window.GetWidget();
+    if (!w) return nullptr;
+    for (QScrollBar* bar : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if ((bar->orientation() == Qt::Vertical) == vertical) return bar;
+    return nullptr;
+}
+
+}  // namespace
+
+ScrollBarState GetScrollBarState(Window& window, bool vertical)
+{
+    ScrollBarState state;
+    QScrollBar* bar = ViewScrollBar(window, vertical);
+    if (!bar) return state;
+    state.visible = !bar->isHidden();
+    state.minimum = bar->minimum();
+    state.maximum = bar->maximum();
+    state.value = bar->value();
+    const QRect r = bar->geometry();
+    state.left = r.left();
+    state.top = r.top();
+    state.right = r.left() + r.width();
+    state.bottom = r.top() + r.height();
+    return state;
+}
+
+bool DragScrollBox(Window& window, bool vertical, int value)
+{
+    QPointer<QScrollBar> bar = ViewScrollBar(window, vertical);
+    if (!bar || bar->isHidden()) return false;
+    bar->setSliderDown(true);
+    if (bar) bar->setSliderPosition(value);
+    if (bar) bar->setSliderDown(false);
+    return true;
 }
 
 bool FireTimer(Window& window, uint32_t id)

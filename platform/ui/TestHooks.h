@@ -164,6 +164,22 @@ void PressAltKey(Window& window, int vk);
 void PressShiftKey(Window& window, int vk);
 // The close box of a top-level window.
 void CloseBox(Window& window);
+// Chooses the command from the frame's menu bar as the user does with the mouse or Alt and the
+// letters: the menu holding it opens, closes again, then the command runs. False when no item
+// of the bar has the id or it is disabled.
+bool ChooseMenuItem(Window& frame, int id);
+// Turns the mouse wheel over a client point of the window by `notches` (positive: away from the
+// user, upwards), as from the mouse.
+bool WheelAt(Window& window, int x, int y, int notches);
+// A view's scroll bar as it stands on the screen.
+struct ScrollBarState {
+    bool visible = false;
+    int minimum = 0, maximum = 0, value = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;  // in the window's client pixels
+};
+ScrollBarState GetScrollBarState(Window& window, bool vertical);
+// Drags the scroll box of the window's bar to `value` with the mouse and lets it go.
+bool DragScrollBox(Window& window, bool vertical, int value);
 // Runs the timer's handler now; false when the window has no such timer.
 bool FireTimer(Window& window, uint32_t id);
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ui {
 
@@ -42,6 +43,7 @@ struct View::Bars {
         int page = 0;
     };
     Bar bar[2];  // SB_HORZ, SB_VERT
+    int wheelRest = 0;  // part of a notch not yet scrolled (fine-grained wheels)
 };
 
 View::View() : bars_(std::make_unique<Bars>()) {}
@@ -99,6 +101,17 @@ void View::EndViewPaint(DC& dc)
 }
 
 void View::OnSize(int, int) { PlaceBars(); }
+
+bool View::OnMouseWheel(int delta)
+{
+    if (!bars_->bar[SB_VERT].visible) return false;
+    constexpr int kNotch = 120, kLinesPerNotch = 3;
+    bars_->wheelRest += delta;
+    const int lines = bars_->wheelRest * kLinesPerNotch / kNotch;
+    bars_->wheelRest -= lines * kNotch / kLinesPerNotch;
+    for (int i = 0; i < std::abs(lines); ++i) OnVScroll(lines > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    return true;
+}
 
 void View::OnVScroll(int, int) {}
 void View::OnHScroll(int, int) {}

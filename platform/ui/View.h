@@ -74,6 +74,8 @@ public:
 
     void OnPaint(DC& dc) override;
     void OnSize(int cx, int cy) override;
+    // The wheel scrolls three lines a notch through OnVScroll while the vertical bar shows.
+    bool OnMouseWheel(int delta) override;
 
 protected:
     // Around OnDraw: paints the corner between two visible bars in the face colour and keeps the

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -466,6 +468,9 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
                 handled = w->OnChar(static_cast<unsigned char>(text[0]));
             return handled;
         }
+    case QEvent::Wheel:
+        if (!routeEvents) return false;
+        return w->OnMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
     case QEvent::KeyRelease:
         if (!routeEvents && !subclassed) return false;
         {
@@ -599,13 +604,16 @@ void Window::DestroyWindow()
     if (w) {
         // A window that had the keyboard hands it back to the control that had it before.
         QWidget* focus = QApplication::focusWidget();
+        // A menu bar left holding the keyboard (the window was opened from its menu) hands it
+        // on too.
         const bool hadKeyboard = w->isWindow() && (QApplication::activeWindow() == w || !focus ||
-                                                   focus == w || w->isAncestorOf(focus));
+                                                   focus == w || w->isAncestorOf(focus) ||
+                                                   qobject_cast<QMenuBar*>(focus) != nullptr);
         WidgetMap().erase(w);
         w->removeEventFilter(impl_.get());
         w->hide();
         w->deleteLater();
-        if (hadKeyboard) ReturnFocusTo(impl_->focusBefore);
+        if (hadKeyboard) ReturnFocusTo(KeyboardTargetAfter(w, impl_->focusBefore, parent_));
     }
     if (impl_->autoDelete) {
         // Deleted from the event loop, never inside the handler that destroyed it.
@@ -926,8 +934,10 @@ void Window::MoveWindow(const DCRect& rect)
 
 QWidget* DefaultOwnerWidget()
 {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // A window already closed (hidden, its deletion pending) may still count as active: a box
+    // it owned would go with it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
     // Qt's own list, never a stored pointer that may outlive its window: the main window when it
     // is shown, else the first shown top-level window of the program.
     QWidget* shown = nullptr;
@@ -940,6 +950,27 @@ QWidget* DefaultOwnerWidget()
         if (!shown) shown = w;
     }
     return shown;
+}
+
+QWidget* KeyboardTargetAfter(QWidget* closing, QWidget* focusBefore, Window* owner)
+{
+    // The control that had the keyboard, unless it was the menu bar (a command chosen with Alt
+    // and a letter) or nothing had it (a log-on before the main window showed).
+    if (focusBefore && !qobject_cast<QMenuBar*>(focusBefore) && focusBefore->window() != closing &&
+        focusBefore->isVisible())
+        return focusBefore;
+    QWidget* top = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    if (!top && focusBefore && focusBefore->window() != closing) top = focusBefore->window();
+    if (!top) {
+        // The window that becomes active again takes it (a frame hands it on to its view).
+        QWidget* active = QApplication::activeWindow();
+        top = active && active != closing ? active : nullptr;
+    }
+    if (!top || top == closing || !top->isVisible()) return nullptr;
+    QWidget* inside = top->focusWidget();
+    if (inside && !qobject_cast<QMenuBar*>(inside) && inside->isVisible()) return inside;
+    // The window itself: a frame hands the keyboard on to its view.
+    return top;
 }
 
 void ReturnFocusTo(QWidget* control)
@@ -1055,6 +1086,7 @@ void Window::OnMouseMove(int, int) { impl_->defaultCalled = true; }
 void Window::OnSize(int, int) {}
 void Window::OnShowWindow(bool) {}
 void Window::OnClose() { DestroyWindow(); }
+bool Window::OnMouseWheel(int) { return false; }
 void Window::OnDestroy() {}
 bool Window::PreTranslateMessage(const Msg&) { return false; }
 bool Window::OnNotifyReflect(int) { return false; }

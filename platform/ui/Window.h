@@ -146,6 +146,9 @@ public:
     virtual void OnLButtonDblClk(int x, int y);
     virtual void OnRButtonDown(int x, int y);
     virtual void OnMouseMove(int x, int y);
+    // The mouse wheel turned over the window: `delta` in 120ths of a notch, positive away from
+    // the user (Win32 WM_MOUSEWHEEL); true when handled. The default leaves it to the parent.
+    virtual bool OnMouseWheel(int delta);
     virtual void OnSize(int cx, int cy);
     virtual void OnShowWindow(bool show);
     // The close box of a top-level window; the default destroys it. Dialogs map it to IDCANCEL.

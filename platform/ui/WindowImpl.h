@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QTimer;
@@ -94,8 +95,16 @@ Window* WindowFromWidget(const QWidget* widget);
 // The window a new box or dialog without an owner of its own belongs to: the modal window in
 // front, else the active window, else the program's main window; null when there is none.
 QWidget* DefaultOwnerWidget();
+// The modal dialogs running now (DoModal), and the windows running a modal loop of their own
+// (Application::RunModalWindow), innermost last.
+std::vector<Dialog*>& RunningModalDialogs();
+std::vector<Window*>& RunningModalWindows();
 // Gives the keyboard back to `control` (activating its window) when it can still take it.
 void ReturnFocusTo(QWidget* control);
+// Where the keyboard goes when the top-level window `closing` goes: the control that had it
+// before, else the control last focused in the owner's window (no owner: the window of the
+// control that had it, else the active one), else that window itself; null when none is left.
+QWidget* KeyboardTargetAfter(QWidget* closing, QWidget* focusBefore, Window* owner);
 // Centres the top-level widget over the owner's window (the screen when there is none), kept
 // on the owner's screen. A widget not shown yet first takes the size its layout asks for.
 void CentreOverOwner(QWidget* widget, QWidget* owner);

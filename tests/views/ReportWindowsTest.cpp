@@ -228,6 +228,49 @@ TEST_F(ReportWindows, MarkedLinesToAPdfFile)
     f->OnClose();
 }
 
+// Printed to a PDF file, a report is offered under its own title in the studio's folder.
+// A report longer than its window scrolls with the mouse wheel, three lines a notch.
+TEST_F(ReportWindows, ReportScrollsWithTheWheel)
+{
+    CFrameWndReport* f = OpenFrame(80);
+    ASSERT_NE(f, nullptr);
+    CFrameReportView& v = f->GetReportView();
+    ui::test::RecordPaint(v);
+    ASSERT_LT(v.m_nLinesFit, 80);
+    ASSERT_TRUE(ui::test::WheelAt(v, 40, 60, -2));
+    ui::test::RecordPaint(v);
+    EXPECT_EQ(v.m_nTopLine, 6);
+    EXPECT_EQ(ui::test::GetScrollBarState(v, true).value, 6);
+    ASSERT_TRUE(ui::test::WheelAt(v, 40, 60, 1));
+    ui::test::RecordPaint(v);
+    EXPECT_EQ(v.m_nTopLine, 3);
+    f->OnClose();
+}
+
+TEST_F(ReportWindows, PdfFileIsOfferedInTheStudioFolderUnderTheReportsTitle)
+{
+    IReportFrame* frame = NewReportFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->GetLines().push_back(stFmtString{db_->GetFormat(2), 'H', "~BBalance for 03/01/2026 - 03/04/2026~b"});
+    frame->GetLines().push_back(stFmtString{db_->GetFormat(2), '-', "Receipt\tDate\tAmount"});
+    frame->SetView(db_.get(), 0, 0, 1, &printer_);
+    auto* f = dynamic_cast<CFrameWndReport*>(frame);
+    ASSERT_NE(f, nullptr);
+    ui::PrinterDC::SetPrintFileFolder([this] { return folder_ + "/studio"; });
+    printer_.sDevice = ui::PrinterDC::kPdfPrinter;
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers = {""};  // the clerk cancels
+    Answer({ui::IDOK});                               // and is told nothing was printed
+    Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+    f->SendCommand(CFrameReportView::kCmdPrint);
+    const auto& requests = ui::test::GetHooks().fileDialogRequests;
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].save);
+    EXPECT_EQ(requests[0].initialPath, folder_ + "/studio/Balance for 03_01_2026 - 03_04_2026.pdf");
+    ui::PrinterDC::SetPrintFileFolder(nullptr);
+    f->OnClose();
+}
+
 TEST_F(ReportWindows, ReportSurvivesTheDatabaseFreeingItsFormats)
 {
     CFrameWndReport* f = OpenFrame(5);
@@ -377,6 +420,40 @@ TEST_F(RtfViewer, FindTabsBoldSaveAndReopen)
     OpenRtfViewer(saved, 10, 10, 500, 400, 0, 0, result);
 }
 
+// The viewer closes alike from its File menu (the mouse, or Alt+F and X), its Exit command and its
+// title bar: once its loop has ended and the menu's own messages have run, nothing calls it.
+TEST_F(RtfViewer, ClosesByItsMenuItsCommandAndItsTitleBar)
+{
+    const std::string file = WriteReport({"Table references", "no faults"});
+    struct CloseCase {
+        const char* name;
+        std::function<void(CRtfViewerFrame&)> close;
+    };
+    const CloseCase cases[] = {
+        {"File, Exit from the menu", [](CRtfViewerFrame& v) {
+             ASSERT_TRUE(ui::test::ChooseMenuItem(v, CRtfViewerFrame::kCmdExit));
+         }},
+        {"the Exit command", [](CRtfViewerFrame& v) { v.SendCommand(CRtfViewerFrame::kCmdExit); }},
+        {"the title bar", [](CRtfViewerFrame& v) { ui::test::CloseBox(v); }},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame([&](CRtfViewerFrame& v) {
+            EXPECT_EQ(v.GetMenu().GetId(), CRtfViewerFrame::kMenu);
+            c.close(v);
+            EXPECT_TRUE(v.IsClosed());
+            EXPECT_FALSE(v.IsCreated());
+        });
+        int result = -1;
+        OpenRtfViewer(file, 10, 10, 500, 400, 0, 0, result);
+        EXPECT_EQ(result, 0);
+        // The menu's queued work after the viewer is gone.
+        ui::Application::PumpMessages();
+        ui::test::DeleteDestroyedWindows();
+        ui::Application::PumpMessages();
+    }
+}
+
 TEST_F(RtfViewer, PlainTextFileShowsAsTextAndAsksToSaveWhenChanged)
 {
     dqtest::WriteBytes(folder_ + "/notes.txt", "{not rich} text\r\n");
@@ -460,6 +537,40 @@ TEST_F(RtfViewer, PageRangeToAPdfFile)
 }
 
 // ---- HTML frame -----------------------------------------------------------------------------
+
+// The report and HTML frames delete themselves when closed: from their menus as from their
+// commands and title bars, nothing runs on them afterwards.
+TEST_F(ReportWindows, FramesCloseByTheirMenusCommandsAndTitleBars)
+{
+    struct CloseCase {
+        const char* name;
+        bool menu;
+        bool titleBar;
+    };
+    const CloseCase cases[] = {{"menu", true, false}, {"command", false, false}, {"title bar", false, true}};
+    dqtest::WriteBytes(folder_ + "/page.htm", "<html><body>Page</body></html>");
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Closes the frame the case's way, then lets the queued work and the deletion run.
+        const auto close = [&c](ui::FrameWindow& frame, int exit) {
+            if (c.menu) EXPECT_TRUE(ui::test::ChooseMenuItem(frame, exit));
+            else if (c.titleBar) ui::test::CloseBox(frame);
+            else frame.SendCommand(exit);
+            ui::Application::PumpMessages();
+            ui::test::DeleteDestroyedWindows();
+            ui::Application::PumpMessages();
+        };
+        CFrameWndReport* report = OpenFrame(3);
+        ASSERT_NE(report, nullptr);
+        close(*report, CFrameWndReport::kCmdExit);
+        EXPECT_EQ(ReportViewDisplayed, 0);
+        EXPECT_TRUE(main_.records.empty());
+
+        auto* html = new CFrameHtml();
+        ASSERT_TRUE(html->ShowHtml(folder_ + "/page.htm"));
+        close(*html, CFrameHtml::kCmdExit);
+    }
+}
 
 TEST_F(ReportWindows, HtmlPageWithoutCharsetShowsAsWindows1252AndGoesBack)
 {

@@ -116,7 +116,9 @@ TEST_F(ScrollBaseTest, HorizontalKeysStayWithinZeroAndTheMaximum)
     EXPECT_EQ(view.m_nHorzOffset, 0);
     view.HandleKey(ui::VK_RIGHT, false);
     EXPECT_EQ(view.m_nHorzOffset, 5);
-    view.HandleKey(ui::VK_END, false);
+    view.OnHScroll(ui::SB_RIGHT, 0);
+    EXPECT_EQ(view.m_nHorzOffset, 500);
+    view.HandleKey(ui::VK_RIGHT, false);
     EXPECT_EQ(view.m_nHorzOffset, 500);
     view.HandleKey(ui::VK_HOME, false);
     EXPECT_EQ(view.m_nHorzOffset, 0);
@@ -174,8 +176,101 @@ TEST_F(ScrollBaseTest, CtrlEndShowsTheLastLineAboveTheScrollBar)
     }
 }
 
+// A list longer than its window, as the student list of 45: Page Down, End and Ctrl+End each
+// end on the last line, highlighted and shown with its names (its first columns); the scroll
+// box stands at the bottom end of a bar drawn along the view's right edge.
+TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
+{
+    CTestLines view;
+    view.SetLines(45);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    ASSERT_LT(view.m_nLinesFit, 30);
+    struct KeyCase {
+        const char* name;
+        int vk;
+        bool ctrl;
+        int presses;
+    };
+    const KeyCase cases[] = {{"Page Down", ui::VK_NEXT, false, 10}, {"End", ui::VK_END, false, 1},
+                             {"Ctrl+End", ui::VK_END, true, 1}};
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.m_nTopLine = view.m_nHiLiteLine = 0;
+        view.m_nHorzOffset = c.vk == ui::VK_END ? 120 : 0;  // scrolled sideways first
+        Paint(view);
+        ui::test::ScrollBarState bar = ui::test::GetScrollBarState(view, true);
+        ASSERT_TRUE(bar.visible);
+        EXPECT_EQ(bar.value, bar.minimum) << "the box at the top end with the first line on top";
+        for (int i = 0; i < c.presses; ++i) {
+            if (c.ctrl) ui::test::PressCtrlKey(view, c.vk);
+            else ui::test::PressKey(view, c.vk);
+            Paint(view);
+        }
+        EXPECT_EQ(view.m_nHiLiteLine, 44);
+        ASSERT_FALSE(view.m_aPageLines.empty());
+        EXPECT_EQ(view.m_aPageLines.back().nIndex, 44);
+        EXPECT_EQ(view.m_aPageLines.back().cMark, 'H');
+        EXPECT_EQ(view.m_nHorzOffset, 0) << "the names in view";
+        EXPECT_NE(Paint(view).Find("Line 44"), nullptr);
+        bar = ui::test::GetScrollBarState(view, true);
+        EXPECT_EQ(bar.value, bar.maximum) << "the box at the bottom end";
+        EXPECT_EQ(bar.value, view.m_nTopLine);
+        EXPECT_EQ(bar.right, view.GetClientRect().right) << "the bar along the right edge";
+        EXPECT_GT(bar.left, view.GetClientRect().right / 2);
+    }
+}
+
+// The wheel and the scroll box move the window over the list; the highlighted line stays the
+// one the clerk chose, and the next arrow key brings it back into view.
+TEST_F(ScrollBaseTest, WheelAndScrollBoxScrollWithoutMovingTheHighlight)
+{
+    CTestLines view;
+    view.SetLines(45);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    view.m_nHiLiteLine = 2;
+    Paint(view);
+    const int lastTop = 45 - view.m_nLinesFit;
+
+    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -1));
+    Paint(view);
+    EXPECT_EQ(view.m_nTopLine, 3) << "three lines a notch";
+    EXPECT_EQ(view.m_nHiLiteLine, 2);
+    EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 3);
+    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -40));
+    Paint(view);
+    EXPECT_EQ(view.m_nTopLine, lastTop) << "no further than the last line";
+    EXPECT_EQ(view.m_aPageLines.back().nIndex, 44);
+    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, 2));
+    Paint(view);
+    EXPECT_EQ(view.m_nTopLine, lastTop - 6);
+
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 10));
+    Paint(view);
+    EXPECT_EQ(view.m_nTopLine, 10);
+    EXPECT_EQ(view.m_nHiLiteLine, 2) << "dragging the box leaves the highlight";
+    EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 10);
+
+    ui::test::PressKey(view, ui::VK_DOWN);
+    Paint(view);
+    EXPECT_EQ(view.m_nHiLiteLine, 3);
+    EXPECT_EQ(view.m_nTopLine, 3) << "the highlight comes back into view";
+
+    // A list that fits leaves the wheel to the window around it.
+    CTestLines shortList;
+    shortList.SetLines(3);
+    shortList.SetLineViewDatabase(db_.get());
+    shortList.CreateView(frame_.get(), 59650);
+    shortList.MoveWindow({0, 0, 400, 300});
+    shortList.OnSize(400, 300);
+    Paint(shortList);
+    EXPECT_FALSE(shortList.OnMouseWheel(-120));
+    EXPECT_EQ(shortList.m_nTopLine, 0);
+}
+
 // Ctrl counts only when it comes with the key: a Ctrl press whose release went to a dialog
-// leaves Home and End horizontal.
+// leaves Home horizontal.
 TEST_F(ScrollBaseTest, CtrlReleasedElsewhereDoesNotStick)
 {
     CTestLines view;
@@ -190,9 +285,6 @@ TEST_F(ScrollBaseTest, CtrlReleasedElsewhereDoesNotStick)
     ui::test::PressKey(view, ui::VK_HOME);
     EXPECT_EQ(view.m_nHorzOffset, 0);
     EXPECT_EQ(view.m_nTopLine, 10);
-    EXPECT_EQ(view.m_nHiLiteLine, 12);
-    ui::test::PressKey(view, ui::VK_END);
-    EXPECT_EQ(view.m_nHorzOffset, 500);
     EXPECT_EQ(view.m_nHiLiteLine, 12);
     ui::test::PressCtrlKey(view, ui::VK_HOME);
     EXPECT_EQ(view.m_nTopLine, 0);

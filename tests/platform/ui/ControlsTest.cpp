@@ -10,6 +10,7 @@
 #include "platform/ui/SpinButton.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -363,6 +364,29 @@ TEST_F(ControlsTest, ComboBoxStartsWithoutSelection)
         d.SetDlgItemText(41, "Free text");
         EXPECT_EQ(e.GetWindowText(), "Free text");
         EXPECT_EQ(e.GetCurSel(), ui::CB_ERR);
+    });
+}
+
+// A name of hundreds of letters neither widens the field nor opens a list across the screen: the
+// list keeps to sixty characters (or the field's width) and cuts the name short.
+TEST_F(ControlsTest, LongEntryKeepsTheDropDownListNarrow)
+{
+    WithDialog([](ControlsDialog& d) {
+        ui::ComboBox& c = *d.Combo(40);
+        auto* box = qobject_cast<QComboBox*>(c.GetWidget());
+        ASSERT_NE(box, nullptr);
+        c.AddString("Adams, Bo");
+        const int fieldBefore = box->sizeHint().width();
+        c.AddString(std::string(300, 'W') + ", Ann");
+        EXPECT_EQ(box->sizeHint().width(), fieldBefore);
+        c.ShowDropDown(true);
+        ASSERT_TRUE(c.GetDroppedState());
+        QWidget* popup = box->view()->window();
+        const int widest = std::max(box->width(), box->fontMetrics().averageCharWidth() * 60);
+        EXPECT_LE(popup->width(), widest);
+        EXPECT_LT(popup->width(), box->fontMetrics().horizontalAdvance(QString(300, 'W')));
+        EXPECT_EQ(box->view()->textElideMode(), Qt::ElideRight);
+        c.ShowDropDown(false);
     });
 }
 
