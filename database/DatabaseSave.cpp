@@ -14,6 +14,7 @@
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
 
 namespace {
 
@@ -724,6 +725,18 @@ int CDatabase::CancelPurchase(CPurchaseRecord* purchase)
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;
+}
+
+int CDatabase::AskAndCancelPurchase(CPurchaseRecord* purchase)
+{
+    if (purchase == nullptr) return 0;
+    // Money received on the purchase stays with its payments: the clerk is told before.
+    const double kept = purchase->GetReceived() - CPurchaseMoney::Sums(*purchase).dRefunds;
+    std::string question = Format("Cancel purchase \"%s\"?", purchase->m_sDescription.c_str());
+    if (kept >= 0.005)
+        question += Format("\n%.2f received on it stays in the payments; refund it to pay it back.", kept);
+    if (GetResponse(question, MB_YESNO) != IDYES) return 2;
+    return CancelPurchase(purchase);
 }
 
 int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)

@@ -146,6 +146,12 @@ void CDialogRefund::OnOkButton()
         return;
     }
     if (!CheckAmount(m_dAmount)) return;
+    // The refunds of a payment never exceed what was received.
+    if (m_pPayment->m_nField12 != NO_CODE &&
+        m_dAmount > m_pDatabase->GetRefundableAmount(m_pPayment->m_nField12, m_pPayment->m_nCode) + 0.005) {
+        GetResponse("Refund greater than amount paid.", MB_OK);
+        return;
+    }
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strTo;
