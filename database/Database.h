@@ -951,6 +951,9 @@ void AddToActivityTotal(char letter, uint32_t code, uint32_t units, std::vector<
 // 'U' for a lesson token (private, class or group) used in [from, to), 'C' for one cancelled in
 // it (by its stamp), else 0: the one rule of the lessons taught and cancelled in every report.
 char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to);
+// The same for the lessons a teacher taught: private and group lessons of purchases ('p', 'N'),
+// a studio class counting by its class dates instead of by its students' sign-ins.
+char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to);
 // A lesson token's units: its minutes split by its split count.
 uint32_t GetLessonUnits(const CScheduleToken& token);
 // A lesson token that GetLessonActivity counts adds 1 with its units under the code.

@@ -92,6 +92,12 @@ char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to)
     return token.m_cState == 'c' ? 'C' : 'U';
 }
 
+char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to)
+{
+    // A sign-in to a studio class is the class's, which its class dates count.
+    return token.m_cKind == 's' ? 0 : GetLessonActivity(token, from, to);
+}
+
 uint32_t GetLessonUnits(const CScheduleToken& token)
 {
     uint32_t units = static_cast<uint32_t>(token.m_nLessonValue);

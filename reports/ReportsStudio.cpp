@@ -247,7 +247,7 @@ void CReports::LessonsTaughtReport()
                 const CPurchaseItem& item = *purchase->m_Items[i];
                 for (size_t j = 0; j < item.m_Tokens.size(); ++j) {
                     const CScheduleToken& token = *item.m_Tokens[j];
-                    if (token.m_nField8 == NO_CODE || GetLessonActivity(token, start, end) != 'U') continue;
+                    if (token.m_nField8 == NO_CODE || GetTaughtLessonActivity(token, start, end) != 'U') continue;
                     entries.push_back(MakeDataToken('T', token.m_dDate, purchase, static_cast<int32_t>(i),
                                                     static_cast<int32_t>(j)));
                 }

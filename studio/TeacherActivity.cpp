@@ -223,7 +223,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
                                           static_cast<uint32_t>(token->m_nLessonValue));
                 // The token's own fields first: the teacher's row is looked up only for a lesson
                 // of the period.
-                const char activity = GetLessonActivity(*token, start, end);
+                const char activity = GetTaughtLessonActivity(*token, start, end);
                 if (activity == 0) continue;
                 stTeacherActivityData* row = creditedRow(token->m_nField8);
                 if (row == nullptr) continue;
