@@ -224,7 +224,9 @@ void CDatabase::AddMerchandiseRefunds(const CPurchaseRecord& purchase,
 void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
 {
     ForEachPurchase(m_aIndex[TABLE_PURCHASE], kPurchaseMoneyParts, [&](const CPurchaseRecord* purchase) {
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
+        // The money received and refunded on a cancelled purchase stays among the payments.
+        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !(mode == 2 && cancelled)) return;
         // A purchase of one item counts under that item's category; of several under "several";
         // one without items has no category at all.
         uint32_t code = TALLY_OTHER;

@@ -443,6 +443,7 @@ TEST_F(StudioFiguresTest, CancellingAPaidPurchaseKeepsItsMoneyWhereverMoneyIsSho
     EXPECT_EQ(statement.back(), "32 - \t03/03/2026\tPayment: Paid\t----\t72.00\t-72.00");
     capture_.Close();
     EXPECT_EQ(DayBalance(1), "72.00") << "daily balance";
+    EXPECT_EQ(Cell(new CFinanceGrid(main_.get(), db_.get(), 2), -1, "Shoes", 2), "   72.00") << "payments received";
 }
 
 // Refund from the payment list: of a payment, prefilled from it and never beyond what was
