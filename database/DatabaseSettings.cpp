@@ -310,7 +310,9 @@ void CDatabase::SetDefaultFormats()
         {"Summary report header", 1, ""},
         {"Balance sheet", 0, "0.802,1.573,4.552,5.313,6.000"},
         {"Balance sheet header", 1, ""},
-        {"Daily balance", 0, "0.719,1.427,2.510,3.917,4.656,5.417,7.208"},
+        // Room for the longest transaction type and status: a wider text would push the cells
+        // after it one column on.
+        {"Daily balance", 0, "0.719,1.427,3.327,4.827,5.577,6.577,7.208"},
         {"Daily balance header", 1, ""},
         {"Name tag name", 1, ""},
         {"Name tag text", 1, ""},

@@ -23,11 +23,13 @@
 #include <sstream>
 
 #include "database/DatabaseUi.h"
+#include "database/PrintFont.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogRefund.h"
 #include "dialogs/DialogStudioCredit.h"
 #include "dialogs/DialogReportDates.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/ListBox.h"
@@ -536,3 +538,29 @@ TEST_F(StudioFiguresTest, RefundsFromThePaymentListStartFromThePaymentAndStayWit
 }
 
 }  // namespace
+// The daily balance table's texts fit the columns of its format: a cell wider than its column
+// pushes every cell after it one column on.
+TEST_F(StudioFiguresTest, DailyBalanceTextsFitTheirColumns)
+{
+    const stFormatRecord& format = *db_->GetFormat(34);
+    ASSERT_EQ(format.aTabStops.size(), 7u);
+    ui::DC dc;
+    const ui::Font old = dc.SelectFont(FormatFont(dc, format));
+    const double perInch = dc.GetDeviceCaps(ui::LOGPIXELSX);
+    // The widest text of each column: receipt, date, transaction type, name, amount, status.
+    const std::vector<std::vector<std::string>> columns = {
+        {"Check 20011"},
+        {"03/04/2026"},
+        {"Non-purchase list payment from", "Purchase list payment from", "Non-purchase list refund to",
+         "Credit due on purchase to"},
+        {"Studentlonger, Cara"},
+        {"10000.00"},
+        {"Due, unscheduled", "Due, scheduled"},
+    };
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const double left = c == 0 ? 0.0 : format.aTabStops[c - 1];
+        const int room = static_cast<int>((format.aTabStops[c] - left) * perInch);
+        for (const std::string& text : columns[c]) EXPECT_LT(dc.GetTextExtent(text).cx, room) << text;
+    }
+    dc.SelectFont(old);
+}
