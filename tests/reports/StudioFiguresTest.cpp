@@ -537,30 +537,36 @@ TEST_F(StudioFiguresTest, RefundsFromThePaymentListStartFromThePaymentAndStayWit
     EXPECT_EQ(credited, codes_.dan);
 }
 
-}  // namespace
-// The daily balance table's texts fit the columns of its format: a cell wider than its column
-// pushes every cell after it one column on.
-TEST_F(StudioFiguresTest, DailyBalanceTextsFitTheirColumns)
+// The money lists' texts fit the columns of their formats (the daily balance table, the payment
+// list): a cell wider than its column pushes every cell after it one column on.
+TEST_F(StudioFiguresTest, MoneyListTextsFitTheirColumns)
 {
-    const stFormatRecord& format = *db_->GetFormat(34);
-    ASSERT_EQ(format.aTabStops.size(), 7u);
-    ui::DC dc;
-    const ui::Font old = dc.SelectFont(FormatFont(dc, format));
-    const double perInch = dc.GetDeviceCaps(ui::LOGPIXELSX);
-    // The widest text of each column: receipt, date, transaction type, name, amount, status.
-    const std::vector<std::vector<std::string>> columns = {
-        {"Check 20011"},
-        {"03/04/2026"},
-        {"Non-purchase list payment from", "Purchase list payment from", "Non-purchase list refund to",
-         "Credit due on purchase to"},
-        {"Studentlonger, Cara"},
-        {"10000.00"},
-        {"Due, unscheduled", "Due, scheduled"},
+    const std::vector<std::string> types = {"Non-purchase list payment from", "Purchase list payment from",
+                                            "Non-purchase list refund to", "Credit due on purchase to"};
+    const std::vector<std::string> statuses = {"Due, unscheduled", "Due, scheduled", "Open balance"};
+    const std::vector<std::string> name = {"Studentlonger, Cara"}, amount = {"10000.00"};
+    struct Case {
+        uint32_t format;
+        std::vector<std::vector<std::string>> columns;  // the widest texts of each column
     };
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const double left = c == 0 ? 0.0 : format.aTabStops[c - 1];
-        const int room = static_cast<int>((format.aTabStops[c] - left) * perInch);
-        for (const std::string& text : columns[c]) EXPECT_LT(dc.GetTextExtent(text).cx, room) << text;
+    const Case cases[] = {
+        {34, {{"Check 20011"}, {"03/04/2026"}, types, name, amount, statuses}},
+        {6, {{"Unscheduled"}, types, name, amount, statuses}},
+    };
+    ui::DC dc;
+    const double perInch = dc.GetDeviceCaps(ui::LOGPIXELSX);
+    for (const Case& c : cases) {
+        const stFormatRecord& format = *db_->GetFormat(c.format);
+        ASSERT_GE(format.aTabStops.size(), c.columns.size()) << c.format;
+        const ui::Font old = dc.SelectFont(FormatFont(dc, format));
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const double left = i == 0 ? 0.0 : format.aTabStops[i - 1];
+            const int room = static_cast<int>((format.aTabStops[i] - left) * perInch);
+            for (const std::string& text : c.columns[i])
+                EXPECT_LT(dc.GetTextExtent(text).cx, room) << c.format << ": " << text;
+        }
+        dc.SelectFont(old);
     }
-    dc.SelectFont(old);
 }
+
+}  // namespace
