@@ -138,17 +138,13 @@ double CReports::BalanceSheetReport(uint32_t person, int show)
             } else {
                 const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
                 amount = FormatMoney(payment.m_dAmount, 0);
-                switch (payment.m_cType == 'q' ? 'q' : payment.m_cReceived) {
-                case 'q':
-                    receipt = FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
-                    date = FormatDay(payment.m_dDate);
-                    description = Format("Refund: %s", payment.m_sText.c_str());
-                    paid = amount;
-                    break;
+                // A refund of a payment made at once is paid back at once, as the payment was paid.
+                const bool refund = payment.m_cType == 'q';
+                switch (refund ? 'R' : payment.m_cReceived) {
                 case 'R':
                     receipt = FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
                     date = FormatDay(payment.m_dDate);
-                    description = Format("Purchase: %s", payment.m_sText.c_str());
+                    description = Format(refund ? "Refund: %s" : "Purchase: %s", payment.m_sText.c_str());
                     paid = amount;
                     break;
                 case 'S':
