@@ -702,6 +702,9 @@ public:
     double GetOpenRest(const CPurchaseRecord& purchase) const;
     // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
     double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
+    // Whether a refund of a payment ('q' naming it) of `amount` would take back more than is left
+    // of that payment.
+    bool IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;
     // Records a payment of the purchase's open rest (the scheduled payment dialog on a new

@@ -117,6 +117,15 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         return 2;
     }
+    // Tested again on the tables as the lock found them: another desk may have refunded meanwhile.
+    const auto* refund = static_cast<const CPaymentRecord*>(item);
+    if (table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount)) {
+        ReleaseDatabaseLock();
+        DeleteItemPointer(table, item);
+        SettleSheetLedger(false);
+        GetResponse("Refund greater than amount paid.", MB_OK);
+        return 2;
+    }
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0, kWaitBoxDelayMs);
     m_nLastSavedCode = LOC_NONE;

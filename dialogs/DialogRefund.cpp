@@ -147,8 +147,7 @@ void CDialogRefund::OnOkButton()
     }
     if (!CheckAmount(m_dAmount)) return;
     // The refunds of a payment never exceed what was received.
-    if (m_pPayment->m_nField12 != NO_CODE &&
-        m_dAmount > m_pDatabase->GetRefundableAmount(m_pPayment->m_nField12, m_pPayment->m_nCode) + 0.005) {
+    if (m_pDatabase->IsRefundBeyondPayment(*m_pPayment, m_dAmount)) {
         GetResponse("Refund greater than amount paid.", MB_OK);
         return;
     }
