@@ -333,9 +333,17 @@ public:
     // Tallies (DatabaseTallies.cpp); periods run from <= date < to.
     // The code itself when such a category exists, else TALLY_OTHER.
     uint32_t GetTallyCode(uint32_t categoryCode) const;
-    // Mode 1 sales, mode 2 payments received ('F' refunds and 'q' payments into `second`),
-    // mode 4 payments by the studio per tax category, mode 5 merchandise items sold (refunds of a
-    // purchase of one merchandise item into `second`); `second` may be null.
+    // The merchandise of a purchase: each item of a merchandise category ('m') with its share of
+    // the purchase total after discounts and credits (by item amount, in cents; one item alone is
+    // the whole total). `shares` gets one per item (0 for the others); the sum is returned. Every
+    // report that shows merchandise sold takes it from here.
+    double GetMerchandiseShares(const CPurchaseRecord& purchase, std::vector<double>* shares = nullptr) const;
+    // Whether every item of a purchase is merchandise (a refund of it is a merchandise refund).
+    bool IsMerchandiseOnly(const CPurchaseRecord& purchase) const;
+    // Mode 1 sales (the merchandise of a purchase of several items under its own categories,
+    // the rest under "several"), mode 2 payments received ('F' refunds and 'q' payments into
+    // `second`), mode 4 payments by the studio per tax category, mode 5 merchandise items sold
+    // (refunds of a purchase of merchandise only into `second`); `second` may be null.
     void SumSalesByCategory(int mode, DATE from, DATE to, std::vector<stCodeTotal>& list,
                             std::vector<stCodeTotal>* second) const;
     // The same for several periods, each purchase and payment read once.
@@ -360,7 +368,8 @@ public:
     // The filter that takes only what is still due.
     static constexpr uint32_t PAYMENTS_DUE = 0x7FFFFFFB;
     // Appends a 'P' entry per payment and a 'p' entry per scheduled payment of every active
-    // purchase (filter 0), or only those still due (PAYMENTS_DUE), then sorts by date. Payments
+    // purchase and per payment received or refunded on a cancelled one (filter 0), or only those
+    // still due (PAYMENTS_DUE), then sorts by date. Payments
     // not yet scheduled ('U') get the date 0.0 in their record first. With `keep`, only the
     // entries it accepts are appended and sorted (in the order the whole list would give them).
     void CollectPaymentDates(std::vector<stDataToken>& list, uint32_t filter,
@@ -450,6 +459,9 @@ public:
                               uint32_t cellColour);
     // The payment line of a 'P' or 'p' entry.
     stPaymentData MakeAccountHistory(stDataToken entry);
+    // The money a 'P' or 'p' entry moved (+ in, - out; 0 for what is due, a discount, a credit):
+    // what the cash reports and the account activity add.
+    static double GetCashMovement(const stDataToken& entry);
     // Adds one period's lessons, interviews and resulting sales into the rows of mode 'P'
     // (programs), 'D' (departments) or 'C' (contract types).
     void ProgramStatisticsData(char mode, DATE start, DATE end, std::vector<stProgramStatisticsData>& rows);
@@ -624,6 +636,8 @@ public:
     // Cancel (status -2) and reinstate (-1) a purchase, made on a copy of the stored one under
     // the database lock (ChangeItem); a caller's own copy takes the stored result. 1 when stored.
     int CancelPurchase(CPurchaseRecord* purchase);
+    // Asks first, saying what is still received on the purchase; 2 when the clerk says No.
+    int AskAndCancelPurchase(CPurchaseRecord* purchase);
     int ReinstatePurchase(CPurchaseRecord* purchase);
 
     // ---- Purchase and mail-list changes of the list views (DatabaseViewChanges.cpp) ----
@@ -690,6 +704,11 @@ public:
     static constexpr int32_t OPEN_REST_PAYMENT = -2;
     // What of an active purchase's balance no payment due covers; 0 when all of it is due.
     double GetOpenRest(const CPurchaseRecord& purchase) const;
+    // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
+    double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
+    // Whether a refund of a payment ('q' naming it) of `amount` would take back more than is left
+    // of that payment.
+    bool IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;
     // Records a payment of the purchase's open rest (the scheduled payment dialog on a new
@@ -785,8 +804,9 @@ public:
     void ShowAutoCheckInDialog();
     // The balance sheet's entries of a person, in statement order: each active purchase whose
     // first purchaser the person is ('U', at its date) with its received and refunded payments
-    // ('p', at the purchase's date), and each payment to the studio of the person ('P'); sorted by
-    // date, ties by kind as a signed byte, then in gathering order.
+    // ('p', at the purchase's date), each cancelled one that has such payments (owing nothing),
+    // and each payment to the studio of the person and refund to him ('P'); sorted by date, ties
+    // by kind as a signed byte, then in gathering order.
     void CollectBalanceEntries(uint32_t person, std::vector<stDataToken>& entries) const;
     // What one such entry adds to the running balance (negative for money received).
     static double GetBalanceChange(const stDataToken& entry);
@@ -824,9 +844,12 @@ public:
     uint32_t m_nImportBatchRecords = 256;
 
 private:
-    // Mode 5 of SumSalesByCategory for one active purchase whose tally code is `code`.
-    void AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
+    // The merchandise items of one active purchase (their GetMerchandiseShares) under their
+    // categories, and the refunds of a purchase of one merchandise item into `second`.
+    void AddMerchandiseSales(const CPurchaseRecord& purchase, const std::vector<double>& shares,
                              const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
+    void AddMerchandiseRefunds(const CPurchaseRecord& purchase,
+                               const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
     static bool IsIndexedTable(uint8_t table);
     // ---- Users file ----
     enum class UsersFileLock { Held, Unreadable, Busy };
@@ -932,8 +955,15 @@ void AddToContractTotal(int32_t kind, uint32_t code, double amount, std::vector<
 // Letter 'E', 'U' or 'C': count and units x count into that letter's columns of the code's row.
 void AddToActivityTotal(char letter, uint32_t code, uint32_t units, std::vector<stActivityCount>& list,
                         uint32_t count);
-// A used ('U') or cancelled ('c') lesson token dated in the period (a cancelled one by its stamp)
-// counts 1 with its units (split by its split count) under the code.
+// 'U' for a lesson token (private, class or group) used in [from, to), 'C' for one cancelled in
+// it (by its stamp), else 0: the one rule of the lessons taught and cancelled in every report.
+char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to);
+// The same for the lessons a teacher taught: private and group lessons of purchases ('p', 'N'),
+// a studio class counting by its class dates instead of by its students' sign-ins.
+char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to);
+// A lesson token's units: its minutes split by its split count.
+uint32_t GetLessonUnits(const CScheduleToken& token);
+// A lesson token that GetLessonActivity counts adds 1 with its units under the code.
 void AddScheduledActivity(DATE from, DATE to, uint32_t code, const CScheduleToken& token,
                           std::vector<stActivityCount>& list);
 // The position of the first entry whose code is `code`; -1 when none.

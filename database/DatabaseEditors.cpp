@@ -70,10 +70,11 @@ int CDatabase::EditPaymentRecord(CPaymentRecord* payment, int isNew, const stDat
             payment->m_cType = 'c';
             if (person != NO_CODE) {
                 payment->m_nPerson = person;
+                // A referral names the person referred; a credit from the payment list names none.
                 std::string name;
                 if (context->record) name = *static_cast<const std::string*>(context->record);
                 else if (context->index2 != -1) GetPersonName(name, static_cast<uint32_t>(context->index2), 0);
-                payment->m_sText = Format("Credit for referral of %s", name.c_str());
+                if (!name.empty()) payment->m_sText = Format("Credit for referral of %s", name.c_str());
             }
             payment->m_cReceived = 'U';
             payment->m_dAmount = 0.0;
@@ -87,8 +88,20 @@ int CDatabase::EditPaymentRecord(CPaymentRecord* payment, int isNew, const stDat
         case 'q':
             payment->m_cType = 'q';
             if (const CPaymentRecord* refunded = static_cast<const CPaymentRecord*>(context->record)) {
+                // Starts from the payment refunded: its person, description, method and what of
+                // it is not yet refunded.
+                const double left = GetRefundableAmount(refunded->m_nCode, NO_CODE);
+                if (left < 0.005) {
+                    GetResponse("This payment has been refunded in full.", MB_OK);
+                    return 2;
+                }
                 payment->m_nPerson = refunded->m_nPerson;
                 payment->m_nField12 = refunded->m_nCode;
+                payment->m_sName = refunded->m_sName;
+                if (refunded->m_nPerson != NO_CODE) GetPersonName(payment->m_sName, refunded->m_nPerson, 0);
+                payment->m_sText = refunded->m_sText;
+                payment->m_cMethod = refunded->m_cMethod;
+                payment->m_dAmount = left;
             }
             if (context->index2 != -1) payment->m_nReference = static_cast<uint32_t>(context->index2);
             payment->m_cReceived = 'R';

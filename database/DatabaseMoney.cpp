@@ -367,3 +367,22 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
         return 2;
     }
 }
+
+double CDatabase::GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const
+{
+    const auto* refunded = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, payment));
+    if (refunded == nullptr) return 0.0;
+    double left = refunded->m_dAmount;
+    for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
+        const auto* refund = static_cast<const CPaymentRecord*>(e.pItem);
+        if (refund->m_cType == 'q' && refund->m_nField12 == payment && refund->m_nCode != exceptRefund)
+            left = AddMoney(left, -refund->m_dAmount);
+    }
+    return left;
+}
+
+bool CDatabase::IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const
+{
+    if (refund.m_cType != 'q' || refund.m_nField12 == NO_CODE) return false;
+    return amount > GetRefundableAmount(refund.m_nField12, refund.m_nCode) + 0.005;
+}

@@ -14,6 +14,7 @@
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
 
 namespace {
 
@@ -115,6 +116,15 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         SettleSheetLedger(false);
         RemoveUnsavedPersonRecords(unsavedPerson);
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
+        return 2;
+    }
+    // Tested again on the tables as the lock found them: another desk may have refunded meanwhile.
+    const auto* refund = static_cast<const CPaymentRecord*>(item);
+    if (table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount)) {
+        ReleaseDatabaseLock();
+        DeleteItemPointer(table, item);
+        SettleSheetLedger(false);
+        GetResponse("Refund greater than amount paid.", MB_OK);
         return 2;
     }
     std::string text;
@@ -746,6 +756,18 @@ int CDatabase::CancelPurchase(CPurchaseRecord* purchase)
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;
+}
+
+int CDatabase::AskAndCancelPurchase(CPurchaseRecord* purchase)
+{
+    if (purchase == nullptr) return 0;
+    // Money received on the purchase stays with its payments: the clerk is told before.
+    const double kept = purchase->GetReceived() - CPurchaseMoney::Sums(*purchase).dRefunds;
+    std::string question = Format("Cancel purchase \"%s\"?", purchase->m_sDescription.c_str());
+    if (kept >= 0.005)
+        question += Format("\n%.2f received on it stays in the payments; refund it to pay it back.", kept);
+    if (GetResponse(question, MB_YESNO) != IDYES) return 2;
+    return CancelPurchase(purchase);
 }
 
 int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)

@@ -275,6 +275,8 @@ void CDatabase::SetDefaultFormats()
         int bold;
         const char* tabs;
     };
+    // The money lists leave room for their longest transaction type and status: a wider text
+    // pushes the cells after it one column on.
     static const Row kRows[FORMAT_COUNT] = {
         {"Default", 0, "1,2,3,4,5,6"},
         {"RTF format reports", 0, ""},
@@ -282,7 +284,7 @@ void CDatabase::SetDefaultFormats()
         {"Default report header", 1, ""},
         {"Person list", 0, "1.563,2.854"},
         {"Purchase list", 0, "0.781,1.500,2.604,3.469"},
-        {"Payment list", 0, "0.781,1.479,2.771,4.219,5.125"},
+        {"Payment list", 0, "0.781,2.771,4.219,5.125,6.125"},
         {"Schedule list", 0, "1.177,2.177"},
         {"Interview list", 0, "1.280,2.542,4.052"},
         {"Mailing list", 0, ""},
@@ -310,7 +312,7 @@ void CDatabase::SetDefaultFormats()
         {"Summary report header", 1, ""},
         {"Balance sheet", 0, "0.802,1.573,4.552,5.313,6.000"},
         {"Balance sheet header", 1, ""},
-        {"Daily balance", 0, "0.719,1.427,2.510,3.917,4.656,5.417,7.208"},
+        {"Daily balance", 0, "0.719,1.427,3.327,4.827,5.577,6.577,7.208"},
         {"Daily balance header", 1, ""},
         {"Name tag name", 1, ""},
         {"Name tag text", 1, ""},

@@ -81,17 +81,34 @@ void AddToActivityTotal(char letter, uint32_t code, uint32_t units, std::vector<
     }
 }
 
+char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to)
+{
+    // Private lessons, studio classes and group lessons alike.
+    if (token.m_cKind != 'p' && token.m_cKind != 's' && token.m_cKind != 'N') return 0;
+    if (token.m_cState != 'c' && token.m_cState != 'U') return 0;
+    // A cancelled token counts when it was cancelled, which its stamp records.
+    const DATE date = token.m_cState == 'c' ? token.m_dStampDate : token.m_dDate;
+    if (!InPeriod(date, from, to)) return 0;
+    return token.m_cState == 'c' ? 'C' : 'U';
+}
+
+char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to)
+{
+    // A sign-in to a studio class is the class's, which its class dates count.
+    return token.m_cKind == 's' ? 0 : GetLessonActivity(token, from, to);
+}
+
+uint32_t GetLessonUnits(const CScheduleToken& token)
+{
+    // A split lesson's value was halved when it was split: its parts add up to the lesson.
+    return static_cast<uint32_t>(token.m_nLessonValue);
+}
+
 void AddScheduledActivity(DATE from, DATE to, uint32_t code, const CScheduleToken& token,
                           std::vector<stActivityCount>& list)
 {
-    if (token.m_cKind != 'p' && token.m_cKind != 's' && token.m_cKind != 'N') return;
-    if (token.m_cState != 'c' && token.m_cState != 'U') return;
-    // A cancelled token counts when it was cancelled, which its stamp records.
-    const DATE date = token.m_cState == 'c' ? token.m_dStampDate : token.m_dDate;
-    if (!InPeriod(date, from, to)) return;
-    // A split lesson's value was halved when it was split: its parts add up to the lesson.
-    const uint32_t units = static_cast<uint32_t>(token.m_nLessonValue);
-    AddToActivityTotal(token.m_cState == 'c' ? 'C' : 'U', code, units, list, 1);
+    const char activity = GetLessonActivity(token, from, to);
+    if (activity != 0) AddToActivityTotal(activity, code, GetLessonUnits(token), list, 1);
 }
 
 bool IsEntryDone(const stDataToken& entry, int tokenMode)
@@ -149,26 +166,52 @@ void CDatabase::SumSalesByCategory(int mode, DATE from, DATE to, std::vector<stC
     SumSalesByCategory(mode, {{from, to, &list, second}});
 }
 
-void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t code,
-                                    const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
+double CDatabase::GetMerchandiseShares(const CPurchaseRecord& purchase, std::vector<double>* shares) const
 {
-    // Each merchandise item of a purchase counts under its own category, also inside a purchase of
-    // several items, with its share of the purchase total (discounts and credits spread by amount).
+    if (shares) shares->assign(purchase.m_Items.size(), 0.0);
     double itemsTotal = 0.0;
     for (const auto& item : purchase.m_Items) itemsTotal += item->m_dAmount;
     const double total = purchase.GetTotal(0);
+    double sum = 0.0;
+    for (size_t i = 0; i < purchase.m_Items.size(); ++i) {
+        const CPurchaseItem& item = *purchase.m_Items[i];
+        if (GetCategoryType(item.m_nType) != 'm') continue;
+        double share = purchase.m_Items.size() == 1 ? total : 0.0;
+        if (purchase.m_Items.size() > 1 && itemsTotal != 0.0) share = total * item.m_dAmount / itemsTotal;
+        share = static_cast<double>(CPurchaseMoney::ToCents(share)) / 100.0;
+        if (shares) (*shares)[i] = share;
+        sum = AddMoney(sum, share);
+    }
+    return sum;
+}
+
+bool CDatabase::IsMerchandiseOnly(const CPurchaseRecord& purchase) const
+{
+    if (purchase.m_Items.empty()) return false;
+    for (const auto& item : purchase.m_Items)
+        if (GetCategoryType(item->m_nType) != 'm') return false;
+    return true;
+}
+
+void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, const std::vector<double>& shares,
+                                    const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
+{
     for (const auto& period : periods) {
         if (!InPeriod(purchase.m_dDate, period.from, period.to)) continue;
-        for (const auto& item : purchase.m_Items) {
-            if (GetCategoryType(item->m_nType) != 'm') continue;
-            double share = purchase.m_Items.size() == 1 ? total : 0.0;
-            if (purchase.m_Items.size() > 1 && itemsTotal != 0.0) share = total * item->m_dAmount / itemsTotal;
-            share = static_cast<double>(CPurchaseMoney::ToCents(share)) / 100.0;
-            AddToCodeTotal(item->m_nType, static_cast<uint32_t>(std::max(item->m_nCount, 0)), share, *period.list);
+        for (size_t i = 0; i < purchase.m_Items.size(); ++i) {
+            const CPurchaseItem& item = *purchase.m_Items[i];
+            if (GetCategoryType(item.m_nType) != 'm') continue;
+            AddToCodeTotal(item.m_nType, static_cast<uint32_t>(std::max(item.m_nCount, 0)), shares[i], *period.list);
         }
     }
+}
+
+void CDatabase::AddMerchandiseRefunds(const CPurchaseRecord& purchase,
+                                      const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
+{
     // A refund belongs to a category only where the purchase is that one merchandise item.
-    if (purchase.m_Items.size() != 1 || GetCategoryType(code) != 'm') return;
+    if (purchase.m_Items.size() != 1 || !IsMerchandiseOnly(purchase)) return;
+    const uint32_t code = purchase.m_Items[0]->m_nType;
     for (const auto& payment : purchase.m_Payments) {
         if (payment->m_cKind != 'F') continue;
         for (const auto& period : periods)
@@ -180,7 +223,9 @@ void CDatabase::AddMerchandiseSales(const CPurchaseRecord& purchase, uint32_t co
 void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const
 {
     ForEachPurchase(m_aIndex[TABLE_PURCHASE], kPurchaseMoneyParts, [&](const CPurchaseRecord* purchase) {
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
+        // The money received and refunded on a cancelled purchase stays among the payments.
+        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !(mode == 2 && cancelled)) return;
         // A purchase of one item counts under that item's category; of several under "several";
         // one without items has no category at all.
         uint32_t code = TALLY_OTHER;
@@ -192,13 +237,27 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
             code = TALLY_SEVERAL;
         }
         if (mode == 5) {
-            AddMerchandiseSales(*purchase, code, periods);
+            std::vector<double> shares;
+            GetMerchandiseShares(*purchase, &shares);
+            AddMerchandiseSales(*purchase, shares, periods);
+            AddMerchandiseRefunds(*purchase, periods);
             return;
         }
-        if (mode == 1)
+        if (mode == 1) {
+            // The merchandise of a purchase of several items counts under its own categories, as
+            // merchandise sold does; the rest of the purchase under "several".
+            double total = purchase->GetTotal(0);
+            if (code == TALLY_SEVERAL) {
+                std::vector<double> shares;
+                const double merchandise = GetMerchandiseShares(*purchase, &shares);
+                AddMerchandiseSales(*purchase, shares, periods);
+                total = AddMoney(total, -merchandise);
+                if (IsMerchandiseOnly(*purchase)) return;
+            }
             for (const auto& period : periods)
                 if (InPeriod(purchase->m_dDate, period.from, period.to))
-                    AddToCodeTotal(code, count, purchase->GetTotal(0), *period.list);
+                    AddToCodeTotal(code, count, total, *period.list);
+        }
         if (mode == 2) {
             for (const auto& payment : purchase->m_Payments)
                 for (const auto& period : periods) {
@@ -402,11 +461,15 @@ void VisitPaymentDates(bool dueOnly, const stPaymentSources& from, Visit&& visit
         visit(entry);
     });
     ForEachRecordAt<CPurchaseRecord>(from.purchases, from.purchasePositions, [&](CPurchaseRecord* purchase) {
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
+        // Money received on a cancelled purchase, and refunded, stays among the movements (a
+        // converted purchase's money went over to the purchase it became).
+        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !(cancelled && !dueOnly)) return;
         for (const auto& payment : purchase->m_Payments) record_walk::PrefetchPart(payment.get());
         for (size_t i = 0; i < purchase->m_Payments.size(); ++i) {
             CSchedulePayment& payment = *purchase->m_Payments[i];
             if (dueOnly && payment.m_cKind != 'U' && payment.m_cKind != 'S') continue;
+            if (cancelled && payment.m_cKind != 'R' && payment.m_cKind != 'F') continue;
             if (payment.m_cKind == 'U') payment.m_dDate = 0.0;
             stDataToken entry;
             entry.type = 'p';

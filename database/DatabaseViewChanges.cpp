@@ -3,6 +3,7 @@
 // leaves memory as the file is.
 
 #include "database/Database.h"
+#include "records/PurchaseMoney.h"
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -58,12 +59,22 @@ int CDatabase::ConvertPurchase(uint32_t code)
 
 int CDatabase::AddScheduledPayment(uint32_t code, const CSchedulePayment& payment)
 {
-    return ChangeItem(TABLE_PURCHASE, code, [&payment](void* item) {
+    bool overRefund = false;
+    const int result = ChangeItem(TABLE_PURCHASE, code, [&payment, &overRefund](void* item) {
+        auto& purchase = *static_cast<CPurchaseRecord*>(item);
+        // The refunds of a purchase never exceed what was received on it, as the file has it now.
+        if (payment.m_cKind == 'F' &&
+            payment.m_dAmount > purchase.GetReceived() - CPurchaseMoney::Sums(purchase).dRefunds + 0.005) {
+            overRefund = true;
+            return false;
+        }
         auto added = std::make_unique<CSchedulePayment>();
         added->CopyFrom(payment);
-        static_cast<CPurchaseRecord*>(item)->m_Payments.push_back(std::move(added));
+        purchase.m_Payments.push_back(std::move(added));
         return true;
     });
+    if (overRefund) GetResponse("Refund greater than amount paid.", MB_OK);
+    return overRefund ? 2 : result;
 }
 
 int CDatabase::DeleteScheduledPaymentOf(uint32_t code, uint32_t index)

@@ -33,6 +33,7 @@ struct stTeacherActivityData {
     double dTotalSalesValue = 0.0;
     uint32_t nTotalCancellations = 0;
     double dTotalCancellationsValue = 0.0;
+    // Merchandise sold: number and value; merchandise refunded: number and value.
     double dMoney[4] = {0.0, 0.0, 0.0, 0.0};
     uint32_t nPayments = 0;
     double dPaymentsAmount = 0.0;

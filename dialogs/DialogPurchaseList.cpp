@@ -138,7 +138,7 @@ bool CDialogPurchaseList::OnCommand(int id, int code)
         if (!SelectedCode(purchase)) return true;
         auto* p = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, purchase));
         if (p != nullptr) {
-            if (id == kIdCancel) m_pDatabase->CancelPurchase(p);
+            if (id == kIdCancel) m_pDatabase->AskAndCancelPurchase(p);
             else m_pDatabase->ReinstatePurchase(p);
         }
         result = 1;

@@ -95,7 +95,13 @@ void CDialogRefund::PrintCheck()
 bool CDialogRefund::ValidateAndStore()
 {
     DATE date = 0.0;
-    if (!ReadCommon(false, nullptr, "Invalid refund date.", date)) return false;
+    // The refunds of a payment never exceed what was received.
+    const auto withinPayment = [&]() {
+        if (!m_pDatabase->IsRefundBeyondPayment(*m_pPayment, m_dAmount)) return true;
+        GetResponse("Refund greater than amount paid.", MB_OK);
+        return false;
+    };
+    if (!ReadCommon(false, withinPayment, "Invalid refund date.", date)) return false;
     CPaymentRecord& p = *m_pPayment;
     p.m_nPerson = m_nPerson;
     p.m_sName = m_strName;

@@ -82,7 +82,8 @@ std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums&
     lines.push_back(Format("Payments/credits made: %.2f", RoundToCents(s.dCredits + s.dReceived)));
     lines.push_back(Format("Payments due: %.2f", RoundToCents(s.dDue)));
     // Sums of many doubles rarely meet exactly: within half a cent the payments match.
-    const double balance = RoundToCents(total - s.dReceived - s.dDue - s.dCredits - s.dDiscounts);
+    // Payments still due count with what was received; a refund pays money back, so it is owed again.
+    const double balance = RoundToCents(total - s.dReceived - s.dDue - s.dCredits - s.dDiscounts + s.dRefunds);
     if (balance >= kHalfCent) lines.push_back(Format("Purchase total exceeds payment total: %.2f", balance));
     else if (balance <= -kHalfCent) lines.push_back(Format("Payment total exceeds purchase total: %.2f", balance));
     else lines.push_back("Payment total equals purchase total");

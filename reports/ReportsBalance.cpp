@@ -120,7 +120,7 @@ double CReports::BalanceSheetReport(uint32_t person, int show)
             std::string receipt, date, description, amount, paid;
             if (entry.type == 'U') {
                 const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
-                const double total = purchase.GetTotal(0);
+                const double total = CDatabase::GetBalanceChange(entry);
                 receipt = "----";
                 date = FormatDay(purchase.m_dDate);
                 description = Format("Purchase: %s", purchase.m_sDescription.c_str());
@@ -138,11 +138,13 @@ double CReports::BalanceSheetReport(uint32_t person, int show)
             } else {
                 const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
                 amount = FormatMoney(payment.m_dAmount, 0);
-                switch (payment.m_cReceived) {
+                // A refund of a payment made at once is paid back at once, as the payment was paid.
+                const bool refund = payment.m_cType == 'q';
+                switch (refund ? 'R' : payment.m_cReceived) {
                 case 'R':
                     receipt = FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
                     date = FormatDay(payment.m_dDate);
-                    description = Format("Purchase: %s", payment.m_sText.c_str());
+                    description = Format(refund ? "Refund: %s" : "Purchase: %s", payment.m_sText.c_str());
                     paid = amount;
                     break;
                 case 'S':
@@ -211,7 +213,7 @@ void CReports::DailyBalanceTableReport()
         for (const stDataToken& entry : entries) {
             const stPaymentData row = m_pDB->MakeAccountHistory(entry);
             if (row.dDate < start || row.dDate >= end) continue;
-            balance = AddMoney(balance, row.dSignedAmount);
+            balance = AddMoney(balance, row.dCash);
             AddLine(Format("%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s", row.sReceipt.c_str(), row.sDate.c_str(),
                            row.sType.c_str(), row.sName.c_str(), row.sAmount.c_str(), row.sStatus.c_str(),
                            row.sFor.c_str(), FormatMoney(balance, 0).c_str()));

@@ -187,16 +187,18 @@ void CReports::AccountActivityReport()
         return true;
     };
     plan.fnCollect = [&] {
-        // Only the account's received payments are gathered and sorted.
+        // Only the money that moved on the account (received, paid out, refunded) is gathered.
         m_pDB->CollectPaymentDates(entries, 0, [&account](const stDataToken& entry) {
             if (entry.type == 'P') {
                 const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
-                return payment.m_nField15 == account && payment.m_cReceived == 'R';
+                if (payment.m_nField15 != account) return false;
+                // A received payment of another direction is listed and moves nothing.
+                return payment.m_cReceived == 'R' || CDatabase::GetCashMovement(entry) != 0.0;
             }
             if (entry.type != 'p') return false;
             const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
             const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
-            return payment.m_nCategory == account && payment.m_cKind == 'R';
+            return payment.m_nCategory == account && CDatabase::GetCashMovement(entry) != 0.0;
         });
         plan.nExpectedLines = entries.size();
         return true;
@@ -209,37 +211,31 @@ void CReports::AccountActivityReport()
             const std::string* text = nullptr;
             double amount = 0.0;
             DATE date = 0.0;
+            const double cash = CDatabase::GetCashMovement(entry);
             if (entry.type == 'P') {
                 const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
-                if (payment.m_nField15 != account || payment.m_cReceived != 'R') continue;
                 if (payment.m_nPerson != NO_CODE)
                     name = persons.GetName(payment.m_nPerson, 1);
                 else
                     name = payment.m_sName;
                 amount = payment.m_dAmount;
-                // Another direction is listed with an empty Transaction cell and moves nothing.
-                if (payment.m_cType == 'R') {
-                    transaction = "Deposit";
-                    balance = AddMoney(balance, amount);
-                } else if (payment.m_cType == 'P') {
-                    transaction = "Withdrawal";
-                    balance = AddMoney(balance, -amount);
-                }
                 text = &payment.m_sText;
                 date = payment.m_dDate;
             } else if (entry.type == 'p') {
                 const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
                 const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
-                if (payment.m_nCategory != account || payment.m_cKind != 'R') continue;
                 name = persons.GetName(purchase.GetPayer(), 1);
                 amount = payment.m_dAmount;
-                transaction = "Deposit";
-                balance = AddMoney(balance, amount);
                 text = &payment.m_sDescription;
                 date = payment.m_dDate;
             } else {
                 continue;
             }
+            // Money in is a deposit, money out (paid or refunded) a withdrawal; anything else is
+            // listed with an empty Transaction cell and moves nothing.
+            if (cash > 0.0) transaction = "Deposit";
+            else if (cash < 0.0) transaction = "Withdrawal";
+            balance = AddMoney(balance, cash);
             AddLine(Format("%s\t%s\t%s\t%.2f\t%.2f", FormatDay(date).c_str(), transaction.c_str(),
                            Format("%s, %s", text->c_str(), name.c_str()).c_str(), amount, balance));
         }

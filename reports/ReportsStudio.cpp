@@ -245,11 +245,9 @@ void CReports::LessonsTaughtReport()
             CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(e.pItem);
             for (size_t i = 0; i < purchase->m_Items.size(); ++i) {
                 const CPurchaseItem& item = *purchase->m_Items[i];
-                if (item.m_cKind != 'p') continue;
                 for (size_t j = 0; j < item.m_Tokens.size(); ++j) {
                     const CScheduleToken& token = *item.m_Tokens[j];
-                    if (token.m_cState != 'U' || token.m_nField8 == NO_CODE) continue;
-                    if (token.m_dDate < start || token.m_dDate >= end) continue;
+                    if (token.m_nField8 == NO_CODE || GetTaughtLessonActivity(token, start, end) != 'U') continue;
                     entries.push_back(MakeDataToken('T', token.m_dDate, purchase, static_cast<int32_t>(i),
                                                     static_cast<int32_t>(j)));
                 }

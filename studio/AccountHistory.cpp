@@ -16,6 +16,30 @@ std::string FormatLink(uint32_t link)
 
 }  // namespace
 
+double CDatabase::GetCashMovement(const stDataToken& entry)
+{
+    if (entry.record == nullptr) return 0.0;
+    if (entry.type == 'P') {
+        // Paid payments to and by the studio, and refunds granted, move money; a credit does not.
+        const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
+        switch (payment.m_cType) {
+        case 'R': return payment.m_cReceived == 'R' ? payment.m_dAmount : 0.0;
+        case 'P': return payment.m_cReceived == 'R' ? -payment.m_dAmount : 0.0;
+        case 'q': return -payment.m_dAmount;
+        default: return 0.0;
+        }
+    }
+    if (entry.type == 'p') {
+        // Of a purchase's entries only what was received and refunded moved; what is due, a
+        // discount and a credit applied did not.
+        const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
+        if (entry.index1 < 0 || static_cast<size_t>(entry.index1) >= purchase.m_Payments.size()) return 0.0;
+        const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
+        return payment.m_cKind == 'R' ? payment.m_dAmount : payment.m_cKind == 'F' ? -payment.m_dAmount : 0.0;
+    }
+    return 0.0;
+}
+
 stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)
 {
     stPaymentData line;
@@ -107,6 +131,7 @@ stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)
     } else {
         return line;
     }
+    line.dCash = GetCashMovement(entry);
     line.sDate = line.dDate == 0.0 ? std::string("Unscheduled") : FormatDateTime(line.dDate, "%m/%d/%Y");
     line.sAmount = Format("%.2f", line.dAmount);
     return line;

@@ -209,7 +209,8 @@ void CDatabase::ExportTransactionsIIF()
                 paid = pay->m_cType != 'c' && pay->m_cReceived == 'R';
             } else {
                 const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
-                paid = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind == 'R';
+                const char kind = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind;
+                paid = kind == 'R' || kind == 'F';
             }
             if (paid && token.date > 0.0 && (proposed == 0.0 || token.date < proposed)) proposed = token.date;
         });
@@ -315,10 +316,12 @@ void CDatabase::ExportTransactionsIIF()
         } else {
             const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
             const CSchedulePayment& sp = *purchase->m_Payments[static_cast<size_t>(token.index1)];
-            if (sp.m_dDate <= start || sp.m_cKind != 'R') return;
+            // A refund is money paid back on the payment's account: it goes out with the sign
+            // turned.
+            if (sp.m_dDate <= start || (sp.m_cKind != 'R' && sp.m_cKind != 'F')) return;
             line.record = &sp;
             line.account = accountOf(sp.m_nCategory);
-            line.amount = sp.m_dAmount;
+            line.amount = sp.m_cKind == 'F' ? -sp.m_dAmount : sp.m_dAmount;
             line.method = sp.m_cMethod;
             line.bTexts = !sp.m_sMethodText.empty() || !sp.m_sDescription.empty();
             // Named as the payer's code names it, also when there is none.

@@ -20,4 +20,7 @@ struct stPaymentData {
     DATE dDate = 0.0;          // 0.0 unscheduled
     double dAmount = 0.0;      // as stored (a percentage discount as computed)
     double dSignedAmount = 0.0;  // + money in, - money out or a reduction
+    // The money that moved: + received, - paid out; 0 for what is only due, a discount or a
+    // credit. The cash reports add this.
+    double dCash = 0.0;
 };

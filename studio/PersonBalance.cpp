@@ -13,19 +13,25 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
     const std::vector<stIndex>& purchases = *GetItemList(TABLE_PURCHASE);
     for (size_t i : FindPurchasesOf(person)) {
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(purchases[i].pItem);
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE || purchase->m_nPerson != person) continue;
-        entries.push_back(MakeDataToken('U', purchase->m_dDate, purchase, static_cast<int32_t>(i)));
+        if (purchase->m_nPerson != person) continue;
+        // A cancelled purchase owes nothing, but the money received and refunded on it stays.
+        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !cancelled) continue;
+        std::vector<stDataToken> moved;
         for (size_t j = 0; j < purchase->m_Payments.size(); ++j) {
             const char kind = purchase->m_Payments[j]->m_cKind;
             if (kind == 'R' || kind == 'F')
-                entries.push_back(MakeDataToken('p', purchase->m_dDate, purchase, static_cast<int32_t>(i),
-                                                static_cast<int32_t>(j)));
+                moved.push_back(MakeDataToken('p', purchase->m_dDate, purchase, static_cast<int32_t>(i),
+                                              static_cast<int32_t>(j)));
         }
+        if (cancelled && moved.empty()) continue;
+        entries.push_back(MakeDataToken('U', purchase->m_dDate, purchase, static_cast<int32_t>(i)));
+        entries.insert(entries.end(), moved.begin(), moved.end());
     }
     const std::vector<stIndex>& payments = *GetItemList(TABLE_PAYMENT);
     for (size_t i : FindPaymentsOf(person)) {
         CPaymentRecord* payment = static_cast<CPaymentRecord*>(payments[i].pItem);
-        if (payment->m_cType == 'R' && payment->m_nPerson == person)
+        if ((payment->m_cType == 'R' || payment->m_cType == 'q') && payment->m_nPerson == person)
             entries.push_back(MakeDataToken('P', payment->m_dDate, payment, static_cast<int32_t>(i)));
     }
     // By date, then 'P' before 'U' before 'p'; the rest in gathering order.
@@ -38,8 +44,10 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
 double CDatabase::GetBalanceChange(const stDataToken& entry)
 {
     switch (entry.type) {
-    case 'U':
-        return static_cast<const CPurchaseRecord*>(entry.record)->GetTotal(0);
+    case 'U': {
+        const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
+        return purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED ? 0.0 : purchase->GetTotal(0);
+    }
     case 'p': {
         // A payment received lowers the balance; a refund pays it back and raises it again.
         const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
@@ -47,8 +55,10 @@ double CDatabase::GetBalanceChange(const stDataToken& entry)
         return payment.m_cKind == 'F' ? payment.m_dAmount : -payment.m_dAmount;
     }
     case 'P': {
-        // Bought and paid at once ('R') leaves the balance; a payment still due adds to it.
+        // Bought and paid at once ('R') leaves the balance, as does a refund of such a payment
+        // (returned and paid back at once); a payment still due adds to it.
         const auto* payment = static_cast<const CPaymentRecord*>(entry.record);
+        if (payment->m_cType == 'q') return 0.0;
         return payment->m_cReceived == 'S' || payment->m_cReceived == 'U' ? payment->m_dAmount : 0.0;
     }
     default:

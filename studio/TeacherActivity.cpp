@@ -3,6 +3,7 @@
 // guests, and lessons enrolled, taken and cancelled per activity type.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -142,29 +143,63 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
     const std::vector<stIndex>& purchases = m_aIndex[TABLE_PURCHASE];
     record_walk::ForEachPurchase(purchases, record_walk::PURCHASE_TOKENS, [&](const CPurchaseRecord* purchase) {
         const bool active = purchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE;
-        auto credit = [&](uint32_t code, double share) {
-            stTeacherActivityData* row = creditedRow(code);
-            if (row == nullptr) return;
-            ++row->nTotalSales;
-            row->dTotalSalesValue = AddMoney(row->dTotalSalesValue, share);
-            if (!active) {
-                ++row->nTotalCancellations;
-                row->dTotalCancellationsValue = AddMoney(row->dTotalCancellationsValue, share);
+        // The persons credited with the purchase and each one's share of an amount: in mode 'S'
+        // its supervisor; else its teachers, two sharing in whole cents.
+        auto forCredited = [&](double amount, const std::function<void(stTeacherActivityData&, double)>& add) {
+            auto give = [&](uint32_t code, double share) {
+                if (stTeacherActivityData* row = creditedRow(code)) add(*row, share);
+            };
+            if (bySupervisor) {
+                if (IsSet(purchase->m_nField16)) give(purchase->m_nField16, amount);
+            } else if (IsSet(purchase->m_nField14) && IsSet(purchase->m_nField15)) {
+                const auto [first, second] = ShareInTwo(amount);
+                give(purchase->m_nField14, first);
+                give(purchase->m_nField15, second);
+            } else if (IsSet(purchase->m_nField14)) {
+                give(purchase->m_nField14, amount);
+            } else if (IsSet(purchase->m_nField15)) {
+                give(purchase->m_nField15, amount);
             }
         };
+        // A sale's merchandise counts as merchandise sold (count, value; a closed sale's as
+        // merchandise refunded), the rest as a dance sale.
+        const bool merchandiseOnly = IsMerchandiseOnly(*purchase);
         if (inPeriod(active ? purchase->m_dDate : purchase->m_dStamp2Date)) {
-            const double total = purchase->GetTotal(0);
-            if (bySupervisor) {
-                if (IsSet(purchase->m_nField16)) credit(purchase->m_nField16, total);
-            } else if (IsSet(purchase->m_nField14) && IsSet(purchase->m_nField15)) {
-                const auto [first, second] = ShareInTwo(total);
-                credit(purchase->m_nField14, first);
-                credit(purchase->m_nField15, second);
-            } else if (IsSet(purchase->m_nField14)) {
-                credit(purchase->m_nField14, total);
-            } else if (IsSet(purchase->m_nField15)) {
-                credit(purchase->m_nField15, total);
-            }
+            const double merchandise = GetMerchandiseShares(*purchase);
+            const bool hasMerchandise = merchandiseOnly || merchandise != 0.0;
+            const double dance = AddMoney(purchase->GetTotal(0), -merchandise);
+            forCredited(merchandise, [&](stTeacherActivityData& row, double share) {
+                if (!hasMerchandise) return;
+                row.dMoney[0] += 1.0;
+                row.dMoney[1] = AddMoney(row.dMoney[1], share);
+                if (!active) {
+                    row.dMoney[2] += 1.0;
+                    row.dMoney[3] = AddMoney(row.dMoney[3], share);
+                }
+            });
+            forCredited(dance, [&](stTeacherActivityData& row, double share) {
+                if (merchandiseOnly) return;
+                ++row.nTotalSales;
+                row.dTotalSalesValue = AddMoney(row.dTotalSalesValue, share);
+                if (!active) {
+                    ++row.nTotalCancellations;
+                    row.dTotalCancellationsValue = AddMoney(row.dTotalCancellationsValue, share);
+                }
+            });
+        }
+        // Refunds paid on the sale in the period: merchandise refunds for a sale of merchandise
+        // only, else with the dance sales' cancellations and refunds.
+        for (const auto& payment : purchase->m_Payments) {
+            if (payment->m_cKind != 'F' || !inPeriod(payment->m_dDate)) continue;
+            forCredited(payment->m_dAmount, [&](stTeacherActivityData& row, double share) {
+                if (merchandiseOnly) {
+                    row.dMoney[2] += 1.0;
+                    row.dMoney[3] = AddMoney(row.dMoney[3], share);
+                } else {
+                    ++row.nTotalCancellations;
+                    row.dTotalCancellationsValue = AddMoney(row.dTotalCancellationsValue, share);
+                }
+            });
         }
         if (inPeriod(purchase->m_dDate)) {
             const uint32_t enroller = bySupervisor ? purchase->m_nField16 : purchase->m_nField14;
@@ -186,18 +221,14 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
                                           token->m_nField8, item->m_sName.c_str(),
                                           FormatBool(token->m_cKind == 'p' ? 1 : 0).c_str(),
                                           static_cast<uint32_t>(token->m_nLessonValue));
-                // The token's own fields first, tested together: the teacher's row is looked up
-                // only for a lesson of the period.
-                const char state = token->m_cState;
-                const bool cancelled = state == 'c';
-                const DATE date = cancelled ? token->m_dStampDate : token->m_dDate;
-                const bool lesson = (token->m_cKind == 'p') & (cancelled | (state == 'U'));
-                if (!(lesson & (start <= date) & (date < end))) continue;
+                // The token's own fields first: the teacher's row is looked up only for a lesson
+                // of the period.
+                const char activity = GetTaughtLessonActivity(*token, start, end);
+                if (activity == 0) continue;
                 stTeacherActivityData* row = creditedRow(token->m_nField8);
                 if (row == nullptr) continue;
                 if (trace) WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", item->m_sName.c_str());
-                AddToActivityTotal(cancelled ? 'C' : 'U', item->m_nType, static_cast<uint32_t>(token->m_nLessonValue),
-                                   row->aActivities, 1);
+                AddToActivityTotal(activity, item->m_nType, GetLessonUnits(*token), row->aActivities, 1);
             }
         }
     });

@@ -79,7 +79,7 @@ void CDailyBalanceGrid::MakeGrid()
         for (auto it = first; it != m_aEntries.end() && it->date < m_dDayEnd; ++it) {
             stPaymentData line = m_pDB->MakeAccountHistory(*it);
             if (!(m_dDayStart <= line.dDate && line.dDate < m_dDayEnd)) continue;
-            balance = AddMoney(balance, line.dSignedAmount);
+            balance = AddMoney(balance, line.dCash);
             balances.push_back(FormatMoney(balance, 0));
             lines.push_back(std::move(line));
         }

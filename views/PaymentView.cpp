@@ -1,9 +1,14 @@
 #include "views/PaymentView.h"
 
+#include <algorithm>
+
 #include "common/Diagnostic.h"
+#include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
 #include "platform/ui/Menu.h"
+#include "views/PurchaseView.h"
 #include "views/ViewFrame.h"
 #include "widgets/AppHelpers.h"
 #include "widgets/ControlHelpers.h"
@@ -92,7 +97,15 @@ bool CPaymentView::GetHighlightedEntry(stDataToken& entry) const
 bool CPaymentView::IsReceivedPaymentHighlighted() const
 {
     stDataToken entry;
-    if (!GetHighlightedEntry(entry) || entry.type != 'P') return false;
+    if (!GetHighlightedEntry(entry)) return false;
+    if (entry.type == 'p') {
+        // A payment received on a purchase in force.
+        const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
+        const auto index = static_cast<size_t>(entry.index1);
+        return purchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE && index < purchase->m_Payments.size() &&
+               purchase->m_Payments[index]->m_cKind == 'R';
+    }
+    if (entry.type != 'P') return false;
     const auto* payment = static_cast<const CPaymentRecord*>(entry.record);
     return payment->m_cType == 'R' && payment->m_cReceived == 'R';
 }
@@ -134,8 +147,13 @@ void CPaymentView::AddPayment(char letter)
 {
     const stListViewOperations& ops = ListViewOperations();
     if (!m_pDB || !ops.addItem) return;
+    // A credit is for the student of the highlighted line.
+    int32_t person = -1;
+    stDataToken entry;
+    if (letter == 'c' && GetHighlightedEntry(entry) && entry.type != 'o')
+        person = m_pDB->MakeAccountHistory(entry).nPerson;
     m_bKeepLines = 1;
-    RefreshLineView(ops.addItem(*m_pDB, TABLE_PAYMENT, MakeDataToken(letter, 0.0, nullptr)));
+    RefreshLineView(ops.addItem(*m_pDB, TABLE_PAYMENT, MakeDataToken(letter, 0.0, nullptr, person)));
 }
 
 void CPaymentView::Refund()
@@ -144,6 +162,19 @@ void CPaymentView::Refund()
     if (!IsReceivedPaymentHighlighted() || !ops.addItem) return;
     stDataToken entry;
     GetHighlightedEntry(entry);
+    if (entry.type == 'p') {
+        // A refund on the purchase, starting at the payment's amount or what is left to refund.
+        const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
+        const double left = purchase->GetReceived() - CPurchaseMoney::Sums(*purchase).dRefunds;
+        const double amount = std::min(purchase->m_Payments[static_cast<size_t>(entry.index1)]->m_dAmount, left);
+        if (left < 0.005) {
+            GetResponse("Refund greater than amount paid.", MB_OK);
+            return;
+        }
+        m_bKeepLines = 1;
+        RefreshLineView(CPurchaseView::RefundPurchase(*m_pDB, purchase->m_nCode, amount) ? 1 : 2);
+        return;
+    }
     auto* payment = static_cast<CPaymentRecord*>(entry.record);
     // The refund of the payment: its person, the payment itself and its reference.
     const stDataToken request = MakeDataToken('q', 0.0, payment, static_cast<int32_t>(payment->m_nPerson),

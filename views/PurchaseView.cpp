@@ -194,8 +194,7 @@ void CPurchaseView::CancelHighlighted()
     CPurchaseRecord* purchase = GetHighlightedPurchase();
     if (!purchase || purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return;
     m_bKeepLines = 1;
-    m_pDB->CancelPurchase(purchase);
-    RefreshLineView(1);
+    RefreshLineView(m_pDB->AskAndCancelPurchase(purchase));
 }
 
 void CPurchaseView::UncancelHighlighted()
@@ -218,20 +217,26 @@ void CPurchaseView::ConvertHighlighted()
 void CPurchaseView::RefundHighlighted()
 {
     const CPurchaseRecord* stored = GetHighlightedPurchase();
+    if (!stored || !m_pDB) return;
+    if (RefundPurchase(*m_pDB, stored->m_nCode, 0.0)) Invalidate();
+}
+
+bool CPurchaseView::RefundPurchase(CDatabase& database, uint32_t code, double amount)
+{
     const stListViewOperations& ops = ListViewOperations();
-    if (!stored || !ops.editScheduledPayment) return;
-    const uint32_t code = stored->m_nCode;
+    const auto* stored = static_cast<const CPurchaseRecord*>(database.GetItem(TABLE_PURCHASE, code));
+    if (!stored || !ops.editScheduledPayment) return false;
     CPurchaseRecord purchase;
-    m_pDB->CopyItem(TABLE_PURCHASE, stored, &purchase, 0);
+    database.CopyItem(TABLE_PURCHASE, stored, &purchase, 0);
     CSchedulePayment refund;
     refund.m_cKind = 'F';
     refund.m_cMethod = 'A';
     refund.m_sMethodText.clear();
     refund.m_sDescription = purchase.m_sDescription;
+    refund.m_dAmount = amount;
     refund.m_dDate = GetNow();
-    if (ops.editScheduledPayment(*m_pDB, purchase, refund, purchase.GetPayer()) != 1) return;
-    m_pDB->AddScheduledPayment(code, refund);
-    Invalidate();
+    if (ops.editScheduledPayment(database, purchase, refund, purchase.GetPayer()) != 1) return false;
+    return database.AddScheduledPayment(code, refund) == 1;
 }
 
 bool CPurchaseView::OnCommand(int id, int code)

@@ -52,6 +52,9 @@ public:
     void ConvertHighlighted();
     // A refund on the highlighted contract through the scheduled-payment dialog.
     void RefundHighlighted();
+    // A refund on the purchase through the scheduled payment dialog, starting at `amount`, the
+    // purchase's description and the payer; stored on OK. True when stored.
+    static bool RefundPurchase(CDatabase& database, uint32_t code, double amount);
     // The highlighted purchase as the database has it now, or null.
     CPurchaseRecord* GetHighlightedPurchase() const;
 

@@ -113,9 +113,10 @@ void CTeacherActivityGrid::FillGrid()
                                    r.nLaterCancellations, r.dLaterCancellationsValue), kTeacherActivityGridWhite);
         m_Cells.SetAt(3, c, Format("%u|%.2f|%u|%.2f", r.nTotalSales, r.dTotalSalesValue, r.nTotalCancellations,
                                    r.dTotalCancellationsValue), kTeacherActivityGridWhite);
-        // The four money figures: merchandise sold and refunded, other sales and refunds.
-        m_Cells.SetAt(4, c, Format("%.2f|%.2f", r.dMoney[0], r.dMoney[1]), kTeacherActivityGridWhite);
-        m_Cells.SetAt(5, c, Format("%.2f|%.2f", r.dMoney[2], r.dMoney[3]), kTeacherActivityGridWhite);
+        // Merchandise sold and refunded (values), other sales and refunds: the figures of the
+        // weekly teacher section.
+        m_Cells.SetAt(4, c, Format("%.2f|%.2f", r.dMoney[1], r.dMoney[3]), kTeacherActivityGridWhite);
+        m_Cells.SetAt(5, c, Format("%.2f|%.2f", r.dPaymentsAmount, r.dRefundsAmount), kTeacherActivityGridWhite);
         m_Cells.SetAt(6, c, Format("%u", r.nGuests), kTeacherActivityGridWhite);
         for (size_t k = 0; k < m_aActivityTypes.size() && k < r.aActivities.size(); ++k) {
             const stActivityCount& a = r.aActivities[k];

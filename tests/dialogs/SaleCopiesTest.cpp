@@ -186,6 +186,37 @@ TEST_F(SaleCopiesTest, CartSellsAtThePriceItShowedWhenAnotherDeskChangesIt)
     EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{"3"});
 }
 
+// Both desks refund one payment of 30.00: this desk's refund dialog offers the 30.00 left, the
+// other desk refunds 25.00 meanwhile, and the save under the lock finds 5.00 left and stores
+// nothing.
+TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
+{
+    CPaymentRecord paid;
+    paid.m_cType = 'R';
+    paid.m_cReceived = 'R';
+    paid.m_nPerson = student_;
+    paid.m_dAmount = 30.0;
+    paid.m_sText = "Shoe polish";
+    paid.m_dDate = GetNow();
+    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &paid, 0, 0, nullptr), 1);
+    const uint32_t code = paid.m_nCode;
+    Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1136), "30");
+        const Words added = Land("addrefund " + std::to_string(student_) + " " + std::to_string(code) + " 25");
+        ASSERT_FALSE(added.empty());
+        EXPECT_EQ(added[0], "1");
+        ui::test::Click(d, kOk);
+    });
+    Hooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({ui::IDOK});
+    const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
+                                              static_cast<int32_t>(student_), -1);
+    EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Refund greater than amount paid."});
+    EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
+    EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{"2"});
+}
+
 // The cart's receipt number is confirmed in the file before the sale: while the other desk holds
 // the counter, OK is refused and the cart stays open; after the release the number taken is
 // the counter's, so no other desk can issue it again.

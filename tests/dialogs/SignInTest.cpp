@@ -309,7 +309,8 @@ TEST_F(SignInTest, BalanceCountsRefundsAndPaidOffShowsZero)
             EXPECT_EQ(d.GetDlgItemText(kBalance), c.balance);
             ui::test::Click(d, 1000);
         });
-        p->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;  // out of the next case
+        // Converted: out of the next case (a cancelled one keeps the money paid on it).
+        p->m_nStatus = 0;
     }
 }
 

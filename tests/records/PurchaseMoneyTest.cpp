@@ -75,9 +75,10 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
          {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
           "Payments/credits made: 100.00", "Payments due: 150.00", "Purchase total exceeds payment total: 50.00",
           "Refunds: 0.00"}},
+        // The 5.00 refunded is owed again, as the balance says.
         {"amount discount and credit", 100.0, {{'d', 15.0, 1}, {'c', 25.0}, {'R', 60.0}, {'F', 5.0}},
          {"Total before adjustments: 100.00", "Credits: 25.00", "Discounts: 15.00", "Total after adjustments: 60.00",
-          "Payments/credits made: 85.00", "Payments due: 0.00", "Payment total equals purchase total",
+          "Payments/credits made: 85.00", "Payments due: 0.00", "Purchase total exceeds payment total: 5.00",
           "Refunds: 5.00"}},
         // Money is summed in the cents each payment shows: three thirds show 33.33 each.
         {"thirds in cents", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},

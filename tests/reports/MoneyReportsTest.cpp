@@ -133,15 +133,18 @@ TEST_F(MoneyReports, GoldenLines)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"balance sheet of Carl: contract, its received payment, then a payment record at once and a due one",
+        {"balance sheet of Carl: the cancelled contract owing nothing with the money paid on it, a contract "
+         "and its received payment, then a payment record at once and a due one",
          [&] { CReports(db_.get()).BalanceSheetReport(money_.carl, 1); }, {
             "33 H Statment for Carl Student",
             "32 - ",
             "33 - Receipt\tDate\tDescription\tAmount\tPayment\tBalance",
-            "32 - ----\t03/02/2026\tPurchase: Bronze\t480.00\t----\t480.00",
-            "32 - #101\t03/04/2026\tPayment: First\t----\t25.00\t455.00",
-            "32 - #7\t03/04/2026\tPurchase: Cash at desk\t30.50\t30.50\t455.00",
-            "32 - \t03/05/2026\tShoes\t60.00\t----\t515.00",
+            "32 - ----\t03/02/2026\tPurchase: Old\t0.00\t----\t0.00",
+            "32 - \t03/04/2026\tPayment: Old pay\t----\t40.00\t-40.00",
+            "32 - ----\t03/02/2026\tPurchase: Bronze\t480.00\t----\t440.00",
+            "32 - #101\t03/04/2026\tPayment: First\t----\t25.00\t415.00",
+            "32 - #7\t03/04/2026\tPurchase: Cash at desk\t30.50\t30.50\t415.00",
+            "32 - \t03/05/2026\tShoes\t60.00\t----\t475.00",
         }},
         {"balance sheet of Eve: payment and refund of her contract",
          [&] { CReports(db_.get()).BalanceSheetReport(money_.eve1, 1); }, {
@@ -151,7 +154,11 @@ TEST_F(MoneyReports, GoldenLines)
             "32 - ----\t03/03/2026\tPurchase: Silver\t200.00\t----\t200.00",
             "32 - \t03/03/2026\tPayment: Deposit\t----\t50.00\t150.00",
             "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t160.00",  // a refund is owed again
+            // A refund of a payment made at once: shown, and the balance stays.
+            "32 - \t03/05/2026\tRefund: Shoes back\t12.00\t12.00\t160.00",
         }},
+        // Only money that moved changes the balance: not a credit, nor a payment still due; the
+        // money received on the cancelled contract stays.
         {"daily balance table: whole days, unscheduled items left out; the title names the last day chosen",
          [&] {
              AnswerDates(D(2026, 3, 3, 8, 0), D(2026, 3, 5, 8, 0));
@@ -163,13 +170,14 @@ TEST_F(MoneyReports, GoldenLines)
             "35 - Receipt\tDate\tTransaction type\tName\tAmount\tStatus\tFor\tBalance",
             "34 - \t03/03/2026\tPayment by studio to\tFloor Wax Co\t80.00\tPaid\t\t-80.00",
             "34 - \t03/03/2026\tPurchase list payment from\tTwin, Eve\t50.00\tReceived\t\t-30.00",
-            "34 - \t03/04/2026\tNon-purchase list payment from\tEve Twin\t18.00\tPaid\t\t-12.00",
-            "34 - #101\t03/04/2026\tPurchase list payment from\tPayer, Dana\t25.00\tReceived\t101\t13.00",
-            "34 - #7\t03/04/2026\tNon-purchase list payment from\tCarl Student\t30.50\tPaid\t7\t43.50",
-            "34 - \t03/04/2026\tCredit due on purchase to\tCarl Student\t5.00\tUnused\t\t38.50",
-            "34 - \t03/05/2026\tPurchase list refund to\tTwin, Eve\t10.00\tApplied\t\t28.50",
-            "34 - \t03/05/2026\tNon-purchase list payment from\tCarl Student\t60.00\tDue, scheduled\t\t88.50",
-            "34 - \t03/05/2026\tNon-purchase list refund to\tEve Twin\t12.00\tGranted\t\t76.50",
+            "34 - \t03/04/2026\tPurchase list payment from\tStudent, Carl\t40.00\tReceived\t\t10.00",
+            "34 - \t03/04/2026\tNon-purchase list payment from\tEve Twin\t18.00\tPaid\t\t28.00",
+            "34 - #101\t03/04/2026\tPurchase list payment from\tPayer, Dana\t25.00\tReceived\t101\t53.00",
+            "34 - #7\t03/04/2026\tNon-purchase list payment from\tCarl Student\t30.50\tPaid\t7\t83.50",
+            "34 - \t03/04/2026\tCredit due on purchase to\tCarl Student\t5.00\tUnused\t\t83.50",
+            "34 - \t03/05/2026\tPurchase list refund to\tTwin, Eve\t10.00\tApplied\t\t73.50",
+            "34 - \t03/05/2026\tNon-purchase list payment from\tCarl Student\t60.00\tDue, scheduled\t\t73.50",
+            "34 - \t03/05/2026\tNon-purchase list refund to\tEve Twin\t12.00\tGranted\t\t61.50",
         }},
         {"due from Dana: the contract billed to her, unscheduled first",
          [&] { CReports(db_.get()).DueReceivedReport('D', money_.dana); }, {
@@ -180,12 +188,14 @@ TEST_F(MoneyReports, GoldenLines)
             "18 - Unscheduled\t  355.00\tRest",
             "18 - 03/06/2026\t  100.00\tSecond",
         }},
-        {"received from Carl: his payment record, not the contract billed to Dana",
+        {"received from Carl: his payment record and what he paid on the cancelled contract, not the contract "
+         "billed to Dana",
          [&] { CReports(db_.get()).DueReceivedReport('R', money_.carl); }, {
             "19 H \tReceived from: Carl Student",
             "18 - ",
             "19 H Date\tAmount\tDescription",
             "18 - ",
+            "18 - 03/04/2026\t   40.00\tOld pay",
             "18 - 03/04/2026\t   30.50\tCash at desk",
         }},
         {"due from Carl", [&] { CReports(db_.get()).DueReceivedReport('D', money_.carl); }, {
@@ -213,9 +223,10 @@ TEST_F(MoneyReports, GoldenLines)
             "17 - Payment to studio",
             "7 - ",
             "16 - 03/03/2026\t50.00\tDeposit, Eve Twin",
+            "16 - 03/04/2026\t40.00\tOld pay, Carl Student",
             "16 - 03/04/2026\t18.00\tTwin class, Eve Twin",
             "16 - 03/04/2026\t25.00\tFirst, Carl Student",
-            "16 - Total\t93.00",
+            "16 - Total\t133.00",
             "7 - ",
             "17 - Sales tax",
             "7 - ",
@@ -233,7 +244,7 @@ TEST_F(MoneyReports, GoldenLines)
             "7 - ",
             "17 - Category\tAmount",
             "16 - Advertising\t80.00",
-            "16 - Payment to studio\t93.00",
+            "16 - Payment to studio\t133.00",
             "16 - Sales tax\t42.50",
         }},
         {"sale items: cancelled and converted contracts add nothing",
@@ -260,8 +271,9 @@ TEST_F(MoneyReports, GoldenLines)
             "20 - ",
             "20 - 03/03/2026\tWithdrawal\tPolish, Floor Wax Co\t80.00\t-80.00",
             "20 - 03/03/2026\tDeposit\tDeposit, Twin, Eve\t50.00\t-30.00",
-            "20 - 03/04/2026\tDeposit\tFirst, Payer, Dana\t25.00\t-5.00",
-            "20 - 03/04/2026\tDeposit\tCash at desk, Student, Carl\t30.50\t25.50",
+            "20 - 03/04/2026\tDeposit\tOld pay, Student, Carl\t40.00\t10.00",
+            "20 - 03/04/2026\tDeposit\tFirst, Payer, Dana\t25.00\t35.00",
+            "20 - 03/04/2026\tDeposit\tCash at desk, Student, Carl\t30.50\t65.50",
         }},
     };
     for (const Case& c : cases) {
@@ -299,7 +311,7 @@ TEST_F(MoneyReports, SecondReportIsRefusedWhileAFrameIsOpen)
             << i;
     }
     // The silent balance is not guarded and matches the sheet's last line.
-    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(money_.carl, 0), 515.0);
+    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(money_.carl, 0), 475.0);
     EXPECT_EQ(frames_.size(), 1u);
 }
 
@@ -476,12 +488,12 @@ TEST_F(MoneyReports, EdgeCases)
              payment("Shoes back").m_dDate = D(2026, 3, 6, 8, 0);
          },
          tax, {"16 - 03/03/2026\t80.00\tPolish, Floor Wax Co"}, {"Refund: Shoes back"}},
-        {"account: a refund of the account has an empty Transaction cell and moves nothing; a due payment is left out",
+        {"account: a refund of the account is a withdrawal; a due payment is left out",
          [&] {
              payment("Shoes back").m_nField15 = money_.checking;
              payment("Shoes").m_nField15 = money_.checking;
          },
-         account, {"20 - 03/05/2026\t\tShoes back, Twin, Eve\t12.00\t25.50"}, {"Shoes, Student, Carl"}},
+         account, {"20 - 03/05/2026\tWithdrawal\tShoes back, Twin, Eve\t12.00\t53.50"}, {"Shoes, Student, Carl"}},
     };
     for (const Case& c : cases) {
         Reopen();

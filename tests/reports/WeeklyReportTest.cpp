@@ -285,12 +285,12 @@ const std::vector<std::string> kGoldenFile = {
     "2",
     "1|0|0|0|0|0|0|stActivityHourTotal",
     "2|0|0|0|0|0|0|stActivityHourTotal",
-    "2|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|3|740.000000|1|200.000000|0|0.000000|0|0.000000|1|30.500000|1|12.000000|1|Teach, Ann",
+    "2|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|2|220.000000|1|60.000000|0|0.000000|1|30.500000|1|12.000000|1|Teach, Ann",
     "2",
     "1|10|450|2|90|0|0|stActivityHourTotal",
     "2|0|0|2|120|0|0|stActivityHourTotal",
     "PERSON_SUMMARY|1|My Studio",
-    "1|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|1|200.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|1|Boss, Sue",
+    "1|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|2|220.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|1|Boss, Sue",
     "2",
     "1|10|450|0|0|0|0|stActivityHourTotal",
     "2|0|0|0|0|0|0|stActivityHourTotal",
@@ -351,8 +351,9 @@ const std::vector<std::string> kGoldenSummary = {
     "30 _ Ann Teach\tNumber\tNumber of sales\tTotal value\tCancel/refunds\tCancel/refund value",
     "30 _ First interviews\t1\t0\t0.00\t0\t0.00",
     "30 _ Later interviews\t2\t0\t0.00\t0\t0.00",
-    "30 _ Total dance sales\t----\t3\t740.00\t1\t200.00",
-    "30 _ Merchandise sales\t----\t0\t0.00\t0\t0.00",
+    // The shoes are merchandise; the 20.00 refunded stands with the cancellations.
+    "30 _ Total dance sales\t----\t2\t680.00\t2\t220.00",
+    "30 _ Merchandise sales\t----\t1\t60.00\t0\t0.00",
     "30 _ Other sales\t----\t1\t30.50\t1\t12.00",
     "30 _ Guests\t1",
     "30 _ Category\tEnrolled (units)\tTaught (Units)\tCancelled (Units)",
@@ -365,7 +366,7 @@ const std::vector<std::string> kGoldenSummary = {
     "30 _ Sue Boss\tNumber\tNumber of sales\tTotal value\tCancel/refunds\tCancel/refund value",
     "30 _ First interviews\t1\t0\t0.00\t0\t0.00",
     "30 _ Later interviews\t2\t0\t0.00\t0\t0.00",
-    "30 _ Total dance sales\t----\t2\t680.00\t1\t200.00",
+    "30 _ Total dance sales\t----\t2\t680.00\t2\t220.00",
     "30 _ Merchandise sales\t----\t0\t0.00\t0\t0.00",
     "30 _ Other sales\t----\t0\t0.00\t0\t0.00",
     "30 _ Guests\t1",
@@ -420,7 +421,7 @@ TEST_F(WeeklyReport, SummaryPrintsToAPdfFile)
          {"Summary report My Studio", "Section 2 - Weekly transaction summary", "Section 3 - Sources of new contacts",
           "Section 4 - Enrollment activity", "Section 5 - Weekly merchandise sale summary",
           "Section 6 - Weekly activity summary", "Section 7 - Weekly teacher activity summary",
-          "Section 8 - Weekly supervisor activity summary", "740.00"})
+          "Section 8 - Weekly supervisor activity summary", "680.00"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
@@ -692,14 +693,14 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
         "31 _ Composite data report",
         "30 _ ",
         "30 _ Studio name\tSales\tUnits\tInterviews\tGuests\tCancelled",
-        "30 _ My Studio\t740.00\t14\t3\t1\t200.00",
-        "30 _ Second Place\t740.00\t14\t3\t1\t200.00",
+        "30 _ My Studio\t680.00\t14\t3\t1\t220.00",
+        "30 _ Second Place\t680.00\t14\t3\t1\t220.00",
         "30 _ ",
         "30 _ Person name\tSales\tUnits\tInterviews\tGuests\tCancelled",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
-        "30 _ Teach, Ann\t740.00\t14\t3\t1\t200.00",
+        "30 _ Teach, Ann\t680.00\t14\t3\t1\t220.00",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
-        "30 _ Teach, Ann\t740.00\t14\t3\t1\t200.00",
+        "30 _ Teach, Ann\t680.00\t14\t3\t1\t220.00",
     };
     EXPECT_EQ(Lines(), expected);
     CloseFrames();
@@ -712,7 +713,7 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), expected.size());
     EXPECT_EQ(lines[1], "31 _ Composite data report");
-    EXPECT_EQ(lines[4], "30 _ My Studio\t740.00\t21\t3\t1\t200.00");
+    EXPECT_EQ(lines[4], "30 _ My Studio\t680.00\t21\t3\t1\t220.00");
 }
 
 TEST_F(WeeklyReport, CompositeWithoutFilesOrChoice)

@@ -202,7 +202,8 @@ TEST_F(ListViewsTest, StubSeamsGetTheirRequests)
     schedule.OnCommand(CScheduleView::kCmdAddItem, 0);
     schedule.OnCommand(CScheduleView::kCmdAddScheduledPurchase, 0);
     EXPECT_EQ(requests, (std::vector<std::string>{
-                            "11 R -1 -1", "11 P -1 -1", "11 c -1 -1",
+                            // The credit is for the student of the highlighted line.
+                            "11 R -1 -1", "11 P -1 -1", Format("11 c %d -1", static_cast<int32_t>(codes_.carl)),
                             Format("11 q %d %d", static_cast<int32_t>(codes_.carl), static_cast<int32_t>(codes_.received)),
                             "12 N -1 -1", "12 S -1 -1"}));
 }
@@ -282,7 +283,13 @@ TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
     highlight("Bronze package");
     EXPECT_EQ(states(), "1110");
 
+    // Cancel asks first and says what stays received on the purchase.
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDYES};
     view.OnCommand(CPurchaseView::kCmdCancel, 0);
+    ASSERT_FALSE(ui::test::GetHooks().messageBoxTexts.empty());
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+              "Cancel purchase \"Bronze package\"?\n25.00 received on it stays in the payments; refund it to pay "
+              "it back.");
     ReopenInto(view);
     db_->SetUi(&editor);
     EXPECT_EQ(Purchase(codes_.purchase)->m_nStatus, CPurchaseRecord::STATUS_CANCELLED);

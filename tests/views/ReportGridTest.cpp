@@ -162,10 +162,12 @@ TEST_F(ReportGridTest, FinanceModes)
          {categoryHeader,
           "Private lesson | 4 |   200.00 |     0.00 | 36 |  1800.00 |     0.00 | 208 | 10400.00 |     0.00",
           "Group class" + zeros,
-          "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 1 |    80.00 |     0.00",
-          "Contracts | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 1 |   100.00 |     0.00",
+          // The shoes of the purchase of two items (40.00) with the shoes sold alone, the rest
+          // of it under "Contracts", as merchandise sold counts them.
+          "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 2 |   120.00 |     0.00",
+          "Contracts | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 1 |    60.00 |     0.00",
           "Other" + zeros,
-          "Total | 4 | 200.00 | 0.00 | 36 | 1800.00 | 0.00 | 210 | 10580.00 | 0.00"}},
+          "Total | 4 | 200.00 | 0.00 | 36 | 1800.00 | 0.00 | 211 | 10580.00 | 0.00"}},
         {2, "Payments received",
          {categoryHeader,
           "Private lesson | 1 |    50.00 |    15.00 | 9 |   450.00 |    15.00 | 52 |  2600.00 |     0.00",
@@ -301,15 +303,16 @@ TEST_F(ReportGridTest, StepsAcrossTheNewYearAndBack)
     EXPECT_EQ(grid->m_dYearEnd, D(2026, 1, 4));
     EXPECT_EQ(grid->m_dPreviousStart, D(2024, 1, 1));
     EXPECT_EQ(grid->m_dPreviousEnd, D(2025, 1, 1));
-    // The shoes of 31 December 2025 are in this week and in 2025's year to date.
-    EXPECT_EQ(Table(*grid)[3], "Shoes | 1 |    80.00 |     0.00 | 1 |    80.00 |     0.00 | 0 |     0.00 |     0.00");
+    // The shoes of 31 December 2025 are in this week and in 2025's year to date, with the shoes
+    // of June's purchase of two items.
+    EXPECT_EQ(Table(*grid)[3], "Shoes | 1 |    80.00 |     0.00 | 2 |   120.00 |     0.00 | 0 |     0.00 |     0.00");
 
     grid->SendCommand(CReportGrid::kCmdNext);
     EXPECT_EQ(grid->m_strTitle, "All purchases: 01/04/2026 to 01/11/2026");
     EXPECT_EQ(grid->m_dYearStart, D(2026, 1, 1));
     EXPECT_EQ(grid->m_dPreviousStart, D(2025, 1, 1));
     EXPECT_EQ(grid->m_dPreviousEnd, D(2026, 1, 1));
-    EXPECT_EQ(Table(*grid)[3], "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 1 |    80.00 |     0.00");
+    EXPECT_EQ(Table(*grid)[3], "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 2 |   120.00 |     0.00");
 
     grid->SendCommand(CReportGrid::kCmdCurrent);
     EXPECT_EQ(grid->m_strTitle, "All purchases: 03/01/2026 to 03/08/2026");

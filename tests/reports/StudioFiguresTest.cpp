@@ -1,0 +1,572 @@
+// The manager's week on a small studio, every figure worked by hand and read from each report,
+// grid and export that shows it: cash of the days and the week, the account's activity, the
+// exported transactions, a refunded purchase's totals, merchandise sold, the teachers' sales,
+// refunds and lessons. Then a paid purchase cancelled, and refunds from the payment list.
+//
+// Two teachers, Ann and Bob; four students. Week of Sunday 1 March 2026 (clock Wednesday 4 March
+// 10:00). Sales 1,080.00 less an 8.00 discount, 1,072.00 received, one 60.00 refund:
+//   Cara  "Bronze"      10 privates 620.00, Ann     paid 620.00 Mon 12:00
+//   Dan   "Shoes"       shoes 80.00 less 10 %, Bob  paid  72.00 Tue 11:00 (discount 8.00)
+//   Eva   "Group+shoes" 4 group 240.00 + shoes 80.00, Bob   paid 320.00 Wed 09:00
+//   Finn  "Course"      1 group 60.00, Bob           paid  60.00 Mon 10:00, refunded Wed 09:30
+// Ann took one of Cara's privates (Tue 10:00); Bob one of Eva's group lessons (Tue 19:00).
+// Cash: Mon 680.00, Tue 72.00, Wed 260.00; the week 1,012.00. Merchandise 72.00 + 80.00.
+
+#include "tests/studio/StudioFixture.h"
+#include "tests/reports/ReportFrameCapture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "database/DatabaseUi.h"
+#include "database/PrintFont.h"
+#include "dialogs/DatabaseDialogs.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/DialogRefund.h"
+#include "dialogs/DialogStudioCredit.h"
+#include "dialogs/DialogReportDates.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/TestHooks.h"
+#include "records/PurchaseMoney.h"
+#include "reports/Reports.h"
+#include "views/DailyBalanceGrid.h"
+#include "views/FinanceGrid.h"
+#include "views/ScrollBase.h"
+#include "views/PaymentView.h"
+#include "views/PurchaseView.h"
+#include "views/TeacherActivityGrid.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/DialogSetDateTime.h"
+
+namespace {
+
+// A lesson lasts one unit of the studio's default ten minutes.
+constexpr int32_t kUnit = 10;
+
+struct stWeekCodes {
+    uint32_t privateType = NO_CODE, groupType = NO_CODE, shoes = NO_CODE, checking = NO_CODE, receipts = NO_CODE;
+    uint32_t ann = NO_CODE, bob = NO_CODE, cara = NO_CODE, dan = NO_CODE, eva = NO_CODE, finn = NO_CODE;
+    uint32_t bronze = NO_CODE, shoesSale = NO_CODE, mixed = NO_CODE, course = NO_CODE;
+};
+
+class StudioFiguresTest : public StudioTest {
+protected:
+    void SetUp() override
+    {
+        StudioTest::SetUp();
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        capture_.Install();
+        CReports::s_fnPrintSetup = [this] { return &printer_; };
+        BuildWeek();
+        Reopen();
+        db_->m_Parameters.SetInt(param::kStartDayOfWeek, 1);
+        db_->SetUi(&dialogs_);
+        ListViewOperations() = DefaultListViewOperations();
+        main_ = std::make_unique<ui::FrameWindow>();
+        ASSERT_TRUE(main_->CreateFrame("main", {0, 0, 900, 700}));
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        previous_ = here;
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(previous_.c_str()), 0);
+        capture_.Close();
+        ui::test::DeleteDestroyedWindows();
+        main_.reset();
+        CReports::s_fnPrintSetup = nullptr;
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
+        StudioTest::TearDown();
+    }
+
+    static std::unique_ptr<CSchedulePayment> Paid(char kind, DATE date, double amount, uint32_t account)
+    {
+        auto p = Scheduled(kind, date, amount);
+        p->m_nCategory = account;
+        p->m_cMethod = 'A';
+        p->m_sDescription = kind == 'F' ? "Money back" : "Paid";
+        return p;
+    }
+    uint32_t Sale(uint32_t student, uint32_t teacher, const std::string& text, DATE date,
+                  std::vector<std::unique_ptr<CPurchaseItem>> items,
+                  std::vector<std::unique_ptr<CSchedulePayment>> payments)
+    {
+        CPurchaseRecord p;
+        p.m_nPerson = student;
+        p.m_nField14 = teacher;
+        p.m_sDescription = text;
+        p.m_dDate = date;
+        for (auto& i : items) p.m_Items.push_back(std::move(i));
+        for (auto& s : payments) p.m_Payments.push_back(std::move(s));
+        return Save(TABLE_PURCHASE, p);
+    }
+    template <class T, class... Rest>
+    static std::vector<std::unique_ptr<T>> List(std::unique_ptr<T> first, Rest... rest)
+    {
+        std::vector<std::unique_ptr<T>> list;
+        list.push_back(std::move(first));
+        (list.push_back(std::move(rest)), ...);
+        return list;
+    }
+
+    void BuildWeek()
+    {
+        stWeekCodes& c = codes_;
+        c.privateType = AddCategory('B', "Private lesson");
+        c.groupType = AddCategory('B', "Group class");
+        c.shoes = AddCategory('m', "Shoes");
+        c.checking = AddCategory('A', "Checking");
+        CCategory receipts('A');
+        receipts.m_sName = "Lesson receipts";
+        // A deposit into Checking, payers named last name first.
+        SetCategoryAccountParams(receipts, 11, c.checking, NO_CODE, {0, 0, 0, 0, 1});
+        c.receipts = Save(TABLE_CATEGORY, receipts);
+        c.ann = AddPerson('E', "Ann", "Teacher");
+        c.bob = AddPerson('E', "Bob", "Teacher");
+        c.cara = AddPerson('C', "Cara", "Student");
+        c.dan = AddPerson('C', "Dan", "Student");
+        c.eva = AddPerson('C', "Eva", "Student");
+        c.finn = AddPerson('C', "Finn", "Student");
+
+        auto privates = Item("Ten privates", 'p', 10, 620.0, c.privateType, kUnit);
+        privates->m_Tokens.push_back(Token('U', D(2026, 3, 3, 10, 0), c.ann, NO_CODE, 'p', kUnit));
+        for (int i = 0; i < 9; ++i) privates->m_Tokens.push_back(Token('N', 0.0, c.ann, NO_CODE, 'p', kUnit));
+        c.bronze = Sale(c.cara, c.ann, "Bronze", D(2026, 3, 2, 11, 0), List(std::move(privates)),
+                        List(Paid('R', D(2026, 3, 2, 12, 0), 620.0, c.receipts)));
+
+        // 10 % off (a percentage discount's link word is 0).
+        auto discount = Scheduled('d', D(2026, 3, 3, 11, 0), 10.0, 0);
+        discount->m_sDescription = "Ten off";
+        c.shoesSale = Sale(c.dan, c.bob, "Shoes", D(2026, 3, 3, 11, 0), List(Item("Dance shoes", 'M', 1, 80.0, c.shoes)),
+                           List(std::move(discount), Paid('R', D(2026, 3, 3, 11, 0), 72.0, c.receipts)));
+
+        auto group = Item("Four group classes", 'N', 4, 240.0, c.groupType, kUnit);
+        group->m_Tokens.push_back(Token('U', D(2026, 3, 3, 19, 0), c.bob, NO_CODE, 'N', kUnit));
+        for (int i = 0; i < 3; ++i) group->m_Tokens.push_back(Token('N', 0.0, c.bob, NO_CODE, 'N', kUnit));
+        c.mixed = Sale(c.eva, c.bob, "Group and shoes", D(2026, 3, 4, 9, 0),
+                       List(std::move(group), Item("Dance shoes", 'M', 1, 80.0, c.shoes)),
+                       List(Paid('R', D(2026, 3, 4, 9, 0), 320.0, c.receipts)));
+
+        c.course = Sale(c.finn, c.bob, "Course", D(2026, 3, 2, 10, 0),
+                        List(Item("Group course", 'N', 1, 60.0, c.groupType, kUnit)),
+                        List(Paid('R', D(2026, 3, 2, 10, 0), 60.0, c.receipts),
+                             Paid('F', D(2026, 3, 4, 9, 30), 60.0, c.receipts)));
+    }
+
+    // The report dates dialog answered with a period.
+    static void AnswerDates(DATE start, DATE end)
+    {
+        ui::test::GetHooks().dialogScripts.push_back([start, end](ui::Dialog& d) {
+            auto& dates = static_cast<CDialogReportDates&>(d);
+            dates.m_StartDate.SetValue(start);
+            dates.m_EndDate.SetValue(end);
+            ui::test::Click(d, 1000);
+        });
+    }
+    // The last text column of the report's last line.
+    std::string LastColumn()
+    {
+        const std::vector<std::string> lines = capture_.Lines(capture_.frames.size() - 1);
+        if (lines.empty()) return "";
+        const std::string& last = lines.back();
+        return last.substr(last.rfind('\t') + 1);
+    }
+    // The lines of the last report opened that contain `part`.
+    std::vector<std::string> LinesWith(const std::string& part)
+    {
+        std::vector<std::string> found;
+        if (capture_.frames.empty()) return found;
+        for (const std::string& line : capture_.Lines(capture_.frames.size() - 1))
+            if (line.find(part) != std::string::npos) found.push_back(line.substr(line.find(' ', 3) + 1));
+        return found;
+    }
+    template <class Grid>
+    std::string Cell(Grid* grid, int row, const std::string& rowLabel, int column)
+    {
+        std::string text;
+        for (int r = 0; r < grid->m_Cells.GetRows(); ++r)
+            if ((row >= 0 && r == row) || (row < 0 && grid->m_Cells.GetText(r, 0) == rowLabel))
+                text = grid->m_Cells.GetText(r, column);
+        grid->SendCommand(CReportGrid::kCmdExit);
+        ui::test::DeleteDestroyedWindows();
+        return text;
+    }
+    // The daily balance grid's last balance on the day `back` days before today.
+    std::string DayBalance(int back)
+    {
+        auto* grid = new CDailyBalanceGrid(main_.get(), db_.get());
+        for (int i = 0; i < back; ++i) grid->SendCommand(CReportGrid::kCmdPrevious);
+        return Cell(grid, grid->m_Cells.GetRows() - 1, "", 7);
+    }
+    std::string TeacherCell(int row, uint32_t teacher)
+    {
+        auto* grid = new CTeacherActivityGrid(main_.get(), db_.get(), 'T');
+        std::string text;
+        for (int c = 1; c < grid->m_Cells.GetColumns(); ++c)
+            if (grid->m_Cells.GetText(0, c).find(teacher == codes_.ann ? "Ann" : "Bob") != std::string::npos)
+                text = grid->m_Cells.GetText(row, c);
+        grid->SendCommand(30055);
+        ui::test::DeleteDestroyedWindows();
+        return text;
+    }
+    // The weekly summary's section 7 lines of a teacher, from the name line to the blank line.
+    std::vector<std::string> Section7(const std::string& name)
+    {
+        AnswerDates(D(2026, 3, 1), D(2026, 3, 8));
+        CReports(db_.get()).WriteWeeklyReportFile(1);
+        std::vector<std::string> block;
+        bool in7 = false, inPerson = false;
+        for (const std::string& line : capture_.Lines(capture_.frames.size() - 1)) {
+            const std::string text = line.substr(line.find(' ', 3) + 1);
+            if (text.find("Section 7") != std::string::npos) in7 = true;
+            if (text.find("Section 8") != std::string::npos) in7 = false;
+            if (in7 && text.rfind(name + "\t", 0) == 0) inPerson = true;
+            else if (inPerson && text.empty()) inPerson = false;
+            if (inPerson) block.push_back(text);
+        }
+        capture_.Close();
+        return block;
+    }
+    static std::string Find(const std::vector<std::string>& lines, const std::string& start)
+    {
+        for (const std::string& l : lines)
+            if (l.rfind(start, 0) == 0) return l;
+        return "";
+    }
+    std::string ExportIif()
+    {
+        const std::string path = folder_ + "/week.iif";
+        ui::test::Hooks& h = ui::test::GetHooks();
+        h.scriptFileDialogs = true;
+        h.fileDialogAnswers.push_back(path);
+        h.dialogScripts.push_back([](ui::Dialog& d) {
+            static_cast<CDialogSetDateTime&>(d).m_DateEdit.SetValue(D(2026, 3, 1));
+            ui::test::Click(d, 1000);
+        });
+        h.messageBoxAnswers.push_back(ui::IDNO);
+        db_->ExportTransactionsIIF();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    stWeekCodes codes_;
+    stPrinterDef printer_;
+    CReportFrameCapture capture_;
+    CDatabaseDialogs dialogs_;
+    std::unique_ptr<ui::FrameWindow> main_;
+    std::string previous_;
+};
+
+// Each figure as a report, grid or export shows it, against the figure worked by hand.
+TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
+{
+    const stWeekCodes& c = codes_;
+    struct Row {
+        const char* what;
+        std::function<std::string()> shown;
+        std::string byHand;
+    };
+    const Row rows[] = {
+        // A discount is no cash movement; a refund is.
+        {"daily balance table, the week",
+         [&] {
+             AnswerDates(D(2026, 3, 1), D(2026, 3, 7));
+             CReports(db_.get()).DailyBalanceTableReport();
+             const std::string last = LastColumn();
+             capture_.Close();
+             return last;
+         },
+         "1012.00"},
+        {"daily balance grid, Tuesday", [&] { return DayBalance(1); }, "72.00"},
+        {"daily balance grid, Wednesday", [&] { return DayBalance(0); }, "260.00"},
+        // The refund booked to the account is a withdrawal from it.
+        {"account activity, Lesson receipts",
+         [&] {
+             ui::test::GetHooks().dialogScripts.push_back([&c](ui::Dialog& d) {
+                 auto& menu = static_cast<CDialogMenu&>(d);
+                 for (int i = 0; i < menu.GetShownList()->GetCount(); ++i)
+                     if (menu.GetShownList()->GetItemData(i) == c.receipts) menu.GetShownList()->SetCurSel(i);
+                 ui::test::Click(d, ui::IDOK);
+             });
+             CReports(db_.get()).AccountActivityReport();
+             const std::string last = LastColumn();
+             const std::vector<std::string> refund = LinesWith("Withdrawal");
+             capture_.Close();
+             return last + (refund.size() == 1 ? " " + refund[0] : std::string(" no withdrawal"));
+         },
+         "1012.00 03/04/2026\tWithdrawal\tMoney back, Student, Finn\t60.00\t1012.00"},
+        // The refund leaves as its own transaction, the money going out of the deposit account.
+        {"IIF transactions export",
+         [&] {
+             const std::string file = ExportIif();
+             const size_t at = file.find("TRNS\tDEPOSIT\t03/04/26\tChecking\tStudent, Finn");
+             const std::string boxes = ui::test::GetHooks().messageBoxTexts.empty()
+                                           ? std::string()
+                                           : ui::test::GetHooks().messageBoxTexts.back();
+             return boxes.substr(0, boxes.find('\n')) + " " +
+                    (at == std::string::npos ? std::string("no refund") : file.substr(at, file.find('\r', at) - at));
+         },
+         "5 transactions exported. TRNS\tDEPOSIT\t03/04/26\tChecking\tStudent, Finn\t-60.00\t\tMoney back\tN\tY\tCash"},
+        // The refunded course is owed again: the sheet says what the statement says.
+        {"purchase sheet totals of the refunded course",
+         [&] {
+             const auto* course = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, c.course));
+             const std::vector<std::string> lines =
+                 CPurchaseMoney::TotalsLines(course->GetTotal(1), CPurchaseMoney::Sums(*course));
+             return lines[6] + Format(" / statement %.2f", CReports(db_.get()).BalanceSheetReport(c.finn, 0));
+         },
+         "Purchase total exceeds payment total: 60.00 / statement 60.00"},
+        // Shoes sold: 72.00 alone and 80.00 beside the group lessons.
+        {"finance grid, merchandise mode",
+         [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 5), -1, "Shoes", 2); }, "  152.00"},
+        {"finance grid, all purchases",
+         [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Shoes", 2); }, "  152.00"},
+        {"finance grid, all purchases, contracts",
+         [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Contracts", 2); }, "  240.00"},
+        {"teacher grid, Bob's merchandise", [&] { return TeacherCell(4, c.bob); }, "152.00|0.00"},
+        // Bob's dance sales: the group lessons and the course; the course's refund.
+        {"teacher grid, Bob's total sales", [&] { return TeacherCell(3, c.bob); }, "2|300.00|1|60.00"},
+        {"teacher grid, Bob's group lessons", [&] { return TeacherCell(7 + 1, c.bob); },
+         " |5 (5)|1 (1)|0 (0)"},
+        {"teacher grid, Ann's privates", [&] { return TeacherCell(7, c.ann); }, " |10 (10)|1 (1)|0 (0)"},
+        {"weekly section 7, Bob",
+         [&] {
+             const std::vector<std::string> bob = Section7("Bob Teacher");
+             return Find(bob, "Total dance sales") + " / " + Find(bob, "Merchandise sales") + " / " +
+                    Find(bob, "Group class");
+         },
+         "Total dance sales\t----\t2\t300.00\t1\t60.00 / Merchandise sales\t----\t2\t152.00\t0\t0.00 / "
+         "Group class\t5 (5)\t1 (1)\t0 (0)"},
+        {"lessons taught",
+         [&] {
+             AnswerDates(D(2026, 3, 1), D(2026, 3, 8));
+             CReports(db_.get()).LessonsTaughtReport();
+             std::vector<std::string> lines;
+             for (const std::string& l : capture_.Lines(0)) lines.push_back(l.substr(l.find(' ', 3) + 1));
+             capture_.Close();
+             const auto bob = std::find(lines.begin(), lines.end(), "Bob Teacher");
+             return bob == lines.end() || bob + 1 == lines.end() ? std::string() : *(bob + 1);
+         },
+         "03/03/2026\t"},
+    };
+    for (const Row& row : rows) {
+        const std::string shown = row.shown();
+        if (row.byHand == "03/03/2026\t") {
+            EXPECT_EQ(shown.rfind(row.byHand, 0), 0u) << row.what << ": " << shown;
+            continue;
+        }
+        EXPECT_EQ(shown, row.byHand) << row.what;
+    }
+}
+
+// The lines of a list view, the header first.
+std::vector<std::string> ViewLines(CScrollBase& view)
+{
+    std::vector<std::string> out;
+    for (int i = view.m_bHeader ? -1 : 0; i < view.m_nMaxLines; ++i) {
+        char mark = 0, status = 0;
+        std::string text;
+        view.GetLine(i, mark, status, text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+// Highlights the first line holding `part`; false when there is none.
+bool Highlight(CScrollBase& view, const std::string& part)
+{
+    const std::vector<std::string> lines = ViewLines(view);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos) {
+            view.m_nHiLiteLine = static_cast<int>(i) - (view.m_bHeader ? 1 : 0);
+            return true;
+        }
+    return false;
+}
+
+bool Enabled(CScrollBase& view, int id)
+{
+    ui::CmdUI cmd(id);
+    view.Updaters().RunUpdateHandler(cmd);
+    return cmd.IsEnabled();
+}
+
+// A paid purchase cancelled from the purchase list: asked first, and its money stays in the
+// payment list, on the statement and in the day's cash.
+TEST_F(StudioFiguresTest, CancellingAPaidPurchaseKeepsItsMoneyWhereverMoneyIsShown)
+{
+    const std::string received = "03/03/2026\tPurchase list payment from\tStudent, Dan\t72.00\tReceived";
+    ui::test::Hooks& h = ui::test::GetHooks();
+    {
+        CPurchaseView purchases;
+        purchases.SetLineViewDatabase(db_.get());
+        ASSERT_TRUE(Highlight(purchases, "\tShoes"));
+        // No: nothing changes.
+        h.messageBoxAnswers = {ui::IDNO};
+        purchases.OnCommand(CPurchaseView::kCmdCancel, 0);
+        ASSERT_EQ(h.messageBoxTexts.size(), 1u);
+        EXPECT_EQ(h.messageBoxTexts[0],
+                  "Cancel purchase \"Shoes\"?\n72.00 received on it stays in the payments; refund it to pay it back.");
+        EXPECT_EQ(static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, codes_.shoesSale))->m_nStatus,
+                  CPurchaseRecord::STATUS_ACTIVE);
+        h.messageBoxAnswers = {ui::IDYES};
+        purchases.OnCommand(CPurchaseView::kCmdCancel, 0);
+        EXPECT_EQ(static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, codes_.shoesSale))->m_nStatus,
+                  CPurchaseRecord::STATUS_CANCELLED);
+    }
+    Reopen();
+    DatabaseOpen = 1;
+    db_->SetUi(&dialogs_);
+    CPaymentView payments;
+    payments.SetLineViewDatabase(db_.get());
+    const std::vector<std::string> lines = ViewLines(payments);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), received + "\t"), 1) << "payment view";
+    // Only the money is listed: the discount went with the purchase.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Discount") != std::string::npos; }),
+              0);
+    // The statement: the purchase owes nothing now, the 72.00 received is the student's.
+    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(codes_.dan, 1), -72.0);
+    const std::vector<std::string> statement = capture_.Lines(0);
+    ASSERT_GE(statement.size(), 2u);
+    EXPECT_EQ(statement[statement.size() - 2], "32 - ----\t03/03/2026\tPurchase: Shoes\t0.00\t----\t0.00");
+    EXPECT_EQ(statement.back(), "32 - \t03/03/2026\tPayment: Paid\t----\t72.00\t-72.00");
+    capture_.Close();
+    EXPECT_EQ(DayBalance(1), "72.00") << "daily balance";
+    EXPECT_EQ(Cell(new CFinanceGrid(main_.get(), db_.get(), 2), -1, "Shoes", 2), "   72.00") << "payments received";
+}
+
+// Refund from the payment list: of a payment, prefilled from it and never beyond what was
+// received, each refund on the student's statement; of a purchase's payment, a refund on the
+// purchase; a credit for the student highlighted.
+TEST_F(StudioFiguresTest, RefundsFromThePaymentListStartFromThePaymentAndStayWithinIt)
+{
+    CPaymentRecord polish;
+    polish.m_cType = 'R';
+    polish.m_cReceived = 'R';
+    polish.m_nPerson = codes_.dan;
+    polish.m_dAmount = 30.0;
+    polish.m_dDate = D(2026, 2, 27, 15, 0);
+    polish.m_sText = "Shoe polish";
+    polish.m_cMethod = 'A';
+    polish.m_nField15 = codes_.checking;
+    Save(TABLE_PAYMENT, polish);
+    Reopen();
+    DatabaseOpen = 1;
+    db_->SetUi(&dialogs_);
+    ui::test::Hooks& h = ui::test::GetHooks();
+    CPaymentView view;
+    view.SetLineViewDatabase(db_.get());
+    const std::string paid = "02/27/2026\tNon-purchase list payment from";
+
+    // Each refund: what the dialog offered, then the amount typed and OK (until the dialog ends).
+    std::vector<std::string> offered;
+    auto refund = [&](std::vector<std::string> amounts) {
+        ASSERT_TRUE(Highlight(view, paid));
+        ASSERT_TRUE(Enabled(view, CPaymentView::kCmdRefund));
+        h.dialogScripts.push_back([&offered, &h, amounts](ui::Dialog& d) {
+            offered.push_back(d.GetDlgItemText(1143) + "|" + d.GetDlgItemText(1364) + "|" + d.GetDlgItemText(1136));
+            for (const std::string& amount : amounts) {
+                const size_t told = h.messageBoxTexts.size();
+                ui::test::SetText(d, 1136, amount);
+                ui::test::Click(d, 1000);
+                // Taken without a word: the dialog has ended.
+                if (h.messageBoxTexts.size() == told) return;
+            }
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        view.OnCommand(CPaymentView::kCmdRefund, 0);
+    };
+    refund({"20.00"});
+    h.messageBoxTexts.clear();
+    h.messageBoxAnswers = {ui::IDOK};
+    refund({"15.00", "10.00"});
+    EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>{"Refund greater than amount paid."});
+    EXPECT_EQ(offered, (std::vector<std::string>{"Dan Student|Shoe polish|30", "Dan Student|Shoe polish|10"}));
+    // Refunded in full: nothing more is offered.
+    h.messageBoxTexts.clear();
+    h.messageBoxAnswers = {ui::IDOK};
+    ASSERT_TRUE(Highlight(view, paid));
+    view.OnCommand(CPaymentView::kCmdRefund, 0);
+    EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>{"This payment has been refunded in full."});
+
+    // Both refunds stand on the statement; the payment and its refunds leave the balance.
+    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(codes_.dan, 1), 0.0);
+    std::vector<std::string> refunds;
+    for (const std::string& l : capture_.Lines(0))
+        if (l.find("Refund: Shoe polish") != std::string::npos) refunds.push_back(l.substr(l.find('\t') + 1));
+    EXPECT_EQ(refunds, (std::vector<std::string>{"03/04/2026\tRefund: Shoe polish\t20.00\t20.00\t0.00",
+                                                 "03/04/2026\tRefund: Shoe polish\t10.00\t10.00\t0.00"}));
+    capture_.Close();
+
+    // A purchase's received payment: a refund on the purchase, starting at the payment.
+    ASSERT_TRUE(Highlight(view, "Student, Cara\t620.00\tReceived"));
+    ASSERT_TRUE(Enabled(view, CPaymentView::kCmdRefund));
+    std::string amount;
+    h.dialogScripts.push_back([&amount](ui::Dialog& d) {
+        amount = d.GetDlgItemText(1136);
+        ui::test::Click(d, 1000);
+    });
+    view.OnCommand(CPaymentView::kCmdRefund, 0);
+    EXPECT_EQ(amount, "620");
+    const auto* bronze = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, codes_.bronze));
+    ASSERT_EQ(bronze->m_Payments.size(), 2u);
+    EXPECT_EQ(bronze->m_Payments[1]->m_cKind, 'F');
+    EXPECT_DOUBLE_EQ(bronze->m_Payments[1]->m_dAmount, 620.0);
+
+    // A credit for the student of the highlighted line.
+    ASSERT_TRUE(Highlight(view, paid));
+    uint32_t credited = NO_CODE;
+    h.dialogScripts.push_back([&credited](ui::Dialog& d) {
+        credited = static_cast<CDialogStudioCredit&>(d).m_pPayment->m_nPerson;
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    view.OnCommand(CPaymentView::kCmdCredit, 0);
+    EXPECT_EQ(credited, codes_.dan);
+}
+
+// The money lists' texts fit the columns of their formats (the daily balance table, the payment
+// list): a cell wider than its column pushes every cell after it one column on.
+TEST_F(StudioFiguresTest, MoneyListTextsFitTheirColumns)
+{
+    const std::vector<std::string> types = {"Non-purchase list payment from", "Purchase list payment from",
+                                            "Non-purchase list refund to", "Credit due on purchase to"};
+    const std::vector<std::string> statuses = {"Due, unscheduled", "Due, scheduled", "Open balance"};
+    const std::vector<std::string> name = {"Studentlonger, Cara"}, amount = {"10000.00"};
+    struct Case {
+        uint32_t format;
+        std::vector<std::vector<std::string>> columns;  // the widest texts of each column
+    };
+    const Case cases[] = {
+        {34, {{"Check 20011"}, {"03/04/2026"}, types, name, amount, statuses}},
+        {6, {{"Unscheduled"}, types, name, amount, statuses}},
+    };
+    ui::DC dc;
+    const double perInch = dc.GetDeviceCaps(ui::LOGPIXELSX);
+    for (const Case& c : cases) {
+        const stFormatRecord& format = *db_->GetFormat(c.format);
+        ASSERT_GE(format.aTabStops.size(), c.columns.size()) << c.format;
+        const ui::Font old = dc.SelectFont(FormatFont(dc, format));
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const double left = i == 0 ? 0.0 : format.aTabStops[i - 1];
+            const int room = static_cast<int>((format.aTabStops[i] - left) * perInch);
+            for (const std::string& text : c.columns[i])
+                EXPECT_LT(dc.GetTextExtent(text).cx, room) << c.format << ": " << text;
+        }
+        dc.SelectFont(old);
+    }
+}
+
+}  // namespace
