@@ -146,6 +146,9 @@ void CDialogSignIn::FillPaymentList()
     }
     std::stable_sort(m_aPayments.begin(), m_aPayments.end(),
                      [](const stDataToken& a, const stDataToken& b) { return a.date < b.date; });
+    // Each row's payment as the list shows it: Edit and Mark as paid name their payment by it.
+    m_aShownPayments.clear();
+    for (const stDataToken& row : m_aPayments) m_aShownPayments.push_back(m_pDatabase->TakeShownEntry(row));
     if (ui::ListBox* list = List(kIdPayments)) {
         for (size_t r = 0; r < m_aPayments.size(); ++r) {
             const stDataToken& row = m_aPayments[r];
@@ -308,13 +311,23 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
 {
     const stDataToken* row = SelectedRow(kIdPayments, m_aPayments);
     if (!row) return;
-    const auto* purchase = static_cast<const CPurchaseRecord*>(row->record);
-    const uint32_t code = purchase->m_nCode;
-    const size_t index = static_cast<size_t>(row->index1);
-    // The dialog edits a copy: Cancel leaves the purchase as it is.
+    // The payment is named by a copy as the row shows it; the dialog edits a copy of the purchase,
+    // so Cancel leaves the purchase as it is.
+    const size_t at = static_cast<size_t>(row - m_aPayments.data());
+    if (at >= m_aShownPayments.size() || !m_aShownPayments[at].inside) return;
+    const stShownEntry& shown = m_aShownPayments[at];
+    // A payment that this copy has read as gone or changed since the list was filled (a report or
+    // command read another desk's change) is not edited: the clerk is told why.
+    const auto* purchase = static_cast<const CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, shown.code));
+    const int index = purchase ? CDatabase::FindShownPayment(*purchase, shown.payment) : -1;
+    if (index < 0) {
+        GetResponse(purchase ? CDatabase::kChangedElsewhere : CDatabase::kDeletedElsewhere, MB_OK);
+        RefillAll();
+        return;
+    }
     CPurchaseRecord copy;
     copy.CopyFrom(*purchase);
-    CSchedulePayment& payment = *copy.m_Payments[index];
+    CSchedulePayment& payment = *copy.m_Payments[static_cast<size_t>(index)];
     if (markPaid) {
         payment.m_cKind = 'R';
         if (payment.m_dDate == 0.0) payment.m_dDate = std::floor(GetNow());
@@ -323,10 +336,10 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
     request.payment = &payment;
     request.purchase = &copy;
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == ui::IDOK) {
-        m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* stored) {
-            auto& p = *static_cast<CPurchaseRecord*>(stored);
-            if (index >= p.m_Payments.size()) return false;
-            p.m_Payments[index]->CopyFrom(payment);
+        // Written over the payment shown, found again under the lock; gone or changed at another
+        // desk meanwhile, the clerk is told and nothing is stored.
+        m_pDatabase->ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
+            p.m_Payments[at]->CopyFrom(payment);
             return true;
         });
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/Database.h"
 #include "dialogs/RefreshHoldDialog.h"
 #include "studio/DataToken.h"
 
@@ -46,6 +47,8 @@ public:
     std::string m_strPictureFile;
     std::vector<stDataToken> m_aActivities;
     std::vector<stDataToken> m_aPayments;
+    // Each payment row's entry as the list shows it (filled with m_aPayments).
+    std::vector<stShownEntry> m_aShownPayments;
 
 protected:
     void OnOkButton() override { EndDialog(ui::IDOK); }
