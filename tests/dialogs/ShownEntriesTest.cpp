@@ -19,9 +19,11 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/PropertyPage.h"
 #include "records/Interview.h"
+#include "records/ScheduleRecord.h"
 #include "tests/support/BesideCopyTest.h"
 #include "views/InterviewView.h"
 #include "views/PaymentView.h"
+#include "views/ScheduleGrid.h"
 #include "views/ScheduleView.h"
 
 namespace {
@@ -354,5 +356,86 @@ TEST_F(PersonGoneTest, ANewPersonDoesNotInheritTheRecordsOfAnAbortedOne)
     EXPECT_TRUE(db_->FindPurchasesOf(next.m_nCode).empty());
     EXPECT_EQ(Run("person " + std::to_string(aborted)), Words{"-"});
 }
+
+// A schedule grid entry dragged to another day: the grid is rebuilt between the press and the
+// drop (the other desk deleted or moved the entry grabbed, and the cell's first line is now another
+// entry). The drop moves the entry grabbed, or nothing.
+class GridDragTest : public BesideCopyTest, public ::testing::WithParamInterface<bool> {
+protected:
+    GridDragTest() : BesideCopyTest("D") {}
+    // Two events of the student at the same hour today: the showcase, then the rehearsal.
+    void MakeFixture(CDatabase& db) override
+    {
+        student_ = AddStudent(db);
+        for (const char* text : {"Showcase", "Rehearsal"}) {
+            CScheduleRecord event;
+            event.m_nStudent = student_;
+            event.m_sText = text;
+            event.m_cRepeat = 'O';
+            event.m_dFirstDate = kWhen;
+            event.m_dLastDate = kWhen;
+            EXPECT_EQ(db.AddTableItem(TABLE_SCHEDULE, LOC_NONE, &event, 0, 0, nullptr), 1);
+            events_.push_back(event.m_nCode);
+        }
+    }
+    std::pair<int, int> CellPoint(const CScheduleGrid& grid, int row, int column) const
+    {
+        const auto& x = grid.m_aColumnEdges;
+        const auto& y = grid.m_aRowEdges;
+        return {static_cast<int>(x[column + 1] + x[column + 2]) / 2 - grid.m_nHScroll,
+                static_cast<int>(y[row + 1]) + 2 - grid.m_nVScroll};
+    }
+    // Where the event is in the file ("-" gone).
+    std::string FileEvent(uint32_t code)
+    {
+        return Run("fileevent " + std::to_string(code) + " -1").at(0);
+    }
+
+    const DATE kWhen = GetToday(0) + 15.0 / 24;
+    uint32_t student_ = 0;
+    std::vector<uint32_t> events_;
+};
+
+TEST_P(GridDragTest, TheDropMovesTheEntryGrabbedOrNothing)
+{
+    const bool deleted = GetParam();
+    auto* grid = new CScheduleGrid(nullptr, db_.get(), static_cast<int32_t>(student_));
+    grid->MoveWindow({0, 0, 1600, 1200});
+    ui::test::RecordPaint(grid->GridView());
+    // The events' cell: the time row of 3pm, today's column; dropped on the next day's (or the
+    // day before's, at the week's end).
+    int row = -1, column = -1;
+    for (const stDataToken& e : grid->m_aEntries)
+        if ((e.type == 'S' || e.type == 's') && e.record != nullptr &&
+            static_cast<const CScheduleRecord*>(e.record)->m_nCode == events_[0]) {
+            row = e.row;
+            column = e.column;
+        }
+    ASSERT_GE(row, 0);
+    const int target = column + 1 < static_cast<int>(grid->m_aDays.size()) ? column + 1 : column - 1;
+    const auto from = CellPoint(*grid, row, column);
+    grid->OnGridLButtonDown(from.first, from.second);
+    // The showcase, grabbed on the cell's first line, is deleted or moved away meanwhile; the
+    // grid is rebuilt with the rehearsal on that line.
+    ASSERT_EQ(Run("answer 6"), Words{});
+    const std::string showcase = std::to_string(events_[0]);
+    ASSERT_EQ(Land(deleted ? "delete " + std::to_string(TABLE_SCHEDULE) + " " + showcase
+                           : "moveevent " + showcase + " -1 2"),
+              Words{"1"});
+    ui::test::RecordPaint(grid->GridView());
+    dqtest::QueueAnswers({ui::IDOK});
+    const auto to = CellPoint(*grid, row, target);
+    grid->OnGridLButtonUp(to.first, to.second);
+    Hooks().messageBoxAnswers.clear();
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{deleted ? "This item was deleted by another user. Nothing was done." : kChanged});
+    // The rehearsal stays where it was.
+    EXPECT_EQ(FileEvent(events_[1]), FormatDateTime(kWhen, "%Y%m%d%H%M"));
+    EXPECT_EQ(FileEvent(events_[0]), deleted ? "-" : FormatDateTime(kWhen + 2.0 / 24, "%Y%m%d%H%M"));
+    grid->SendCommand(30055);
+    ui::test::DeleteDestroyedWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Grabbed, GridDragTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Moved"; });
 
 }  // namespace
