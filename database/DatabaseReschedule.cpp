@@ -93,32 +93,37 @@ bool CDatabase::FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint
     return false;
 }
 
+namespace {
+
+// Changes the entry `find` locates in a copy of stored record `code` under the lock (ChangeItem);
+// gone or changed meanwhile, the clerk is told and nothing is stored.
+template <class Record, class Entry>
+int ChangeFoundEntry(CDatabase& db, uint8_t table, uint32_t code, const Entry& shown,
+                     int (*find)(const Record&, const Entry&), const std::function<bool(Record&, size_t)>& change)
+{
+    bool changedElsewhere = false;
+    const int stored = db.ChangeItem(table, code, [&](void* copy) {
+        auto& record = *static_cast<Record*>(copy);
+        const int at = find(record, shown);
+        changedElsewhere = at < 0;
+        return at >= 0 && change(record, static_cast<size_t>(at));
+    });
+    if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
+    return stored;
+}
+
+}  // namespace
+
 int CDatabase::ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
                                   const std::function<bool(CPurchaseRecord&, size_t)>& change)
 {
-    bool changedElsewhere = false;
-    const int stored = ChangeItem(TABLE_PURCHASE, code, [&](void* copy) {
-        auto& purchase = *static_cast<CPurchaseRecord*>(copy);
-        const int at = FindShownPayment(purchase, shown);
-        changedElsewhere = at < 0;
-        return at >= 0 && change(purchase, static_cast<size_t>(at));
-    });
-    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
-    return stored;
+    return ChangeFoundEntry(*this, TABLE_PURCHASE, code, shown, &FindShownPayment, change);
 }
 
 int CDatabase::ChangeShownInterview(uint32_t code, const CInterview& shown,
                                     const std::function<bool(CPerson&, size_t)>& change)
 {
-    bool changedElsewhere = false;
-    const int stored = ChangeItem(TABLE_PERSON, code, [&](void* copy) {
-        auto& person = *static_cast<CPerson*>(copy);
-        const int at = FindShownInterview(person, shown);
-        changedElsewhere = at < 0;
-        return at >= 0 && change(person, static_cast<size_t>(at));
-    });
-    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
-    return stored;
+    return ChangeFoundEntry(*this, TABLE_PERSON, code, shown, &FindShownInterview, change);
 }
 
 stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
