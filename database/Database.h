@@ -563,6 +563,10 @@ public:
     // The entry as a list now shows it, named by its record's table and code and a copy of what it
     // names inside the record.
     stShownEntry TakeShownEntry(const stDataToken& entry) const;
+    // Whether the entry's record, as this copy has it now, still holds at the entry's place what
+    // `shown` names (a list filled before another desk's change was read names stale places);
+    // false after telling the clerk.
+    bool ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry);
     // Where the payment, interview or token shown is in a record now: the same one unchanged
     // first, else (a payment) one that IsSameEntry, else (a token) an equal one of another item;
     // -1 when none.

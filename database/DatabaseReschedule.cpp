@@ -183,6 +183,23 @@ stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
     return shown;
 }
 
+bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry)
+{
+    if (entry.record == nullptr || IsItemRetired(entry.record)) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+        return false;
+    }
+    const stShownEntry now = TakeShownEntry(entry);
+    bool same = now.inside == shown.inside && now.code == shown.code;
+    if (same && shown.inside) {
+        if (entry.type == 'T') same = now.token.IsEqual(shown.token);
+        else if (entry.type == 'p') same = now.payment.IsEqual(shown.payment);
+        else same = now.interview.IsEqual(shown.interview);
+    }
+    if (!same) GetResponse(kChangedElsewhere, MB_OK);
+    return same;
+}
+
 int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
 {
     if (entry.record == nullptr) return 0;

@@ -89,6 +89,7 @@ bool CDialogSignIn::OnInitDialog()
 void CDialogSignIn::FillActivityList()
 {
     m_aActivities.clear();
+    m_aShownActivities.clear();
     if (ui::ListBox* list = List(kIdActivities)) list->ResetContent();
     if (!m_pStudent) return;
     CDatabase& db = *m_pDatabase;
@@ -116,6 +117,8 @@ void CDialogSignIn::FillActivityList()
         }
     });
     db.ArrangeScheduleEntries(m_aActivities);
+    m_aShownActivities.clear();
+    for (const stDataToken& row : m_aActivities) m_aShownActivities.push_back(db.TakeShownEntry(row));
     ui::ListBox* list = List(kIdActivities);
     if (!list) return;
     for (size_t r = 0; r < m_aActivities.size(); ++r) {
@@ -225,6 +228,19 @@ const stDataToken* CDialogSignIn::SelectedRow(int listId, const std::vector<stDa
     return &rows[r];
 }
 
+const stDataToken* CDialogSignIn::SelectedLesson()
+{
+    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    if (!row) return nullptr;
+    // The lesson the row shows, still in its place; else the lists are filled again.
+    const size_t at = static_cast<size_t>(row - m_aActivities.data());
+    if (at < m_aShownActivities.size() && !m_pDatabase->ConfirmShownInPlace(m_aShownActivities[at], *row)) {
+        RefillAll();
+        return nullptr;
+    }
+    return row;
+}
+
 bool CDialogSignIn::SelectedPayAsYouGo(intptr_t& data)
 {
     ui::ListBox* list = List(kIdPayAsYouGo);
@@ -239,7 +255,7 @@ bool CDialogSignIn::SelectedPayAsYouGo(intptr_t& data)
 
 void CDialogSignIn::OnMarkAsUsed()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     CDatabase& db = *m_pDatabase;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
@@ -269,7 +285,7 @@ void CDialogSignIn::OnMarkAsUsed()
 
 void CDialogSignIn::OnSplit()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
     if (purchase->m_Items[static_cast<size_t>(row->index1)]->IsLimited()) return;
@@ -279,7 +295,7 @@ void CDialogSignIn::OnSplit()
 
 void CDialogSignIn::OnUnsplit()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
     const uint32_t itemIndex = static_cast<uint32_t>(row->index1);
@@ -301,7 +317,7 @@ void CDialogSignIn::OnUnsplit()
 
 void CDialogSignIn::OnEditSchedule()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), row->index1, row->index2, 1);
     RefillAll();

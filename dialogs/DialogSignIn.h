@@ -46,6 +46,8 @@ public:
     CPerson* m_pStudent = nullptr;
     std::string m_strPictureFile;
     std::vector<stDataToken> m_aActivities;
+    // Each lesson row's token as the list shows it (filled with m_aActivities).
+    std::vector<stShownEntry> m_aShownActivities;
     std::vector<stDataToken> m_aPayments;
     // Each payment row's entry as the list shows it (filled with m_aPayments).
     std::vector<stShownEntry> m_aShownPayments;
@@ -56,6 +58,8 @@ protected:
 private:
     // The selected row of list `listId` in `rows`, null (after "No item selected") when none.
     const stDataToken* SelectedRow(int listId, const std::vector<stDataToken>& rows);
+    // The selected lesson row while its place still holds the lesson shown; null after a message.
+    const stDataToken* SelectedLesson();
     // The item data of the selected line of the pay-as-you-go list; false when none.
     bool SelectedPayAsYouGo(intptr_t& data);
     void EnableLessonButtons();
