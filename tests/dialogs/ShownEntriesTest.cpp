@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/PageSchedulePerson.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "platform/host/Format.h"
 #include "platform/ui/FrameWindow.h"
@@ -59,19 +60,33 @@ std::string CaseName(const ::testing::TestParamInfo<stShownCase>& info)
 }
 
 bool IsInterviewHolder(const std::string& holder) { return holder.rfind("interview", 0) == 0; }
+bool IsLessonHolder(const std::string& holder) { return holder.find("Mark as used") != std::string::npos; }
 
 class ShownEntriesTest : public BesideCopyTest, public ::testing::WithParamInterface<stShownCase> {
 protected:
     ShownEntriesTest() : BesideCopyTest("E") {}
 
-    // A student with a purchase of two payments due, May's 40.00 and June's 60.00, and two
-    // contact records, a call and a later visit.
+    // A student with a purchase of two lessons booked for May and June and two payments due,
+    // May's 40.00 and June's 60.00, and two contact records, a call and a later visit.
     void MakeFixture(CDatabase& db) override
     {
         student_ = AddStudent(db);
         CPurchaseRecord purchase;
         purchase.m_nPerson = student_;
         purchase.m_sDescription = "Lessons";
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private lesson";
+        item->m_cKind = 'p';
+        item->m_nCount = 2;
+        for (const DATE date : {kMay, kJune}) {
+            auto token = std::make_unique<CScheduleToken>();
+            token->m_cKind = 'p';
+            token->m_cState = 'S';
+            token->m_dDate = date;
+            token->m_nField8 = 0;
+            item->m_Tokens.push_back(std::move(token));
+        }
+        purchase.m_Items.push_back(std::move(item));
         for (const auto& [date, amount] : {std::pair{kMay, 40.0}, std::pair{kJune, 60.0}}) {
             auto payment = std::make_unique<CSchedulePayment>();
             payment->m_cKind = 'S';
@@ -104,7 +119,9 @@ protected:
         const bool interviews = IsInterviewHolder(GetParam().holder);
         const std::string place = GetParam().other == Other::DeletesOther ? " 1" : " 0";
         std::string command;
-        if (interviews && GetParam().other == Other::ChangesShown)
+        if (IsLessonHolder(GetParam().holder))
+            command = "canceltoken " + std::to_string(purchase_) + " 0" + place;
+        else if (interviews && GetParam().other == Other::ChangesShown)
             command = "setinterview " + std::to_string(student_) + " 0 fixed";
         else if (interviews && GetParam().other == Other::MovesShown)
             command = "swapinterviews " + std::to_string(student_);
@@ -121,7 +138,12 @@ protected:
     {
         RefreshNow();
         Words entries;
-        if (IsInterviewHolder(GetParam().holder)) {
+        if (IsLessonHolder(GetParam().holder)) {
+            const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+            std::string states;
+            for (const auto& t : p->m_Items[0]->m_Tokens) states += t->m_cState;
+            entries.push_back(states);
+        } else if (IsInterviewHolder(GetParam().holder)) {
             const auto* p = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, student_));
             for (const auto& i : p->m_Interviews)
                 entries.push_back(std::string(1, i->m_cKind) + " " + (i->m_Comments.empty() ? "" : i->m_Comments[0]));
@@ -212,6 +234,28 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    } else if (holder == "sign-in Mark as used") {
+        Script([&](ui::Dialog& d) {
+            ui::test::SelectItem(d, 1181, 0);
+            OtherDeskActs();
+            // A command inside the window (the balance sheet) reads the change; the list stays.
+            db_->RefreshBeforeCommand();
+            ui::test::Click(d, 1189);
+            ui::test::Click(d, 1000);
+        });
+        db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    } else if (holder == "person sheet Mark as used") {
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPerson&>(d);
+            ASSERT_TRUE(sheet.SetActivePage(3));
+            ui::PropertyPage& page = *sheet.GetPage(3);
+            ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+            OtherDeskActs();
+            db_->RefreshBeforeCommand();
+            ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        db_->EditTableItem(TABLE_PERSON, student_, nullptr);
     } else if (holder == "person sheet Edit" || holder == "person sheet Split") {
         if (holder == "person sheet Split") {
             // Only a payment not yet scheduled is split: May's is made one.
@@ -306,6 +350,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"person sheet Edit", Other::DeletesOther, {}, {"S40.00 Edited"}},
         {"person sheet Split", Other::ChangesShown, {kChanged}, {"U45.00 Lessons", "S60.00 Lessons"}},
         {"person sheet Split", Other::DeletesOther, {}, {"U20.00 Lessons", "U20.00 Lessons"}},
+        // May's lesson is the one shown: cancelled meanwhile, it is not used.
+        {"sign-in Mark as used", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"sign-in Mark as used", Other::DeletesOther, {}, {"Uc"}},
+        {"person sheet Mark as used", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"person sheet Mark as used", Other::DeletesOther, {}, {"Uc"}},
         // The call is the contact record shown.
         {"interview view Delete", Other::DeletesShown, {"Are you sure you want to delete interview?", kChanged}, {"V first"}},
         {"interview view Delete", Other::ChangesShown, {"Are you sure you want to delete interview?", kChanged},
