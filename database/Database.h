@@ -117,6 +117,19 @@ struct stTallyPeriod {
 // Activity totals are stActivityCount rows: counts and units enrolled ('E'), taken ('U') and
 // cancelled ('C') per category code.
 
+// An entry of a schedule or payment list named as it was shown, to be found again when it is
+// acted on: its record by table and code, and what it names inside the record by a copy. The
+// indexes of `entry` only say where it stood when taken (a hint among equal copies).
+struct stShownEntry {
+    stDataToken entry;  // `record` cleared: the record is found again by table and code
+    uint8_t table = 0;
+    uint32_t code = 0xFFFFFFFF;
+    bool inside = false;  // the copy below was taken (the entry named something inside its record)
+    CSchedulePayment payment;  // 'p'
+    CScheduleToken token;      // 'T'
+    CInterview interview;      // 'D', 'M', 'N'
+};
+
 class CDatabase : public CDbEngine, public IRefreshHold, public ICategoryNames {
     friend class CCreditLedger;
 
@@ -541,10 +554,6 @@ public:
     // purchase is stored (EditTableItem, AddTableItem), else given back untouched.
     std::shared_ptr<CCreditLedger> m_pSheetLedger;
     void SettleSheetLedger(bool stored);
-    int SetPersonInterviewDate(CPerson* person, char kind, uint32_t index, DATE date);
-    void SetPriceListValue(CPriceListItem* item, uint32_t index, DATE value);
-    void SetPurchaseEntryDate(CPurchaseRecord* purchase, char kind, uint32_t index, uint32_t subIndex,
-                              DATE value);
     // Changes one stored item under the database lock: the item as this copy now has it after the
     // refresh is copied, `change` edits the copy (false: nothing to store) and the copy is saved,
     // becoming the live item only when stored. 1 when stored, else 0.
@@ -553,19 +562,49 @@ public:
     static constexpr const char* kChangedElsewhere =
         "This item was changed by another user. Nothing was done; please look at it again.";
     static constexpr const char* kDeletedElsewhere = "This item was deleted by another user. Nothing was done.";
+    // What a new purchase or payment is told when its person was deleted at another desk.
+    static constexpr const char* kPersonDeletedElsewhere =
+        "This person was deleted by another user. Nothing was stored.";
+    // A code for a new person: the next free key of the table, past any code that stored
+    // purchases, payments or schedule items still name (those of a new person never saved).
+    uint32_t GetNewPersonCode();
+    // The code the person editor last gave a new person.
+    uint32_t m_nHandedPersonCode = 0xFFFFFFFF;
 
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
     int RescheduleEntry(const stDataToken& entry, DATE when);
+    // The same for an entry named as it was shown (a grid's entry kept from the press to the drop).
+    int RescheduleEntry(const stShownEntry& shown, DATE when);
+    // The entry as a list now shows it, named by its record's table and code and a copy of what it
+    // names inside the record.
+    stShownEntry TakeShownEntry(const stDataToken& entry) const;
+    // Whether the entry's record, as this copy has it now, still holds at the entry's place what
+    // `shown` names (a list filled before another desk's change was read names stale places);
+    // false after telling the clerk.
+    bool ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry);
+    // Where the payment, interview or token shown is in a record now: the same one unchanged
+    // first, else (a payment) one that IsSameEntry, else (a token) an equal one of another item;
+    // -1 when none.
+    static int FindShownPayment(const CPurchaseRecord& purchase, const CSchedulePayment& shown);
+    static int FindShownInterview(const CPerson& person, const CInterview& shown);
+    static bool FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint, const CScheduleToken& shown,
+                               size_t& item, size_t& token);
+    // Changes the scheduled payment of stored purchase `code` that was shown as `shown`: under the
+    // database lock it is found again in the purchase as the file now holds it; gone or no longer
+    // as shown, nothing is stored and the clerk is told. `change` gets the purchase's copy and the
+    // payment's place in it now (false: nothing to store). 1 when stored.
+    int ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
+                           const std::function<bool(CPurchaseRecord& purchase, size_t at)>& change);
+    // The same for an interview of stored person `code`.
+    int ChangeShownInterview(uint32_t code, const CInterview& shown,
+                             const std::function<bool(CPerson& person, size_t at)>& change);
     int ReschedulePayment(CPaymentRecord* payment, DATE when);
     // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
     // as the caller showed it (0.0: not checked): moved or removed meanwhile, nothing is done.
     int RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when, DATE shown = 0.0);
-    // Removes one scheduled payment from the purchase given (the caller's copy, which it saves
-    // on 1); 2 when refused.
-    int DeleteScheduledPayment(CPurchaseRecord* purchase, uint32_t index);
-    // Marks a lesson token cancelled and stores the purchase; 1 when stored.
-    int CancelLessonToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token);
+    // Marks the lesson token shown cancelled and stores the purchase; 1 when stored.
+    int CancelLessonToken(const stShownEntry& shown);
 
     // ---- Schedule token service (DatabaseTokens.cpp) ----
     // Every change to a purchase's lesson and activity tokens goes through these. A token is
@@ -648,9 +687,10 @@ public:
     int ConvertPurchase(uint32_t code);
     // Appends a scheduled payment to the stored purchase of the code; 1 when stored.
     int AddScheduledPayment(uint32_t code, const CSchedulePayment& payment);
-    // Deletes scheduled payment `index` of the stored purchase (DeleteScheduledPayment's rule);
-    // 1 when deleted and stored, 2 when refused or not stored.
-    int DeleteScheduledPaymentOf(uint32_t code, uint32_t index);
+    // Deletes the scheduled payment shown from stored purchase `code` (the last payment not yet
+    // scheduled stays: "Can not delete all payments for a purchase."); 1 when deleted and stored,
+    // 2 when refused or not stored.
+    int DeleteScheduledPayment(uint32_t code, const CSchedulePayment& shown);
     // Clears a person's birthday ('B') or anniversary ('A'); 1 when stored.
     int ClearPersonDate(uint32_t code, char kind);
     // Stores a mail-list format under the database lock and tells the other copies; 1 when stored.
@@ -870,6 +910,9 @@ private:
 
     std::vector<std::string> m_aTableNames;
     std::vector<std::string> m_aTransactionTypes;
+    // No function that changes a record takes the position of an entry inside it (a payment, an
+    // interview, a token), and no caller keeps one across a question, a dialog or a pump: the
+    // entry is named as it was shown and found again under the lock (stShownEntry, ChangeShown*).
     std::vector<stIndex> m_aIndex[DB_NUM_TABLES + 1];
     // Purchases and payments by the persons they name, following their index's adds, saves,
     // deletes and refreshes (a lookup may build them anew, also for a const caller).

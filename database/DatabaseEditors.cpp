@@ -151,14 +151,28 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
         return result;
     }
     if (context && context->type == 'p') {
-        // One scheduled payment of the purchase (the caller's copy, stored by the caller on OK).
-        if (context->index1 < 0 || static_cast<size_t>(context->index1) >= purchase->m_Payments.size()) return 2;
+        // The scheduled payment the request shows (`record`), found in the purchase as it is now.
+        const auto* shown = static_cast<const CSchedulePayment*>(context->record);
+        const int at = shown != nullptr ? FindShownPayment(*purchase, *shown) : -1;
+        if (at < 0) {
+            GetResponse(kChangedElsewhere, MB_OK);
+            return 2;
+        }
         stPaymentEditRequest request;
-        request.payment = purchase->m_Payments[static_cast<size_t>(context->index1)].get();
+        request.payment = purchase->m_Payments[static_cast<size_t>(at)].get();
         request.purchase = purchase;
         return Ui().EditScheduledPayment(*this, request);
     }
-    if (context && context->type == 'T') return EditTokenStatusOf(purchase, context->index1, context->index2, 0);
+    if (context && context->type == 'T') {
+        // The lesson the request shows (`record`; index1 the item it stood in).
+        const auto* shown = static_cast<const CScheduleToken*>(context->record);
+        size_t item = 0, token = 0;
+        if (shown == nullptr || !FindShownToken(*purchase, context->index1, *shown, item, token)) {
+            GetResponse(kChangedElsewhere, MB_OK);
+            return 2;
+        }
+        return EditTokenStatusOf(purchase, static_cast<int32_t>(item), static_cast<int32_t>(token), 0);
+    }
     // The purchase sheet.
     return Ui().EditItemDialog(*this, TABLE_PURCHASE, purchase, isNew, context);
 }
@@ -186,7 +200,8 @@ int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context
 {
     if (person == nullptr) return 2;
     if (isNew == 1) {
-        person->m_nCode = GetNextKey(TABLE_PERSON);
+        person->m_nCode = GetNewPersonCode();
+        m_nHandedPersonCode = person->m_nCode;
         person->m_nSequence = static_cast<int32_t>(GetItemList(TABLE_PERSON)->size());
         if (context && context->type == 'e' && context->record)
             person->m_cType = *static_cast<const char*>(context->record);
@@ -202,16 +217,22 @@ int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context
         const stDataToken employee = MakeDataToken('E', 0.0, nullptr);
         return Ui().EditItemDialog(*this, TABLE_PERSON, person, isNew, &employee);
     }
-    // One contact record of the person, edited on a copy that is written back on OK.
+    // One contact record of the person (the copy the request shows, found in the person as it is
+    // now), edited on a copy that is written back on OK.
     if (context && (context->type == 'I' || context->type == 'D' || context->type == 'M' || context->type == 'N')) {
-        if (context->index1 < 0 || static_cast<size_t>(context->index1) >= person->m_Interviews.size()) return 2;
-        CInterview& interview = *person->m_Interviews[static_cast<size_t>(context->index1)];
+        const auto* shown = static_cast<const CInterview*>(context->record);
+        const int at = shown != nullptr ? FindShownInterview(*person, *shown) : -1;
+        if (at < 0) {
+            GetResponse(kChangedElsewhere, MB_OK);
+            return 2;
+        }
+        CInterview& interview = *person->m_Interviews[static_cast<size_t>(at)];
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::EditPerson interview pointer %u, code %u\n",
                                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&interview)), person->m_nCode);
         CInterview copy;
         copy.CopyFrom(interview);
-        const stDataToken contact = MakeDataToken('I', 0.0, &copy, context->index1);
+        const stDataToken contact = MakeDataToken('I', 0.0, &copy, at);
         const int result = Ui().EditItemDialog(*this, TABLE_PERSON, person, isNew, &contact);
         if (result == 1) interview.CopyFrom(copy);
         return result;

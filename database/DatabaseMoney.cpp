@@ -266,12 +266,16 @@ void CDatabase::RecordPayment()
         if (p.m_cKind == 'U' || p.m_cKind == 'S') open.emplace_back(p.m_cKind == 'U' ? 0.0 : p.m_dDate, static_cast<uint32_t>(i));
     }
     std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Each line keeps a copy of its payment as shown: the choice names it, not its place.
     std::vector<std::pair<uint32_t, std::string>> lines;
-    for (const auto& [date, i] : open) {
+    std::vector<CSchedulePayment> shownPayments(open.size());
+    for (size_t line = 0; line < open.size(); ++line) {
+        const auto& [date, i] = open[line];
+        shownPayments[line].CopyFrom(*purchase->m_Payments[i]);
         CSchedulePayment shown;
-        shown.CopyFrom(*purchase->m_Payments[i]);
+        shown.CopyFrom(shownPayments[line]);
         shown.m_dDate = date;
-        lines.emplace_back(i, shown.GetText(purchase->m_sDescription));
+        lines.emplace_back(static_cast<uint32_t>(line), shown.GetText(purchase->m_sDescription));
     }
     // With no payment due, the open balance is offered as a new payment (the payment list shows
     // any open rest beside the payments due).
@@ -289,24 +293,21 @@ void CDatabase::RecordPayment()
         if (index == -1) return;
     }
     if (index == OPEN_REST_PAYMENT) {
-        PayOpenRest(purchase->m_nCode);
+        PayOpenRest(choice);
         return;
     }
     // Edited on the purchase as the file holds it, under its record lock: the payment chosen is
     // found again there, or the clerk is told that another desk changed it.
     CSchedulePayment chosen;
-    chosen.CopyFrom(*purchase->m_Payments[static_cast<size_t>(index)]);
-    const uint32_t code = purchase->m_nCode;
+    chosen.CopyFrom(shownPayments[static_cast<size_t>(index)]);
+    const uint32_t code = choice;
     LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
     purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
-    int32_t found = -1;
-    for (size_t i = 0; purchase != nullptr && i < purchase->m_Payments.size() && found < 0; ++i)
-        if (purchase->m_Payments[i]->IsSameEntry(chosen)) found = static_cast<int32_t>(i);
-    if (found < 0) {
+    if (purchase == nullptr || FindShownPayment(*purchase, chosen) < 0) {
         GetResponse(purchase == nullptr ? kDeletedElsewhere : kChangedElsewhere, MB_OK);
         return;
     }
-    const stDataToken request = MakeDataToken('p', 0.0, nullptr, found);
+    const stDataToken request = MakeDataToken('p', 0.0, &chosen);
     EditTableItem(TABLE_PURCHASE, code, &request);
 }
 
@@ -340,15 +341,23 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
         return EditTableItem(TABLE_SCHEDULE, static_cast<const CScheduleRecord*>(entry->record)->m_nCode, nullptr);
     case 'T':
     case 'p':
-        return EditTableItem(TABLE_PURCHASE, static_cast<const CPurchaseRecord*>(entry->record)->m_nCode, entry);
+    case 'D':
+    case 'M':
+    case 'N': {
+        // The lesson, payment or contact record is named by a copy of it as listed now: the
+        // editor finds it again in the record as the file holds it.
+        const stShownEntry shown = TakeShownEntry(*entry);
+        if (!shown.inside) return 2;
+        const void* copy = entry->type == 'T'   ? static_cast<const void*>(&shown.token)
+                           : entry->type == 'p' ? static_cast<const void*>(&shown.payment)
+                                                : static_cast<const void*>(&shown.interview);
+        stDataToken request = MakeDataToken(entry->type, entry->date, const_cast<void*>(copy), entry->index1);
+        return EditTableItem(shown.table, shown.code, &request);
+    }
     case '$':
         return EditTableItem(TABLE_PRICELIST, static_cast<const CPriceListItem*>(entry->record)->m_nCode, entry);
     case 'P':
         return EditTableItem(TABLE_PAYMENT, static_cast<const CPaymentRecord*>(entry->record)->m_nCode, nullptr);
-    case 'D':
-    case 'M':
-    case 'N':
-        return EditTableItem(TABLE_PERSON, static_cast<const CPerson*>(entry->record)->m_nCode, entry);
     case 'B':
     case 'A': {
         const CPerson* person = static_cast<const CPerson*>(entry->record);

@@ -4,6 +4,8 @@
 
 #include "database/Database.h"
 
+#include <algorithm>
+
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "platform/host/Clock.h"
@@ -54,43 +56,189 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
     return result;
 }
 
-int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
+int CDatabase::FindShownPayment(const CPurchaseRecord& purchase, const CSchedulePayment& shown)
 {
-    if (entry.record == nullptr) return 0;
+    int same = -1;
+    for (size_t i = 0; i < purchase.m_Payments.size(); ++i) {
+        if (purchase.m_Payments[i]->IsEqual(shown)) return static_cast<int>(i);
+        if (same < 0 && purchase.m_Payments[i]->IsSameEntry(shown)) same = static_cast<int>(i);
+    }
+    return same;
+}
+
+int CDatabase::FindShownInterview(const CPerson& person, const CInterview& shown)
+{
+    for (size_t i = 0; i < person.m_Interviews.size(); ++i)
+        if (person.m_Interviews[i]->IsEqual(shown)) return static_cast<int>(i);
+    return -1;
+}
+
+bool CDatabase::FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint, const CScheduleToken& shown,
+                               size_t& item, size_t& token)
+{
+    auto inItem = [&](size_t i) {
+        const auto& tokens = purchase.m_Items[i]->m_Tokens;
+        for (size_t t = 0; t < tokens.size(); ++t)
+            if (tokens[t]->IsEqual(shown)) {
+                item = i;
+                token = t;
+                return true;
+            }
+        return false;
+    };
+    if (itemHint >= 0 && static_cast<size_t>(itemHint) < purchase.m_Items.size() && inItem(static_cast<size_t>(itemHint)))
+        return true;
+    for (size_t i = 0; i < purchase.m_Items.size(); ++i)
+        if (inItem(i)) return true;
+    return false;
+}
+
+namespace {
+
+// Changes the entry `find` locates in a copy of stored record `code` under the lock (ChangeItem);
+// gone or changed meanwhile, the clerk is told and nothing is stored.
+template <class Record, class Entry>
+int ChangeFoundEntry(CDatabase& db, uint8_t table, uint32_t code, const Entry& shown,
+                     int (*find)(const Record&, const Entry&), const std::function<bool(Record&, size_t)>& change)
+{
+    bool changedElsewhere = false;
+    const int stored = db.ChangeItem(table, code, [&](void* copy) {
+        auto& record = *static_cast<Record*>(copy);
+        const int at = find(record, shown);
+        changedElsewhere = at < 0;
+        return at >= 0 && change(record, static_cast<size_t>(at));
+    });
+    if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
+    return stored;
+}
+
+}  // namespace
+
+int CDatabase::ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
+                                  const std::function<bool(CPurchaseRecord&, size_t)>& change)
+{
+    return ChangeFoundEntry(*this, TABLE_PURCHASE, code, shown, &FindShownPayment, change);
+}
+
+int CDatabase::ChangeShownInterview(uint32_t code, const CInterview& shown,
+                                    const std::function<bool(CPerson&, size_t)>& change)
+{
+    return ChangeFoundEntry(*this, TABLE_PERSON, code, shown, &FindShownInterview, change);
+}
+
+stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
+{
+    stShownEntry shown;
+    shown.entry = entry;
+    shown.entry.record = nullptr;
+    if (entry.record == nullptr) return shown;
+    const size_t i1 = static_cast<size_t>(entry.index1);
+    const size_t i2 = static_cast<size_t>(entry.index2);
     switch (entry.type) {
     case 'S':
     case 's':
-        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(entry.record), entry.index1, when, entry.date);
+        shown.table = TABLE_SCHEDULE;
+        shown.code = static_cast<const CScheduleRecord*>(entry.record)->m_nCode;
+        break;
     case 'T':
     case 'p': {
-        auto* purchase = static_cast<CPurchaseRecord*>(entry.record);
-        const uint32_t item = static_cast<uint32_t>(entry.index1);
-        const uint32_t token = static_cast<uint32_t>(entry.index2);
-        const char kind = entry.type;
-        // The lesson or payment as it was shown: a change finds it there still, or stops.
-        CScheduleToken seenToken;
-        CSchedulePayment seenPayment;
-        if (kind == 'p') {
-            if (item >= purchase->m_Payments.size()) return 0;
-            seenPayment.CopyFrom(*purchase->m_Payments[item]);
-        } else {
-            if (item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size()) return 0;
-            seenToken.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
+        const auto& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
+        shown.table = TABLE_PURCHASE;
+        shown.code = purchase.m_nCode;
+        if (entry.type == 'p' && entry.index1 >= 0 && i1 < purchase.m_Payments.size()) {
+            shown.payment.CopyFrom(*purchase.m_Payments[i1]);
+            shown.inside = true;
+        } else if (entry.type == 'T' && entry.index1 >= 0 && i1 < purchase.m_Items.size() && entry.index2 >= 0 &&
+                   i2 < purchase.m_Items[i1]->m_Tokens.size()) {
+            shown.token.CopyFrom(*purchase.m_Items[i1]->m_Tokens[i2]);
+            shown.inside = true;
         }
+        break;
+    }
+    case '$':
+        shown.table = TABLE_PRICELIST;
+        shown.code = static_cast<const CPriceListItem*>(entry.record)->m_nCode;
+        break;
+    case 'P':
+        shown.table = TABLE_PAYMENT;
+        shown.code = static_cast<const CPaymentRecord*>(entry.record)->m_nCode;
+        break;
+    case 'D':
+    case 'M':
+    case 'N':
+    case 'B':
+    case 'A': {
+        const auto& person = *static_cast<const CPerson*>(entry.record);
+        shown.table = TABLE_PERSON;
+        shown.code = person.m_nCode;
+        if (entry.type != 'B' && entry.type != 'A' && entry.index1 >= 0 && i1 < person.m_Interviews.size()) {
+            shown.interview.CopyFrom(*person.m_Interviews[i1]);
+            shown.inside = true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return shown;
+}
+
+bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry)
+{
+    if (entry.record == nullptr || IsItemRetired(entry.record)) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+        return false;
+    }
+    const stShownEntry now = TakeShownEntry(entry);
+    bool same = now.inside == shown.inside && now.code == shown.code;
+    if (same && shown.inside) {
+        if (entry.type == 'T') same = now.token.IsEqual(shown.token);
+        else if (entry.type == 'p') same = now.payment.IsEqual(shown.payment);
+        else same = now.interview.IsEqual(shown.interview);
+    }
+    if (!same) GetResponse(kChangedElsewhere, MB_OK);
+    return same;
+}
+
+int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
+{
+    if (entry.record == nullptr) return 0;
+    return RescheduleEntry(TakeShownEntry(entry), when);
+}
+
+int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
+{
+    const char kind = shown.entry.type;
+    const bool known = kind == 'S' || kind == 's' || kind == 'T' || kind == 'p' || kind == '$' || kind == 'P' ||
+                       kind == 'D' || kind == 'M' || kind == 'N';
+    if (!known) {
+        GetResponse("Can't reschedule this type of schedule item from this. Go to master list of scheduled items.",
+                    MB_OK);
+        return 0;
+    }
+    void* record = shown.table != 0 ? GetItem(shown.table, shown.code) : nullptr;
+    if (record == nullptr) {
+        if (shown.table != 0) GetResponse(kDeletedElsewhere, MB_OK);
+        return 0;
+    }
+    const bool inside = kind == 'p' || kind == 'T' || kind == 'D' || kind == 'M' || kind == 'N';
+    if (inside && !shown.inside) return 0;
+    switch (kind) {
+    case 'S':
+    case 's':
+        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(record), shown.entry.index1, when, shown.entry.date);
+    case 'p':
+        return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
+            CSchedulePayment& payment = *p.m_Payments[at];
+            if (when == 0.0) payment.m_cKind = 'U';
+            else payment.m_dDate = when;
+            return true;
+        });
+    case 'T': {
         bool changedElsewhere = false;
-        auto move = [&, kind, item, token, when](CPurchaseRecord& p) {
-            if (kind == 'p') {
-                if (item >= p.m_Payments.size() || !p.m_Payments[item]->IsSameEntry(seenPayment)) {
-                    changedElsewhere = true;
-                    return false;
-                }
-                CSchedulePayment& payment = *p.m_Payments[item];
-                if (when == 0.0) payment.m_cKind = 'U';
-                else payment.m_dDate = when;
-                return true;
-            }
-            if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size() ||
-                !p.m_Items[item]->m_Tokens[token]->IsEqual(seenToken)) {
+        auto move = [&](CPurchaseRecord& p) {
+            size_t item = 0, token = 0;
+            if (!FindShownToken(p, shown.entry.index1, shown.token, item, token)) {
                 changedElsewhere = true;
                 return false;
             }
@@ -99,40 +247,40 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
             else t.m_dDate = when;
             return true;
         };
-        if (entry.type == 'T' && when != 0.0) {
+        if (when != 0.0) {
             // The question about conflicts is asked before the lock is taken.
             CPurchaseRecord trial;
-            CopyItem(TABLE_PURCHASE, purchase, &trial, 0);
-            if (!move(trial) || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
+            CopyItem(TABLE_PURCHASE, record, &trial, 0);
+            const bool moved = move(trial);
+            if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+            if (!moved || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
         }
-        const int result = ChangeItem(TABLE_PURCHASE, purchase->m_nCode,
-                                      [&move](void* copy) { return move(*static_cast<CPurchaseRecord*>(copy)); });
+        const int result =
+            ChangeItem(TABLE_PURCHASE, shown.code, [&move](void* copy) { return move(*static_cast<CPurchaseRecord*>(copy)); });
         if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
         return result;
     }
     case '$': {
-        auto* item = static_cast<CPriceListItem*>(entry.record);
-        const uint32_t index = static_cast<uint32_t>(entry.index1);
-        return ChangeItem(TABLE_PRICELIST, item->m_nCode, [index, when](void* copy) {
+        // A class date is named by the date shown.
+        const DATE was = shown.entry.date;
+        bool changedElsewhere = false;
+        const int result = ChangeItem(TABLE_PRICELIST, shown.code, [&](void* copy) {
             auto& p = *static_cast<CPriceListItem*>(copy);
-            if (index >= p.m_Dates.size()) return false;
-            if (when == 0.0) p.m_Dates.erase(p.m_Dates.begin() + index);
-            else p.m_Dates[index] = when;
+            const auto at = std::find(p.m_Dates.begin(), p.m_Dates.end(), was);
+            changedElsewhere = at == p.m_Dates.end();
+            if (changedElsewhere) return false;
+            if (when == 0.0) p.m_Dates.erase(at);
+            else *at = when;
             return true;
         });
+        if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+        return result;
     }
     case 'P':
-        return ReschedulePayment(static_cast<CPaymentRecord*>(entry.record), when);
-    case 'D':
-    case 'M':
-    case 'N': {
-        auto* person = static_cast<CPerson*>(entry.record);
-        const uint32_t index = static_cast<uint32_t>(entry.index1);
-        const char kind = entry.type;
-        return ChangeItem(TABLE_PERSON, person->m_nCode, [index, kind, when](void* copy) {
-            auto& p = *static_cast<CPerson*>(copy);
-            if (index >= p.m_Interviews.size()) return false;
-            CInterview& i = *p.m_Interviews[index];
+        return ReschedulePayment(static_cast<CPaymentRecord*>(record), when);
+    default:
+        return ChangeShownInterview(shown.code, shown.interview, [kind, when](CPerson& p, size_t at) {
+            CInterview& i = *p.m_Interviews[at];
             if (kind == 'D') {
                 i.m_dField14 = when;
             } else if (kind == 'M') {
@@ -144,11 +292,6 @@ int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
             }
             return true;
         });
-    }
-    default:
-        GetResponse("Can't reschedule this type of schedule item from this. Go to master list of scheduled items.",
-                    MB_OK);
-        return 0;
     }
 }
 
@@ -217,35 +360,51 @@ int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence,
     return result;
 }
 
-int CDatabase::DeleteScheduledPayment(CPurchaseRecord* purchase, uint32_t index)
+namespace {
+
+int CountUnscheduled(const CPurchaseRecord& purchase)
 {
-    if (purchase == nullptr || index >= purchase->m_Payments.size()) return 2;
-    if (purchase->m_Payments[index]->m_cKind == 'U') {
-        int unscheduled = 0;
-        for (const auto& p : purchase->m_Payments)
-            if (p->m_cKind == 'U') ++unscheduled;
-        if (unscheduled < 2) {
-            GetResponse("Can not delete all payments for a purchase.", MB_OK);
-            return 2;
-        }
-    }
-    purchase->m_Payments.erase(purchase->m_Payments.begin() + index);
-    return 1;
+    int unscheduled = 0;
+    for (const auto& p : purchase.m_Payments)
+        if (p->m_cKind == 'U') ++unscheduled;
+    return unscheduled;
 }
 
-int CDatabase::CancelLessonToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token)
+}  // namespace
+
+int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& shown)
 {
-    if (purchase == nullptr || item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size())
-        return 0;
+    const char* const kLastDue = "Can not delete all payments for a purchase.";
+    const auto* purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+    // The refusal is told before any lock is taken, on the purchase as this copy has it.
+    if (purchase != nullptr && shown.m_cKind == 'U' && FindShownPayment(*purchase, shown) >= 0 &&
+        CountUnscheduled(*purchase) < 2) {
+        GetResponse(kLastDue, MB_OK);
+        return 2;
+    }
+    bool refused = false;
+    const int stored = ChangeShownPayment(code, shown, [&refused](CPurchaseRecord& p, size_t at) {
+        if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {
+            refused = true;
+            return false;
+        }
+        p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    });
+    if (refused) GetResponse(kLastDue, MB_OK);
+    return stored == 1 ? 1 : 2;
+}
+
+int CDatabase::CancelLessonToken(const stShownEntry& shown)
+{
+    if (shown.entry.type != 'T' || !shown.inside) return 0;
     const uint8_t stamp = GetStampUserCode();
     const DATE now = GetNow();
-    CScheduleToken seen;
-    seen.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
     bool changedElsewhere = false;
-    const int result = ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* copy) {
+    const int result = ChangeItem(TABLE_PURCHASE, shown.code, [&](void* copy) {
         auto& p = *static_cast<CPurchaseRecord*>(copy);
-        if (item >= p.m_Items.size() || token >= p.m_Items[item]->m_Tokens.size() ||
-            !p.m_Items[item]->m_Tokens[token]->IsEqual(seen)) {
+        size_t item = 0, token = 0;
+        if (!FindShownToken(p, shown.entry.index1, shown.token, item, token)) {
             changedElsewhere = true;
             return false;
         }

@@ -1,6 +1,6 @@
 // CDatabase: adding, editing, saving and deleting items in the one order every change follows
 // (record lock, database lock and refresh, write, index, notices, record unlock, database
-// unlock); the reference checks before a delete, the person cascade, and the field setters.
+// unlock); the reference checks before a delete, and the person cascade.
 
 #include "database/Database.h"
 
@@ -31,6 +31,20 @@ void StampDeleted(R& record)
         record.m_dStamp2Date = GetNow();
         record.m_cStamp2User = GetStampUserCode();
     }
+}
+
+// The persons a new purchase or payment names.
+std::vector<uint32_t> NamedPersons(uint8_t table, const void* item)
+{
+    std::vector<uint32_t> codes;
+    if (table == TABLE_PURCHASE) {
+        const auto& p = *static_cast<const CPurchaseRecord*>(item);
+        codes = {p.m_nPerson, p.m_nSecondPerson, p.m_nPayer};
+    } else if (table == TABLE_PAYMENT) {
+        codes = {static_cast<const CPaymentRecord*>(item)->m_nPerson};
+    }
+    codes.erase(std::remove(codes.begin(), codes.end(), NO_CODE), codes.end());
+    return codes;
 }
 
 }  // namespace
@@ -111,6 +125,12 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     // the person is not saved after all, they go too.
     const uint32_t unsavedPerson =
         table == TABLE_PERSON && showDialog && isNew == 1 ? static_cast<CPerson*>(item)->m_nCode : NO_CODE;
+    // The persons a purchase or payment names, as this copy has them now: one that another desk
+    // deletes before the lock gets nothing stored.
+    std::vector<uint32_t> persons = NamedPersons(table, item);
+    persons.erase(std::remove_if(persons.begin(), persons.end(),
+                                 [this](uint32_t c) { return GetItem(TABLE_PERSON, c) == nullptr; }),
+                  persons.end());
     if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
@@ -118,13 +138,21 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         return 2;
     }
-    // Tested again on the tables as the lock found them: another desk may have refunded meanwhile.
+    // Tested again on the tables as the lock found them: another desk may have deleted a person the
+    // record names, or refunded the same payment, meanwhile.
+    const char* refused = nullptr;
+    for (uint32_t c : persons) {
+        if (GetItem(TABLE_PERSON, c) == nullptr) refused = kPersonDeletedElsewhere;
+    }
     const auto* refund = static_cast<const CPaymentRecord*>(item);
-    if (table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount)) {
+    if (refused == nullptr && table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount))
+        refused = "Refund greater than amount paid.";
+    if (refused != nullptr) {
         ReleaseDatabaseLock();
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
-        GetResponse("Refund greater than amount paid.", MB_OK);
+        Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
+        GetResponse(refused, MB_OK);
         return 2;
     }
     std::string text;
@@ -599,6 +627,17 @@ bool CDatabase::PersonCascadeHolds(const stPersonCascade& plan) const
     return within(now.purchases, plan.seen.purchases) && within(now.schedules, plan.seen.schedules);
 }
 
+uint32_t CDatabase::GetNewPersonCode()
+{
+    uint32_t code = GetNextKey(TABLE_PERSON);
+    // The records of a new person whose save was aborted stay under a code no person gets.
+    for (int tries = 0; code != NO_CODE && tries < 1000; ++tries, ++code) {
+        const stPersonDependants named = FindPersonDependants(code);
+        if (named.purchases.empty() && named.payments.empty() && named.schedules.empty()) break;
+    }
+    return code;
+}
+
 void CDatabase::RemoveUnsavedPersonRecords(uint32_t person)
 {
     if (RemoveRecordsOfUnsavedPerson(person)) return;
@@ -625,63 +664,7 @@ bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Field setters
-
-int CDatabase::SetPersonInterviewDate(CPerson* person, char kind, uint32_t index, DATE date)
-{
-    if (person == nullptr || index >= person->m_Interviews.size()) return 0;
-    CInterview& i = *person->m_Interviews[index];
-    switch (kind) {
-    case 'D': i.m_dField14 = date; break;
-    case 'M':
-        if (date != 0.0) i.m_dField16 = date;
-        else i.m_nField15 = 0;
-        break;
-    case 'N':
-        if (date != 0.0) i.m_dField20 = date;
-        else i.m_cField19 = 0;
-        break;
-    default: return 0;
-    }
-    SaveModifiedItem(TABLE_PERSON, person->m_nCode, person);
-    return 0;
-}
-
-void CDatabase::SetPriceListValue(CPriceListItem* item, uint32_t index, DATE value)
-{
-    if (item == nullptr || index >= item->m_Dates.size()) return;
-    if (value == 0.0) item->m_Dates.erase(item->m_Dates.begin() + index);
-    else item->m_Dates[index] = value;
-    SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item);
-}
-
-void CDatabase::SetPurchaseEntryDate(CPurchaseRecord* purchase, char kind, uint32_t index, uint32_t subIndex,
-                                     DATE value)
-{
-    if (purchase == nullptr) return;
-    if (kind == 'p') {
-        if (index >= purchase->m_Payments.size()) return;
-        CSchedulePayment& p = *purchase->m_Payments[index];
-        if (value == 0.0) p.m_cKind = 'U';
-        else p.m_dDate = value;
-    } else if (kind == 'T') {
-        if (index >= purchase->m_Items.size() || subIndex >= purchase->m_Items[index]->m_Tokens.size()) return;
-        CScheduleToken& t = *purchase->m_Items[index]->m_Tokens[subIndex];
-        if (value == 0.0) {
-            t.m_cState = 'N';
-        } else {
-            const DATE old = t.m_dDate;
-            t.m_dDate = value;
-            if (CheckPurchaseScheduleConflicts(*purchase) == 1) {
-                t.m_dDate = old;
-                return;
-            }
-        }
-    } else {
-        return;
-    }
-    SaveModifiedItem(TABLE_PURCHASE, purchase->m_nCode, purchase);
-}
+// The person cascade
 
 void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
 {

@@ -391,6 +391,14 @@ uint32_t CDatabase::SaveItem(uint8_t table, void* item, uint32_t* newCode)
     if (!IsIndexedTable(table) || item == nullptr) return LOC_NONE;
     if (newCode != nullptr) {
         uint32_t key = GetNextKey(table);
+        if (table == TABLE_PERSON) {
+            // A new person keeps the code its editor gave it while still free (what was entered
+            // for it meanwhile names that code), else takes one that no stored record names.
+            const uint32_t handed = static_cast<const CPerson*>(item)->m_nCode;
+            key = handed != NO_CODE && handed == m_nHandedPersonCode && key != LOC_NONE && handed >= key
+                      ? handed
+                      : GetNewPersonCode();
+        }
         if (key == LOC_NONE) return LOC_NONE;
         VisitTableItem(table, item, [&](auto& r) { r.m_nCode = key; });
         *newCode = key;

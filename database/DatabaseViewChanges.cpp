@@ -77,23 +77,6 @@ int CDatabase::AddScheduledPayment(uint32_t code, const CSchedulePayment& paymen
     return overRefund ? 2 : result;
 }
 
-int CDatabase::DeleteScheduledPaymentOf(uint32_t code, uint32_t index)
-{
-    auto* purchase = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
-    if (purchase == nullptr) return 2;
-    // The refusal is asked before any lock is taken, on the purchase as this copy has it.
-    CPurchaseRecord trial;
-    CopyItem(TABLE_PURCHASE, purchase, &trial, 0);
-    if (DeleteScheduledPayment(&trial, index) != 1) return 2;
-    int refused = 0;
-    const int stored = ChangeItem(TABLE_PURCHASE, code, [this, index, &refused](void* item) {
-        if (DeleteScheduledPayment(static_cast<CPurchaseRecord*>(item), index) == 1) return true;
-        refused = 1;
-        return false;
-    });
-    return stored == 1 && refused == 0 ? 1 : 2;
-}
-
 int CDatabase::ClearPersonDate(uint32_t code, char kind)
 {
     return ChangeItem(TABLE_PERSON, code, [kind](void* item) {

@@ -167,9 +167,11 @@ void CDialogScheduleCell::RescheduleEntry()
 {
     stDataToken entry;
     if (!GetSelectedEntry(entry)) return;
+    // Named as shown before the question: the tables may be refreshed while it is open.
+    const stShownEntry shown = m_pDB->TakeShownEntry(entry);
     const DATE when = PromptForDateTime(GetCellDateTime(), "", 1);
     if (when == 0.0) return;
-    m_pDB->RescheduleEntry(entry, when);
+    m_pDB->RescheduleEntry(shown, when);
     RebuildGrid();
 }
 
@@ -182,45 +184,27 @@ void CDialogScheduleCell::ScheduleForCell()
     const stDataToken entry = m_aItems[static_cast<size_t>(index)];
     const DATE when = GetCellDateTime();
     // The change goes into a copy of the record as the file has it; the live record changes only
-    // once it is stored. Indexes name the lesson or payment, since the refresh may rebuild records.
-    const int32_t first = entry.index1;
-    const int32_t second = entry.index2;
+    // once it is stored. The lesson or payment is named as the list showed it and found there again.
     if (entry.type == 'T' || entry.type == 'p') {
-        const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
-        if (purchase && first >= 0) {
+        const stShownEntry shown = m_pDB->TakeShownEntry(entry);
+        if (shown.inside) {
             const char type = entry.type;
-            // The lesson or payment as the list showed it: the change finds it there still.
-            CScheduleToken seenToken;
-            CSchedulePayment seenPayment;
-            const auto at = static_cast<size_t>(first);
-            if (type == 'T') {
-                if (at >= purchase->m_Items.size() || second < 0 ||
-                    static_cast<size_t>(second) >= purchase->m_Items[at]->m_Tokens.size())
-                    return;
-                seenToken.CopyFrom(*purchase->m_Items[at]->m_Tokens[static_cast<size_t>(second)]);
-            } else {
-                if (at >= purchase->m_Payments.size()) return;
-                seenPayment.CopyFrom(*purchase->m_Payments[at]);
-            }
             bool changedElsewhere = false;
-            m_pDB->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* copy) {
+            m_pDB->ChangeItem(TABLE_PURCHASE, shown.code, [&](void* copy) {
                 auto& p = *static_cast<CPurchaseRecord*>(copy);
                 if (type == 'T') {
-                    if (at >= p.m_Items.size() || static_cast<size_t>(second) >= p.m_Items[at]->m_Tokens.size() ||
-                        !p.m_Items[at]->m_Tokens[static_cast<size_t>(second)]->IsEqual(seenToken)) {
-                        changedElsewhere = true;
-                        return false;
-                    }
-                    CScheduleToken& lesson = *p.m_Items[at]->m_Tokens[static_cast<size_t>(second)];
+                    size_t item = 0, token = 0;
+                    changedElsewhere = !CDatabase::FindShownToken(p, shown.entry.index1, shown.token, item, token);
+                    if (changedElsewhere) return false;
+                    CScheduleToken& lesson = *p.m_Items[item]->m_Tokens[token];
                     lesson.m_dDate = when;
                     lesson.m_cState = 'S';
                     return true;
                 }
-                if (at >= p.m_Payments.size() || !p.m_Payments[at]->IsSameEntry(seenPayment)) {
-                    changedElsewhere = true;
-                    return false;
-                }
-                CSchedulePayment& payment = *p.m_Payments[at];
+                const int at = CDatabase::FindShownPayment(p, shown.payment);
+                changedElsewhere = at < 0;
+                if (changedElsewhere) return false;
+                CSchedulePayment& payment = *p.m_Payments[static_cast<size_t>(at)];
                 payment.m_dDate = when;
                 payment.m_cKind = 'S';
                 return true;

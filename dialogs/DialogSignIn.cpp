@@ -89,6 +89,7 @@ bool CDialogSignIn::OnInitDialog()
 void CDialogSignIn::FillActivityList()
 {
     m_aActivities.clear();
+    m_aShownActivities.clear();
     if (ui::ListBox* list = List(kIdActivities)) list->ResetContent();
     if (!m_pStudent) return;
     CDatabase& db = *m_pDatabase;
@@ -116,6 +117,8 @@ void CDialogSignIn::FillActivityList()
         }
     });
     db.ArrangeScheduleEntries(m_aActivities);
+    m_aShownActivities.clear();
+    for (const stDataToken& row : m_aActivities) m_aShownActivities.push_back(db.TakeShownEntry(row));
     ui::ListBox* list = List(kIdActivities);
     if (!list) return;
     for (size_t r = 0; r < m_aActivities.size(); ++r) {
@@ -146,6 +149,9 @@ void CDialogSignIn::FillPaymentList()
     }
     std::stable_sort(m_aPayments.begin(), m_aPayments.end(),
                      [](const stDataToken& a, const stDataToken& b) { return a.date < b.date; });
+    // Each row's payment as the list shows it: Edit and Mark as paid name their payment by it.
+    m_aShownPayments.clear();
+    for (const stDataToken& row : m_aPayments) m_aShownPayments.push_back(m_pDatabase->TakeShownEntry(row));
     if (ui::ListBox* list = List(kIdPayments)) {
         for (size_t r = 0; r < m_aPayments.size(); ++r) {
             const stDataToken& row = m_aPayments[r];
@@ -222,6 +228,19 @@ const stDataToken* CDialogSignIn::SelectedRow(int listId, const std::vector<stDa
     return &rows[r];
 }
 
+const stDataToken* CDialogSignIn::SelectedLesson()
+{
+    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    if (!row) return nullptr;
+    // The lesson the row shows, still in its place; else the lists are filled again.
+    const size_t at = static_cast<size_t>(row - m_aActivities.data());
+    if (at < m_aShownActivities.size() && !m_pDatabase->ConfirmShownInPlace(m_aShownActivities[at], *row)) {
+        RefillAll();
+        return nullptr;
+    }
+    return row;
+}
+
 bool CDialogSignIn::SelectedPayAsYouGo(intptr_t& data)
 {
     ui::ListBox* list = List(kIdPayAsYouGo);
@@ -236,7 +255,7 @@ bool CDialogSignIn::SelectedPayAsYouGo(intptr_t& data)
 
 void CDialogSignIn::OnMarkAsUsed()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     CDatabase& db = *m_pDatabase;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
@@ -266,7 +285,7 @@ void CDialogSignIn::OnMarkAsUsed()
 
 void CDialogSignIn::OnSplit()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
     if (purchase->m_Items[static_cast<size_t>(row->index1)]->IsLimited()) return;
@@ -276,7 +295,7 @@ void CDialogSignIn::OnSplit()
 
 void CDialogSignIn::OnUnsplit()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
     const uint32_t itemIndex = static_cast<uint32_t>(row->index1);
@@ -298,7 +317,7 @@ void CDialogSignIn::OnUnsplit()
 
 void CDialogSignIn::OnEditSchedule()
 {
-    const stDataToken* row = SelectedRow(kIdActivities, m_aActivities);
+    const stDataToken* row = SelectedLesson();
     if (!row) return;
     m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), row->index1, row->index2, 1);
     RefillAll();
@@ -308,13 +327,23 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
 {
     const stDataToken* row = SelectedRow(kIdPayments, m_aPayments);
     if (!row) return;
-    const auto* purchase = static_cast<const CPurchaseRecord*>(row->record);
-    const uint32_t code = purchase->m_nCode;
-    const size_t index = static_cast<size_t>(row->index1);
-    // The dialog edits a copy: Cancel leaves the purchase as it is.
+    // The payment is named by a copy as the row shows it; the dialog edits a copy of the purchase,
+    // so Cancel leaves the purchase as it is.
+    const size_t at = static_cast<size_t>(row - m_aPayments.data());
+    if (at >= m_aShownPayments.size() || !m_aShownPayments[at].inside) return;
+    const stShownEntry& shown = m_aShownPayments[at];
+    // A payment that this copy has read as gone or changed since the list was filled (a report or
+    // command read another desk's change) is not edited: the clerk is told why.
+    const auto* purchase = static_cast<const CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, shown.code));
+    const int index = purchase ? CDatabase::FindShownPayment(*purchase, shown.payment) : -1;
+    if (index < 0) {
+        GetResponse(purchase ? CDatabase::kChangedElsewhere : CDatabase::kDeletedElsewhere, MB_OK);
+        RefillAll();
+        return;
+    }
     CPurchaseRecord copy;
     copy.CopyFrom(*purchase);
-    CSchedulePayment& payment = *copy.m_Payments[index];
+    CSchedulePayment& payment = *copy.m_Payments[static_cast<size_t>(index)];
     CSchedulePayment before;
     before.CopyFrom(payment);
     if (markPaid) CPurchaseMoney::MarkReceived(payment, GetToday(0));
@@ -323,10 +352,10 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
     request.before = &before;
     request.purchase = &copy;
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == ui::IDOK) {
-        m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* stored) {
-            auto& p = *static_cast<CPurchaseRecord*>(stored);
-            if (index >= p.m_Payments.size()) return false;
-            p.m_Payments[index]->CopyFrom(payment);
+        // Written over the payment shown, found again under the lock; gone or changed at another
+        // desk meanwhile, the clerk is told and nothing is stored.
+        m_pDatabase->ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
+            p.m_Payments[at]->CopyFrom(payment);
             return true;
         });
     }

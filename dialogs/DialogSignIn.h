@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/Database.h"
 #include "dialogs/RefreshHoldDialog.h"
 #include "studio/DataToken.h"
 
@@ -45,7 +46,11 @@ public:
     CPerson* m_pStudent = nullptr;
     std::string m_strPictureFile;
     std::vector<stDataToken> m_aActivities;
+    // Each lesson row's token as the list shows it (filled with m_aActivities).
+    std::vector<stShownEntry> m_aShownActivities;
     std::vector<stDataToken> m_aPayments;
+    // Each payment row's entry as the list shows it (filled with m_aPayments).
+    std::vector<stShownEntry> m_aShownPayments;
 
 protected:
     void OnOkButton() override { EndDialog(ui::IDOK); }
@@ -53,6 +58,8 @@ protected:
 private:
     // The selected row of list `listId` in `rows`, null (after "No item selected") when none.
     const stDataToken* SelectedRow(int listId, const std::vector<stDataToken>& rows);
+    // The selected lesson row while its place still holds the lesson shown; null after a message.
+    const stDataToken* SelectedLesson();
     // The item data of the selected line of the pay-as-you-go list; false when none.
     bool SelectedPayAsYouGo(intptr_t& data);
     void EnableLessonButtons();

@@ -152,6 +152,12 @@ void CPagePaymentSchedule::FillFromPerson()
     ShowTotals(total);
 }
 
+const CSchedulePayment* CPagePaymentSchedule::ShownPaymentOf(const stDataToken& row) const
+{
+    const size_t at = static_cast<size_t>(&row - m_aRows.data());
+    return at < m_aShownPayments.size() ? &m_aShownPayments[at] : nullptr;
+}
+
 CSchedulePayment* CPagePaymentSchedule::PaymentOf(const stDataToken& row) const
 {
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row.record);
@@ -167,10 +173,13 @@ void CPagePaymentSchedule::ShowTotals(double total)
     std::vector<const CPurchaseRecord*> seen;
     ui::ListBox* list = List(kPagePaymentScheduleIdList);
     if (list) list->ResetContent();
+    m_aShownPayments.clear();
+    m_aShownPayments.resize(m_aRows.size());
     for (size_t r = 0; r < m_aRows.size(); ++r) {
         const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(m_aRows[r].record);
         const CSchedulePayment* p = PaymentOf(m_aRows[r]);
         if (p == nullptr) continue;
+        m_aShownPayments[r].CopyFrom(*p);
         if (list) list->SetItemData(list->AddString(p->GetText(purchase->GetPaymentText())), static_cast<intptr_t>(r));
         if (std::find(seen.begin(), seen.end(), purchase) == seen.end()) {
             seen.push_back(purchase);
@@ -405,9 +414,13 @@ void CPagePaymentSchedule::OnEditPayment()
     if (row == nullptr) return;
     if (row->type == 'd' || row->type == 'c') return;
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const int32_t index = row->index1;
     if (m_pPerson != nullptr) {
-        const stDataToken request = MakeDataToken('p', 0.0, nullptr, index);
+        // Named by a copy as shown: the editor finds it again in the purchase as the file holds it.
+        const CSchedulePayment* selected = ShownPaymentOf(*row);
+        if (selected == nullptr) return;
+        CSchedulePayment shown;
+        shown.CopyFrom(*selected);
+        const stDataToken request = MakeDataToken('p', 0.0, &shown);
         const uint32_t code = purchase->m_nCode;
         const int edited = m_pDatabase->EditTableItem(TABLE_PURCHASE, code, &request);
         Refill();
@@ -432,12 +445,14 @@ void CPagePaymentSchedule::OnMarkPaid()
     if (row == nullptr) return;
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row->record);
     CSchedulePayment* payment = PaymentOf(*row);
-    if (payment == nullptr) return;
+    const CSchedulePayment* shown = ShownPaymentOf(*row);
+    if (payment == nullptr || shown == nullptr) return;
+    const uint32_t code = purchase->m_nCode;
     // The dialog works on a copy: Cancel leaves the payment due.
     CSchedulePayment seen;
-    seen.CopyFrom(*payment);
+    seen.CopyFrom(*shown);
     CSchedulePayment copy;
-    copy.CopyFrom(*payment);
+    copy.CopyFrom(*shown);
     CPurchaseMoney::MarkReceived(copy, GetToday(0));
     stPaymentEditRequest request;
     request.payment = &copy;
@@ -447,17 +462,11 @@ void CPagePaymentSchedule::OnMarkPaid()
     request.ledger = m_pLedger;
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
     if (m_pPerson != nullptr) {
-        const size_t index = static_cast<size_t>(row->index1);
-        bool changedElsewhere = false;
-        m_pDatabase->ChangeItem(TABLE_PURCHASE, purchase->m_nCode, [&](void* item) {
-            CPurchaseRecord& stored = *static_cast<CPurchaseRecord*>(item);
-            // Only the payment shown is marked: another desk may have changed the list.
-            changedElsewhere = index >= stored.m_Payments.size() || !stored.m_Payments[index]->IsSameEntry(seen);
-            if (changedElsewhere) return false;
-            stored.m_Payments[index]->CopyFrom(copy);
+        // Only the payment shown is marked: another desk may have changed the list.
+        m_pDatabase->ChangeShownPayment(code, seen, [&copy](CPurchaseRecord& stored, size_t at) {
+            stored.m_Payments[at]->CopyFrom(copy);
             return true;
         });
-        if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
     } else {
         payment->CopyFrom(copy);
         for (auto& credit : request.newCredits) purchase->m_Payments.push_back(std::move(credit));
@@ -470,9 +479,8 @@ void CPagePaymentSchedule::OnDeletePayment()
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const CSchedulePayment* selected = PaymentOf(*row);
-    if (selected == nullptr) return;
-    const size_t index = static_cast<size_t>(row->index1);
+    const CSchedulePayment* selected = ShownPaymentOf(*row);
+    if (selected == nullptr || PaymentOf(*row) == nullptr) return;
     // A credit entry's amount goes back to its credit once the purchase no longer carries it. The
     // credit is held first, so that no other desk spends it meanwhile; a credit used up since is
     // given back as a new credit of its owner.
@@ -483,9 +491,10 @@ void CPagePaymentSchedule::OnDeletePayment()
     const uint32_t owner = m_pSheetPerson ? m_pSheetPerson->m_nCode : purchase->GetPayer();
     // Money received or paid out is deleted only when the clerk says so, as every other payment.
     const bool money = selected->m_cKind == 'R' || selected->m_cKind == 'F';
-    if (money && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
     CSchedulePayment seen;
     seen.CopyFrom(*selected);
+    const uint32_t code = purchase->m_nCode;
+    if (money && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
     int held = 0;
     if (credit && (held = m_pLedger->Hold(creditCode)) == 0) return;
     // What stopped the delete, told once no lock is held.
@@ -493,10 +502,12 @@ void CPagePaymentSchedule::OnDeletePayment()
     auto remove = [&](CPurchaseRecord& p) {
         // The stored purchase must still carry the payment shown (another desk may have changed
         // or taken it out meanwhile).
-        if (index >= p.m_Payments.size() || !p.m_Payments[index]->IsSameEntry(seen)) {
+        const int found = CDatabase::FindShownPayment(p, seen);
+        if (found < 0) {
             refusal = CDatabase::kChangedElsewhere;
             return false;
         }
+        const size_t index = static_cast<size_t>(found);
         if (p.m_Payments[index]->m_cKind == 'U') {
             int undated = 0;
             for (const auto& pay : p.m_Payments)
@@ -509,7 +520,6 @@ void CPagePaymentSchedule::OnDeletePayment()
         p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(index));
         return true;
     };
-    const uint32_t code = purchase->m_nCode;
     if (m_pPerson != nullptr) {
         const int stored =
             m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); });
@@ -538,17 +548,23 @@ void CPagePaymentSchedule::OnSplitPayment()
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
     CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(row->record);
+    const CSchedulePayment* selected = ShownPaymentOf(*row);
+    if (selected == nullptr || PaymentOf(*row) == nullptr) return;
+    // Named by a copy as shown, taken before the question: the rows may be filled again while it
+    // is open.
+    CSchedulePayment shown;
+    shown.CopyFrom(*selected);
+    const uint32_t code = purchase->m_nCode;
     const int parts = std::atoi(PromptForString("Number of equal payments to split into", 10, "", 0).c_str());
     if (parts < 2) return;
-    const size_t index = static_cast<size_t>(row->index1);
     if (m_pPerson != nullptr) {
-        const uint32_t code = purchase->m_nCode;
-        m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) {
-            return CPurchaseMoney::Split(*static_cast<CPurchaseRecord*>(item), index, parts);
+        m_pDatabase->ChangeShownPayment(code, shown, [parts](CPurchaseRecord& p, size_t at) {
+            return CPurchaseMoney::Split(p, at, parts);
         });
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
-    } else if (!CPurchaseMoney::Split(*purchase, index, parts)) {
-        return;
+    } else {
+        const int at = CDatabase::FindShownPayment(*purchase, shown);
+        if (at < 0 || !CPurchaseMoney::Split(*purchase, static_cast<size_t>(at), parts)) return;
     }
     Refill();
     if (purchase) CheckPaymentTotal(*purchase);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/PropertyPage.h"
+#include "records/SchedulePayment.h"
 #include "studio/DataToken.h"
 
 class CCreditLedger;
@@ -58,11 +59,15 @@ public:
     CCreditLedger* m_pLedger = nullptr;
     bool m_bEntered = false;
     std::vector<stDataToken> m_aRows;
+    // A copy of each row's payment as the list shows it: an action names its payment by it (the
+    // purchase may be read again while the sheet is open).
+    std::vector<CSchedulePayment> m_aShownPayments;
     std::string m_strTotals;
 
 private:
     // The selected row, or null after "No item selected".
     const stDataToken* SelectedRow(bool tell);
     CSchedulePayment* PaymentOf(const stDataToken& row) const;
+    const CSchedulePayment* ShownPaymentOf(const stDataToken& row) const;
     void Refill();
 };

@@ -142,6 +142,9 @@ void CPageSchedulePerson::FillRows()
         }
     }
     if (m_pDatabase != nullptr) m_pDatabase->ArrangeScheduleEntries(m_aRows);
+    m_aShownRows.clear();
+    if (m_pDatabase != nullptr)
+        for (const stDataToken& row : m_aRows) m_aShownRows.push_back(m_pDatabase->TakeShownEntry(row));
 
     ui::ListBox* list = List(kIdList);
     if (list == nullptr) return;
@@ -172,7 +175,13 @@ const stDataToken* CPageSchedulePerson::SelectedRow(bool tell)
     const int at = list ? list->GetCurSel() : -1;
     if (at >= 0) {
         const auto r = static_cast<size_t>(list->GetItemData(at));
-        if (r < m_aRows.size() && TokenOf(m_aRows[r]) != nullptr) return &m_aRows[r];
+        if (r < m_aRows.size() && TokenOf(m_aRows[r]) != nullptr) {
+            // An action goes on only on the token the row shows; else the rows are filled again.
+            if (!tell || r >= m_aShownRows.size() || m_pDatabase->ConfirmShownInPlace(m_aShownRows[r], m_aRows[r]))
+                return &m_aRows[r];
+            FillRows();
+            return nullptr;
+        }
     }
     if (tell) GetResponse("No item selected", MB_OK);
     return nullptr;

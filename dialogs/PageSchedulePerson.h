@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "database/Database.h"
 #include "platform/ui/PropertyPage.h"
 #include "studio/DataToken.h"
 
@@ -64,6 +65,9 @@ public:
     CPerson* m_pPerson = nullptr;            // person mode
     CPurchaseRecord* m_pPurchase = nullptr;  // purchase mode
     std::vector<stDataToken> m_aRows;
+    // Each row's token as the list shows it (filled with m_aRows): an action goes on only while
+    // the row's place still holds it.
+    std::vector<stShownEntry> m_aShownRows;
     bool m_bEntered = false;
 
 private:

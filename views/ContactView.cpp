@@ -159,7 +159,7 @@ void CContactView::EditHighlighted()
     const stListViewOperations& ops = ListViewOperations();
     if (!person || !m_pDB || !ops.editItem) return;
     m_bKeepLines = 1;
-    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, person->m_nCode, -1));
+    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, person->m_nCode, nullptr));
 }
 
 void CContactView::DeleteHighlighted()

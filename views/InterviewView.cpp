@@ -36,7 +36,7 @@ CInterviewView::CInterviewView()
         cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().editItem));
     });
     Updaters().SetUpdateHandler(kCmdDelete, [this](ui::CmdUI& cmd) {
-        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().saveModifiedItem));
+        cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().deleteInterview));
     });
     Updaters().SetUpdateHandler(kCmdPrint, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
     Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
@@ -107,34 +107,35 @@ void CInterviewView::EditHighlighted()
     if (!m_pDB || !ops.editItem || m_nHiLiteLine < 0 || m_nHiLiteLine >= static_cast<int>(m_aLines.size())) return;
     m_bKeepLines = 1;
     const stInterviewLine line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
-    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, line.pPerson->m_nCode, line.nIndex));
+    // Named by a copy as shown: the editor finds it again in the person as the file holds it.
+    CInterview shown;
+    if (!ShownInterview(line, shown)) return;
+    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, line.pPerson->m_nCode, &shown));
+}
+
+bool CInterviewView::ShownInterview(const stInterviewLine& line, CInterview& shown)
+{
+    if (!line.pPerson || line.nIndex < 0 || line.nIndex >= static_cast<int>(line.pPerson->m_Interviews.size()))
+        return false;
+    shown.CopyFrom(*line.pPerson->m_Interviews[static_cast<size_t>(line.nIndex)]);
+    return true;
 }
 
 void CInterviewView::DeleteHighlighted()
 {
     if (!m_pDB || m_nHiLiteLine < 0 || m_nHiLiteLine >= static_cast<int>(m_aLines.size())) return;
     const stListViewOperations& ops = ListViewOperations();
-    if (!ops.saveModifiedItem) return;
+    if (!ops.deleteInterview) return;
     m_bKeepLines = 1;
-    const stInterviewLine& line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
-    CPerson* person = line.pPerson;
-    const CInterview* target = line.nIndex >= 0 && line.nIndex < static_cast<int>(person->m_Interviews.size())
-                                   ? person->m_Interviews[static_cast<size_t>(line.nIndex)].get()
-                                   : nullptr;
-    auto it = std::find_if(person->m_Interviews.begin(), person->m_Interviews.end(),
-                           [target](const std::unique_ptr<CInterview>& p) { return p.get() == target; });
-    if (target == nullptr || it == person->m_Interviews.end() ||
-        GetResponse("Are you sure you want to delete interview?", MB_YESNO) != IDYES) {
+    // The interview is named by a copy and its person's code, taken before the question: the
+    // lines may be rebuilt while it is open.
+    const stInterviewLine line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
+    CInterview shown;
+    if (!ShownInterview(line, shown) || GetResponse("Are you sure you want to delete interview?", MB_YESNO) != IDYES) {
         RefreshLineView(2);
         return;
     }
-    // The person is saved without the interview; a refused save puts it back.
-    std::unique_ptr<CInterview> removed = std::move(*it);
-    const auto position = it - person->m_Interviews.begin();
-    person->m_Interviews.erase(it);
-    if (ops.saveModifiedItem(*m_pDB, TABLE_PERSON, person->m_nCode) != 1)
-        person->m_Interviews.insert(person->m_Interviews.begin() + position, std::move(removed));
-    RefreshLineView(1);
+    RefreshLineView(ops.deleteInterview(*m_pDB, line.pPerson->m_nCode, shown));
 }
 
 void CInterviewView::OnAdd()
@@ -147,7 +148,7 @@ void CInterviewView::OnAdd()
         RefreshLineView(2);
         return;
     }
-    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, static_cast<uint32_t>(code), -1));
+    RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, static_cast<uint32_t>(code), nullptr));
 }
 
 bool CInterviewView::OnCommand(int id, int code)

@@ -44,6 +44,8 @@ public:
     void OnAdd();
 
     static void RegisterMenu();
+    // A copy of the line's interview as it now stands; false when the line names none.
+    static bool ShownInterview(const stInterviewLine& line, CInterview& shown);
 
     std::vector<stInterviewLine> m_aLines;
 };

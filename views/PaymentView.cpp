@@ -214,7 +214,7 @@ void CPaymentView::EditEntry(const stDataToken& entry)
         if (!ops.editItem) return;
         const uint32_t code = static_cast<CPaymentRecord*>(entry.record)->m_nCode;
         m_bKeepLines = 1;
-        RefreshLineView(ops.editItem(*m_pDB, TABLE_PAYMENT, code, -1));
+        RefreshLineView(ops.editItem(*m_pDB, TABLE_PAYMENT, code, nullptr));
         return;
     }
     if (entry.type == 'o') {
@@ -223,22 +223,19 @@ void CPaymentView::EditEntry(const stDataToken& entry)
         return;
     }
     if (entry.type != 'p' || !ops.editScheduledPayment) return;
-    // The dialog edits copies; the stored purchase changes only when the save succeeds.
-    const auto* stored = static_cast<const CPurchaseRecord*>(entry.record);
-    const uint32_t code = stored->m_nCode;
-    const uint32_t index = static_cast<uint32_t>(entry.index1);
-    if (index >= stored->m_Payments.size()) return;
+    // The dialog edits copies; the stored purchase takes the edit under its lock, on the payment
+    // shown found again there.
+    const stShownEntry shown = m_pDB->TakeShownEntry(entry);
+    if (!shown.inside) return;
     CPurchaseRecord purchase;
-    m_pDB->CopyItem(TABLE_PURCHASE, stored, &purchase, 0);
+    m_pDB->CopyItem(TABLE_PURCHASE, entry.record, &purchase, 0);
     CSchedulePayment payment;
-    payment.CopyFrom(*purchase.m_Payments[index]);
+    payment.CopyFrom(shown.payment);
     m_bKeepLines = 1;
     int result = 2;
     if (ops.editScheduledPayment(*m_pDB, purchase, payment, purchase.GetPayer()) == 1) {
-        result = m_pDB->ChangeItem(TABLE_PURCHASE, code, [index, &payment](void* item) {
-            auto& p = *static_cast<CPurchaseRecord*>(item);
-            if (index >= p.m_Payments.size()) return false;
-            p.m_Payments[index]->CopyFrom(payment);
+        result = m_pDB->ChangeShownPayment(shown.code, shown.payment, [&payment](CPurchaseRecord& p, size_t at) {
+            p.m_Payments[at]->CopyFrom(payment);
             return true;
         }) == 1 ? 1 : 2;
     }
@@ -258,9 +255,10 @@ void CPaymentView::DeleteHighlighted()
         return;
     }
     if (entry.type != 'p') return;
-    const uint32_t code = static_cast<CPurchaseRecord*>(entry.record)->m_nCode;
+    const stShownEntry shown = m_pDB->TakeShownEntry(entry);
+    if (!shown.inside) return;
     m_bKeepLines = 1;
-    RefreshLineView(m_pDB->DeleteScheduledPaymentOf(code, static_cast<uint32_t>(entry.index1)));
+    RefreshLineView(m_pDB->DeleteScheduledPayment(shown.code, shown.payment));
 }
 
 bool CPaymentView::OnCommand(int id, int code)

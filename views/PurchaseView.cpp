@@ -177,7 +177,7 @@ void CPurchaseView::EditHighlighted()
     const stListViewOperations& ops = ListViewOperations();
     if (!purchase || !ops.editItem) return;
     m_bKeepLines = 1;
-    RefreshLineView(ops.editItem(*m_pDB, TABLE_PURCHASE, purchase->m_nCode, -1));
+    RefreshLineView(ops.editItem(*m_pDB, TABLE_PURCHASE, purchase->m_nCode, nullptr));
 }
 
 void CPurchaseView::DeleteHighlighted()

@@ -52,6 +52,8 @@ CScheduleGrid::CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mo
     BuildGrid();
 }
 
+CScheduleGrid::~CScheduleGrid() = default;
+
 void CScheduleGrid::CurrentWeek()
 {
     const int weekday = m_pDB ? m_pDB->m_Parameters.GetInt(param::kStartDayOfWeek) : 1;
@@ -139,6 +141,19 @@ void CScheduleGrid::OnGridLButtonDown(int x, int y)
     m_nDragStartColumn = m_nHitColumn;
     m_nDragStartRow = m_nHitRow;
     m_nDragStartLine = m_nHitLine;
+    m_pDragEntry.reset();
+    const stDataToken* grabbed = EntryAt(m_nDragStartRow - 2, m_nDragStartColumn - 2, m_nDragStartLine);
+    if (grabbed != nullptr && m_pDB) m_pDragEntry = std::make_unique<stShownEntry>(m_pDB->TakeShownEntry(*grabbed));
+}
+
+const stDataToken* CScheduleGrid::EntryAt(int row, int column, int line) const
+{
+    int order = 0;
+    for (const stDataToken& e : m_aEntries) {
+        if (e.column != column || e.row != row) continue;
+        if (order++ == line) return &e;
+    }
+    return nullptr;
 }
 
 void CScheduleGrid::OnGridLButtonUp(int x, int y)
@@ -163,23 +178,13 @@ void CScheduleGrid::Drop(int row, int column)
         GetResponse("Can't drop outside of grid.", MB_OK);
         return;
     }
-    const int fromColumn = m_nDragStartColumn - 2;
-    const int fromRow = m_nDragStartRow - 2;
-    const stDataToken* found = nullptr;
-    int order = 0;
-    for (const stDataToken& e : m_aEntries) {
-        if (e.column != fromColumn || e.row != fromRow) continue;
-        if (order++ == m_nDragStartLine) {
-            found = &e;
-            break;
-        }
-    }
-    if (!found || !m_pDB) {
+    // The entry grabbed at the press, whatever the grid holds now.
+    const std::unique_ptr<stShownEntry> grabbed = std::move(m_pDragEntry);
+    if (!grabbed || !m_pDB) {
         GetResponse("Selected item not found", MB_OK);
         return;
     }
-    const stDataToken entry = *found;
-    if (m_pDB->RescheduleEntry(entry, CellMoment(row, column)) == 1) BuildGrid();
+    if (m_pDB->RescheduleEntry(*grabbed, CellMoment(row, column)) == 1) BuildGrid();
 }
 
 void CScheduleGrid::ClickCell(int row, int column)

@@ -5,6 +5,7 @@
 // offers to add an entry or to take and pay for one; a right click opens the cell's dialog.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/DateTime.h"
@@ -12,12 +13,14 @@
 #include "views/StudioGrid.h"
 
 class CDatabase;
+struct stShownEntry;
 
 class CScheduleGrid : public CStudioGrid {
 public:
     // Made with new: hides the main window, registers with the database and shows the week that
     // holds today.
     CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mode);
+    ~CScheduleGrid() override;
 
     bool OnCommand(int id, int code) override;
     void OnGridLButtonDown(int x, int y) override;
@@ -35,6 +38,11 @@ public:
     int32_t m_nDragStartLine = 0;
 
 private:
+    // The entry grabbed at the press, as it was shown (null when the press hit none): the grid
+    // may be rebuilt before the drop.
+    std::unique_ptr<stShownEntry> m_pDragEntry;
+    // The entry of the cell at `line` in array order, or null.
+    const stDataToken* EntryAt(int row, int column, int line) const;
     // The cells, days, times and entries of the week shown.
     void FillGrid() override;
     // Sets the week to the one that holds today.

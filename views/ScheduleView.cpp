@@ -194,24 +194,29 @@ void CScheduleView::DeleteHighlighted()
         if (ops.deleteItem) result = ops.deleteItem(*m_pDB, TABLE_SCHEDULE, kept.nCode);
         break;
     case 's':
-        if (ops.editItem) result = ops.editItem(*m_pDB, TABLE_SCHEDULE, kept.nCode, -1);
+        if (ops.editItem) result = ops.editItem(*m_pDB, TABLE_SCHEDULE, kept.nCode, nullptr);
         break;
     case 'T':
-        m_pDB->CancelLessonToken(static_cast<CPurchaseRecord*>(entry.record), static_cast<uint32_t>(entry.index1),
-                                 static_cast<uint32_t>(entry.index2));
+        m_pDB->CancelLessonToken(m_pDB->TakeShownEntry(entry));
         result = 1;
         break;
-    case 'p':
-        result = m_pDB->DeleteScheduledPaymentOf(kept.nCode, static_cast<uint32_t>(entry.index1));
+    case 'p': {
+        const stShownEntry shown = m_pDB->TakeShownEntry(entry);
+        if (shown.inside) result = m_pDB->DeleteScheduledPayment(shown.code, shown.payment);
         break;
+    }
     case 'P':
         if (ops.deleteItem) result = ops.deleteItem(*m_pDB, TABLE_PAYMENT, kept.nCode);
         break;
     case 'D':
     case 'M':
-    case 'N':
-        if (ops.editItem) result = ops.editItem(*m_pDB, TABLE_PERSON, kept.nCode, entry.index1);
+    case 'N': {
+        if (ops.editItem) {
+            const stShownEntry shown = m_pDB->TakeShownEntry(entry);
+            if (shown.inside) result = ops.editItem(*m_pDB, TABLE_PERSON, kept.nCode, &shown.interview);
+        }
         break;
+    }
     case 'B':
     case 'A':
         m_pDB->ClearPersonDate(kept.nCode, entry.type);

@@ -60,6 +60,12 @@ stListViewOperations DefaultListViewOperations()
     ops.deleteItem = [](CDatabase& db, uint8_t table, uint32_t code) {
         return db.DeleteTableItem(table, code, 1);
     };
+    ops.deleteInterview = [](CDatabase& db, uint32_t person, const CInterview& shown) {
+        return db.ChangeShownInterview(person, shown, [](CPerson& p, size_t at) {
+            p.m_Interviews.erase(p.m_Interviews.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        }) == 1 ? 1 : 2;
+    };
     ops.saveModifiedItem = [](CDatabase& db, uint8_t table, uint32_t code) {
         void* item = db.GetItem(table, code);
         return item != nullptr && db.SaveModifiedItem(table, code, item) == 1 ? 1 : 2;
@@ -82,9 +88,9 @@ stListViewOperations DefaultListViewOperations()
         return db.AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request) == 1 ? 1 : 2;
     };
     // The item in its editor; a person's contact record `interview` in the contact dialog.
-    ops.editItem = [](CDatabase& db, uint8_t table, uint32_t code, int interview) {
-        const stDataToken contact = MakeDataToken('I', 0.0, nullptr, interview);
-        return db.EditTableItem(table, code, table == TABLE_PERSON && interview >= 0 ? &contact : nullptr) == 1 ? 1 : 2;
+    ops.editItem = [](CDatabase& db, uint8_t table, uint32_t code, const CInterview* interview) {
+        const stDataToken contact = MakeDataToken('I', 0.0, const_cast<CInterview*>(interview));
+        return db.EditTableItem(table, code, table == TABLE_PERSON && interview ? &contact : nullptr) == 1 ? 1 : 2;
     };
     // A payment received from the person, in the payment dialog.
     ops.logPayment = [](CDatabase& db, uint32_t personCode) {

@@ -22,6 +22,7 @@
 
 class CDatabase;
 class CPurchaseRecord;
+class CInterview;
 class CSchedulePayment;
 struct stDataToken;
 struct stFormatRecord;
@@ -33,10 +34,13 @@ struct stFormatRecord;
 struct stListViewOperations {
     // Adds a person: kind 'E' a new employee, any other kind the add-or-select of a student.
     std::function<int(CDatabase& db, char kind)> addPerson;
-    // Edits the item of the table; for a person, interview >= 0 edits that interview of it.
-    std::function<int(CDatabase& db, uint8_t table, uint32_t code, int interview)> editItem;
+    // Edits the item of the table; for a person, `interview` (when not null) names the contact
+    // record shown, which the editor finds again in the person as the file holds it.
+    std::function<int(CDatabase& db, uint8_t table, uint32_t code, const CInterview* interview)> editItem;
     // Deletes the item of the table (the views' delete, final flag 1).
     std::function<int(CDatabase& db, uint8_t table, uint32_t code)> deleteItem;
+    // Deletes the contact record shown from the person (found again under the lock).
+    std::function<int(CDatabase& db, uint32_t person, const CInterview& shown)> deleteInterview;
     // Saves an item changed in memory (its record lock and notices included).
     std::function<int(CDatabase& db, uint8_t table, uint32_t code)> saveModifiedItem;
     // Records a payment received from the person.

@@ -208,17 +208,21 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
         static_cast<size_t>(row) >= m_aTimes.size())
         return;
     const stTeacherIndex& teacher = m_aTeachers[static_cast<size_t>(column)];
+    // What the menu needs afterwards is taken now: the grid may be rebuilt while it is open.
+    const uint32_t teacherCode = teacher.pPerson->m_nCode;
     const DATE when = m_aTimes[static_cast<size_t>(row)];
     CDialogMenu menu(m_pDB, "Select", 'S', 'N', -1, 0, "", this);
     menu.AddItem(static_cast<uint32_t>(kTeacherGridAddNonPriceList), "Add schedulable non-pricelist event");
     menu.AddItem(static_cast<uint32_t>(kTeacherGridAddPriceList), "Add schedulable pricelist event (e.g. standing lesson)");
     std::vector<stDataToken> lessons;
+    std::vector<stShownEntry> shown;
     if (m_pDB->m_fnEditScheduleEntry)
         for (const stDataToken* e : LessonsAt(teacher, static_cast<size_t>(row))) {
             std::string kindText, shortText, longText;
             m_pDB->MakeScheduleText(e, kindText, shortText, longText, 1);
             menu.AddItem(static_cast<uint32_t>(lessons.size()), Format("Edit: %s", CellLine(shortText).c_str()));
             lessons.push_back(*e);
+            shown.push_back(m_pDB->TakeShownEntry(*e));
         }
     const int choice = static_cast<int>(menu.DoModal());
     CDatabase* db = m_pDB;
@@ -226,11 +230,13 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
     if (choice == kTeacherGridAddNonPriceList || choice == kTeacherGridAddPriceList) {
         CScheduleRecord item;
         item.m_cKind = choice == kTeacherGridAddNonPriceList ? 'N' : 'S';
-        item.m_nTeacher = teacher.pPerson->m_nCode;
+        item.m_nTeacher = teacherCode;
         item.m_dFirstDate = when;
         result = db->AddTableItem(TABLE_SCHEDULE, LOC_NONE, &item, 1, 0, nullptr);
     } else if (choice >= 0 && static_cast<size_t>(choice) < lessons.size()) {
-        result = db->m_fnEditScheduleEntry(lessons[static_cast<size_t>(choice)]);
+        // The lesson chosen, while its place still holds it as the menu showed it.
+        const size_t at = static_cast<size_t>(choice);
+        if (db->ConfirmShownInPlace(shown[at], lessons[at])) result = db->m_fnEditScheduleEntry(lessons[at]);
     }
     if (result == 1 && IsCreated()) BuildGrid();
 }

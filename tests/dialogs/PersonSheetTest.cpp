@@ -317,7 +317,10 @@ TEST_F(PersonSheetTest, ContactRecordOfAPersonIsEditedOnACopy)
     const uint32_t code = person->m_nCode;
     CPerson before;
     before.CopyFrom(*Person(code));
-    const stDataToken contact = MakeDataToken('I', 0.0, nullptr, 0);
+    // The contact record is named by a copy of it as shown.
+    CInterview shown;
+    shown.CopyFrom(*Person(code)->m_Interviews[0]);
+    const stDataToken contact = MakeDataToken('I', 0.0, &shown);
     // OK without a change is a cancel; a typed change that is then cancelled leaves the person.
     Script([](ui::Dialog& d) {
         EXPECT_EQ(d.GetDlgItemText(CDialogContact::kIdComments), "called\r\nwill come\r\n");

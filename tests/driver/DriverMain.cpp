@@ -52,7 +52,11 @@
 //                              OK cancel <result>
 //   convert <purchase>         the purchase list's convert, its editor answering OK:
 //                              OK convert <result>
-//   delpayment <purchase> <i>  deletes scheduled payment i: OK delpayment <result>
+//   delpayment <purchase> <i>  deletes scheduled payment i (as shown now): OK delpayment <result>
+//   setpayment <purchase> <i> <amount>  gives scheduled payment i a new amount: OK setpayment <result>
+//   delinterview <person> <i>  deletes interview i of the person: OK delinterview <result>
+//   setinterview <person> <i> <text>  the first comment line of interview i: OK setinterview <result>
+//   swapinterviews <person>    the first two interviews change places: OK swapinterviews <result>
 //   addtokens <purchase> <n>   appends a lesson item of n unscheduled lessons, stored under the
 //                              database lock: OK addtokens <result>
 //   usetoken | canceltoken <purchase> <item> <token>   the token service in person mode (stored
@@ -607,8 +611,47 @@ private:
                     if (occurrence >= 0 && o.index == occurrence) when = FormatDateTime(o.date, "%Y%m%d%H%M");
             }
             Reply("fileevent " + when);
-        } else if (c == "delpayment") {
-            Reply(Format("delpayment %i", m_db.DeleteScheduledPaymentOf(Num(w, 1), Num(w, 2))));
+        } else if (c == "delpayment" || c == "setpayment") {
+            // The payment at that place as this copy shows it now, deleted or given a new amount.
+            const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
+            const size_t at = Num(w, 2);
+            CSchedulePayment shown;
+            if (p != nullptr && at < p->m_Payments.size()) shown.CopyFrom(*p->m_Payments[at]);
+            const double amount = std::atof(arg(3).c_str());
+            const int result = c == "delpayment" ? m_db.DeleteScheduledPayment(Num(w, 1), shown)
+                                                 : m_db.ChangeShownPayment(Num(w, 1), shown, [amount](CPurchaseRecord& r, size_t i) {
+                                                       r.m_Payments[i]->m_dAmount = amount;
+                                                       return true;
+                                                   });
+            Reply(Format("%s %i", c.c_str(), result));
+        } else if (c == "delinterview") {
+            const auto* p = static_cast<const CPerson*>(m_db.GetItem(TABLE_PERSON, Num(w, 1)));
+            const size_t at = Num(w, 2);
+            CInterview shown;
+            if (p != nullptr && at < p->m_Interviews.size()) shown.CopyFrom(*p->m_Interviews[at]);
+            const int result = m_db.ChangeShownInterview(Num(w, 1), shown, [](CPerson& r, size_t i) {
+                r.m_Interviews.erase(r.m_Interviews.begin() + static_cast<std::ptrdiff_t>(i));
+                return true;
+            });
+            Reply(Format("delinterview %i", result));
+        } else if (c == "setinterview" || c == "swapinterviews") {
+            // "setinterview <person> <i> <text>": the first comment line of interview i;
+            // "swapinterviews <person>": the first two interviews change places.
+            const uint32_t at = Num(w, 2);
+            const std::string text = arg(3);
+            const bool swap = c == "swapinterviews";
+            const int result = m_db.ChangeItem(TABLE_PERSON, Num(w, 1), [&](void* copy) {
+                auto& p = *static_cast<CPerson*>(copy);
+                if (swap) {
+                    if (p.m_Interviews.size() < 2) return false;
+                    std::swap(p.m_Interviews[0], p.m_Interviews[1]);
+                    return true;
+                }
+                if (at >= p.m_Interviews.size()) return false;
+                p.m_Interviews[at]->m_Comments = {text};
+                return true;
+            });
+            Reply(Format("%s %i", c.c_str(), result));
         } else if (c == "maillist") {
             CMaillistView view;
             view.ShowMailList(&m_db, w.size() > 1 && !w[1].empty() ? w[1][0] : 'C');

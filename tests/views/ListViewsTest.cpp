@@ -269,7 +269,7 @@ TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
 {
     EditorOk editor;
     db_->SetUi(&editor);
-    ListViewOperations().editItem = [](CDatabase&, uint8_t, uint32_t, int) { return 2; };
+    ListViewOperations().editItem = [](CDatabase&, uint8_t, uint32_t, const CInterview*) { return 2; };
     CPurchaseView view;
     view.SetLineViewDatabase(db_.get());
     auto states = [&] {

@@ -95,7 +95,7 @@ TEST_F(PersonViewsTest, TeacherViewListsEmployeesOnly)
 TEST_F(PersonViewsTest, EditAndDeleteGoThroughTheDatabaseOperations)
 {
     std::vector<uint32_t> edited;
-    ListViewOperations().editItem = [&](CDatabase&, uint8_t table, uint32_t code, int) {
+    ListViewOperations().editItem = [&](CDatabase&, uint8_t table, uint32_t code, const CInterview*) {
         EXPECT_EQ(table, TABLE_PERSON);
         edited.push_back(code);
         return 2;
@@ -125,7 +125,7 @@ TEST_F(PersonViewsTest, EditAndDeleteGoThroughTheDatabaseOperations)
 TEST_F(PersonViewsTest, DoubleClickAndReturnEditTheTeacher)
 {
     std::vector<uint32_t> edited;
-    ListViewOperations().editItem = [&](CDatabase&, uint8_t, uint32_t code, int) {
+    ListViewOperations().editItem = [&](CDatabase&, uint8_t, uint32_t code, const CInterview*) {
         edited.push_back(code);
         return 2;
     };
@@ -242,9 +242,14 @@ TEST_F(InterviewViewTest, DeleteRemovesExactlyTheHighlightedInterview)
     CInterview* second = AddInterview(ann_, day, 'V', NO_CODE);
     (void)first;
     int saves = 0;
-    ListViewOperations().saveModifiedItem = [&](CDatabase&, uint8_t, uint32_t code) {
+    ListViewOperations().deleteInterview = [&](CDatabase&, uint32_t code, const CInterview& shown) {
         EXPECT_EQ(code, ann_->m_nCode);
-        return ++saves, 1;
+        for (size_t i = 0; i < ann_->m_Interviews.size(); ++i)
+            if (ann_->m_Interviews[i]->IsEqual(shown)) {
+                ann_->m_Interviews.erase(ann_->m_Interviews.begin() + static_cast<std::ptrdiff_t>(i));
+                return ++saves, 1;
+            }
+        return 2;
     };
     CInterviewView view;
     view.SetLineViewDatabase(db_.get());

@@ -328,10 +328,12 @@ TEST_F(ScheduleGridTest, CancelLessonTokenStampsAndStoresTheToken)
         uint32_t item, token;
         int result;
     };
-    for (const Case& c : {Case{0, 8, 0}, Case{1, 0, 0}, Case{0, 1, 1}})
-        EXPECT_EQ(db_->CancelLessonToken(Purchase(codes_.purchase), c.item, c.token), c.result)
-            << c.item << "/" << c.token;
-    EXPECT_EQ(db_->CancelLessonToken(nullptr, 0, 0), 0);
+    for (const Case& c : {Case{0, 8, 0}, Case{1, 0, 0}, Case{0, 1, 1}}) {
+        const stDataToken entry = MakeDataToken('T', 0.0, Purchase(codes_.purchase), static_cast<int32_t>(c.item),
+                                                static_cast<int32_t>(c.token));
+        EXPECT_EQ(db_->CancelLessonToken(db_->TakeShownEntry(entry)), c.result) << c.item << "/" << c.token;
+    }
+    EXPECT_EQ(db_->CancelLessonToken(db_->TakeShownEntry(MakeDataToken('T', 0.0, nullptr, 0, 0))), 0);
     Reopen();
     const auto& tokens = Purchase(codes_.purchase)->m_Items[0]->m_Tokens;
     EXPECT_EQ(tokens[1]->m_cState, 'c');
@@ -344,18 +346,34 @@ TEST_F(ScheduleGridTest, CancelLessonTokenStampsAndStoresTheToken)
 TEST_F(ScheduleGridTest, AScheduledPaymentIsDeletedUnlessItIsTheLastUnscheduledOne)
 {
     CPurchaseRecord purchase;
+    double amount = 10.0;
     for (char kind : {'U', 'S', 'U'}) {
         auto p = std::make_unique<CSchedulePayment>();
         p->m_cKind = kind;
+        p->m_dAmount = amount;
+        amount += 10.0;
         purchase.m_Payments.push_back(std::move(p));
     }
-    EXPECT_EQ(db_->DeleteScheduledPayment(&purchase, 1), 1);
-    EXPECT_EQ(db_->DeleteScheduledPayment(&purchase, 0), 1);
-    dqtest::QueueAnswers({ui::IDOK});
-    EXPECT_EQ(db_->DeleteScheduledPayment(&purchase, 0), 2);
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
+    const uint32_t code = purchase.m_nCode;
+    auto shown = [&](double dollars) {
+        CSchedulePayment p;
+        for (const auto& each : Purchase(code)->m_Payments)
+            if (each->m_dAmount == dollars) p.CopyFrom(*each);
+        return p;
+    };
+    const CSchedulePayment first = shown(10.0);
+    EXPECT_EQ(db_->DeleteScheduledPayment(code, shown(20.0)), 1);
+    EXPECT_EQ(db_->DeleteScheduledPayment(code, first), 1);
+    dqtest::QueueAnswers({ui::IDOK, ui::IDOK});
+    EXPECT_EQ(db_->DeleteScheduledPayment(code, shown(30.0)), 2);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Can not delete all payments for a purchase.");
-    EXPECT_EQ(purchase.m_Payments.size(), 1u);
-    EXPECT_EQ(db_->DeleteScheduledPayment(&purchase, 3), 2);
+    ASSERT_EQ(Purchase(code)->m_Payments.size(), 1u);
+    // A payment no longer there is named, not a position: nothing else goes in its place.
+    EXPECT_EQ(db_->DeleteScheduledPayment(code, first), 2);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+              "This item was changed by another user. Nothing was done; please look at it again.");
+    EXPECT_EQ(Purchase(code)->m_Payments.size(), 1u);
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ TEST_F(TeacherGridTest, ACellClickOffersToAddAndToEditItsLessons)
     EXPECT_EQ(edited, std::vector<char>{'T'});
 }
 
+// The grid is rebuilt while the cell's menu is open, and the lesson offered was changed meanwhile
+// (another desk's save read): the edit is not offered on whatever now stands at its place.
+TEST_F(TeacherGridTest, ALessonChangedWhileTheMenuIsOpenIsNotEdited)
+{
+    CTeacherGrid& grid = Open();
+    grid.SendCommand(30078);
+    ui::test::RecordPaint(grid.GridView());
+    const int row = RowOf("10:30AM") - 1;
+    const int column = ColumnOf(codes_.ann) - 1;
+    const int x = static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2;
+    const int y = static_cast<int>(grid.m_aRowEdges[row + 1]) + 3;
+    int edits = 0;
+    db_->m_fnEditScheduleEntry = [&edits](const stDataToken&) { return ++edits, 1; };
+    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+        AnnsTuesdayLesson().m_cState = 'c';
+        grid.BuildGrid();
+        dynamic_cast<CDialogMenu&>(d).GetShownList()->SetCurSel(2);
+        ui::test::Click(d, ui::IDOK);
+    });
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+    ui::test::ClickAt(grid.GridView(), x, y);
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>{"This item was changed by another user. Nothing was done; please look at it again."});
+}
+
 // The day's entries are gathered once and dealt out: each teacher gets the lessons a gathering
 // for that teacher alone gives, in its order.
 TEST_F(TeacherGridTest, EachTeacherHasTheLessonsOfItsOwnGathering)
