@@ -377,7 +377,9 @@ TEST_F(ControlsTest, LongEntryKeepsTheDropDownListNarrow)
         ASSERT_NE(box, nullptr);
         c.AddString("Adams, Bo");
         const int fieldBefore = box->sizeHint().width();
-        c.AddString(std::string(300, 'W') + ", Ann");
+        std::string longName(300, 'W');
+        longName.append(", Ann");
+        c.AddString(longName);
         EXPECT_EQ(box->sizeHint().width(), fieldBefore);
         c.ShowDropDown(true);
         ASSERT_TRUE(c.GetDroppedState());
