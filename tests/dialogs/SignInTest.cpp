@@ -350,9 +350,9 @@ TEST_F(SignInTest, MarkAsPaidThenOkUntouchedStoresItReceived)
         EXPECT_DOUBLE_EQ(paid.m_dDate, c.received);
         EXPECT_EQ(paid.m_nReference, 7u);
         ExpectFileEqualsMemory(code);
-        // Out of the next case.
+        // Converted: out of the next case (a cancelled one keeps the money paid on it).
         auto* stored = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
-        stored->m_nStatus = CPurchaseRecord::STATUS_CANCELLED;
+        stored->m_nStatus = 0;
     }
 }
 

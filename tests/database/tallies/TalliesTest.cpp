@@ -315,7 +315,8 @@ TEST_F(TalliesTest, SalesByCategory)
     CPurchaseRecord* earlier = AddPurchase(kBefore);
     earlier->m_Items.push_back(Item(shoes, 0, 1, 70.0));
     earlier->m_Payments.push_back(Scheduled('R', kIn, 70.0));
-    // Neither a cancelled purchase nor one on the period's end counts.
+    // Neither a cancelled purchase nor one on the period's end counts as a sale; the money received
+    // on the cancelled one stays received.
     CPurchaseRecord* cancelled = AddPurchase(kIn, CPurchaseRecord::STATUS_CANCELLED, kIn);
     cancelled->m_Items.push_back(Item(dance, 'p', 9, 900.0));
     cancelled->m_Payments.push_back(Scheduled('R', kIn, 900.0));
@@ -332,14 +333,15 @@ TEST_F(TalliesTest, SalesByCategory)
     std::vector<stCodeTotal> list;
     db_->PrepareCategoryTotals(1, list);
     db_->SumSalesByCategory(1, kFrom, kTo, list, nullptr);
-    EXPECT_EQ(Rows(list), (std::vector<CodeRow>{{dance, 5, 90.0}, {shoes, 0, 0.0}, {kSeveral, 1, 50.0},
+    // The shoes of the sale of several items count under merchandise, its lessons under several.
+    EXPECT_EQ(Rows(list), (std::vector<CodeRow>{{dance, 5, 90.0}, {shoes, 1, 20.0}, {kSeveral, 1, 30.0},
                                                 {kOther, 2, 40.0}}));
 
     std::vector<stCodeTotal> refunds;
     db_->PrepareCategoryTotals(2, list);
     db_->PrepareCategoryTotals(2, refunds);
     db_->SumSalesByCategory(2, kFrom, kTo, list, &refunds);
-    EXPECT_EQ(Rows(list), (std::vector<CodeRow>{{dance, 1, 60.0}, {shoes, 1, 70.0}, {kSeveral, 1, 25.0},
+    EXPECT_EQ(Rows(list), (std::vector<CodeRow>{{dance, 2, 960.0}, {shoes, 1, 70.0}, {kSeveral, 1, 25.0},
                                                 {kOther, 2, 47.0}}));
     EXPECT_EQ(Rows(refunds), (std::vector<CodeRow>{{dance, 1, 15.0}, {shoes, 0, 0.0}, {kSeveral, 0, 0.0},
                                                    {kOther, 1, 8.0}}));
