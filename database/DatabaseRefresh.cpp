@@ -27,6 +27,8 @@ void TraceBoth(const std::string& text)
 
 constexpr uint32_t kKeyWhole = 0xFFFFFFFF;
 constexpr uint32_t kKeySequence = 0xFFFFFFFE;
+// Refreshes run again for notices that arrived during one, under the same lock.
+constexpr int kLateNoticeRounds = 4;
 
 bool IsItemTable(uint32_t table)
 {
@@ -50,6 +52,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         return true;
     }
     m_bLockAndRefresh = true;
+    m_sSaveRefusal.clear();
     auto skip = [&](const char* line) {
         TraceBoth(Format(line, GetTimerText().c_str()));
         m_bLockAndRefresh = false;
@@ -68,6 +71,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
     if (!TakeDatabaseLock(purpose, table, testRecords != 0, tableList)) {
         m_bLockAndRefresh = false;
         m_bRefreshPending = true;
+        m_sSaveRefusal = GetLockFailure();
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s FAILED TO LOCK\n", purpose.c_str());
         return false;
@@ -81,10 +85,12 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         return true;
     }
     CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0, kWaitBoxDelayMs);
+    // A failed refresh is not tried again here: a whole reload that failed has told the user
+    // once, and the flags wait for the next call. Notices that came in during a refresh are read
+    // too, while the lock keeps the others from saving anything new.
     bool done = DoRefresh(box);
-    while (!done) {
+    for (int round = 0; done && !m_aRefreshFlags.empty() && round < kLateNoticeRounds; ++round) {
         if (box && box->PumpMessages() != 0) break;
-        if (box == nullptr) break;
         done = DoRefresh(box);
     }
     CloseWaitBox(box);
@@ -93,6 +99,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         // Writing now would overwrite what the others changed and this copy has not read.
         m_bRefreshPending = true;
         ReleaseDatabaseLock();
+        m_sSaveRefusal = GetLockFailure().empty() ? kRefreshFailed : GetLockFailure();
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s refresh not completed\n", purpose.c_str());
         return false;
@@ -110,11 +117,15 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     m_bRefreshPending = false;
     if (waitBox) waitBox->SetStepText("Refreshing database due to changes by another user.");
 
+    // The flags applied here are taken out; a notice taken in meanwhile (a wait box or a lock
+    // wait pumps messages) stays for the next refresh.
+    std::vector<stRefreshFlag> flags = std::move(m_aRefreshFlags);
+    m_aRefreshFlags.clear();
     bool whole = false, rebuild = false;
     std::vector<uint8_t> tables, sequences;
     std::vector<uint32_t> headerLocs;
-    for (size_t i = m_aRefreshFlags.size(); i-- > 0;) {
-        stRefreshFlag f = m_aRefreshFlags[i];
+    for (size_t i = flags.size(); i-- > 0;) {
+        stRefreshFlag f = flags[i];
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::DoRefresh flag %u (table %u, key %u)\n", static_cast<unsigned>(i),
                                   static_cast<unsigned>(f.nTable), f.nKey);
@@ -125,15 +136,15 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
         if (f.nTable == LOCK_KIND_HEADER) {
             if (f.nKey == kKeyWhole) rebuild = true;
             else headerLocs.push_back(f.nKey);
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         } else if (f.nKey == kKeyWhole) {
             if (std::find(tables.begin(), tables.end(), f.nTable) == tables.end()) tables.push_back(f.nTable);
             rebuild = true;
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         } else if (f.nKey == kKeySequence) {
             if (std::find(sequences.begin(), sequences.end(), f.nTable) == sequences.end())
                 sequences.push_back(f.nTable);
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         }
     }
     if (whole || rebuild) {
@@ -142,7 +153,7 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
         std::sort(headerLocs.begin(), headerLocs.end());
         headerLocs.erase(std::unique(headerLocs.begin(), headerLocs.end()), headerLocs.end());
         for (uint32_t loc : headerLocs)
-            if (UpdateHeader(loc, m_aRefreshFlags) == 0) {
+            if (UpdateHeader(loc, flags) == 0) {
                 whole = true;
                 break;
             }
@@ -150,17 +161,33 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     bool result = true;
     if (whole) {
         result = RefreshDatabase();
-        if (result) m_aRefreshFlags.clear();
+        // Not read: the flags wait, ahead of any that came in meanwhile.
+        if (!result) m_aRefreshFlags.insert(m_aRefreshFlags.begin(), flags.begin(), flags.end());
     } else {
         for (uint8_t t : tables) RefreshTable(t, kKeyWhole);
-        std::vector<stRefreshFlag> items = m_aRefreshFlags;
-        for (const stRefreshFlag& f : items)
+        for (const stRefreshFlag& f : flags)
             if (std::find(tables.begin(), tables.end(), f.nTable) == tables.end()) RefreshTable(f.nTable, f.nKey);
         for (uint8_t t : sequences) RefreshTable(t, kKeySequence);
-        m_aRefreshFlags.clear();
     }
+    if (!m_aRefreshFlags.empty()) m_bRefreshPending = true;
     m_bIsRefreshInProcess = false;
     return result;
+}
+
+bool CDatabase::LockForSave(const std::string& purpose, uint32_t table, bool keepsInput)
+{
+    for (;;) {
+        if (LockAndRefreshDatabase(purpose, table, 0, 0, 0)) return true;
+        // Refused without a reason: the user aborted the wait, whose box said what that costs.
+        if (m_sSaveRefusal.empty()) return false;
+        if (!keepsInput) {
+            GetResponse(m_sSaveRefusal + "\nNothing was saved.", MB_OK);
+            return false;
+        }
+        if (GetResponse(m_sSaveRefusal + "\nNothing was saved yet; what you entered is kept. Try to save it again?",
+                        MB_YESNO) != IDYES)
+            return false;
+    }
 }
 
 bool CDatabase::RefreshBeforeCommand()
@@ -180,10 +207,12 @@ bool CDatabase::RefreshDatabase()
     if (IsOpen()) ReleaseDatabaseLock();
     else m_nDbLockDepth = 0;
     CloseWaitBox(box);
-    if (!ok)
+    // Told once: the next refreshes try again without asking until one succeeds.
+    if (!ok && !m_bReloadFailureTold)
         GetResponse("Refreshing the database from the file failed. The changes made by other users are not "
                     "shown.\nClose the database and open it again.",
                     MB_OK);
+    m_bReloadFailureTold = !ok;
     return ok;
 }
 
@@ -191,7 +220,12 @@ bool CDatabase::ReloadAll(CDialogWaitBox* waitBox)
 {
     std::unordered_map<uint32_t, void*> kept[DB_NUM_TABLES + 1];
     for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) kept[t] = DetachObjects(t);
+    // The formats too stay at their address: the defaults and then the file's values are
+    // written into them.
+    std::vector<std::unique_ptr<stFormatRecord>> formats = std::move(m_aFormats);
+    m_aFormats.clear();
     ClearDatabase();
+    m_aFormats = std::move(formats);
     SetDefaultFormats();
     SetDefaultPageLayouts();
     bool ok = LoadDatabaseFile(waitBox, nullptr);
