@@ -30,6 +30,11 @@ constexpr uint32_t kKeySequence = 0xFFFFFFFE;
 // Refreshes run again for notices that arrived during one, under the same lock.
 constexpr int kLateNoticeRounds = 4;
 
+bool SameRefreshFlag(const stRefreshFlag& a, const stRefreshFlag& b)
+{
+    return a.nUser == b.nUser && a.nTable == b.nTable && a.nKey == b.nKey;
+}
+
 bool IsItemTable(uint32_t table)
 {
     return table == TABLE_CATEGORY || table == TABLE_PERSON || (table >= TABLE_PRICELIST && table <= TABLE_SCHEDULE);
@@ -117,10 +122,10 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     m_bRefreshPending = false;
     if (waitBox) waitBox->SetStepText("Refreshing database due to changes by another user.");
 
-    // The flags applied here are taken out; a notice taken in meanwhile (a wait box or a lock
-    // wait pumps messages) stays for the next refresh.
-    std::vector<stRefreshFlag> flags = std::move(m_aRefreshFlags);
-    m_aRefreshFlags.clear();
+    // The flags are applied from a copy and removed only at the end; a notice taken in meanwhile
+    // (a wait box, a lock wait or a report pumps messages) stays behind them for the next refresh.
+    const std::vector<stRefreshFlag> taken = m_aRefreshFlags;
+    std::vector<stRefreshFlag> flags = taken;
     bool whole = false, rebuild = false;
     std::vector<uint8_t> tables, sequences;
     std::vector<uint32_t> headerLocs;
@@ -160,14 +165,21 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     }
     bool result = true;
     if (whole) {
+        // Not read: the flags wait for the next refresh.
         result = RefreshDatabase();
-        // Not read: the flags wait, ahead of any that came in meanwhile.
-        if (!result) m_aRefreshFlags.insert(m_aRefreshFlags.begin(), flags.begin(), flags.end());
     } else {
         for (uint8_t t : tables) RefreshTable(t, kKeyWhole);
         for (const stRefreshFlag& f : flags)
             if (std::find(tables.begin(), tables.end(), f.nTable) == tables.end()) RefreshTable(f.nTable, f.nKey);
         for (uint8_t t : sequences) RefreshTable(t, kKeySequence);
+    }
+    if (result) {
+        // The flags this refresh started from lead the array still, unless a reload emptied it.
+        size_t applied = 0;
+        while (applied < taken.size() && applied < m_aRefreshFlags.size() &&
+               SameRefreshFlag(m_aRefreshFlags[applied], taken[applied]))
+            ++applied;
+        m_aRefreshFlags.erase(m_aRefreshFlags.begin(), m_aRefreshFlags.begin() + static_cast<long>(applied));
     }
     if (!m_aRefreshFlags.empty()) m_bRefreshPending = true;
     m_bIsRefreshInProcess = false;

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "platform/host/File.h"
+#include "platform/ui/Application.h"
 #include "tests/support/BesideCopyTest.h"
 
 namespace {
@@ -95,8 +98,13 @@ TEST_F(RefreshCopiesTest, NoticeArrivingDuringARefreshIsNotLost)
     static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, other_student_))->m_sFirstName = "Stale";
     bool pumped = false;
     ui_.onRefreshed = [&](uint8_t) {
-        pumped = true;
-        Land("notify 6 " + Code(other_student_) + " 4294967295");
+        const size_t before = db_->m_aRefreshFlags.size();
+        ASSERT_EQ(Run("notify 6 " + Code(other_student_) + " 4294967295"), Words{});
+        for (int i = 0; i < 3000 && db_->m_aRefreshFlags.size() == before; ++i) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pumped = db_->m_aRefreshFlags.size() > before;
     };
     db_->DisableRefreshOff("test");
     EXPECT_TRUE(pumped);
