@@ -38,7 +38,7 @@ int CCreditLedger::Hold(uint32_t code)
     if (Remaining(code) >= 0.0) return 1;
     if (!m_DB.IsOpen()) return 0;
     // The lock goes to the file now at the path, with this copy's view of it current.
-    if (m_DB.IsFileReplaced() || !m_DB.m_aRefreshFlags.empty()) m_DB.LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    if (!m_DB.RefreshBeforeCommand()) return 0;
     if (m_DB.GetItem(TABLE_PAYMENT, code) == nullptr) return -1;
     stEntry entry;
     entry.nCode = code;

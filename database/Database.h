@@ -529,6 +529,15 @@ public:
     void DisableRefreshOff(const std::string& caller) override;
     bool m_bRefreshPending = false;
     bool m_bLockAndRefresh = false;
+    // Why the last LockAndRefreshDatabase refused, when not by the user's abort or a skip.
+    std::string m_sSaveRefusal;
+    static constexpr const char* kRefreshFailed =
+        "The changes made by other users could not be read from the database file.";
+    // The database lock and refresh of a save. Refused for a reason the user did not choose (the
+    // lock not written, the refresh failed), the user is told why; with `keepsInput` (what a
+    // dialog took in is still at hand) asked whether to try again. False: nothing may be written.
+    bool LockForSave(const std::string& purpose, uint32_t table, bool keepsInput);
+    bool m_bReloadFailureTold = false;
     // Depth of the database lock this copy holds through CDatabase (0 when not held).
     uint32_t GetDatabaseLockDepth() const { return m_nDbLockDepth; }
 
@@ -537,6 +546,10 @@ public:
                      const stDataToken* context);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
+    // Asked under the database lock, after its refresh: whether another desk has the item open
+    // for edit (a test before the lock does not hold: the record can be locked during the wait).
+    // An item gone meanwhile is the caller's to report.
+    bool HeldByAnotherUser(uint8_t table, uint32_t code);
     // `stillShown`, when given, is asked under the lock whether the item is still the one the
     // caller was about; false: nothing is deleted and the caller is told it was changed.
     int DeleteTableItem(uint8_t table, uint32_t code, int checkReferences,

@@ -161,7 +161,7 @@ int CDatabase::CheckoutShoppingCart()
     purchase.m_sDescription = "Shopping cart";
     // The price list as the file holds it: an item another desk deleted while the cart was open
     // is not sold, and the clerk, who charged the cart's total, is told before anything is stored.
-    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) return 2;
+    if (!LockForSave("save new data", 0, false)) return 2;
     for (size_t i = 0; i < cart.aItems.size(); ++i) {
         if (GetItem(TABLE_PRICELIST, cart.aItems[i]) != nullptr) continue;
         ReleaseDatabaseLock();

@@ -27,6 +27,13 @@ void TraceBoth(const std::string& text)
 
 constexpr uint32_t kKeyWhole = 0xFFFFFFFF;
 constexpr uint32_t kKeySequence = 0xFFFFFFFE;
+// Refreshes run again for notices that arrived during one, under the same lock.
+constexpr int kLateNoticeRounds = 4;
+
+bool SameRefreshFlag(const stRefreshFlag& a, const stRefreshFlag& b)
+{
+    return a.nUser == b.nUser && a.nTable == b.nTable && a.nKey == b.nKey;
+}
 
 bool IsItemTable(uint32_t table)
 {
@@ -50,6 +57,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         return true;
     }
     m_bLockAndRefresh = true;
+    m_sSaveRefusal.clear();
     auto skip = [&](const char* line) {
         TraceBoth(Format(line, GetTimerText().c_str()));
         m_bLockAndRefresh = false;
@@ -68,6 +76,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
     if (!TakeDatabaseLock(purpose, table, testRecords != 0, tableList)) {
         m_bLockAndRefresh = false;
         m_bRefreshPending = true;
+        m_sSaveRefusal = GetLockFailure();
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s FAILED TO LOCK\n", purpose.c_str());
         return false;
@@ -81,10 +90,12 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         return true;
     }
     CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0, kWaitBoxDelayMs);
+    // A failed refresh is not tried again here: a whole reload that failed has told the user
+    // once, and the flags wait for the next call. Notices that came in during a refresh are read
+    // too, while the lock keeps the others from saving anything new.
     bool done = DoRefresh(box);
-    while (!done) {
+    for (int round = 0; done && !m_aRefreshFlags.empty() && round < kLateNoticeRounds; ++round) {
         if (box && box->PumpMessages() != 0) break;
-        if (box == nullptr) break;
         done = DoRefresh(box);
     }
     CloseWaitBox(box);
@@ -93,6 +104,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         // Writing now would overwrite what the others changed and this copy has not read.
         m_bRefreshPending = true;
         ReleaseDatabaseLock();
+        m_sSaveRefusal = GetLockFailure().empty() ? kRefreshFailed : GetLockFailure();
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s refresh not completed\n", purpose.c_str());
         return false;
@@ -110,11 +122,15 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
     m_bRefreshPending = false;
     if (waitBox) waitBox->SetStepText("Refreshing database due to changes by another user.");
 
+    // The flags are applied from a copy and removed only at the end; a notice taken in meanwhile
+    // (a wait box, a lock wait or a report pumps messages) stays behind them for the next refresh.
+    const std::vector<stRefreshFlag> taken = m_aRefreshFlags;
+    std::vector<stRefreshFlag> flags = taken;
     bool whole = false, rebuild = false;
     std::vector<uint8_t> tables, sequences;
     std::vector<uint32_t> headerLocs;
-    for (size_t i = m_aRefreshFlags.size(); i-- > 0;) {
-        stRefreshFlag f = m_aRefreshFlags[i];
+    for (size_t i = flags.size(); i-- > 0;) {
+        stRefreshFlag f = flags[i];
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::DoRefresh flag %u (table %u, key %u)\n", static_cast<unsigned>(i),
                                   static_cast<unsigned>(f.nTable), f.nKey);
@@ -125,15 +141,15 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
         if (f.nTable == LOCK_KIND_HEADER) {
             if (f.nKey == kKeyWhole) rebuild = true;
             else headerLocs.push_back(f.nKey);
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         } else if (f.nKey == kKeyWhole) {
             if (std::find(tables.begin(), tables.end(), f.nTable) == tables.end()) tables.push_back(f.nTable);
             rebuild = true;
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         } else if (f.nKey == kKeySequence) {
             if (std::find(sequences.begin(), sequences.end(), f.nTable) == sequences.end())
                 sequences.push_back(f.nTable);
-            m_aRefreshFlags.erase(m_aRefreshFlags.begin() + static_cast<long>(i));
+            flags.erase(flags.begin() + static_cast<long>(i));
         }
     }
     if (whole || rebuild) {
@@ -142,25 +158,48 @@ bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)
         std::sort(headerLocs.begin(), headerLocs.end());
         headerLocs.erase(std::unique(headerLocs.begin(), headerLocs.end()), headerLocs.end());
         for (uint32_t loc : headerLocs)
-            if (UpdateHeader(loc, m_aRefreshFlags) == 0) {
+            if (UpdateHeader(loc, flags) == 0) {
                 whole = true;
                 break;
             }
     }
     bool result = true;
     if (whole) {
+        // Not read: the flags wait for the next refresh.
         result = RefreshDatabase();
-        if (result) m_aRefreshFlags.clear();
     } else {
         for (uint8_t t : tables) RefreshTable(t, kKeyWhole);
-        std::vector<stRefreshFlag> items = m_aRefreshFlags;
-        for (const stRefreshFlag& f : items)
+        for (const stRefreshFlag& f : flags)
             if (std::find(tables.begin(), tables.end(), f.nTable) == tables.end()) RefreshTable(f.nTable, f.nKey);
         for (uint8_t t : sequences) RefreshTable(t, kKeySequence);
-        m_aRefreshFlags.clear();
     }
+    if (result) {
+        // The flags this refresh started from lead the array still, unless a reload emptied it.
+        size_t applied = 0;
+        while (applied < taken.size() && applied < m_aRefreshFlags.size() &&
+               SameRefreshFlag(m_aRefreshFlags[applied], taken[applied]))
+            ++applied;
+        m_aRefreshFlags.erase(m_aRefreshFlags.begin(), m_aRefreshFlags.begin() + static_cast<long>(applied));
+    }
+    if (!m_aRefreshFlags.empty()) m_bRefreshPending = true;
     m_bIsRefreshInProcess = false;
     return result;
+}
+
+bool CDatabase::LockForSave(const std::string& purpose, uint32_t table, bool keepsInput)
+{
+    for (;;) {
+        if (LockAndRefreshDatabase(purpose, table, 0, 0, 0)) return true;
+        // Refused without a reason: the user aborted the wait, whose box said what that costs.
+        if (m_sSaveRefusal.empty()) return false;
+        if (!keepsInput) {
+            GetResponse(m_sSaveRefusal + "\nNothing was saved.", MB_OK);
+            return false;
+        }
+        if (GetResponse(m_sSaveRefusal + "\nNothing was saved yet; what you entered is kept. Try to save it again?",
+                        MB_YESNO) != IDYES)
+            return false;
+    }
 }
 
 bool CDatabase::RefreshBeforeCommand()
@@ -180,10 +219,12 @@ bool CDatabase::RefreshDatabase()
     if (IsOpen()) ReleaseDatabaseLock();
     else m_nDbLockDepth = 0;
     CloseWaitBox(box);
-    if (!ok)
+    // Told once: the next refreshes try again without asking until one succeeds.
+    if (!ok && !m_bReloadFailureTold)
         GetResponse("Refreshing the database from the file failed. The changes made by other users are not "
                     "shown.\nClose the database and open it again.",
                     MB_OK);
+    m_bReloadFailureTold = !ok;
     return ok;
 }
 
@@ -191,7 +232,12 @@ bool CDatabase::ReloadAll(CDialogWaitBox* waitBox)
 {
     std::unordered_map<uint32_t, void*> kept[DB_NUM_TABLES + 1];
     for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) kept[t] = DetachObjects(t);
+    // The formats too stay at their address: the defaults and then the file's values are
+    // written into them.
+    std::vector<std::unique_ptr<stFormatRecord>> formats = std::move(m_aFormats);
+    m_aFormats.clear();
     ClearDatabase();
+    m_aFormats = std::move(formats);
     SetDefaultFormats();
     SetDefaultPageLayouts();
     bool ok = LoadDatabaseFile(waitBox, nullptr);

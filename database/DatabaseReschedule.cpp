@@ -39,7 +39,12 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         GetResponse("This data item is locked by another user." + LockHolderNote(table, code), MB_OK);
         return 0;
     }
-    if (!LockAndRefreshDatabase("save modified data", 0, 0, 0, 0)) return 0;
+    if (!LockForSave("save modified data", 0, false)) return 0;
+    if (HeldByAnotherUser(table, code)) {
+        ReleaseDatabaseLock();
+        GetResponse("This data item is locked by another user.", MB_OK);
+        return 0;
+    }
     int result = 0;
     const int at = FindItemIndex(table, code);
     if (at >= 0) {

@@ -131,7 +131,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     persons.erase(std::remove_if(persons.begin(), persons.end(),
                                  [this](uint32_t c) { return GetItem(TABLE_PERSON, c) == nullptr; }),
                   persons.end());
-    if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {
+    if (!LockForSave("save data", table, true)) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
         RemoveUnsavedPersonRecords(unsavedPerson);
@@ -186,8 +186,12 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
 {
     const std::string name = GetTableNameText(table);
     if (!IsOpen()) return 2;
-    // The record lock must go to the file now at the path, with this copy's view of it current.
-    if (IsFileReplaced() || !m_aRefreshFlags.empty()) LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    // The record lock must go to the file now at the path, with this copy's view of it current,
+    // also inside a window that holds the refresh back.
+    if (!RefreshBeforeCommand()) {
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return 2;
+    }
     const host::FileId lockedFile = GetFile().Identity();
     uint32_t loc = LockRecord(table, code);
     if (loc == LOC_NONE) return 2;
@@ -215,7 +219,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
         return result;
     }
-    if (!LockAndRefreshDatabase("save edited data", table, 0, 0, 0)) {
+    if (!LockForSave("save edited data", table, true)) {
         DeleteItemPointer(table, copy);
         SettleSheetLedger(false);
         unlockRecord();
@@ -267,8 +271,16 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     // The caller's changes, kept apart from what the refresh may read into its object.
     void* changes = GetNewItemPointer(table, nullptr);
     CopyItem(table, item, changes, 0);
-    if (!LockAndRefreshDatabase("save modified data", 0, 0, 0, 0)) {
+    if (!LockForSave("save modified data", 0, false)) {
         if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u ABORT\n", name.c_str(), code);
+        CopyItem(table, changes, item, 0);
+        DeleteItemPointer(table, changes);
+        return 0;
+    }
+    if (HeldByAnotherUser(table, code)) {
+        ReleaseDatabaseLock();
+        GetResponse("This data item is locked by another user.", MB_OK);
+        if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u CANCEL\n", name.c_str(), code);
         CopyItem(table, changes, item, 0);
         DeleteItemPointer(table, changes);
         return 0;
@@ -284,6 +296,11 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     DeleteItemPointer(table, changes);
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     return loc != 0 && loc != LOC_NONE ? 1 : 0;
+}
+
+bool CDatabase::HeldByAnotherUser(uint8_t table, uint32_t code)
+{
+    return FindItemIndex(table, code) >= 0 && TestRecordLockByKey(table, code, 2) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,12 +338,19 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     if (!LockAndRefreshDatabaseList(Format("Deleting item code %u in %s", code, name.c_str()), table, 1,
                                     dependents.empty() ? nullptr : &dependents, 0)) {
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal + "\nNothing was deleted.", MB_OK);
         return 2;
     }
     int at = FindItemIndex(table, code);
     if (at < 0) {
         ReleaseDatabaseLock();
         GetResponse("Error in deleting item.", MB_OK);
+        return 2;
+    }
+    if (HeldByAnotherUser(table, code)) {
+        ReleaseDatabaseLock();
+        Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
+        GetResponse(Format("%s locked by another user", name.c_str()), MB_OK);
         return 2;
     }
     // The answers were given on the tables as they stood; another desk may have started using the

@@ -265,7 +265,9 @@ void CDatabase::AddFormat(const std::string& name, int index, const std::string&
         WriteDiagnosticFormat("CDatabase::AddFormat(%i) pointer %u\n", index,
                               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(format.get())));
     if (static_cast<size_t>(index) >= m_aFormats.size()) m_aFormats.resize(index + 1);
-    m_aFormats[index] = std::move(format);
+    // A format that exists takes the new values where it stands: views and page lines point at it.
+    if (m_aFormats[index]) *m_aFormats[index] = std::move(*format);
+    else m_aFormats[index] = std::move(format);
 }
 
 void CDatabase::SetDefaultFormats()
@@ -435,7 +437,6 @@ int CDatabase::SaveFormatRecordTable()
 
 int CDatabase::ResetFormats()
 {
-    ClearFormat();
     SetDefaultFormats();
     return SaveFormatRecordTable();
 }
@@ -443,7 +444,7 @@ int CDatabase::ResetFormats()
 int CDatabase::ResetFonts()
 {
     if (!IsOpen()) return 0;
-    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) return 0;
+    if (!LockForSave("save format data", 0, false)) return 0;
     // The defaults are built aside; the live objects stay where the views point.
     std::vector<std::unique_ptr<stFormatRecord>> live = std::move(m_aFormats);
     const std::vector<std::string> names = m_aFormatNames;
@@ -619,7 +620,7 @@ private:
 void CDatabase::RefreshBeforeSettingsEdit()
 {
     // The dialog starts from what the file holds.
-    if (IsFileReplaced() || !m_aRefreshFlags.empty()) LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+    RefreshBeforeCommand();
 }
 
 int CDatabase::SaveParameterRecord(int showDialog)
@@ -643,7 +644,7 @@ int CDatabase::SaveParameterRecord(int showDialog)
     }
     const stParameters changed = m_Parameters;
     const stStudioStrings changedStrings = *m_pStudio;
-    if (!LockAndRefreshDatabase("save data", 0, 0, 0, 0)) {
+    if (!LockForSave("save data", 0, true)) {
         if (showDialog == 1) restore();
         return 0;
     }
@@ -702,7 +703,7 @@ bool CDatabase::SaveParameterFields(const std::function<bool(stParameters&)>& ch
         host::Clock::Sleep(20);
     SettingsRecordLock lock(*this, kTableParams, 1);
     if (!lock.IsHeld()) return false;
-    if (!LockAndRefreshDatabase("save data", 0, 0, 0, 0)) return false;
+    if (!LockForSave("save data", 0, false)) return false;
     // The caller's fields go onto the record as the file holds it now: another desk's change
     // may not have been announced yet.
     ReadVarRecord();
@@ -761,7 +762,7 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
     const int result = Ui().EditFormat(*this, format, Format("Format %s", name.c_str()), value1, value2);
     if (result != 1) return result;
     const std::string notSaved = Format("Format %s was not saved.", name.c_str());
-    if (!LockAndRefreshDatabase("save format data", 0, 0, 0, 0)) {
+    if (!LockForSave("save format data", 0, true)) {
         GetResponse(notSaved, MB_OK);
         return 2;
     }
@@ -792,7 +793,7 @@ bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
     stPageLayout layout = m_aPageLayouts[index];
     if (Ui().EditPageLayout(*this, layout, name) != 1) return false;
     const std::string notSaved = Format("Page layout %s was not saved.", name.c_str());
-    if (!LockAndRefreshDatabase("save page layout", 0, 0, 0, 0)) {
+    if (!LockForSave("save page layout", 0, true)) {
         GetResponse(notSaved, MB_OK);
         return false;
     }

@@ -742,7 +742,7 @@ uint32_t CDatabase::MakeDefaultCategory(char type, const std::string& name, char
 {
     // Added as every item is: under the database lock with this copy's tables current, so the
     // sequence follows the categories the other desks made; they are told of it afterwards.
-    if (!LockAndRefreshDatabase("save data", TABLE_CATEGORY, 0, 0, 0)) return LOC_NONE;
+    if (!LockForSave("save data", TABLE_CATEGORY, false)) return LOC_NONE;
     auto* category = new CCategory(type);
     category->m_sName = Capitalize(name);
     category->m_nSequence = static_cast<int32_t>(m_aIndex[TABLE_CATEGORY].size());
@@ -787,7 +787,7 @@ void CDatabase::MakeBasicCategories()
     };
     // One hold of the database lock for the whole set: another desk's categories do not come
     // between them.
-    if (!LockAndRefreshDatabase("save data", TABLE_CATEGORY, 0, 0, 0)) return;
+    if (!LockForSave("save data", TABLE_CATEGORY, false)) return;
     // A write that failed has told the user why; the rest would only fail after it.
     for (const Row& row : kRows)
         if (MakeDefaultCategory(row.type, row.name, row.parameter) == LOC_NONE) break;

@@ -91,7 +91,7 @@ int CDatabase::ClearPersonDate(uint32_t code, char kind)
 int CDatabase::SaveRecordMailList(const CMailList& mailList)
 {
     if (!IsOpen()) return 0;
-    if (!LockAndRefreshDatabase("save mail list", 0, 0, 0, 0)) return 0;
+    if (!LockForSave("save mail list", 0, false)) return 0;
     const uint32_t loc = mailList.SaveRecord(*this);
     const int stored = loc != RECORD_WRITE_FAILED && loc != LOC_NONE ? 1 : 0;
     if (stored) NotifyDataModified(TABLE_MAILLIST, mailList.m_nCode, loc);

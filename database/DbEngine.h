@@ -245,6 +245,9 @@ public:
     // database byte; above 254 every table.
     bool LockDatabase(const std::string& purpose, uint32_t table = 0, bool testRecords = false,
                       const std::vector<uint32_t>* tableList = nullptr);
+    // Why the last LockDatabase refused when the byte could not be written (its range held past
+    // the limit, an error of the file); empty when it was taken or the wait was aborted.
+    const std::string& GetLockFailure() const { return m_sLockFailure; }
     // Unlocks the record `table`/`key` locked at `loc` (its block may since hold another record).
     bool UnlockRecord(uint32_t loc, uint8_t table, uint32_t key);
     // Unlocks the record whose header stands at `loc` now.
@@ -274,8 +277,13 @@ public:
     // Writes own user code to a lock byte in one step with testing it: 1 written, 0 held by
     // another user, -1 the file could not be read or written.
     int TestAndSetLockByte(uint32_t loc);
-    // The same for a record header's '*' stamp.
-    int TestAndSetRecordLock(uint32_t loc);
+    // The same for a record header's '*' stamp, written only when the header at `loc` is record
+    // `key` of `table` (sub table 0); -2 when it is not.
+    int TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key);
+    // The location of record `key` of `table`, checked against the header the file holds there;
+    // a header array gone stale (a save of another desk not yet read moved the record) is read
+    // again. 0xFFFFFFFF when the file holds no such record.
+    uint32_t FindCheckedRecordLoc(uint32_t table, uint32_t key);
     // Takes (again) / gives up this copy's companion hold of the stamp at `loc`. A stamp is
     // written only while its companion is held: one without would be taken for a gone copy's.
     bool HoldStampCompanion(uint32_t loc);
@@ -483,6 +491,8 @@ public:
     uint32_t m_nLockedAccessWaits = 0;
     uint32_t m_nLockRequests = 0;
     uint32_t m_nUnlockNotices = 0;
+    // When this copy last sent data-modified notices (monotonic ms; 0: never).
+    uint64_t m_nLastNoticeTick = 0;
 
 protected:
     host::File m_File;
@@ -573,6 +583,7 @@ protected:
 
     // LAN and lock state.
     std::string m_sComputerName;
+    std::string m_sLockFailure;
     std::string m_sLockMngrName;
     bool m_bLockMngrOnLine = false;
     std::string m_sServerComputer;

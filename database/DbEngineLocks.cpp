@@ -31,6 +31,8 @@ constexpr uint32_t kStampRangeWaitMs = 2000;
 // How long a stamp's companion byte is tried, which another copy holds only while it probes
 // a stamp under that stamp's range.
 constexpr uint32_t kCompanionWaitMs = 50;
+// How long after its data-modified notices a copy's release may reach a manager elsewhere.
+constexpr uint64_t kUnlockNoticeDelayMs = 200;
 // A brief hold is mostly one flush: the first looks follow within microseconds, later ones
 // at most a millisecond apart.
 constexpr uint32_t kFirstRangePauseUs = 20;
@@ -212,7 +214,7 @@ int CDbEngine::TestAndSetLockByte(uint32_t loc) {
     return result;
 }
 
-int CDbEngine::TestAndSetRecordLock(uint32_t loc) {
+int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) {
     const uint8_t own = GetCurrentUserCode();
     // The stamp's range is taken even by a copy that is alone on the file: another copy may
     // open it meanwhile, and its test and set must not interleave with this one.
@@ -224,7 +226,10 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc) {
         h.Unpack(raw);
         const uint64_t companion = kStampCompanionOffset + loc;
         const bool foreign = h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != own;
-        if (foreign && !m_File.Lock(companion, 1)) {
+        if (h.nTable != table || h.nKey != key || h.nSubTable != 0) {
+            // Another record's header: the location was taken from a stale header array.
+            result = -2;
+        } else if (foreign && !m_File.Lock(companion, 1)) {
             result = 0;
         } else if (!foreign && (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) &&
                    !HoldStampCompanion(loc)) {
@@ -434,9 +439,13 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     }
     // Alone, or without a manager: no permission to ask for.
     if (!withManager) return finish(true);
-    if (HasGrant(kind, lockValue)) {
+    // Only the answer to this wait's own request counts: a grant left from an earlier wait (a
+    // request repeated, a hold given back since) would let this copy in beside the holder the
+    // manager chose, before that holder's notices reach it.
+    if (requested && HasGrant(kind, lockValue)) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticString("CDbEngine::WaitForLockPermission exit - database unlocked during wait before loop.\n");
+        m_aLockResponses.clear();
         return finish(granted());
     }
 
@@ -493,9 +502,27 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
 // ---------------------------------------------------------------------------------------------
 // Locking and unlocking
 
+uint32_t CDbEngine::FindCheckedRecordLoc(uint32_t table, uint32_t key) {
+    auto holds = [&](uint32_t loc) {
+        stDataHeader h;
+        return loc != LOC_NONE && ReadDbHeader(loc, h, true) && h.nTable == table && h.nKey == key &&
+               h.nSubTable == 0 && (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED);
+    };
+    uint32_t loc = FindRecordLoc(table, key);
+    if (loc == LOC_NONE || holds(loc)) return loc;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::FindCheckedRecordLoc table %u, key %u not at %u, array read again\n", table,
+                              key, loc);
+    MakeFileHeaderArray(nullptr, nullptr);
+    // The tables follow at the next refresh.
+    m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});
+    loc = GetItemLoc(table, key, 0, 0);
+    return holds(loc) ? loc : LOC_NONE;
+}
+
 uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
     if (DiagnosticLevel > 2) WriteDiagnosticFormat("CDbEngine::LockRecord, table %u, key %u\n", table, key);
-    uint32_t loc = FindRecordLoc(table, key);
+    uint32_t loc = FindCheckedRecordLoc(table, key);
     if (loc == LOC_NONE) {
         ShowMessage(Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str()));
         return LOC_NONE;
@@ -520,15 +547,17 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
     };
     if (denied()) return LOC_NONE;
     if (!WaitForLockPermission('R', "Lock record", table, key, true, false, nullptr)) return LOC_NONE;
-    int stamped = TestAndSetRecordLock(loc);
+    int stamped = TestAndSetRecordLock(loc, table, key);
     if (stamped != 1) {
-        // Another user stamped it between the test and the permission, or the header could
-        // not be written: the lock is not taken.
+        // Another user stamped it between the test and the permission, moved it meanwhile, or
+        // the header could not be written: the lock is not taken.
         SendUnlockNotice(static_cast<uint8_t>(table), key);
         if (stamped == 0)
             ShowMessage(Format("Access denied. Record %u in %s locked by another user.", loc,
                                GetTableName(table).c_str()) +
                         LockHolderNote(table, key));
+        else if (stamped == -2)
+            ShowMessage(Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str()));
         else if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::LockRecord stamp at %u could not be written\n", loc);
         return LOC_NONE;
@@ -551,13 +580,23 @@ bool CDbEngine::LockTable(uint32_t table) {
 
 bool CDbEngine::LockDatabase(const std::string& purpose, uint32_t table, bool testRecords,
                              const std::vector<uint32_t>* tableList) {
+    m_sLockFailure.clear();
     for (;;) {
         if (!WaitForLockPermission('D', purpose, table, LOCK_VALUE_WHOLE, false, testRecords, tableList))
             return false;
         int stamped = TestAndSetLockByte(DB_LOCK_AREA_LOC);
         if (stamped == 1) return true;
+        if (stamped < 0)
+            m_sLockFailure = host::LastFileError() == host::FileError::LockViolation
+                                 ? std::string("The database lock could not be taken: another computer keeps the lock's "
+                                               "place in the database file busy.")
+                                 : Format("The database lock could not be written to the database file (%s).",
+                                          host::LastFileErrorText().c_str());
         SendUnlockNotice(LOCK_KIND_DATABASE, LOCK_VALUE_WHOLE);
-        if (stamped < 0) return false;
+        if (stamped < 0) {
+            if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::LockDatabase %s\n", m_sLockFailure.c_str());
+            return false;
+        }
     }
 }
 
@@ -624,6 +663,13 @@ void CDbEngine::SendUnlockNotice(uint8_t kind, uint32_t value) {
     ForgetHeldPermission(kind, value);
     if (!m_bLockMngrOnLine) return;
     ++m_nUnlockNotices;
+    // A manager on another computer may grant the lock to a third copy at once, and that grant
+    // may reach it before this copy's data-modified notices do: the release goes no sooner than
+    // kUnlockNoticeDelayMs after the last of them, so the next holder reads the change first.
+    if (m_sLockMngrName != m_sComputerName && m_nLastNoticeTick != 0) {
+        const uint64_t since = host::Clock::TickCount() - m_nLastNoticeTick;
+        if (since < kUnlockNoticeDelayMs) host::Clock::Sleep(static_cast<uint32_t>(kUnlockNoticeDelayMs - since));
+    }
     SendToLockManager('u', kind, value);
 }
 

@@ -144,6 +144,7 @@ void CDbEngine::SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value) 
         TraceMsg(Format("CDbEngine::SendOnLineUsersMessage %s, at %s\n", DescribeLanMessage(text).c_str(),
                         GetTimerText().c_str()));
     m_pLanServer->SendToAll(text);
+    if (type == 'M') m_nLastNoticeTick = host::Clock::TickCount();
 }
 
 void CDbEngine::SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc) {

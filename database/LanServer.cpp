@@ -359,6 +359,8 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
                         static_cast<unsigned>(m_aConnections.size()), GetTimerText().c_str()));
 }
 
+std::function<void(const std::vector<std::string>&)> CLanServer::s_ReceiveHook;
+
 void CLanServer::ReceiverThread(Connection* connection) {
     CListeningThreadMemoryBuffer& buffer = connection->buffer;
     for (;;) {
@@ -388,6 +390,7 @@ void CLanServer::ReceiverThread(Connection* connection) {
                                    }),
                     lines.end());
         if (lines.empty()) continue;
+        if (s_ReceiveHook) s_ReceiveHook(lines);
         for (const std::string& line : lines)
             if (line.find("LOG_") != std::string::npos) LogOnOrOff(line);
         if (m_pMessages != nullptr) m_pMessages->Append(lines);

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -97,6 +98,9 @@ public:
     // logs on again), and from all.
     static constexpr size_t kMaxConnectionsPerComputer = 4;
     static constexpr size_t kMaxConnections = 128;
+    // Test hook, inert unless set (before the link starts): sees the lines of one receipt on the
+    // receiving thread before they are handed on; a test holds one connection's lines back with it.
+    static std::function<void(const std::vector<std::string>& lines)> s_ReceiveHook;
 
     CLanServer();
     ~CLanServer();

@@ -329,7 +329,7 @@ TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
         SCOPED_TRACE(c.name);
         auto stamp = [&](CDbEngine& copy, uint8_t user) {
             SetStampUserCode(user);
-            return c.header ? copy.TestAndSetRecordLock(c.loc) : copy.TestAndSetLockByte(c.loc);
+            return c.header ? copy.TestAndSetRecordLock(c.loc, 6, 1) : copy.TestAndSetLockByte(c.loc);
         };
         auto clear = [&](CDbEngine& copy, uint8_t user) {
             SetStampUserCode(user);

@@ -50,6 +50,12 @@
 //   payments <purchase>        OK payments <count> ("-" when absent)
 //   cancel <purchase> | uncancel <purchase>   the purchase list's Cancel and Uncancel:
 //                              OK cancel <result>
+//   holddb | releasedb         takes / gives back the database lock as a save does, this copy's
+//                              saves and refreshes going on inside it: OK holddb <1/0>,
+//                              OK releasedb <depth left>
+//   retitle <purchase> <text>  the description set in memory and saved (SaveModifiedItem):
+//                              OK retitle <1/0>
+//   title <purchase>           OK title <description> ("-" when absent)
 //   convert <purchase>         the purchase list's convert, its editor answering OK:
 //                              OK convert <result>
 //   delpayment <purchase> <i>  deletes scheduled payment i (as shown now): OK delpayment <result>
@@ -92,6 +98,7 @@
 //                              sheets shown) until "release",
 //                              then presses OK: OK sheet <result of the edit>
 //   trace <level>              sets the trace level (DIAGNOSE.TXT in the working folder)
+//   slownotices <ms>           the other copies' data-modified notices reach this copy <ms> late
 // The schedule grid (one open at a time; day/time cells count from 0, as the grid's entries do):
 //   addlesson <purchase> <day> <hour> [N]  adds, through the edit road, an item with one lesson
 //                              scheduled on day <day> (0 the first) of the week shown at <hour>:00
@@ -137,6 +144,7 @@
 #include "records/SchedulePayment.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
+#include "database/LanServer.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogPricelist.h"
 #include "dialogs/DialogScheduleCell.h"
@@ -533,6 +541,25 @@ private:
             auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
             const int result = c == "cancel" ? m_db.CancelPurchase(p) : m_db.ReinstatePurchase(p);
             Reply(Format("%s %i", c.c_str(), result));
+        } else if (c == "holddb") {
+            // The database lock as a save holds it: this copy's own saves and refreshes meanwhile
+            // run inside it.
+            Reply(Format("holddb %i", m_db.LockDatabaseFor("test hold", 0) ? 1 : 0));
+        } else if (c == "releasedb") {
+            m_db.UnlockDatabaseAfter();
+            Reply(Format("releasedb %u", m_db.GetDatabaseLockDepth()));
+        } else if (c == "retitle") {
+            // The description changed on the purchase in memory, then saved as it stands.
+            auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
+            int result = 0;
+            if (p != nullptr) {
+                p->m_sDescription = arg(2);
+                result = m_db.SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p);
+            }
+            Reply(Format("retitle %i", result));
+        } else if (c == "title") {
+            const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
+            Reply("title " + (p ? p->m_sDescription : std::string("-")));
         } else if (c == "convert") {
             m_editKind = 'c';
             const int result = m_db.ConvertPurchase(Num(w, 1));
@@ -692,6 +719,25 @@ private:
                 if (step == at) raise(SIGKILL);
             };
             Reply("killat");
+        } else if (c == "slownotices") {
+            // Data-modified notices from the other copies reach this one <ms> late, as over a
+            // slow connection; grants and the rest as they come.
+            // A burst of notices (the receipts that were waiting meanwhile) is late once, not
+            // once per receipt.
+            const auto late = std::chrono::milliseconds(Num(w, 1));
+            CLanServer::s_ReceiveHook = [late](const std::vector<std::string>& lines) {
+                static std::chrono::steady_clock::time_point heldUntil;
+                for (const std::string& line : lines)
+                    if (CDbEngine::ParseLanMessage(line).cType == 'M') {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (now >= heldUntil + late) {
+                            heldUntil = now + late;
+                            std::this_thread::sleep_until(heldUntil);
+                        }
+                        return;
+                    }
+            };
+            Reply("slownotices");
         } else if (c == "trace") {
             DiagnosticLevel = static_cast<int32_t>(Num(w, 1));
             OpenDiagnosticFile();

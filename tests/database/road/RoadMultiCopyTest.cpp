@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -368,6 +369,65 @@ TEST_F(RoadMultiCopyTest, CompactionWhileAnotherCopyHoldsADialogKeepsItsLaterSav
     EXPECT_EQ(fresh.Command("person " + held[1]), (Words{"Green", "Dan"}));
     EXPECT_EQ(fresh.Command("person " + ann), (Words{"Smith", "Ann"}));
     EXPECT_EQ(fresh.Command("count 6"), Words{"2"});
+}
+
+// A save whose record was free when it asked for the database lock, and was opened for edit at
+// another desk while it waited: the save tests the record again once it holds the lock, and
+// stores nothing.
+TEST_F(RoadMultiCopyTest, RecordLockedDuringTheWaitForTheDatabaseLockStopsTheSave) {
+    StartCopies(2);
+    const std::string person = Added(1, "addperson Waited Upon");
+    const std::string purchase = Added(1, "addpurchase " + person);
+    ASSERT_TRUE(Sees(2, "status " + purchase, Words{"-1"}));
+    struct Row {
+        const char* save;
+        Words refused;
+    };
+    for (const Row& row : {Row{"cancel ", {"0"}}, Row{"retitle ", {"0"}}}) {
+        SCOPED_TRACE(row.save);
+        const std::string command = row.save + purchase + (row.save[0] == 'r' ? " Renamed" : "");
+        const std::string word = command.substr(0, command.find(' '));
+        auto told = [&] {
+            const auto& lines = Copy(1).Lines();
+            return std::count(lines.begin(), lines.end(), "BOX This data item is locked by another user.");
+        };
+        const auto toldBefore = told();
+        ASSERT_EQ(Copy(2).Command("holddb"), Words{"1"});
+        Copy(1).Send(command);
+        ASSERT_TRUE(Eventually(1, "waiting", "1"));
+        const Words held = Copy(2).Command("lockrecord 10 " + purchase);
+        ASSERT_EQ(held.size(), 1u);
+        ASSERT_NE(held[0], "4294967295");
+        ASSERT_EQ(Copy(2).Command("releasedb"), Words{"0"});
+        EXPECT_EQ(Copy(1).Answer(word), row.refused);
+        EXPECT_EQ(told(), toldBefore + 1) << Copy(1).Transcript();
+        ASSERT_EQ(Copy(2).Command("unlockrecord " + held[0]), Words{"1"});
+        // The file holds the purchase as it was.
+        EXPECT_TRUE(Sees(2, "status " + purchase, Words{"-1"}));
+        EXPECT_TRUE(Sees(2, "title " + purchase, Words{"Lessons"}));
+    }
+}
+
+// A copy whose data-modified notices reach a third copy late (a slow connection) releases the
+// database lock; the manager, a fourth party to it, grants the lock to that third copy, which
+// must still read the change before it writes.
+TEST_F(RoadMultiCopyTest, NextHolderOfTheDatabaseLockReadsTheReleasersChangeFirst) {
+    StartCopies(3);
+    const std::string person = Added(1, "addperson Late Notice");
+    const std::string purchase = Added(1, "addpurchase " + person);
+    ASSERT_EQ(Copy(1).Command("addtokens " + purchase + " 2"), Words{"1"});
+    for (int i = 2; i <= 3; ++i) ASSERT_TRUE(Sees(i, "tokens " + purchase, Words{"NN"}));
+    ASSERT_EQ(Copy(3).Command("slownotices 60"), Words{});
+    // Copy 3 waits for the lock copy 2 holds, then copy 2 uses a lesson and lets go.
+    ASSERT_EQ(Copy(2).Command("holddb"), Words{"1"});
+    Copy(3).Send("cancel " + purchase);
+    ASSERT_TRUE(Eventually(3, "waiting", "1"));
+    ASSERT_EQ(Copy(2).Command("usetoken " + purchase + " 0 0"), Words{"1"});
+    ASSERT_EQ(Copy(2).Command("releasedb"), Words{"0"});
+    EXPECT_EQ(Copy(3).Answer("cancel"), Words{"1"});
+    // The lesson used stays used; the cancel took the other one.
+    EXPECT_EQ(Copy(1).Command("filetokens " + purchase), Words{"Uc"});
+    EXPECT_TRUE(Sees(2, "tokens " + purchase, Words{"Uc"}));
 }
 
 }  // namespace

@@ -372,8 +372,8 @@ TEST_F(TablesTest, SettingsDialogsSaveOnOkOnly)
     }
 }
 
-// A format or page layout the file would not take is reported, and stays as it was in this copy
-// and in the file.
+// A format or page layout the file would not take (its database lock cannot be written) is
+// reported with the reason; given up, it stays as it was in this copy and in the file.
 TEST_F(TablesTest, SettingsRecordThatCannotBeWrittenIsReportedAndKept)
 {
     CreateDatabase();
@@ -381,11 +381,14 @@ TEST_F(TablesTest, SettingsRecordThatCannotBeWrittenIsReportedAndKept)
     dialogs.failWrite = true;
     db_->SetUi(&dialogs);
     const std::string face = db_->GetFormat(7)->GetFace();
-    ExpectBoxes({IDOK, IDOK});
+    ExpectBoxes({IDNO, IDOK, IDNO, IDOK});
     EXPECT_EQ(db_->SaveFormatRecord(7, "Heading", 0, 0), 2);
     EXPECT_FALSE(db_->SavePageLayoutRecord(3, "Mail labels"));
     host::ClearInjectedFileErrors();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Format Heading was not saved.", "Page layout Mail labels was not saved."}));
+    const std::string why = "The database lock could not be written to the database file (No space left on device).\n"
+                            "Nothing was saved yet; what you entered is kept. Try to save it again?";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{why, "Format Heading was not saved.", why,
+                                                    "Page layout Mail labels was not saved."}));
     EXPECT_EQ(db_->GetFormat(7)->GetFace(), face);
     EXPECT_FLOAT_EQ(db_->m_aPageLayouts[3].fLeftMargin, 0.5f);
     Reopen();
