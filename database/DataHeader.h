@@ -74,13 +74,17 @@ uint64_t KeyRangeEnd(uint32_t user);
 // so a record whose data and header disagree (a save cut short) is found damaged. Byte 2 marks
 // the check: kSaveMark, with byte 3 the save's generation (one more than the version it
 // replaced, modulo 256), or, in files of earlier releases, kDataCheckMark in bytes 2-3 and no
-// generation. Headers without a mark are not checked.
+// generation. Byte 2 alone may hold anything in a file written before these marks: a kSaveMark
+// header counts as checked only when its check agrees. Headers without a mark are not checked.
 constexpr uint8_t kDataCheckMark[2] = {'C', 'K'};
 constexpr uint8_t kSaveMark = 'V';
 // Sets the check of the data; keeps the header's generation (0 for a header without one).
 void SetDataCheck(stDataHeader& header, const uint8_t* data, uint32_t length);
-// 1 the data matches, 0 it does not, -1 the header carries no check.
+// 1 the data matches, 0 it does not (a damaged record), -1 the header carries no check.
 int TestDataCheck(const stDataHeader& header, const uint8_t* data, uint32_t length);
+// Whether the header carries either mark and the data disagrees with its check: a damaged
+// record, one read while another desk rewrote its block, or a mark's byte by chance.
+bool DataCheckDisagrees(const stDataHeader& header, const uint8_t* data, uint32_t length);
 // The generation of a save (0 for a header without one) and setting it.
 uint8_t SaveGeneration(const stDataHeader& header);
 void SetSaveGeneration(stDataHeader& header, uint8_t generation);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
 #include "database/DbEngine.h"
@@ -208,13 +209,39 @@ TEST_F(DbRecordTest, CompactedCopyHoldsLiveRecordsOnly) {
     EXPECT_EQ(copy.ReadRecord(1024 + 44, false), 6u);
 }
 
+// Bytes 2-3, 22-23 and 35 may hold anything in a file of an earlier program: only the two-byte
+// mark proves a check; a 'V' in byte 2 is taken for one only when the check agrees.
 TEST_F(DbRecordTest, RecordWhoseDataDisagreesWithItsHeaderIsDamaged) {
-    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "intact"}).Add({6, 2, "torn"}).Write(path_);
-    PokeByte(path_, locs[1] + 36 + 1, 'X');
-    OpenExisting();
-    EXPECT_EQ(db_.ReadRecord(locs[0], true), 6u);
-    EXPECT_EQ(db_.ReadRecord(locs[1], true), 0u);
-    EXPECT_EQ(db_.GetRecordLength(), 0u);
+    const struct {
+        const char* name;
+        uint8_t mark[2];
+        bool tornData;
+    } cases[] = {
+        {"two-byte mark, torn data", {'C', 'K'}, true},
+        {"two-byte mark, sound data", {'C', 'K'}, false},
+        {"unmarked header whose byte 2 is 'V', sound data", {'V', 0x3C}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.CloseDB();
+        std::filesystem::remove(path_);
+        std::vector<uint32_t> locs = DbFixture().Add({6, 1, "intact"}).Add({6, 2, "sound"}).Write(path_);
+        PokeByte(path_, locs[1] + 2, c.mark[0]);
+        PokeByte(path_, locs[1] + 3, c.mark[1]);
+        if (c.mark[0] == 'V') {
+            // Whatever an earlier program left in the bytes a check would use.
+            for (uint32_t at : {22u, 23u, 35u}) PokeByte(path_, locs[1] + at, static_cast<uint8_t>(0xA0 + at));
+        }
+        if (c.tornData) PokeByte(path_, locs[1] + 36 + 1, 'X');
+        OpenExisting();
+        EXPECT_EQ(db_.ReadRecord(locs[0], true), 6u);
+        const uint32_t expected = c.tornData ? 0u : 5u;
+        EXPECT_EQ(db_.ReadRecord(locs[1], true), expected);
+        EXPECT_EQ(db_.GetRecordLength(), expected);
+        if (c.tornData) continue;
+        EXPECT_EQ(Get(locs[1]), "sound");
+        EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{}) << "sound data is no fault";
+    }
 }
 
 TEST_F(DbRecordTest, HeaderArrayAndStatisticsMessage) {
