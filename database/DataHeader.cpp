@@ -113,7 +113,8 @@ uint32_t DataCheck(const uint8_t* data, uint32_t length) {
 
 void SetDataCheck(stDataHeader& header, const uint8_t* data, uint32_t length) {
     uint32_t check = DataCheck(data, length);
-    SetSaveGeneration(header, SaveGeneration(header));
+    header.cSpare1[0] = kDataCheckMark[0];
+    header.cSpare1[1] = kDataCheckMark[1];
     header.cSpare2[0] = static_cast<uint8_t>(check);
     header.cSpare2[1] = static_cast<uint8_t>(check >> 8);
     header.cSpare3 = static_cast<uint8_t>(check >> 16);
@@ -147,12 +148,8 @@ uint8_t SaveGeneration(const stDataHeader& header) {
     return header.cSpare1[0] == kSaveMark ? header.cSpare1[1] : 0;
 }
 
-void SetSaveGeneration(stDataHeader& header, uint8_t generation) {
-    header.cSpare1[0] = kSaveMark;
-    header.cSpare1[1] = generation;
-}
-
 bool IsLaterSave(const stDataHeader& a, const stDataHeader& b) {
+    if (a.cSpare1[0] != kSaveMark || b.cSpare1[0] != kSaveMark) return false;
     const uint8_t ahead = static_cast<uint8_t>(SaveGeneration(a) - SaveGeneration(b));
     return ahead >= 1 && ahead <= 127;
 }

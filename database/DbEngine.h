@@ -190,8 +190,8 @@ public:
     uint32_t GetNextKey(uint32_t table);
     void GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t table);
     // Of two or more live blocks of one item (a save cut before it freed the version it replaced),
-    // the locations of all but the later save, by generation (of blocks whose data is whole);
-    // without generations, all but the last in file order.
+    // the locations of all but the one kept: of the blocks whose data is whole, the later save by
+    // its generation where an earlier release wrote one, else the last in file order.
     std::set<uint32_t> FindEarlierSaves(const std::vector<stDataHeader>& headers);
     // True when the copy was written whole.
     bool MakeDBCopy(const std::string& targetName, uint32_t excludedTable);
@@ -424,8 +424,6 @@ protected:
     bool IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom);
     // Reads the headers the file holds from `loc` on to the end of the chain into the array.
     void CatchUpFrom(uint32_t loc);
-    // The generation of a save that replaces the blocks at `superseded`: one past the latest.
-    uint8_t NextSaveGeneration(const std::vector<uint32_t>& superseded) const;
     // Whether a header lies right behind the block of `h` (at `loc`) that its link or the end of
     // the list leaves out.
     bool HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize);

@@ -629,17 +629,6 @@ uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint
     return header.nCurrLoc;
 }
 
-uint8_t CDbEngine::NextSaveGeneration(const std::vector<uint32_t>& superseded) const {
-    const stDataHeader* latest = nullptr;
-    for (uint32_t loc : superseded) {
-        int at = FindHeaderIndex(loc);
-        if (at < 0) continue;
-        const stDataHeader& e = m_aHeaders[static_cast<size_t>(at)];
-        if (latest == nullptr || IsLaterSave(e, *latest)) latest = &e;
-    }
-    return latest == nullptr ? 0 : static_cast<uint8_t>(SaveGeneration(*latest) + 1);
-}
-
 bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
     const uint32_t expected = ExpectedNextOfLinkFrom(linkFrom);
     const bool linked = RewriteHeader(linkFrom, [&](stDataHeader& h) {
@@ -705,7 +694,6 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     const bool newBlock = linkFrom != LOC_NONE || m_aHeaders.empty();
     SaveStep("block chosen");
 
-    const uint8_t generation = NextSaveGeneration(superseded);
     auto setOwnFields = [&](stDataHeader& f) {
         f.nTable = static_cast<uint8_t>(table);
         f.nSubTable = static_cast<uint8_t>(subtable);
@@ -717,7 +705,6 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         f.nLockOwner = 0;
         f.cDelimiter[0] = 'U';
         f.cDelimiter[1] = 'U';
-        SetSaveGeneration(f, generation);
         SetDataCheck(f, m_cBuffer, length);
     };
     setOwnFields(h);

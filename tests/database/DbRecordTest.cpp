@@ -87,7 +87,8 @@ TEST_F(DbRecordTest, RewriteGoesBesideTheCommittedCopy) {
     EXPECT_EQ(again, a) << "the freed block takes the next version";
     EXPECT_EQ(PeekHeader(path_, shorter).cStatus, '-');
     EXPECT_EQ(db_.GetItemLoc(6, 1, 0, 0), again);
-    EXPECT_EQ(SaveGeneration(PeekHeader(path_, again)), 2) << "each save one generation on";
+    const stDataHeader written = PeekHeader(path_, again);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.cSpare1), 2), "CK") << "the data check's mark";
     EXPECT_EQ(Get(again), "0123456789");
     EXPECT_EQ(Get(b), "other");
     EXPECT_EQ(ListTest(), 1);

@@ -332,11 +332,13 @@ TEST_F(DbRepairTest, RepairNamesAHeaderItCouldNotWrite) {
 }
 
 TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
-    // A save cut before it freed the old block: the new version went into a block earlier in
-    // the file, one generation on.
+    // A save of an earlier release cut before it freed the old block: the new version went into
+    // a block earlier in the file, one generation on.
     std::vector<uint32_t> locs =
         DbFixture().Add({6, 1, "one"}).Add({6, 2, "NEW"}).Add({6, 2, "old"}).Add({6, 3, "three"}).Write(path_);
+    for (uint32_t at : {locs[1], locs[2]}) PokeByte(path_, at + 2, kSaveMark);
     PokeByte(path_, locs[1] + 3, 1);
+    PokeByte(path_, locs[2] + 3, 0);
     CDatabase raw;
     ASSERT_TRUE(raw.OpenRawFile(path_));
     std::vector<std::string> report;
