@@ -515,8 +515,11 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     batch.Finish();
     heldBytes.reset();
     readAhead.reset();
-    for (uint32_t loc : earlierSaves) {
-        if (SetRecordStatus(loc, DB_STATUS_DELETED) == 1) GetWrittenLocs().push_back(loc);
+    // Freed only by a copy alone on the file: with others on it, two live blocks may be a save
+    // in progress, which frees its old block itself.
+    if (!earlierSaves.empty() && IsOnlyUserOnFile()) {
+        for (uint32_t loc : earlierSaves)
+            if (SetRecordStatus(loc, DB_STATUS_DELETED) == 1) GetWrittenLocs().push_back(loc);
     }
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;

@@ -215,9 +215,10 @@ bool CDbEngine::RewriteHeader(uint32_t loc, const std::function<bool(stDataHeade
         h.Unpack(raw);
         if (IsHeaderAt(h, loc, LOC_NONE) && change(h)) {
             h.Pack(raw);
-            // Shared with other copies, the write is on the disk before its range is let go.
+            // Shared with other copies, the write is on the disk before its range is let go (a
+            // batch flushes once at its end).
             written = WriteFileBlockUnflushed(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN &&
-                      (!UseRangeLocks() || FlushDbFile());
+                      (m_nWriteBatchDepth > 0 || !UseRangeLocks() || FlushDbFile());
             if (written) PutHeaderInArray(h);
         }
     }
