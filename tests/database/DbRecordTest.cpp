@@ -486,7 +486,9 @@ TEST_F(DbRecordTest, HeaderWrittenOverAnotherCopysFreshHeaderKeepsItsFields) {
         EXPECT_EQ(ListTest(), 1);
         EXPECT_EQ(Get(db_.GetItemLoc(6, 1, 0, 0)), "one");
         EXPECT_EQ(Get(db_.GetItemLoc(6, 2, 0, 0)), "two");
-        if (!c.theirs.empty()) EXPECT_EQ(Get(db_.GetItemLoc(6, 5, 0, 0)), c.theirs);
+        if (!c.theirs.empty()) {
+            EXPECT_EQ(Get(db_.GetItemLoc(6, 5, 0, 0)), c.theirs);
+        }
         EXPECT_EQ(Get(db_.GetItemLoc(6, 6, 0, 0)), c.mine);
         EXPECT_EQ(Get(db_.GetItemLoc(6, 7, 0, 0)), "and one more record");
     }

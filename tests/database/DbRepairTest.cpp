@@ -365,8 +365,11 @@ TEST_F(DbCraftedFileTest, NewKeysWhileTheListIsCutPassTheKeysBehindTheCut) {
         ASSERT_TRUE(db_.IsChainCut());
         for (uint8_t table : {6, 7}) {
             const uint32_t key = db_.GetNextKey(table);
-            for (const auto& r : kCraftedRecords)
-                if (r.table == table) EXPECT_GT(key, r.key) << "table " << int(table);
+            for (const auto& r : kCraftedRecords) {
+                if (r.table == table) {
+                    EXPECT_GT(key, r.key) << "table " << int(table);
+                }
+            }
         }
     }
 }
