@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <tuple>
 
 #include "common/Diagnostic.h"
@@ -828,11 +827,13 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
 }
 
 std::set<uint32_t> CDbEngine::FindEarlierSaves(const std::vector<stDataHeader>& headers) {
-    std::map<std::tuple<uint8_t, uint8_t, uint32_t, uint32_t>, std::vector<size_t>> byItem;
+    // The live blocks by item (table, key, subtable, subkey), in file order within each item.
+    std::vector<std::tuple<uint64_t, uint32_t, size_t>> live;
     for (size_t i = 0; i < headers.size(); ++i) {
         const stDataHeader& h = headers[i];
-        if (IsLive(h.cStatus)) byItem[std::make_tuple(h.nTable, h.nSubTable, h.nKey, h.nSubKey)].push_back(i);
+        if (IsLive(h.cStatus)) live.emplace_back(HeaderKeyOf(h.nTable, h.nKey, h.nSubTable), h.nSubKey, i);
     }
+    std::sort(live.begin(), live.end());
     std::set<uint32_t> earlier;
     std::vector<uint8_t> data;
     auto sound = [&](const stDataHeader& h) {
@@ -840,18 +841,23 @@ std::set<uint32_t> CDbEngine::FindEarlierSaves(const std::vector<stDataHeader>& 
         return ReadFileBlockNoLock(m_File, h.nCurrLoc + DB_HEADER_LEN, data.data(), h.nDataLen) == h.nDataLen &&
                !DataCheckDisagrees(h, data.data(), h.nDataLen);
     };
-    for (const auto& [item, at] : byItem) {
-        if (at.size() < 2) continue;
+    for (size_t first = 0, end = 0; first < live.size(); first = end) {
+        end = first + 1;
+        auto sameItem = [&](size_t n) {
+            return std::get<0>(live[n]) == std::get<0>(live[first]) && std::get<1>(live[n]) == std::get<1>(live[first]);
+        };
+        while (end < live.size() && sameItem(end)) ++end;
+        if (end - first < 2) continue;
         // The later save whose data is whole; without generations, the later block.
-        size_t kept = at.front();
+        size_t kept = std::get<2>(live[first]);
         bool keptSound = sound(headers[kept]);
-        for (size_t n = 1; n < at.size(); ++n) {
-            const stDataHeader& h = headers[at[n]];
+        for (size_t n = first + 1; n < end; ++n) {
+            const stDataHeader& h = headers[std::get<2>(live[n])];
             const bool hSound = sound(h);
             const bool later = hSound != keptSound ? hSound : !IsLaterSave(headers[kept], h);
             if (later) {
                 earlier.insert(headers[kept].nCurrLoc);
-                kept = at[n];
+                kept = std::get<2>(live[n]);
                 keptSound = hSound;
             } else {
                 earlier.insert(h.nCurrLoc);
