@@ -172,14 +172,11 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     if (!m_File.IsOpen()) return 0;
     // A rebuild holds the file alone from its first read to the rename: a desk that opened it
     // and saved in between would lose its save.
-    if (rewrite == 1 && (IsDatabaseLocked(2) != 0 || !TakeFileAlone())) {
+    AloneScope alone(*this, rewrite == 1 && IsDatabaseLocked(2) == 0);
+    if (rewrite == 1 && !alone.Held()) {
         GetResponse("The database is in use by another user.\nThe file was not rebuilt.", MB_OK);
         return 0;
     }
-    struct AloneHold {
-        CDbEngine& engine;
-        ~AloneHold() { engine.ReleaseFileAlone(); }
-    } alone{*this};
     CDialogWaitBox* box = ShowWaitBox("Locating record headers.", true, 0);
     std::vector<uint32_t> locs;
     LocateHeaders(method, locs, box);

@@ -138,6 +138,24 @@ public:
     // open or opens it until ReleaseFileAlone; false when another copy has it open.
     bool TakeFileAlone();
     void ReleaseFileAlone();
+    // Holds the file alone for its lifetime when `wanted`, unless it is held already (the
+    // holder that took it lets it go); Held() tells whether the file is held alone.
+    class AloneScope {
+    public:
+        AloneScope(CDbEngine& engine, bool wanted)
+            : m_engine(engine), m_bTook(wanted && !engine.m_bHeldAlone && engine.TakeFileAlone()) {}
+        ~AloneScope()
+        {
+            if (m_bTook) m_engine.ReleaseFileAlone();
+        }
+        AloneScope(const AloneScope&) = delete;
+        AloneScope& operator=(const AloneScope&) = delete;
+        bool Held() const { return m_engine.m_bHeldAlone; }
+
+    private:
+        CDbEngine& m_engine;
+        bool m_bTook;
+    };
     // Switches to the file now at the database's path, keeping the lock and LAN state; the
     // header array is rebuilt. False (the old file stays open) when it cannot be opened.
     bool ReopenFile();

@@ -366,20 +366,12 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
     const bool fix = repair == 1;
     int anyRewritten = 0;
     // A repair holds the file alone throughout: no other copy writes while headers are mended.
-    const bool holdHere = fix && !m_bHeldAlone;
-    if (holdHere && !TakeFileAlone()) {
+    AloneScope alone(*this, fix);
+    if (fix && !alone.Held()) {
         report.push_back("The database is in use by another user. The linked list was not repaired.");
         if (rewritten != nullptr) *rewritten = 0;
         return 0;
     }
-    struct AloneHold {
-        CDbEngine& engine;
-        bool held;
-        ~AloneHold()
-        {
-            if (held) engine.ReleaseFileAlone();
-        }
-    } alone{*this, holdHere};
     CDialogWaitBox* box = ShowWaitBox("Collect data to test linked list structure", false, 0);
     report.push_back(fix ? "Test and repair linked list structure."
                          : "Test linked list structure [To repair problems use menu item 'Repair linked "
