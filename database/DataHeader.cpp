@@ -113,31 +113,43 @@ uint32_t DataCheck(const uint8_t* data, uint32_t length) {
 
 void SetDataCheck(stDataHeader& header, const uint8_t* data, uint32_t length) {
     uint32_t check = DataCheck(data, length);
-    SetSaveGeneration(header, SaveGeneration(header));
+    header.cSpare1[0] = kDataCheckMark[0];
+    header.cSpare1[1] = kDataCheckMark[1];
     header.cSpare2[0] = static_cast<uint8_t>(check);
     header.cSpare2[1] = static_cast<uint8_t>(check >> 8);
     header.cSpare3 = static_cast<uint8_t>(check >> 16);
 }
 
-int TestDataCheck(const stDataHeader& header, const uint8_t* data, uint32_t length) {
-    const bool marked = header.cSpare1[0] == kSaveMark ||
-                        (header.cSpare1[0] == kDataCheckMark[0] && header.cSpare1[1] == kDataCheckMark[1]);
-    if (!marked) return -1;
+namespace {
+
+bool HasTwoByteMark(const stDataHeader& header) {
+    return header.cSpare1[0] == kDataCheckMark[0] && header.cSpare1[1] == kDataCheckMark[1];
+}
+
+bool StoredCheckAgrees(const stDataHeader& header, const uint8_t* data, uint32_t length) {
     uint32_t stored = header.cSpare2[0] | (header.cSpare2[1] << 8) |
                       (static_cast<uint32_t>(header.cSpare3) << 16);
-    return stored == DataCheck(data, length) ? 1 : 0;
+    return stored == DataCheck(data, length);
+}
+
+}  // namespace
+
+int TestDataCheck(const stDataHeader& header, const uint8_t* data, uint32_t length) {
+    if (HasTwoByteMark(header)) return StoredCheckAgrees(header, data, length) ? 1 : 0;
+    if (header.cSpare1[0] != kSaveMark) return -1;
+    return StoredCheckAgrees(header, data, length) ? 1 : -1;
+}
+
+bool DataCheckDisagrees(const stDataHeader& header, const uint8_t* data, uint32_t length) {
+    return (HasTwoByteMark(header) || header.cSpare1[0] == kSaveMark) && !StoredCheckAgrees(header, data, length);
 }
 
 uint8_t SaveGeneration(const stDataHeader& header) {
     return header.cSpare1[0] == kSaveMark ? header.cSpare1[1] : 0;
 }
 
-void SetSaveGeneration(stDataHeader& header, uint8_t generation) {
-    header.cSpare1[0] = kSaveMark;
-    header.cSpare1[1] = generation;
-}
-
 bool IsLaterSave(const stDataHeader& a, const stDataHeader& b) {
+    if (a.cSpare1[0] != kSaveMark || b.cSpare1[0] != kSaveMark) return false;
     const uint8_t ahead = static_cast<uint8_t>(SaveGeneration(a) - SaveGeneration(b));
     return ahead >= 1 && ahead <= 127;
 }

@@ -70,20 +70,23 @@ uint64_t KeyRangeStart(uint32_t user);
 uint64_t KeyRangeEnd(uint32_t user);
 
 // Check of a record's data. Bytes 2-3 and 22, 23, 35 carry no meaning for the format; a record
-// written by this program keeps the low 24 bits of the CRC-32 of its data in bytes 22, 23 and 35,
-// so a record whose data and header disagree (a save cut short) is found damaged. Byte 2 marks
-// the check: kSaveMark, with byte 3 the save's generation (one more than the version it
-// replaced, modulo 256), or, in files of earlier releases, kDataCheckMark in bytes 2-3 and no
-// generation. Headers without a mark are not checked.
+// written by this program carries kDataCheckMark in bytes 2-3 and the low 24 bits of the CRC-32
+// of its data in bytes 22, 23 and 35, so a record whose data and header disagree (a save cut
+// short) is found damaged. Files of an earlier release may hold kSaveMark in byte 2 with a save's
+// generation in byte 3 and the same check; since byte 2 alone may hold anything in a file written
+// before these marks, such a header counts as checked only when its check agrees. Headers
+// without a mark are not checked.
 constexpr uint8_t kDataCheckMark[2] = {'C', 'K'};
 constexpr uint8_t kSaveMark = 'V';
-// Sets the check of the data; keeps the header's generation (0 for a header without one).
+// Sets the mark and the check of the data.
 void SetDataCheck(stDataHeader& header, const uint8_t* data, uint32_t length);
-// 1 the data matches, 0 it does not, -1 the header carries no check.
+// 1 the data matches, 0 it does not (a damaged record), -1 the header carries no check.
 int TestDataCheck(const stDataHeader& header, const uint8_t* data, uint32_t length);
-// The generation of a save (0 for a header without one) and setting it.
+// Whether the header carries either mark and the data disagrees with its check: a damaged
+// record, one read while another desk rewrote its block, or a mark's byte by chance.
+bool DataCheckDisagrees(const stDataHeader& header, const uint8_t* data, uint32_t length);
+// The generation of a save of an earlier release (0 for a header without one).
 uint8_t SaveGeneration(const stDataHeader& header);
-void SetSaveGeneration(stDataHeader& header, uint8_t generation);
 // Of two live blocks of one item (a save cut before the old one was freed), whether `a` was
-// written after `b`: its generation is 1 to 127 ahead of b's, counting modulo 256.
+// written after `b`: both carry a generation and a's is 1 to 127 ahead of b's, modulo 256.
 bool IsLaterSave(const stDataHeader& a, const stDataHeader& b);

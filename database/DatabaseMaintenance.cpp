@@ -36,6 +36,23 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
     }
     ReopenIfReplaced();
     MakeFileHeaderArray(nullptr, nullptr);
+    // The copy holds what the list reaches: behind a cut it would leave records out.
+    if (IsChainCut()) {
+        UnlockDatabase();
+        GetResponse("The linked list of records is broken: repair the linked list first (see menu item "
+                    "'Miscellaneous/Diagnostic and repair functions/Analyze and repair DB').\nThe database "
+                    "was not compacted.",
+                    MB_OK);
+        return 1;
+    }
+    // The file replaced is kept as a backup generation.
+    std::string backupName;
+    MakeRepairBackup(backupName, 0, 0);
+    if (backupName.empty()) {
+        UnlockDatabase();
+        GetResponse("Error in making copy.", MB_OK);
+        return 1;
+    }
     const std::string fileName = GetFileName();
     // Written whole and flushed beside the database, then renamed over it in one step: until
     // then the database is as it was, and no copy ever writes into a file that is going away.

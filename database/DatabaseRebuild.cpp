@@ -66,6 +66,8 @@ void CDatabase::CloseRawFile()
     if (!m_File.IsOpen() && !m_bOpen) return;
     m_File.Close();
     m_bHoldsPresence = false;
+    m_bHeldAlone = false;
+    m_bPresenceExclusive = false;
     m_bOpen = false;
     m_aHeaders.clear();
 }
@@ -165,6 +167,13 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
 int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report)
 {
     if (!m_File.IsOpen()) return 0;
+    // A rebuild holds the file alone from its first read to the rename: a desk that opened it
+    // and saved in between would lose its save.
+    AloneScope alone(*this, rewrite == 1 && IsDatabaseLocked(2) == 0);
+    if (rewrite == 1 && !alone.Held()) {
+        GetResponse("The database is in use by another user.\nThe file was not rebuilt.", MB_OK);
+        return 0;
+    }
     CDialogWaitBox* box = ShowWaitBox("Locating record headers.", true, 0);
     std::vector<uint32_t> locs;
     LocateHeaders(method, locs, box);
@@ -242,10 +251,6 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
                            count, failed),
                     MB_YESNO) != IDYES)
         return 0;
-    if (IsDatabaseLocked(2) != 0 || !IsOnlyUserOnFile()) {
-        GetResponse("The database is in use by another user.\nThe file was not rebuilt.", MB_OK);
-        return 0;
-    }
     if (records.empty()) {
         GetResponse("No readable records were found.\nThe file was not rebuilt.", MB_OK);
         return 0;
@@ -285,8 +290,10 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     if (ok) ok = out.Flush();
     ok = out.Close() && ok;
     if (ok) {
-        CloseRawFile();
+        // Still held alone while the rebuilt file takes its place; a copy waiting to open the old
+        // one then finds the new one.
         ok = host::ReplaceFile(temporary, fileName);
+        CloseRawFile();
         OpenRawFile(fileName);
     }
     if (!ok) {

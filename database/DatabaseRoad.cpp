@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "common/Backup.h"
@@ -144,6 +145,8 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
         InitializeDatabaseFile();
         LockAndFlush(GetFile());
         loaded = true;
+        if (!GetSetAsideFile().empty())
+            GetResponse(Format("The old database file was renamed to %s.", GetSetAsideFile().c_str()), MB_OK);
     }
     if (!IsOpen()) return false;
 
@@ -383,7 +386,7 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         };
     }
     try {
-        MakeFileHeaderArray(waitBox, nullptr, onHeader);
+        MakeFileHeaderArray(waitBox, report, onHeader);
     } catch (...) {
         errorText = "Can't load record headers";
         return false;
@@ -397,6 +400,9 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     batch.Close();
     const std::vector<stDataHeader> headers = GetHeaderArray();
     const uint32_t count = static_cast<uint32_t>(headers.size());
+    // A save cut before it freed the version it replaced leaves two live blocks of one item, font
+    // or page layout: the later save is loaded, and the other freed as the save would have.
+    const std::set<uint32_t> earlierSaves = FindEarlierSaves(headers);
     if (waitBox) {
         waitBox->SetStepText(Format("Loading data, %u records", count));
         waitBox->SetTotal(static_cast<int>(count + 12));
@@ -433,7 +439,10 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 if (pace.Due(i + 1, count)) waitBox->SetProgress(static_cast<int>(i + 1));
                 if (waitBox->m_bCancelled) return false;
             }
-            if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
+            if (earlierSaves.count(h.nCurrLoc) != 0) {
+                // Its job, if any, is left to the batch, which frees what it made.
+                if (nextJob < jobLocs.size() && jobLocs[nextJob] == h.nCurrLoc) ++nextJob;
+            } else if (h.cStatus != DB_STATUS_DELETED && h.cStatus != DB_STATUS_MARKDEL) {
                 if (useBatch && h.nSubTable == 0 && IsIndexedTable(h.nTable)) {
                     if (nextJob < jobLocs.size() && jobLocs[nextJob] == h.nCurrLoc) {
                         batchRecords.emplace_back(i, nextJob++);
@@ -506,6 +515,12 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     batch.Finish();
     heldBytes.reset();
     readAhead.reset();
+    // Freed only by a copy alone on the file: with others on it, two live blocks may be a save
+    // in progress, which frees its old block itself.
+    if (!earlierSaves.empty() && IsOnlyUserOnFile()) {
+        for (uint32_t loc : earlierSaves)
+            if (SetRecordStatus(loc, DB_STATUS_DELETED) == 1) GetWrittenLocs().push_back(loc);
+    }
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;
         GetResponse(Format("The linked list of records in %s is broken. New records are saved at the end of the "
@@ -556,12 +571,7 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                 if (fileVersion != 0) WriteDwordAt(DB_VERSION_LOC, 0);
                 // The rewritten file holds none of the failed blocks; only the original file
                 // gets them marked.
-                for (uint32_t loc : failedLocs) {
-                    stDataHeader h;
-                    if (!ReadDbHeader(loc, h, true)) continue;
-                    h.cStatus = DB_STATUS_DELETED;
-                    WriteDbHeader(loc, h, true);
-                }
+                for (uint32_t loc : failedLocs) SetRecordStatus(loc, DB_STATUS_DELETED);
                 LockAndFlush(GetFile());
             }
             if (fileVersion != 0 && backupName.empty() && !m_bRepairRewrote) backupName = RepairDatabase(1, 0);
@@ -625,7 +635,6 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
                            "If not, you should restore from the backup file just made",
                            backupName.c_str()),
                     MB_OK);
-    (void)report;
     return true;
 }
 

@@ -22,6 +22,10 @@
 
 namespace {
 
+// How long a block's header range is tried for writing its sequence; others hold it only for a
+// transfer.
+constexpr uint32_t kSequenceRangeWaitMs = 2000;
+
 const char* const kTableNames[DB_NUM_TABLES + 1] = {
     "Database",          "Configuration table", "Parameters table", "Font table",
     "Page layout table", "Category table",      "Person table",     "Mail list table",
@@ -479,12 +483,29 @@ bool CDatabase::WriteSequenceToBlock(uint32_t loc, uint32_t sequence)
     }
     settings_bytes::PutU32(data, sequence);
     SetDataCheck(h, data, h.nDataLen);
-    h.Pack(block.data());
-    if (WriteDbBlock(loc, block.data(), DB_HEADER_LEN + 4, true, "WriteDbHeader") != DB_HEADER_LEN + 4) return false;
+    // The header and the sequence go back under one hold of their range, the header as read
+    // afresh there with only its check changed: another desk's stamp is never written back.
+    constexpr uint32_t span = DB_HEADER_LEN + 4;
+    if (!TakeBriefRange(loc, span, kSequenceRangeWaitMs)) return false;
+    bool written = false;
+    uint8_t raw[span];
+    stDataHeader fresh;
+    if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) {
+        fresh.Unpack(raw);
+        if (IsHeaderAt(fresh, loc, LOC_NONE) && fresh.nTable == h.nTable && fresh.nKey == h.nKey &&
+            fresh.nDataLen == h.nDataLen && IsValidStatus(fresh.cStatus)) {
+            std::copy(std::begin(h.cSpare1), std::end(h.cSpare1), fresh.cSpare1);
+            std::copy(std::begin(h.cSpare2), std::end(h.cSpare2), fresh.cSpare2);
+            fresh.cSpare3 = h.cSpare3;
+            fresh.Pack(raw);
+            std::copy(data, data + 4, raw + DB_HEADER_LEN);
+            written = WriteFileBlockUnflushed(m_File, loc, raw, span) == span && (!UseRangeLocks() || FlushDbFile());
+        }
+    }
+    m_File.Unlock(loc, span);
+    if (!written) return false;
     GetWrittenLocs().push_back(loc);
-    stDataHeader entry = h;
-    entry.nCurrLoc = loc;
-    PutHeaderInArray(entry);
+    PutHeaderInArray(fresh);
     return true;
 }
 

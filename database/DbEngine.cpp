@@ -43,6 +43,7 @@ std::string FileTitle(const std::string& fileName) {
 }  // namespace
 
 std::function<void(const char*)> CDbEngine::s_SaveStepHook;
+std::function<void(char, uint32_t, uint32_t)> CDbEngine::s_FileOpHook;
 
 CDbEngine::CDbEngine() {
     m_nHeaderLen = DB_HEADER_LEN;
@@ -107,6 +108,7 @@ uint32_t CDbEngine::WriteFileBlockUnflushed(host::File& file, uint32_t loc, cons
         if (m_bFormatPending) return 0;
         m_aReadAhead.clear();
         m_bUnflushed = true;
+        if (s_FileOpHook) s_FileOpHook('W', loc, length);
     }
     size_t done = 0;
     if (!file.WriteAt(loc, buffer, length, &done)) return 0;
@@ -131,6 +133,7 @@ void CDbEngine::LockAndFlush(host::File& file) {
 }
 
 bool CDbEngine::FlushDbFile() {
+    if (s_FileOpHook) s_FileOpHook('F', 0, 0);
     if (!m_File.Flush()) return false;
     m_bUnflushed = false;
     return true;
@@ -294,6 +297,7 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
         if (GetResponse("Database appears to be open. Continue?", MB_YESNO) != IDYES) return 0;
         CloseDB();
     }
+    m_sSetAsideFile.clear();
     // Held until the new file stands, so no copy opens the old one in between.
     host::File oldFile;
     if (initializeNew == 1 && host::FileExists(fileName)) {
@@ -306,9 +310,18 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
                         MB_OK);
             return 0;
         }
+        // The old file is renamed aside, never deleted: it may still be repaired or read.
+        const std::string aside = UnusedNameBeside(fileName);
         if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("CDbEngine::OpenDB() deleting %s to initialize new\n", name);
-        host::DeleteFile(fileName);
+            WriteDiagnosticFormat("CDbEngine::OpenDB() renaming %s to %s to initialize new\n", name, aside.c_str());
+        if (aside.empty() || !host::RenameFile(fileName, aside)) {
+            GetResponse(Format("Database file %s could not be renamed to %s.\nIt has not been initialized "
+                               "and has not been changed.",
+                               name, aside.c_str()),
+                        MB_OK);
+            return 0;
+        }
+        m_sSetAsideFile = aside;
     }
     bool existed = host::FileExists(fileName);
     m_bNewFile = false;
@@ -413,6 +426,38 @@ bool CDbEngine::TakePresence(const std::string& fileName) {
     return false;
 }
 
+std::string CDbEngine::UnusedNameBeside(const std::string& fileName) {
+    std::string root = fileName;
+    const size_t dot = root.find_last_of('.');
+    const size_t slash = root.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) root.resize(dot);
+    for (int n = 1; n < 100; ++n) {
+        std::string name = root + (n == 1 ? std::string(".old") : Format(".old%i", n)) + ".dbs";
+        if (!host::FileExists(name)) return name;
+    }
+    return std::string();
+}
+
+bool CDbEngine::TakeFileAlone() {
+    if (m_bHeldAlone) return true;
+    if (m_nOtherUsersOnLan > 0 || !m_File.IsOpen()) return false;
+    if (!m_File.Lock(kPresenceLockOffset, kPresenceLockLength)) return false;
+    m_bHeldAlone = true;
+    m_bPresenceExclusive = true;
+    return true;
+}
+
+void CDbEngine::ReleaseFileAlone() {
+    if (!m_bHeldAlone) return;
+    m_bHeldAlone = false;
+    m_bPresenceExclusive = false;
+    if (!m_File.IsOpen()) return;
+    // What was written alone is on the disk before another copy may open the file.
+    if (m_bUnflushed) FlushDbFile();
+    if (m_bHoldsPresence) m_File.LockShared(kPresenceLockOffset, kPresenceLockLength);
+    else m_File.Unlock(kPresenceLockOffset, kPresenceLockLength);
+}
+
 bool CDbEngine::HoldFileAlone(const std::string& fileName, host::File& held) {
     if (m_nOtherUsersOnLan > 0) return false;
     // A file this copy cannot open is no other copy's database either.
@@ -439,6 +484,7 @@ void CDbEngine::CloseDB() {
     m_bFormatPending = false;
     m_bFormatAnswered = false;
     m_bPresenceExclusive = false;
+    m_bHeldAlone = false;
     m_aGrantedLocks.clear();
     m_aLockRequestQueue.clear();
     m_aLockResponses.clear();
@@ -487,6 +533,7 @@ bool CDbEngine::ReopenFile() {
     m_bUnflushed = false;
     m_bHoldsPresence = true;
     m_bPresenceExclusive = false;
+    m_bHeldAlone = false;
     m_aWrittenLocs.clear();
     MakeFileHeaderArray(nullptr, nullptr);
     return true;

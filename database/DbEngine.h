@@ -129,12 +129,44 @@ public:
     // Whether the file at the database's path is no longer the one open (same device and
     // inode): compaction, a rebuild or a restore put another in its place.
     bool IsFileReplaced() const;
+    // The name the last OpenDB that initialized a new file over an old one gave the old file
+    // ("" when there was none).
+    const std::string& GetSetAsideFile() const { return m_sSetAsideFile; }
+    // A name beside `fileName` that no file has: "<root>.old.dbs", "<root>.old2.dbs", ...
+    static std::string UnusedNameBeside(const std::string& fileName);
+    // Holds the open file alone (its presence range exclusively), so that no other copy has it
+    // open or opens it until ReleaseFileAlone; false when another copy has it open.
+    bool TakeFileAlone();
+    void ReleaseFileAlone();
+    // Holds the file alone for its lifetime when `wanted`, unless it is held already (the
+    // holder that took it lets it go); Held() tells whether the file is held alone.
+    class AloneScope {
+    public:
+        AloneScope(CDbEngine& engine, bool wanted)
+            : m_engine(engine), m_bTook(wanted && !engine.m_bHeldAlone && engine.TakeFileAlone()) {}
+        ~AloneScope()
+        {
+            if (m_bTook) m_engine.ReleaseFileAlone();
+        }
+        AloneScope(const AloneScope&) = delete;
+        AloneScope& operator=(const AloneScope&) = delete;
+        bool Held() const { return m_engine.m_bHeldAlone; }
+
+    private:
+        CDbEngine& m_engine;
+        bool m_bTook;
+    };
     // Switches to the file now at the database's path, keeping the lock and LAN state; the
     // header array is rebuilt. False (the old file stays open) when it cannot be opened.
     bool ReopenFile();
 
     // --- Headers. ---
     uint32_t WriteDbHeader(uint32_t loc, stDataHeader& header, bool locked);
+    // Rewrites the header standing at `loc` from a fresh read under its range: `change` sets
+    // only the fields the write owns, or gives false to leave the header as it is. The array
+    // takes the header as written. False when no header of its own stands there, `change`
+    // refused, or the write failed.
+    bool RewriteHeader(uint32_t loc, const std::function<bool(stDataHeader&)>& change);
     // Reads one header; false when it could not be read whole.
     bool ReadDbHeader(uint32_t loc, stDataHeader& header, bool locked);
     char ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key);
@@ -154,6 +186,9 @@ public:
     // next location out of the file, or a block left behind a link or the end of the list).
     // Until the list is repaired new blocks go at the end of the file.
     bool IsChainCut() const { return m_nChainCutAt != LOC_NONE; }
+    // The headers the file holds that the array does not (found once per array, while the list
+    // is cut; empty otherwise).
+    const std::vector<stDataHeader>& HeadersBehindCut();
 
     // --- Records. ---
     // Data bytes read into m_cBuffer, or 0 (also for a record whose data does not match its
@@ -172,6 +207,10 @@ public:
     uint32_t GetNextFree(uint32_t needed, stDataHeader& header);
     uint32_t GetNextKey(uint32_t table);
     void GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t table);
+    // Of two or more live blocks of one item (a save cut before it freed the version it replaced),
+    // the locations of all but the one kept: of the blocks whose data is whole, the later save by
+    // its generation where an earlier release wrote one, else the last in file order.
+    std::set<uint32_t> FindEarlierSaves(const std::vector<stDataHeader>& headers);
     // True when the copy was written whole.
     bool MakeDBCopy(const std::string& targetName, uint32_t excludedTable);
 
@@ -377,6 +416,9 @@ public:
     // Test hook: called with the step name at each step of WriteRecord ("block chosen",
     // "data written", "header written", "linked", "old block freed").
     static std::function<void(const char*)> s_SaveStepHook;
+    // Test hook: called for every write ('W', location, length) and flush ('F', 0, 0) of the
+    // database's own file, in the order they happen.
+    static std::function<void(char, uint32_t, uint32_t)> s_FileOpHook;
 
     // The presence range every copy holds shared while the file is open.
     static constexpr uint64_t kPresenceLockOffset = 1ull << 32;
@@ -411,14 +453,14 @@ protected:
     bool IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom);
     // Reads the headers the file holds from `loc` on to the end of the chain into the array.
     void CatchUpFrom(uint32_t loc);
-    // The generation of a save that replaces the blocks at `superseded`: one past the latest.
-    uint8_t NextSaveGeneration(const std::vector<uint32_t>& superseded) const;
     // Whether a header lies right behind the block of `h` (at `loc`) that its link or the end of
     // the list leaves out.
     bool HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fileSize);
     void NoteChainCut(uint32_t loc);
     // Links the block written at `loc` behind the header at `linkFrom`.
     bool LinkNewBlock(uint32_t linkFrom, uint32_t loc);
+    // The next location the block to link from holds in the file while it ends the list.
+    uint32_t ExpectedNextOfLinkFrom(uint32_t linkFrom) const;
     bool UseRangeLocks();
     void SetDataChangedFlags();
     static void SaveStep(const char* step);
@@ -513,6 +555,11 @@ protected:
     bool m_bLastByteReadFailed = false;
     // Set while a closing copy holds the presence range exclusively (it is alone).
     bool m_bPresenceExclusive = false;
+    // Set between TakeFileAlone and ReleaseFileAlone.
+    bool m_bHeldAlone = false;
+    std::vector<stDataHeader> m_aBehindCut;
+    bool m_bBehindCutKnown = false;
+    std::string m_sSetAsideFile;
     // A write to the database's file has not been flushed yet.
     bool m_bUnflushed = false;
     int m_nWriteBatchDepth = 0;

@@ -65,7 +65,9 @@ void CDbEngine::DoAccessFileBlock(char mode, host::File& file, uint32_t loc, voi
             // Read back while the range is still held: once it is let go another desk may
             // rightly write there, and its bytes would make this write look lost.
             tWriteFailure.error = host::FileError::None;
+            if (s_FileOpHook && &file == &m_File) s_FileOpHook('W', loc, size);
             accessed = file.WriteAt(loc, buffer, size, &done);
+            if (s_FileOpHook && &file == &m_File) s_FileOpHook('F', 0, 0);
             if (accessed) accessed = file.Flush();
             if (!accessed) {
                 tWriteFailure.error = host::LastFileError();

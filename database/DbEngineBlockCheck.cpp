@@ -31,6 +31,11 @@ uint32_t CDbEngine::ChooseCurrentBlock(uint32_t needed, stDataHeader& header, ui
             CatchUpFrom(linkFrom);
         } else if (UpdateHeader(loc, m_aRefreshFlags) == 0) {
             m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});
+        } else {
+            // And whatever another desk linked behind it.
+            int at = FindHeaderIndex(loc);
+            uint32_t next = at >= 0 ? m_aHeaders[static_cast<size_t>(at)].nNextLoc : LOC_NONE;
+            if (next != LOC_NONE && next > loc && FindHeaderIndex(next) < 0) CatchUpFrom(next);
         }
     }
     return LOC_NONE;
@@ -41,20 +46,24 @@ bool CDbEngine::IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32
         uint32_t size = GetFileSize(m_File);
         return size == LOC_NONE || size <= LOC_START_TABLES;
     }
+    // Everything the choice took from the array is still the file's: the block's status (a
+    // stamp aside), its links, its length and the item it holds.
+    auto same = [](const stDataHeader& file, const stDataHeader& cached) {
+        auto unstamped = [](char status) { return status == DB_STATUS_LOCKED ? DB_STATUS_USED : status; };
+        return unstamped(file.cStatus) == unstamped(cached.cStatus) && file.nNextLoc == cached.nNextLoc &&
+               file.nPrevLoc == cached.nPrevLoc && file.nBlockLen == cached.nBlockLen &&
+               file.nTable == cached.nTable && file.nSubTable == cached.nSubTable && file.nKey == cached.nKey &&
+               file.nSubKey == cached.nSubKey;
+    };
     stDataHeader inFile;
     if (linkFrom != LOC_NONE) {
-        // The block to link from still ends the list as the array has it (behind a cut list its
-        // next location may point anywhere; it is not followed).
+        // The block to link from still ends the list as the array has it.
         int at = FindHeaderIndex(linkFrom);
-        uint32_t expected = at >= 0 ? m_aHeaders[static_cast<size_t>(at)].nNextLoc : LOC_NONE;
-        if (!IsChainCut()) expected = LOC_NONE;
-        return ReadDbHeader(linkFrom, inFile, true) && inFile.nNextLoc == expected;
+        return at >= 0 && ReadDbHeader(linkFrom, inFile, true) &&
+               inFile.nNextLoc == ExpectedNextOfLinkFrom(linkFrom) &&
+               same(inFile, m_aHeaders[static_cast<size_t>(at)]);
     }
-    if (!ReadDbHeader(loc, inFile, true) || inFile.nBlockLen != chosen.nBlockLen) return false;
-    if (chosen.cStatus == DB_STATUS_DELETED) return inFile.cStatus == DB_STATUS_DELETED;
-    return inFile.cStatus != DB_STATUS_DELETED && inFile.cStatus != DB_STATUS_MARKDEL &&
-           inFile.nTable == chosen.nTable && inFile.nSubTable == chosen.nSubTable &&
-           inFile.nKey == chosen.nKey && inFile.nSubKey == chosen.nSubKey;
+    return ReadDbHeader(loc, inFile, true) && same(inFile, chosen);
 }
 
 void CDbEngine::CatchUpFrom(uint32_t loc) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
@@ -20,6 +21,8 @@ constexpr int kRepairLockTries = 500;
 // Reads of a record whose data disagrees with its header before it counts as damaged (another
 // copy may be rewriting it between our header and data reads).
 constexpr int kDamagedRecordReads = 3;
+// How long a header's range is tried for a rewrite; others hold it only for a transfer.
+constexpr uint32_t kHeaderRangeWaitMs = 2000;
 
 double Seconds() {
     return static_cast<double>(host::Clock::TickCount()) / 1000.0;
@@ -194,6 +197,34 @@ uint32_t CDbEngine::WriteDbHeader(uint32_t loc, stDataHeader& header, bool locke
     return written;
 }
 
+// The header array is this desk's cache of the file, never a source of bytes for it: a header
+// is written from a fresh read under its range, changing only the fields the write owns (a link,
+// a status, a length), so another desk's fresh stamp, status or link is never written back.
+bool CDbEngine::RewriteHeader(uint32_t loc, const std::function<bool(stDataHeader&)>& change) {
+    if (loc == LOC_NONE || !m_File.IsOpen()) return false;
+    stDataHeader h;
+    if (!TakeBriefRange(loc, DB_HEADER_LEN, kHeaderRangeWaitMs)) {
+        // Held on: the guarded transfers wait for the range, each in turn.
+        if (!ReadDbHeader(loc, h, true) || !IsHeaderAt(h, loc, LOC_NONE) || !change(h)) return false;
+        return WriteDbHeader(loc, h, true) == DB_HEADER_LEN;
+    }
+    bool written = false;
+    uint8_t raw[DB_HEADER_LEN];
+    if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) {
+        h.Unpack(raw);
+        if (IsHeaderAt(h, loc, LOC_NONE) && change(h)) {
+            h.Pack(raw);
+            // Shared with other copies, the write is on the disk before its range is let go (a
+            // batch flushes once at its end).
+            written = WriteFileBlockUnflushed(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN &&
+                      (m_nWriteBatchDepth > 0 || !UseRangeLocks() || FlushDbFile());
+            if (written) PutHeaderInArray(h);
+        }
+    }
+    m_File.Unlock(loc, DB_HEADER_LEN);
+    return written;
+}
+
 char CDbEngine::ReadHeaderStatus(uint32_t loc, uint8_t& table, uint32_t& key) {
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return 0;
@@ -292,6 +323,8 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
     m_aHeaders.clear();
     InvalidateHeaderIndex();
     m_nChainCutAt = LOC_NONE;
+    m_aBehindCut.clear();
+    m_bBehindCutKnown = false;
     uint32_t fileSize = GetFileSize(m_File);
     if (waitBox != nullptr) {
         WaitSetMessage(waitBox, "Locating record headers");
@@ -461,11 +494,13 @@ uint32_t CDbEngine::ReadRecord(uint32_t loc, bool locked, uint32_t* key, uint32_
         if (DiagnosticLevel > 2)
             WriteDiagnosticFormat(" ReadRecord return: header loc %u, data loc %u, requested size %u, found size %i\n",
                                   loc, loc + DB_HEADER_LEN, h.nDataLen, static_cast<int>(found));
-        if (found == h.nDataLen && TestDataCheck(h, m_cBuffer, found) == 0) {
+        if (found == h.nDataLen && DataCheckDisagrees(h, m_cBuffer, found)) {
             if (DiagnosticLevel > 0)
                 WriteDiagnosticFormat("ReadRecord: data at %u does not match its header (%s)\n", loc,
                                       FormatHeader(h).c_str());
-            continue;
+            // Read again in case another desk was rewriting the block; a mark that may be a byte
+            // of an unmarked header is no proof of damage.
+            if (attempt + 1 < kDamagedRecordReads || TestDataCheck(h, m_cBuffer, found) == 0) continue;
         }
         m_nRecordLength = found;
         return found;
@@ -594,29 +629,22 @@ uint32_t CDbEngine::NewBlockBehind(const stDataHeader& last, uint64_t next, uint
     return header.nCurrLoc;
 }
 
-uint8_t CDbEngine::NextSaveGeneration(const std::vector<uint32_t>& superseded) const {
-    const stDataHeader* latest = nullptr;
-    for (uint32_t loc : superseded) {
-        int at = FindHeaderIndex(loc);
-        if (at < 0) continue;
-        const stDataHeader& e = m_aHeaders[static_cast<size_t>(at)];
-        if (latest == nullptr || IsLaterSave(e, *latest)) latest = &e;
-    }
-    return latest == nullptr ? 0 : static_cast<uint8_t>(SaveGeneration(*latest) + 1);
+bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
+    const uint32_t expected = ExpectedNextOfLinkFrom(linkFrom);
+    const bool linked = RewriteHeader(linkFrom, [&](stDataHeader& h) {
+        if (h.nNextLoc != expected) return false;
+        h.nNextLoc = loc;
+        return true;
+    });
+    m_aWrittenLocs.push_back(linkFrom);
+    return linked;
 }
 
-bool CDbEngine::LinkNewBlock(uint32_t linkFrom, uint32_t loc) {
-    int index = FindHeaderIndex(linkFrom);
-    stDataHeader prev;
-    if (index >= 0) {
-        prev = m_aHeaders[index];
-    } else if (!ReadDbHeader(linkFrom, prev, true)) {
-        return false;
-    }
-    prev.nNextLoc = loc;
-    uint32_t written = WriteDbHeader(linkFrom, prev, true);
-    m_aWrittenLocs.push_back(linkFrom);
-    return written == DB_HEADER_LEN;
+uint32_t CDbEngine::ExpectedNextOfLinkFrom(uint32_t linkFrom) const {
+    // Behind a cut list its next location may point anywhere; it is not followed.
+    if (!IsChainCut()) return LOC_NONE;
+    int at = FindHeaderIndex(linkFrom);
+    return at >= 0 ? m_aHeaders[static_cast<size_t>(at)].nNextLoc : LOC_NONE;
 }
 
 uint32_t CDbEngine::GetNextFree(uint32_t needed, stDataHeader& header) {
@@ -662,20 +690,24 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         return LOC_NONE;
     }
     if (loc == LOC_START_TABLES && m_aHeaders.empty()) h.nCurrLoc = loc;
+    // A free block taken over keeps the links and length the file holds; a new one is written whole.
+    const bool newBlock = linkFrom != LOC_NONE || m_aHeaders.empty();
     SaveStep("block chosen");
 
-    h.nTable = static_cast<uint8_t>(table);
-    h.nSubTable = static_cast<uint8_t>(subtable);
-    h.nKey = key;
-    h.nSubKey = subkey;
-    h.nDataLen = static_cast<uint16_t>(length);
-    h.cStatus = DB_STATUS_USED;
-    h.nUser = user;
-    h.nLockOwner = 0;
-    h.cDelimiter[0] = 'U';
-    h.cDelimiter[1] = 'U';
-    SetSaveGeneration(h, NextSaveGeneration(superseded));
-    SetDataCheck(h, m_cBuffer, length);
+    auto setOwnFields = [&](stDataHeader& f) {
+        f.nTable = static_cast<uint8_t>(table);
+        f.nSubTable = static_cast<uint8_t>(subtable);
+        f.nKey = key;
+        f.nSubKey = subkey;
+        f.nDataLen = static_cast<uint16_t>(length);
+        f.cStatus = DB_STATUS_USED;
+        f.nUser = user;
+        f.nLockOwner = 0;
+        f.cDelimiter[0] = 'U';
+        f.cDelimiter[1] = 'U';
+        SetDataCheck(f, m_cBuffer, length);
+    };
+    setOwnFields(h);
 
     // The record never goes over its committed copy: the data goes into another block first
     // and the header commits it; a new block is linked into the list only once it is whole,
@@ -686,9 +718,19 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         return LOC_NONE;
     }
     SaveStep("data written");
-    uint32_t written = WriteDbHeader(loc, h, true);
+    bool written;
+    if (newBlock) {
+        written = WriteDbHeader(loc, h, true) == DB_HEADER_LEN;
+    } else {
+        written = RewriteHeader(loc, [&](stDataHeader& f) {
+            if (f.cStatus != DB_STATUS_DELETED || f.nBlockLen < length) return false;
+            setOwnFields(f);
+            h = f;
+            return true;
+        });
+    }
     m_aWrittenLocs.push_back(loc);
-    if (written != DB_HEADER_LEN) {
+    if (!written) {
         ShowMessage("Could not write record to file.");
         return LOC_NONE;
     }
@@ -699,6 +741,12 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
             return LOC_NONE;
         }
         SaveStep("linked");
+    }
+    // A barrier: the header that commits the new version is on the disk before the old one is
+    // freed, alone on the file or not (a disk may keep a later write and lose an earlier one).
+    if (!superseded.empty() && m_bUnflushed && !FlushDbFile()) {
+        ShowMessage("Could not write record to file.");
+        return LOC_NONE;
     }
     for (uint32_t old : superseded) {
         SetRecordStatus(old, DB_STATUS_DELETED);
@@ -762,6 +810,13 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
         if (h.nNextLoc == LOC_NONE || i + 1 == m_aHeaders.size()) break;
         if (CheckNextLocation(fileSize, h.nCurrLoc, h, "CDbEngine::GetNextKey") != 0) break;
     }
+    // Behind a cut list the file holds blocks the array does not: their keys are not handed out
+    // again until the repair has linked them in.
+    for (const stDataHeader& h : HeadersBehindCut()) {
+        if (h.nTable == table && h.cStatus != DB_STATUS_DELETED && h.nKey >= rangeStart && h.nKey < rangeEnd &&
+            h.nKey > largest)
+            largest = h.nKey;
+    }
     // A used-up range gives no key rather than one of the next user's.
     if (largest + 1 >= rangeEnd || largest + 1 >= LOC_NONE) {
         ShowMessage(Format("No more keys are left for user %u in the %s.", user,
@@ -769,6 +824,66 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
         return LOC_NONE;
     }
     return static_cast<uint32_t>(largest + 1);
+}
+
+std::set<uint32_t> CDbEngine::FindEarlierSaves(const std::vector<stDataHeader>& headers) {
+    // The live blocks by item (table, key, subtable, subkey), in file order within each item.
+    std::vector<std::tuple<uint64_t, uint32_t, size_t>> live;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const stDataHeader& h = headers[i];
+        if (IsLive(h.cStatus)) live.emplace_back(HeaderKeyOf(h.nTable, h.nKey, h.nSubTable), h.nSubKey, i);
+    }
+    std::sort(live.begin(), live.end());
+    std::set<uint32_t> earlier;
+    std::vector<uint8_t> data;
+    auto sound = [&](const stDataHeader& h) {
+        data.assign(h.nDataLen, 0);
+        return ReadFileBlockNoLock(m_File, h.nCurrLoc + DB_HEADER_LEN, data.data(), h.nDataLen) == h.nDataLen &&
+               !DataCheckDisagrees(h, data.data(), h.nDataLen);
+    };
+    for (size_t first = 0, end = 0; first < live.size(); first = end) {
+        end = first + 1;
+        auto sameItem = [&](size_t n) {
+            return std::get<0>(live[n]) == std::get<0>(live[first]) && std::get<1>(live[n]) == std::get<1>(live[first]);
+        };
+        while (end < live.size() && sameItem(end)) ++end;
+        if (end - first < 2) continue;
+        // The later save whose data is whole; without generations, the later block.
+        size_t kept = std::get<2>(live[first]);
+        bool keptSound = sound(headers[kept]);
+        for (size_t n = first + 1; n < end; ++n) {
+            const stDataHeader& h = headers[std::get<2>(live[n])];
+            const bool hSound = sound(h);
+            const bool later = hSound != keptSound ? hSound : !IsLaterSave(headers[kept], h);
+            if (later) {
+                earlier.insert(headers[kept].nCurrLoc);
+                kept = std::get<2>(live[n]);
+                keptSound = hSound;
+            } else {
+                earlier.insert(h.nCurrLoc);
+            }
+        }
+    }
+    return earlier;
+}
+
+const std::vector<stDataHeader>& CDbEngine::HeadersBehindCut() {
+    if (!IsChainCut()) m_aBehindCut.clear();
+    if (!IsChainCut() || m_bBehindCutKnown) return m_aBehindCut;
+    // Every "UU" that reads as a header of its own and is not in the array.
+    std::vector<uint32_t> candidates;
+    FindHeadersFromDelimiters(candidates, nullptr, 1);
+    for (uint32_t loc : candidates) {
+        if (FindHeaderIndex(loc) >= 0) continue;
+        uint8_t raw[DB_HEADER_LEN];
+        if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) != DB_HEADER_LEN) continue;
+        stDataHeader h;
+        h.Unpack(raw);
+        if (IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES)
+            m_aBehindCut.push_back(h);
+    }
+    m_bBehindCutKnown = true;
+    return m_aBehindCut;
 }
 
 void CDbEngine::GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t table) {
@@ -783,6 +898,8 @@ void CDbEngine::GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t tab
 }
 
 bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable) {
+    // Behind a cut list the array does not hold every record: a copy of it would lose them.
+    if (IsChainCut()) return false;
     host::File target;
     if (!OpenSharedFile(targetName, target)) {
         ShowMessage("File can't be opened, possibly in use.");

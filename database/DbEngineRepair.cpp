@@ -365,6 +365,13 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         WriteDiagnosticFormat("CDbEngine::TestAndRepairHeaders(), Timer=%s\n", GetTimerText().c_str());
     const bool fix = repair == 1;
     int anyRewritten = 0;
+    // A repair holds the file alone throughout: no other copy writes while headers are mended.
+    AloneScope alone(*this, fix);
+    if (fix && !alone.Held()) {
+        report.push_back("The database is in use by another user. The linked list was not repaired.");
+        if (rewritten != nullptr) *rewritten = 0;
+        return 0;
+    }
     CDialogWaitBox* box = ShowWaitBox("Collect data to test linked list structure", false, 0);
     report.push_back(fix ? "Test and repair linked list structure."
                          : "Test linked list structure [To repair problems use menu item 'Repair linked "
@@ -493,7 +500,19 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         if (h.nDataLen > h.nBlockLen) {
             fail(Format("Record at %u has data block larger (%u) than storage block (%u).", loc, h.nDataLen,
                         h.nBlockLen));
-            if (fix) {
+            // The room the block has: up to the next listed header, or for the last one its data.
+            const int64_t room = last ? static_cast<int64_t>(h.nDataLen)
+                                      : static_cast<int64_t>(listedNext) - loc - DB_HEADER_LEN;
+            std::vector<uint8_t> data(h.nDataLen);
+            const bool whole = fix && room >= h.nDataLen &&
+                               ReadFileBlockNoLock(m_File, loc + DB_HEADER_LEN, data.data(), h.nDataLen) ==
+                                   h.nDataLen &&
+                               TestDataCheck(h, data.data(), h.nDataLen) != 0;
+            if (whole) {
+                // The data is whole before the next header: the record stays, in the room it has.
+                h.nBlockLen = static_cast<uint16_t>(room <= MAX_RECORD_DATA_LENGTH ? room : h.nDataLen);
+                rewrite(loc, h, Format(" Block size set to %u.", h.nBlockLen));
+            } else if (fix) {
                 // Freed storage holds no record: its data length no longer reaches past it.
                 h.nDataLen = h.nBlockLen;
                 markDeleted();

@@ -16,14 +16,17 @@ constexpr uint32_t kClearRangeWaitMs = 2000;
 }  // namespace
 
 int CDbEngine::SetRecordLock(uint32_t loc) {
-    stDataHeader h;
-    if (!ReadDbHeader(loc, h, true)) return 0;
-    // No stamp without its companion: one nobody holds would be cleared as a gone copy's.
-    if (!HoldStampCompanion(loc)) return 0;
-    h.cStatus = DB_STATUS_LOCKED;
-    h.nLockOwner = GetCurrentUserCode();
-    if (WriteDbHeader(loc, h, true) != DB_HEADER_LEN) {
-        ReleaseStampCompanion(loc);
+    bool companion = false;
+    const bool set = RewriteHeader(loc, [&](stDataHeader& h) {
+        // No stamp without its companion: one nobody holds would be cleared as a gone copy's.
+        companion = HoldStampCompanion(loc);
+        if (!companion) return false;
+        h.cStatus = DB_STATUS_LOCKED;
+        h.nLockOwner = GetCurrentUserCode();
+        return true;
+    });
+    if (!set) {
+        if (companion) ReleaseStampCompanion(loc);
         return 0;
     }
     if (DiagnosticLevel > 1)
@@ -67,11 +70,11 @@ int CDbEngine::ClearRecordLock(uint32_t loc) {
     return result;
 }
 
-int CDbEngine::SetRecordStatus(uint32_t loc, char status, bool locked) {
-    stDataHeader h;
-    if (!ReadDbHeader(loc, h, locked)) return 0;
-    h.cStatus = status;
-    return WriteDbHeader(loc, h, locked) == DB_HEADER_LEN ? 1 : 0;
+int CDbEngine::SetRecordStatus(uint32_t loc, char status, bool) {
+    return RewriteHeader(loc, [&](stDataHeader& h) {
+        h.cStatus = status;
+        return true;
+    }) ? 1 : 0;
 }
 
 uint8_t CDbEngine::ReadByteAt(uint32_t loc) {
@@ -156,9 +159,13 @@ int CDbEngine::IsTableLocked(uint32_t table, int mode) {
 void CDbEngine::UnlockStampedHeader(uint32_t loc, stDataHeader& h) {
     if (DiagnosticLevel > 2) WriteDiagnosticFormat("Unlocking %u, next %u\n", loc, h.nNextLoc);
     const bool own = h.nLockOwner == GetCurrentUserCode();
-    h.cStatus = DB_STATUS_USED;
-    h.nLockOwner = 0;
-    WriteDbHeader(loc, h, true);
+    RewriteHeader(loc, [&](stDataHeader& fresh) {
+        if (fresh.cStatus != DB_STATUS_LOCKED || fresh.nLockOwner != h.nLockOwner) return false;
+        fresh.cStatus = DB_STATUS_USED;
+        fresh.nLockOwner = 0;
+        h = fresh;
+        return true;
+    });
     // After the stamp is gone: a stamp is never left without its companion.
     if (own) ReleaseStampCompanion(loc);
 }
@@ -209,8 +216,12 @@ bool CDbEngine::UnlockAllRecords(bool headersAsRead) {
             if (freshSize != LOC_NONE && h.nNextLoc > loc && h.nNextLoc <= freshSize) {
                 fileSize = freshSize;
             } else {
-                h.nNextLoc = LOC_NONE;
-                WriteDbHeader(loc, h, true);
+                const uint32_t wrongNext = h.nNextLoc;
+                RewriteHeader(loc, [&](stDataHeader& fresh) {
+                    if (fresh.nNextLoc != wrongNext) return false;
+                    fresh.nNextLoc = LOC_NONE;
+                    return true;
+                });
                 if (DiagnosticLevel > 0)
                     WriteDiagnosticFormat("CDbEngine::UnlockAllRecords ERROR. Force file terminator at %u\n", loc);
                 ShowMessage("Invalid end of file marker found and repaired.");

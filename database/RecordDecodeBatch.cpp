@@ -157,7 +157,8 @@ void CRecordDecodeBatch::Decode(Job& job) const
     stDataHeader header;
     header.Unpack(job.block);
     const uint8_t* data = job.block + DB_HEADER_LEN;
-    if (header.nDataLen == 0 || TestDataCheck(header, data, header.nDataLen) == 0) return;
+    // A check that disagrees is left to the single-record road, which reads the record again.
+    if (header.nDataLen == 0 || DataCheckDisagrees(header, data, header.nDataLen)) return;
     try {
         VisitTableItem(job.table, job.item,
                        [&](auto& record) {

@@ -64,7 +64,8 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
             break;
         }
         const bool live = status == '+' || status == '*';
-        const bool marked = b[loc + 2] == 'V' || (b[loc + 2] == 'C' && b[loc + 3] == 'K');
+        // 'V' in byte 2 may be any byte of an unmarked header: only the two-byte mark proves damage.
+        const bool marked = b[loc + 2] == 'C' && b[loc + 3] == 'K';
         if (live && marked && dataLen <= blockLen) {
             uLong crc = crc32(0L, Z_NULL, 0);
             crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data() + loc + kHeaderBytes), dataLen);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
 #include "database/DbEngine.h"
@@ -85,7 +87,8 @@ TEST_F(DbRecordTest, RewriteGoesBesideTheCommittedCopy) {
     EXPECT_EQ(again, a) << "the freed block takes the next version";
     EXPECT_EQ(PeekHeader(path_, shorter).cStatus, '-');
     EXPECT_EQ(db_.GetItemLoc(6, 1, 0, 0), again);
-    EXPECT_EQ(SaveGeneration(PeekHeader(path_, again)), 2) << "each save one generation on";
+    const stDataHeader written = PeekHeader(path_, again);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written.cSpare1), 2), "CK") << "the data check's mark";
     EXPECT_EQ(Get(again), "0123456789");
     EXPECT_EQ(Get(b), "other");
     EXPECT_EQ(ListTest(), 1);
@@ -208,13 +211,39 @@ TEST_F(DbRecordTest, CompactedCopyHoldsLiveRecordsOnly) {
     EXPECT_EQ(copy.ReadRecord(1024 + 44, false), 6u);
 }
 
+// Bytes 2-3, 22-23 and 35 may hold anything in a file of an earlier program: only the two-byte
+// mark proves a check; a 'V' in byte 2 is taken for one only when the check agrees.
 TEST_F(DbRecordTest, RecordWhoseDataDisagreesWithItsHeaderIsDamaged) {
-    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "intact"}).Add({6, 2, "torn"}).Write(path_);
-    PokeByte(path_, locs[1] + 36 + 1, 'X');
-    OpenExisting();
-    EXPECT_EQ(db_.ReadRecord(locs[0], true), 6u);
-    EXPECT_EQ(db_.ReadRecord(locs[1], true), 0u);
-    EXPECT_EQ(db_.GetRecordLength(), 0u);
+    const struct {
+        const char* name;
+        uint8_t mark[2];
+        bool tornData;
+    } cases[] = {
+        {"two-byte mark, torn data", {'C', 'K'}, true},
+        {"two-byte mark, sound data", {'C', 'K'}, false},
+        {"unmarked header whose byte 2 is 'V', sound data", {'V', 0x3C}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.CloseDB();
+        std::filesystem::remove(path_);
+        std::vector<uint32_t> locs = DbFixture().Add({6, 1, "intact"}).Add({6, 2, "sound"}).Write(path_);
+        PokeByte(path_, locs[1] + 2, c.mark[0]);
+        PokeByte(path_, locs[1] + 3, c.mark[1]);
+        if (c.mark[0] == 'V') {
+            // Whatever an earlier program left in the bytes a check would use.
+            for (uint32_t at : {22u, 23u, 35u}) PokeByte(path_, locs[1] + at, static_cast<uint8_t>(0xA0 + at));
+        }
+        if (c.tornData) PokeByte(path_, locs[1] + 36 + 1, 'X');
+        OpenExisting();
+        EXPECT_EQ(db_.ReadRecord(locs[0], true), 6u);
+        const uint32_t expected = c.tornData ? 0u : 5u;
+        EXPECT_EQ(db_.ReadRecord(locs[1], true), expected);
+        EXPECT_EQ(db_.GetRecordLength(), expected);
+        if (c.tornData) continue;
+        EXPECT_EQ(Get(locs[1]), "sound");
+        EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{}) << "sound data is no fault";
+    }
 }
 
 TEST_F(DbRecordTest, HeaderArrayAndStatisticsMessage) {
@@ -404,6 +433,89 @@ TEST_F(DbRecordTest, WriteFromAStaleHeaderArrayLeavesTheOtherCopysRecords) {
         EXPECT_TRUE(flagged) << "the other copy refreshes the record it found";
         db_.CloseDB();
     }
+}
+
+// Each copy's header array is built before the other's write; the write that follows must keep
+// what the other wrote into the headers it touches (a stamp, a record, a link).
+TEST_F(DbRecordTest, HeaderWrittenOverAnotherCopysFreshHeaderKeepsItsFields) {
+    const struct {
+        const char* name;
+        bool freeLast;       // the file ends with a free block of 10 bytes
+        std::string theirs;  // the other copy's record (key 5); empty: it stamps the last one
+        std::string mine;    // then this copy's (key 6), then one more (key 7)
+    } cases[] = {
+        {"a stamp on the last record survives a block linked behind it", false, "", "three"},
+        {"a record saved into the free last block survives a block linked behind it", true, "theirs",
+         "a record longer than ten"},
+        {"a block linked behind the free last block survives its take-over", true, "a record longer than ten",
+         "mine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.CloseDB();
+        std::filesystem::remove(path_);
+        DbFixture fixture;
+        fixture.Add({6, 1, "one"}).Add({6, 2, "two"});
+        if (c.freeLast) fixture.Add({6, 3, "free", '-', 0, 0, 10});
+        std::vector<uint32_t> locs = fixture.Write(path_);
+        OpenExisting();
+        CDbEngine other;
+        ASSERT_GT(other.OpenDB(path_, 0), 0);
+        other.MakeFileHeaderArray(nullptr, nullptr);
+
+        SetStampUserCode(2);
+        if (c.theirs.empty()) {
+            ASSERT_EQ(other.SetRecordLock(locs[1]), 1);
+        } else {
+            std::memcpy(other.m_cBuffer, c.theirs.data(), c.theirs.size());
+            ASSERT_NE(other.WriteRecord(static_cast<uint32_t>(c.theirs.size()), 6, 5, 0, 0), LOC_NONE);
+        }
+        SetStampUserCode(1);
+        ASSERT_NE(Put(6, 6, c.mine), LOC_NONE);
+        ASSERT_NE(Put(6, 7, "and one more record"), LOC_NONE);
+
+        if (c.theirs.empty()) {
+            stDataHeader stamped = PeekHeader(path_, locs[1]);
+            EXPECT_EQ(stamped.cStatus, DB_STATUS_LOCKED);
+            EXPECT_EQ(stamped.nLockOwner, 2);
+            EXPECT_EQ(db_.IsRecordLocked(2, locs[1]), 1) << "the record open for edit elsewhere stays locked";
+        }
+        other.CloseDB();
+        EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+        db_.MakeFileHeaderArray(nullptr, nullptr);
+        EXPECT_EQ(ListTest(), 1);
+        EXPECT_EQ(Get(db_.GetItemLoc(6, 1, 0, 0)), "one");
+        EXPECT_EQ(Get(db_.GetItemLoc(6, 2, 0, 0)), "two");
+        if (!c.theirs.empty()) {
+            EXPECT_EQ(Get(db_.GetItemLoc(6, 5, 0, 0)), c.theirs);
+        }
+        EXPECT_EQ(Get(db_.GetItemLoc(6, 6, 0, 0)), c.mine);
+        EXPECT_EQ(Get(db_.GetItemLoc(6, 7, 0, 0)), "and one more record");
+    }
+}
+
+// A lone copy's save: the header that commits the new version reaches the disk before the write
+// that frees the old one.
+TEST_F(DbRecordTest, CommittingHeaderIsFlushedBeforeTheOldBlockIsFreed) {
+    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Add({6, 3, "three"}).Write(path_);
+    OpenExisting();
+    ASSERT_TRUE(db_.IsOnlyUserOnFile());
+    std::vector<std::string> ops;
+    CDbEngine::s_FileOpHook = [&](char op, uint32_t loc, uint32_t length) {
+        ops.push_back(op == 'F' ? "flush" : "write " + std::to_string(loc) + "+" + std::to_string(length));
+    };
+    const uint32_t moved = Put(6, 2, "a longer record");
+    CDbEngine::s_FileOpHook = nullptr;
+    ASSERT_NE(moved, LOC_NONE);
+    auto at = [&](const std::string& op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    const auto committed = at("write " + std::to_string(moved) + "+36");
+    const auto freed = at("write " + std::to_string(locs[1]) + "+36");
+    ASSERT_LT(committed, static_cast<long>(ops.size()));
+    ASSERT_LT(freed, static_cast<long>(ops.size()));
+    EXPECT_LT(committed, freed);
+    EXPECT_NE(std::find(ops.begin() + committed, ops.begin() + freed, "flush"), ops.begin() + freed)
+        << "no flush between the committing header and the freeing write";
+    EXPECT_EQ(PeekHeader(path_, locs[1]).cStatus, DB_STATUS_DELETED);
 }
 
 // Bytes of a read-ahead that someone keeps stay where they are and as they were while the copy

@@ -11,6 +11,7 @@
 #include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
+#include "common/TextFormat.h"
 #include "database/Database.h"
 #include "database/DbEngine.h"
 #include "platform/host/File.h"
@@ -214,6 +215,8 @@ const CraftedCase kCrafted[] = {
      "Record at 1063 has invalid pointer 1030 to next record at 1104.", true},
     {"block length too large, data fits", [](const std::string& p) { PokeByte(p, 1024 + kOffBlockLen, 60); },
      "Record at 1024 has invalid indicated block size 60 > 3 available.", false},
+    {"block length below its data length, data fits", [](const std::string& p) { PokeByte(p, 1024 + kOffBlockLen, 2); },
+     "Record at 1024 has data block larger (3) than storage block (2).", false},
     {"block cut out of the chain",
      [](const std::string& p) {
          PokeU32(p, 1024 + kOffNext, 1104);
@@ -331,11 +334,13 @@ TEST_F(DbRepairTest, RepairNamesAHeaderItCouldNotWrite) {
 }
 
 TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
-    // A save cut before it freed the old block: the new version went into a block earlier in
-    // the file, one generation on.
+    // A save of an earlier release cut before it freed the old block: the new version went into
+    // a block earlier in the file, one generation on.
     std::vector<uint32_t> locs =
         DbFixture().Add({6, 1, "one"}).Add({6, 2, "NEW"}).Add({6, 2, "old"}).Add({6, 3, "three"}).Write(path_);
+    for (uint32_t at : {locs[1], locs[2]}) PokeByte(path_, at + 2, kSaveMark);
     PokeByte(path_, locs[1] + 3, 1);
+    PokeByte(path_, locs[2] + 3, 0);
     CDatabase raw;
     ASSERT_TRUE(raw.OpenRawFile(path_));
     std::vector<std::string> report;
@@ -347,4 +352,120 @@ TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
     EXPECT_EQ(db_.GetHeaderArray().size(), 3u);
     uint32_t n = db_.ReadRecord(6u, 2u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(db_.m_cBuffer), n), "NEW");
+}
+
+// Until the list is repaired, a new key passes every key a block behind the cut holds: after
+// the repair links them in, no two items share a key.
+TEST_F(DbCraftedFileTest, NewKeysWhileTheListIsCutPassTheKeysBehindTheCut) {
+    for (const CraftedCase& c : kCrafted) {
+        if (!c.cut) continue;
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        ExpectBoxes({ui::IDOK});  // a next location out of the file is mended, and said so
+        db_.MakeFileHeaderArray(nullptr, nullptr);
+        ui::test::GetHooks().messageBoxAnswers.clear();
+        ASSERT_TRUE(db_.IsChainCut());
+        for (uint8_t table : {6, 7}) {
+            const uint32_t key = db_.GetNextKey(table);
+            for (const auto& r : kCraftedRecords) {
+                if (r.table == table) {
+                    EXPECT_GT(key, r.key) << "table " << int(table);
+                }
+            }
+        }
+    }
+}
+
+// Compaction copies what the list reaches: over a cut list it is refused and the file stays as
+// it was.
+TEST_F(DbCraftedFileTest, CompactionRefusesACutList) {
+    const std::string refused = "The linked list of records is broken: repair the linked list first (see menu item "
+                                "'Miscellaneous/Diagnostic and repair functions/Analyze and repair DB').\nThe "
+                                "database was not compacted.";
+    for (const CraftedCase& c : kCrafted) {
+        if (!c.cut) continue;
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        ExpectBoxes({ui::IDOK});  // closing may mend the end of the list, and say so
+        db_.CloseDB();
+        ui::test::GetHooks().messageBoxAnswers.clear();
+        CDatabase database;
+        database.m_bNetworkDisabled = true;
+        ASSERT_GT(database.OpenDB(path_, 0), 0);
+        ExpectBoxes({ui::IDOK});  // a next location out of the file is mended, and said so
+        database.MakeFileHeaderArray(nullptr, nullptr);
+        ui::test::GetHooks().messageBoxAnswers.clear();
+        ui::test::GetHooks().messageBoxTexts.clear();
+        const std::string before = ReadAll(path_);
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(database.CompactDatabase(StripExtension(path_)), 1);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{refused});
+        EXPECT_TRUE(ReadAll(path_) == before) << "the file was changed";
+        ExpectBoxes({ui::IDOK});  // closing may mend the end of the list, and say so
+        database.CloseDB();
+        ui::test::GetHooks().messageBoxAnswers.clear();
+    }
+}
+
+// The repair and the rebuild hold the file alone from start to end: no copy opens it meanwhile,
+// and while a copy has it open they change nothing.
+TEST_F(DbRepairTest, RepairAndRebuildHoldTheFileAlone) {
+    auto openedElsewhere = [&] {
+        host::File other;
+        return other.OpenExisting(path_) &&
+               other.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+    };
+    {
+        std::vector<uint32_t> locs = WriteSound();
+        PokeU32(path_, locs[1] + kOffPrev, 7777);
+        CDatabase raw;
+        ASSERT_TRUE(raw.OpenRawFile(path_));
+        bool openedDuringRepair = false;
+        CDbEngine::s_FileOpHook = [&](char op, uint32_t, uint32_t) {
+            if (op == 'W') openedDuringRepair |= openedElsewhere();
+        };
+        std::vector<std::string> report;
+        EXPECT_EQ(raw.TestAndRepairHeaders('F', 1, report), 0);
+        CDbEngine::s_FileOpHook = nullptr;
+        EXPECT_FALSE(openedDuringRepair);
+        EXPECT_EQ(PeekHeader(path_, locs[1]).nPrevLoc, locs[0]);
+        EXPECT_TRUE(openedElsewhere()) << "the hold ends with the repair";
+        raw.CloseRawFile();
+    }
+    {
+        std::vector<uint32_t> locs =
+            DbFixture().Add({6, 1, "one"}).Add({6, 2, "torn"}).Add({6, 3, "three"}).Write(path_);
+        PokeByte(path_, locs[1] + 2, 'C');
+        PokeByte(path_, locs[1] + 3, 'K');
+        PokeByte(path_, locs[1] + 36, 'X');
+        CDatabase raw;
+        ASSERT_TRUE(raw.OpenRawFile(path_));
+        bool openedDuringRebuild = true;
+        ui::test::GetHooks().onMessageBox = [&](const std::string&) { openedDuringRebuild = openedElsewhere(); };
+        ExpectBoxes({ui::IDYES});
+        std::vector<std::string> report;
+        EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 1);
+        ui::test::GetHooks().onMessageBox = nullptr;
+        EXPECT_FALSE(openedDuringRebuild) << "opened while the rebuild asked about the record it could not read";
+        raw.CloseRawFile();
+        EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+    }
+    {
+        std::vector<uint32_t> locs = WriteSound();
+        PokeU32(path_, locs[1] + kOffPrev, 7777);
+        const std::string before = ReadAll(path_);
+        host::File other;
+        ASSERT_TRUE(other.OpenExisting(path_));
+        ASSERT_TRUE(other.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength));
+        CDatabase raw;
+        ASSERT_TRUE(raw.OpenRawFile(path_));
+        std::vector<std::string> report;
+        EXPECT_EQ(raw.TestAndRepairHeaders('F', 1, report), 0);
+        EXPECT_EQ(report.back(), "The database is in use by another user. The linked list was not repaired.");
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
+        EXPECT_EQ(BoxTexts().back(), "The database is in use by another user.\nThe file was not rebuilt.");
+        EXPECT_TRUE(ReadAll(path_) == before);
+        raw.CloseRawFile();
+    }
 }

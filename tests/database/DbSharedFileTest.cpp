@@ -14,7 +14,9 @@
 #include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
+#include "database/Database.h"
 #include "database/DbEngine.h"
+#include "tests/support/ScriptedUi.h"
 #include "platform/host/Clock.h"
 #include "platform/ui/Window.h"
 #include "widgets/WindowList.h"
@@ -241,5 +243,73 @@ TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
                 db.CloseDB();
             }
         }
+    }
+}
+
+// A font save killed after its new version was committed and before the old one was freed
+// leaves two live blocks of one font: the next load takes the later one and keeps every other
+// font as the user set it, without a question.
+TEST_F(DbSharedFileTest, FontSaveKilledBeforeTheOldBlockIsFreedLoadsTheLaterSave) {
+    dqtest::StartScriptedUi();
+    const std::string root = PathOf("studio");
+    const std::string file = root + ".dbs";
+    const struct {
+        const char* step;
+        bool freeBlock;  // a free block takes the new version (else it goes at the end)
+    } cases[] = {{"header written", true}, {"linked", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::remove(file.c_str());
+        {
+            CDatabase maker;
+            ASSERT_EQ(maker.OpenDB(file, 1), 1);
+            maker.MakeFileHeaderArray(nullptr, nullptr);
+            maker.SetDefaults();
+            maker.InitializeDatabaseFile();
+            maker.GetFormat(5)->SetFace("Users own face");
+            ASSERT_EQ(maker.WriteFormatRecord(*maker.GetFormat(5)), 1);
+            if (c.freeBlock) {
+                std::memset(maker.m_cBuffer, 'x', 2000);
+                maker.DeleteRecord(maker.WriteRecord(2000, 6, 99, 0, 0), 1, true);
+            }
+            maker.CloseDB();
+        }
+        pid_t child = Fork([&] {
+            CDatabase db;
+            if (db.OpenDB(file, 0) == 0) return 2;
+            db.MakeFileHeaderArray(nullptr, nullptr);
+            db.SetDefaults();
+            db.GetFormat(7)->SetFace("Saved at the cut");
+            // Longer than any font's block freed before: only the free block made above takes it.
+            db.GetFormat(7)->aTabStops = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+            CDbEngine::s_SaveStepHook = [&](const char* s) {
+                if (std::string(c.step) == s) raise(SIGKILL);
+            };
+            db.WriteFormatRecord(*db.GetFormat(7));
+            return 3;
+        });
+        ASSERT_EQ(ExitCodeOf(child), 1000 + SIGKILL) << "killed at the step";
+
+        CDatabase db;
+        db.m_bNetworkDisabled = true;
+        ASSERT_TRUE(db.OpenDatabaseFile(root));
+        EXPECT_EQ(db.m_nFontsRead, FORMAT_COUNT);
+        EXPECT_TRUE(db.m_aLoadMessages.empty());
+        EXPECT_EQ(db.GetFormat(5)->GetFace(), "Users own face");
+        EXPECT_EQ(db.GetFormat(7)->GetFace(), "Saved at the cut") << "the later save";
+        db.CloseDB();
+        EXPECT_EQ(CheckDbsFile(file), std::vector<std::string>{});
+        std::vector<std::string> report;
+        CDbEngine check;
+        ASSERT_EQ(check.OpenDB(file, 0), 1);
+        EXPECT_EQ(check.TestAndRepairHeaders('F', 0, report), 1) << report.back();
+        check.MakeFileHeaderArray(nullptr, nullptr);
+        int live = 0;
+        for (const stDataHeader& h : check.GetHeaderArray())
+            live += h.nTable == 3 && h.nKey == 7 && (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED);
+        EXPECT_EQ(live, 1) << "the earlier save is freed";
+        check.CloseDB();
+        for (const std::string& f : ui::test::GetHooks().failures) ADD_FAILURE() << f;
+        ui::test::GetHooks().failures.clear();
     }
 }

@@ -386,10 +386,14 @@ TEST_F(RoadBadBlockTest, NewDatabaseReplacesTheFileOnlyWhenNoOtherCopyHasItOpen)
                 << "the file another copy has open was replaced";
             other->Command("close");
         } else {
-            ui::test::GetHooks().messageBoxAnswers = {ui::IDYES};
+            // The old file is renamed aside, not deleted, and the user told where it went.
+            const std::string aside = name_ + ".old.dbs";
+            std::filesystem::remove(aside);
+            ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDOK};
             EXPECT_TRUE(Open());
-            EXPECT_EQ(Boxes(), std::vector<std::string>{question});
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{question, "The old database file was renamed to " + aside + "."}));
             EXPECT_EQ(db_->GetItem(TABLE_PERSON, kept_), nullptr) << "the new database holds the old persons";
+            EXPECT_TRUE(ReadAll(aside) == before) << "the old file is kept as it was";
             db_->CloseDatabase();
         }
         ExpectNoFailures();

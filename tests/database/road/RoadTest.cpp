@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Backup.h"
 #include "common/QuestionBox.h"
 #include "records/RecordBuffer.h"
 #include "database/Database.h"
@@ -182,8 +185,14 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     EXPECT_TRUE(startsWith("Smith, Ann deleted by boss at "));
     EXPECT_TRUE(startsWith("Lesson fee deleted by boss at "));
 
-    // Compaction drops the kept blocks and the data stays.
+    // Compaction drops the kept blocks and the data stays; the file it replaced is kept as a
+    // backup generation.
+    const std::string beforeCompaction = dqtest::ReadBytes(name_ + ".dbs");
     EXPECT_EQ(db_->CompactDatabase(name_), 1);
+    const std::string kept = dqtest::ReadBytes(name_ + GetBackupExtension('B', 0));
+    EXPECT_TRUE(kept.size() == beforeCompaction.size() &&
+                kept.substr(LOC_START_TABLES) == beforeCompaction.substr(LOC_START_TABLES))
+        << "the file compaction replaced is not kept";
     std::vector<uint32_t> deleted;
     db_->GetDeletedLocsFromFile(deleted, 255);
     EXPECT_TRUE(deleted.empty());
@@ -192,6 +201,56 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     ASSERT_TRUE(Open());
     EXPECT_NE(db_->GetItem(TABLE_PERSON, other), nullptr);
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
+}
+
+// A chief (level 10) opening a file whose storage is mostly deleted data kept for merging is
+// advised to clear it, with the figure worked from the file's blocks.
+TEST_F(RoadTest, WastedSpaceAdviceIsShownToTheChief)
+{
+    std::ofstream(name_ + ".rgs", std::ios::binary) << UserEntry("boss", "secret", 1, 10);
+    ASSERT_TRUE(Open());
+    AddPerson("Smith", "Ann");
+    std::memset(db_->m_cBuffer, 'x', 20000);
+    const uint32_t big = db_->WriteRecord(20000, TABLE_PERSON, 0x00FFFF00, 0, 0);
+    ASSERT_NE(big, LOC_NONE);
+    ASSERT_EQ(db_->DeleteRecord(big, 0, true), 1);
+    AddPerson("Jones", "Bob");  // the last block's storage is not counted
+    db_->CloseDatabase();
+
+    // Storage of every block but the last: wasted ('-', '#', never written) and slack of the rest.
+    const std::string bytes = dqtest::ReadBytes(name_ + ".dbs");
+    double total = 0, waste = 0;
+    for (uint32_t at = LOC_START_TABLES;;) {
+        stDataHeader h;
+        h.Unpack(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+        if (h.nNextLoc == LOC_NONE) break;
+        total += h.nBlockLen;
+        const bool wasted = h.cStatus == DB_STATUS_DELETED || h.cStatus == DB_STATUS_MARKDEL || h.cStatus == 0;
+        waste += wasted ? h.nBlockLen : h.nBlockLen - h.nDataLen;
+        at = h.nNextLoc;
+    }
+    const double percent = waste * 100.0 / total;
+    ASSERT_GT(percent, 20.0);
+
+    std::string title, message;
+    db_ = std::make_unique<CDatabase>();
+    db_->m_bNetworkDisabled = true;
+    db_->SetUi(&ui_);
+    ScriptPassword("SECRET");
+    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+        title = d.GetWindowText();
+        message = d.GetDlgItemText(2082);
+        ui::test::Click(d, ui::IDOK);
+    });
+    EXPECT_TRUE(db_->OpenDatabase(name_, 0));
+    EXPECT_EQ(title, "Action item");
+    message.erase(std::remove(message.begin(), message.end(), '\r'), message.end());  // the box shows CR LF
+    EXPECT_EQ(message, Format("Percentage of wasted space due to deleted\ndata maintained for merge operations is "
+                              "%.2f percent.\nIf you are not planning to merge data from another\ndatabase you "
+                              "should clear the deleted data buffers.\n(Go to menu Miscellaneous/Deleted "
+                              "data/Clear deleted data)",
+                              percent));
+    for (auto& f : ui::test::GetHooks().failures) ADD_FAILURE() << f;
 }
 
 // A refunded payment and its refund are one question in the person cascade: both go, or both
