@@ -191,6 +191,7 @@ TEST_F(WindowListTest, TheControlThatHadTheKeyboardHasItAfterAWaitBoxInsideADial
             CDialogWaitBox* box = ShowWaitBox("Save Person record", true, 0, c.lateMs);
             if (c.opens) host::Clock::AdvanceTicks(c.lateMs);
             box->SetStepText("Writing");
+            EXPECT_EQ(box->PumpMessages(), 0);
             EXPECT_EQ(box->IsCreated(), c.opens);
             CloseWaitBox(box);
             ui::Application::PumpMessages();
@@ -205,6 +206,30 @@ TEST_F(WindowListTest, TheControlThatHadTheKeyboardHasItAfterAWaitBoxInsideADial
     host::Clock::ClearFixedTicks();
     EXPECT_TRUE(hooks->messageBoxTexts.empty());
     ui::SetModalDialogHook(nullptr);
+}
+
+// A window of its own beside the frame (a grid, a report) that opened a wait box keeps the
+// keyboard when the box closes: the frame below it is enabled again, not brought over it.
+TEST_F(WindowListTest, AWindowBesideTheFrameKeepsTheKeyboardAfterItsWaitBox)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    frame.GetWidget()->show();
+    ui::Window grid;
+    ASSERT_TRUE(grid.Create(nullptr, {60, 0, 110, 50}));
+    grid.GetWidget()->show();
+    QApplication::setActiveWindow(grid.GetWidget());
+    grid.SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid.GetWidget());
+    CDialogWaitBox* box = ShowWaitBox("Save Schedule record", false, 0);
+    EXPECT_EQ(box->PumpMessages(), 0);
+    CloseWaitBox(box);
+    ui::Application::PumpMessages();
+    ui::Application::PumpMessages();
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), grid.GetWidget());
+    EXPECT_EQ(QApplication::focusWidget(), grid.GetWidget());
 }
 
 }  // namespace
