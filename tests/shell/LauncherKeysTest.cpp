@@ -105,9 +105,10 @@ TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterTheLogOnAtStart)
     ExpectKeysAtTheLauncher();
 }
 
-// The student import asks, browses and works under a wait box that disables the frame: when it
-// is done the launcher has the keys again, not the bar it was chosen from.
-TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterTheImport)
+// Work under a wait box that disables the frame: the student import, chosen from the bar (it
+// asks, browses and tells), and the refresh of the whole database by Ctrl+R at the launcher.
+// When it is done the launcher has the keys again, not the bar.
+TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterWorkUnderAWaitBox)
 {
     StartProgram();
     const std::string file = folder_ + "/students.txt";
@@ -115,13 +116,32 @@ TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterTheImport)
         << "Ann\tLeclair\t3/1/2026\t555-0101\t\t1 Main St\tTown\tST\t12345\t\t\tA\r\n";
     ui::test::Hooks& h = ui::test::GetHooks();
     h.scriptFileDialogs = true;
-    h.fileDialogAnswers.push_back(file);
-    h.messageBoxAnswers = {ui::IDOK, ui::IDOK};
-    FocusTheBar();
-    ASSERT_TRUE(ui::test::ChooseMenuItem(Frame(), 32935));
-    EXPECT_TRUE(h.messageBoxAnswers.empty()) << "the file's contents said and the result told";
-    EXPECT_TRUE(Frame().IsWindowEnabled());
-    ExpectKeysAtTheLauncher();
+    struct WorkCase {
+        const char* name;
+        std::function<void()> run;
+    };
+    const WorkCase cases[] = {
+        {"Export/import, Student and contract import",
+         [&] {
+             h.fileDialogAnswers.push_back(file);
+             h.messageBoxAnswers = {ui::IDOK, ui::IDOK};
+             FocusTheBar();
+             ASSERT_TRUE(ui::test::ChooseMenuItem(Frame(), 32935));
+             EXPECT_TRUE(h.messageBoxAnswers.empty()) << "the file's contents said and the result told";
+         }},
+        {"Ctrl+R at the launcher",
+         [&] {
+             Launcher().SetFocus();
+             ui::test::PressCtrlKey(Frame(), 'R');
+         }},
+    };
+    for (const WorkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_TRUE(Frame().IsWindowEnabled());
+        ExpectKeysAtTheLauncher();
+    }
+    EXPECT_TRUE(h.failures.empty()) << h.failures.front();
 }
 
 }  // namespace
