@@ -635,6 +635,7 @@ bool Window::HandsKeyboardBack() const
     return w && w->isWindow() && before && !qobject_cast<const QMenuBar*>(before) && before->window() != w &&
            before->isVisible();
 }
+
 QWidget* Window::GetWidget() const { return impl_->widget.data(); }
 
 void Window::SetWindowText(const std::string& text)
