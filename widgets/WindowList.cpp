@@ -52,14 +52,17 @@ void RemoveFromWndList(ui::Window* window)
     if (it != list.end()) list.erase(it);
 }
 
-void EnableWndList(bool enable)
+namespace {
+
+// Enables or disables every listed window; enabling may bring the last one to the front.
+void SetWndListEnabled(bool enable, bool raiseLast)
 {
     // A copy: enabling a window may run handlers that change the list.
     const std::vector<ui::Window*> list = WndList();
     for (size_t i = 0; i < list.size(); ++i) {
         ui::Window* window = list[i];
         window->EnableWindow(enable);
-        if (enable && i + 1 == list.size()) window->BringWindowToTop();
+        if (enable && raiseLast && i + 1 == list.size()) window->BringWindowToTop();
         if (DiagnosticLevel > 0) {
             DiagnosticText = Format("EnableWndList(%u) = %s\n", AddressOf(window),
                                     FormatBool(enable ? 1 : 0).c_str());
@@ -67,6 +70,10 @@ void EnableWndList(bool enable)
         }
     }
 }
+
+}  // namespace
+
+void EnableWndList(bool enable) { SetWndListEnabled(enable, true); }
 
 void EnterModalDialogsOnWndList()
 {
@@ -87,6 +94,17 @@ CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32
 void CloseWaitBox(CDialogWaitBox* box)
 {
     const bool disabled = box == nullptr || box->IsCreated();
+    if (!disabled) {
+        delete box;
+        return;
+    }
+    // A box that gives the keyboard back to a control (of a dialog, of a window beside the
+    // frame) goes once that control can take it again, and no other window is put over it.
+    if (box != nullptr && box->HandsKeyboardBack()) {
+        SetWndListEnabled(true, false);
+        delete box;
+        return;
+    }
     delete box;  // destroys its window
-    if (disabled) EnableWndList(true);
+    EnableWndList(true);
 }

@@ -627,6 +627,15 @@ void Window::DestroyWindow()
 void Window::SetAutoDelete(bool autoDelete) { impl_->autoDelete = autoDelete; }
 
 bool Window::IsCreated() const { return !impl_->widget.isNull(); }
+
+bool Window::HandsKeyboardBack() const
+{
+    const QWidget* w = impl_->widget.data();
+    const QWidget* before = impl_->focusBefore.data();
+    return w && w->isWindow() && before && !qobject_cast<const QMenuBar*>(before) && before->window() != w &&
+           before->isVisible();
+}
+
 QWidget* Window::GetWidget() const { return impl_->widget.data(); }
 
 void Window::SetWindowText(const std::string& text)

@@ -51,6 +51,9 @@ public:
     // Destroys the screen window (OnDestroy runs first); the object stays usable for Create.
     void DestroyWindow();
     bool IsCreated() const;
+    // A top-level window: whether its destruction hands the keyboard back to the control of
+    // another window that had it when this one was made (that control is still shown).
+    bool HandsKeyboardBack() const;
     // The object deletes itself once its screen window is destroyed, after the handler that
     // destroyed it has returned (a frame made with new, as the framework's frames do). Whoever
     // sets it must not delete the object.

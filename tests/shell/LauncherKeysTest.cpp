@@ -1,6 +1,7 @@
-// The launcher takes the keyboard back whenever a dialog it opened closes: after a menu dialog
-// chosen with Alt and the letters (the menu bar held the keys), after the log-on of File, Switch
-// users, the function keys and Tab reach it again without a click.
+// The launcher takes the keyboard back whenever a dialog, box or modal screen it opened closes:
+// after a menu dialog chosen with Alt and the letters (the menu bar held the keys), after the
+// kiosk, after a log-on (at start and by File, Switch users) and after the import with its wait
+// box, the function keys reach it again without a click.
 
 #include "StudioWalkTest.h"
 
@@ -10,56 +11,137 @@
 #include "shell/DorvalquintexApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MainView.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QWidget>
 
+#include <fstream>
+
 namespace {
 
-class LauncherKeysTest : public StudioWalkTest {};
+constexpr int kKioskEntry = 1396;
+constexpr int kSwitchUserPassword = 1467;
+
+class LauncherKeysTest : public StudioWalkTest {
+protected:
+    QMenuBar* Bar() { return Frame().GetWidget()->findChild<QMenuBar*>(); }
+
+    // As the clerk leaves the launcher for the menu: Alt and the letter, the bar holds the keys.
+    void FocusTheBar()
+    {
+        QWidget* top = Frame().GetWidget();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        Launcher().SetFocus();
+        Bar()->setFocus(Qt::MenuBarFocusReason);
+    }
+
+    // The launcher has the keyboard, and F3 opens the student list from it.
+    void ExpectKeysAtTheLauncher()
+    {
+        ui::Application::PumpMessages();
+        EXPECT_EQ(QApplication::focusWidget(), Launcher().GetWidget());
+        ui::test::PressKey(Frame(), ui::VK_F3);
+        EXPECT_EQ(Frame().GetCurrentView(), 3);
+        Frame().ReturnToMainView();
+        ui::Application::PumpMessages();
+    }
+};
 
 TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterEachMenuDialogCloses)
 {
+    std::ofstream(name_ + ".rgs", std::ios::binary)
+        << dqtest::UserEntry("front", "desk", 1, 10) + dqtest::UserEntry("back", "SHOP", 2, 10);
     StartProgram();
-    CMainFrame& frame = Frame();
-    QWidget* top = frame.GetWidget();
-    QMenuBar* bar = top->findChild<QMenuBar*>();
-    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(Bar(), nullptr);
     struct DialogCase {
         const char* name;
         int command;
         std::function<void(ui::Dialog&)> close;
     };
     const auto cancel = [](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); };
+    const auto ok = [](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); };
     const DialogCase cases[] = {
         {"Setup, Studio data", 32862, cancel},
-        {"Setup, price list", 30037, [](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); }},
-        {"Help, About", 57664, [](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); }},
+        {"Setup, price list", 30037, ok},
+        {"Help, About", 57664, ok},
+        // Only a user's password, typed into the kiosk's one box, ends it.
+        {"Miscellaneous, Check-in by students", 32890,
+         [](ui::Dialog& d) {
+             ui::test::SetText(d, kKioskEntry, "desk");
+             ui::test::Focus(d, kKioskEntry);
+             ui::test::PressKey(d, ui::VK_RETURN);
+         }},
+        // The log-on box of another user: its box takes capitals, and passwords count their case.
+        {"File, Switch users", 32911,
+         [](ui::Dialog& d) {
+             ui::test::SetText(d, kSwitchUserPassword, "SHOP");
+             ui::test::Click(d, ui::IDOK);
+         }},
     };
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        top->activateWindow();
-        QApplication::setActiveWindow(top);
-        Launcher().SetFocus();
-        // Alt and the letter: the bar holds the keyboard while its menu is chosen from.
-        bar->setFocus(Qt::MenuBarFocusReason);
+        FocusTheBar();
         Script([&c](ui::Dialog& d) {
             // The dialog's loop runs what the menu left queued.
             ui::Application::PumpMessages();
             c.close(d);
+            EXPECT_TRUE(d.HasEnded());
         });
-        ASSERT_TRUE(ui::test::ChooseMenuItem(frame, c.command));
-        ui::Application::PumpMessages();
+        ASSERT_TRUE(ui::test::ChooseMenuItem(Frame(), c.command));
         EXPECT_TRUE(ui::test::GetHooks().dialogScripts.empty()) << "the dialog ran";
-        EXPECT_EQ(QApplication::focusWidget(), Launcher().GetWidget());
-        // F3 opens the student list from the keyboard.
-        ui::test::PressKey(frame, ui::VK_F3);
-        EXPECT_EQ(frame.GetCurrentView(), 3);
-        frame.ReturnToMainView();
-        ui::Application::PumpMessages();
+        ExpectKeysAtTheLauncher();
     }
+    EXPECT_EQ(CDatabase::GetCurrentUser(), 2) << "the switch of users took";
     EXPECT_TRUE(ui::test::GetHooks().failures.empty()) << ui::test::GetHooks().failures.front();
+}
+
+// The log-on at start runs before the frame shows: the launcher has the keys once it does.
+TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterTheLogOnAtStart)
+{
+    StartProgram();
+    ExpectKeysAtTheLauncher();
+}
+
+// Work under a wait box that disables the frame: the student import, chosen from the bar (it
+// asks, browses and tells), and the refresh of the whole database by Ctrl+R at the launcher.
+// When it is done the launcher has the keys again, not the bar.
+TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterWorkUnderAWaitBox)
+{
+    StartProgram();
+    const std::string file = folder_ + "/students.txt";
+    std::ofstream(file, std::ios::binary)
+        << "Ann\tLeclair\t3/1/2026\t555-0101\t\t1 Main St\tTown\tST\t12345\t\t\tA\r\n";
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.scriptFileDialogs = true;
+    struct WorkCase {
+        const char* name;
+        std::function<void()> run;
+    };
+    const WorkCase cases[] = {
+        {"Export/import, Student and contract import",
+         [&] {
+             h.fileDialogAnswers.push_back(file);
+             h.messageBoxAnswers = {ui::IDOK, ui::IDOK};
+             FocusTheBar();
+             ASSERT_TRUE(ui::test::ChooseMenuItem(Frame(), 32935));
+             EXPECT_TRUE(h.messageBoxAnswers.empty()) << "the file's contents said and the result told";
+         }},
+        {"Ctrl+R at the launcher",
+         [&] {
+             Launcher().SetFocus();
+             ui::test::PressCtrlKey(Frame(), 'R');
+         }},
+    };
+    for (const WorkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        EXPECT_TRUE(Frame().IsWindowEnabled());
+        ExpectKeysAtTheLauncher();
+    }
+    EXPECT_TRUE(h.failures.empty()) << h.failures.front();
 }
 
 }  // namespace

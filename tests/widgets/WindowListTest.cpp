@@ -3,6 +3,7 @@
 #include "common/QuestionBox.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Clock.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Window.h"
 
@@ -161,6 +162,74 @@ TEST_F(WindowListTest, ModalDialogIsListedAndKeepsItsFocusOverAWaitBox)
     EXPECT_EQ(WndList(), std::vector<ui::Window*>{&frame});
     EXPECT_TRUE(hooks->messageBoxTexts.empty());  // no "Error in window sequence."
     ui::SetModalDialogHook(nullptr);
+}
+
+// The keyboard is back on the dialog's control once the box is gone, without the clerk or the
+// test activating anything: a box opened at once, a late box that opened, a late box that never
+// did.
+TEST_F(WindowListTest, TheControlThatHadTheKeyboardHasItAfterAWaitBoxInsideADialog)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    EnterModalDialogsOnWndList();
+    hooks->driveDialogs = true;
+    struct Case {
+        const char* what;
+        uint32_t lateMs;
+        bool opens;
+    };
+    const Case cases[] = {{"at once", 0, true}, {"late, opened", 250, true}, {"late, never opened", 250, false}};
+    host::Clock::SetFixedTicks(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Dialog dialog(kTwoFields);
+        hooks->dialogScripts.push_back([&](ui::Dialog& d) {
+            d.GetWidget()->activateWindow();
+            QApplication::setActiveWindow(d.GetWidget());
+            ui::test::Focus(d, 1002);
+            CDialogWaitBox* box = ShowWaitBox("Save Person record", true, 0, c.lateMs);
+            if (c.opens) host::Clock::AdvanceTicks(c.lateMs);
+            box->SetStepText("Writing");
+            EXPECT_EQ(box->PumpMessages(), 0);
+            EXPECT_EQ(box->IsCreated(), c.opens);
+            CloseWaitBox(box);
+            ui::Application::PumpMessages();
+            EXPECT_TRUE(d.IsWindowEnabled());
+            QWidget* edit = d.GetDlgItem(1002)->GetWidget();
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(QApplication::activeWindow(), d.GetWidget());
+            d.EndDialog(ui::IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    }
+    host::Clock::ClearFixedTicks();
+    EXPECT_TRUE(hooks->messageBoxTexts.empty());
+    ui::SetModalDialogHook(nullptr);
+}
+
+// A window of its own beside the frame (a grid, a report) that opened a wait box keeps the
+// keyboard when the box closes: the frame below it is enabled again, not brought over it.
+TEST_F(WindowListTest, AWindowBesideTheFrameKeepsTheKeyboardAfterItsWaitBox)
+{
+    ui::Window frame;
+    ASSERT_TRUE(frame.Create(nullptr, {0, 0, 50, 50}));
+    AddToWndList(&frame);
+    frame.GetWidget()->show();
+    ui::Window grid;
+    ASSERT_TRUE(grid.Create(nullptr, {60, 0, 110, 50}));
+    grid.GetWidget()->show();
+    QApplication::setActiveWindow(grid.GetWidget());
+    grid.SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid.GetWidget());
+    CDialogWaitBox* box = ShowWaitBox("Save Schedule record", false, 0);
+    EXPECT_EQ(box->PumpMessages(), 0);
+    CloseWaitBox(box);
+    ui::Application::PumpMessages();
+    ui::Application::PumpMessages();
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), grid.GetWidget());
+    EXPECT_EQ(QApplication::focusWidget(), grid.GetWidget());
 }
 
 }  // namespace
