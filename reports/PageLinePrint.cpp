@@ -128,6 +128,38 @@ int SpecialIndent(ui::DC& dc, const stFormatRecord& format, const std::string& t
     return CenterTextOffset(dc, VisibleText(text), 0) + kCenterShift;
 }
 
+// The text with every column that has a tab stop to its right cut short to end a blank before
+// that stop, so that the tab after it reaches that stop: a column wider than its place on paper
+// neither pushes the columns after it one stop on nor runs into the next. `start` is where the
+// first column begins, from the tab origin; columns past the last stop are kept whole.
+std::string FitColumns(ui::DC& dc, const std::string& text, const std::vector<int>& stops,
+                       int start)
+{
+    if (stops.empty() || text.find('\t') == std::string::npos)
+        return text;
+    const int gap = dc.GetTextExtent(" ").cx;
+    std::string out;
+    int at = start;
+    size_t pos = 0;
+    for (;;) {
+        const size_t tab = text.find('\t', pos);
+        const auto next = std::find_if(stops.begin(), stops.end(), [&](int s) { return s > at; });
+        if (tab == std::string::npos || next == stops.end()) {
+            out += text.substr(pos);
+            return out;
+        }
+        std::string column = text.substr(pos, tab - pos);
+        if (at + dc.GetTextExtent(column).cx + gap > *next) {
+            while (!column.empty() && (at + dc.GetTextExtent(column).cx + gap > *next || column.back() == ' '))
+                column.pop_back();
+        }
+        out += column;
+        out += '\t';
+        at = *next;
+        pos = tab + 1;
+    }
+}
+
 }  // namespace
 
 ui::DCSize PrintSpecial(ui::DC& dc, const stPageLineRecord& line, int x, int landscape, int y)
@@ -180,7 +212,8 @@ ui::DCSize PrintLine(ui::DC& dc, const stPageLineRecord& line, int x, int landsc
     FontScope scope(dc, FormatFont(dc, format));
     const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, landscape);
     const int shift = GetCenterIndent(dc, line);
-    const ui::DCSize size = dc.TabbedTextOut(x + shift, y, line.strText, stops, x);
+    const ui::DCSize size =
+        dc.TabbedTextOut(x + shift, y, FitColumns(dc, line.strText, stops, shift), stops, x);
     if (indent)
         *indent = shift;
     return size;
@@ -488,6 +521,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
             landscape = 1;
     }
     if (dc.StartDoc(documentName.empty() ? std::string(kDocumentName) : documentName) <= 0) {
+        if (dc.StartCancelled())
+            return false;
         GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
                            dc.GetPrinterName().c_str()));
         return false;
