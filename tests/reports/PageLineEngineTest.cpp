@@ -242,25 +242,20 @@ const EngineCase kEngineCases[] = {
          EXPECT_EQ(m.pages[0].Find("b")->x, kLeft + 720);
          EXPECT_EQ(m.pages[0].Find("c")->x, kLeft + 1440);
      }},
-    // A header wider than its column is cut short of the next stop; the columns after it stay
-    // over their own values instead of moving one stop on.
-    {"ColumnWiderThanItsPlaceIsCutAtTheNextStop",
+    // A header wider than its column moves the stops after it right, for the body lines alike:
+    // every text is whole, and the columns after it stay over their own values.
+    {"ColumnWiderThanItsPlaceWidensItForEveryLine",
      {{'H', "Date\tReceived from the student named on the sale\tAmount", &TwoTabStops()},
       {'-', "03/01\tAnn\t5.00", &TwoTabStops()}},
-     {{"Date Received from Amount", "03/01 Ann 5.00"}}, nullptr, 0, {}, 1,
+     {{"Date Received from the student named on the sale Amount", "03/01 Ann 5.00"}}, nullptr, 0, {}, 1,
      [](const ui::PageModel& m) {
-         ASSERT_EQ(m.pages.size(), 1u);
          const ui::RecordedPage& p = m.pages[0];
-         ASSERT_NE(p.Find("Amount"), nullptr);
-         ASSERT_NE(p.Find("5.00"), nullptr);
-         EXPECT_EQ(p.Find("Amount")->x, kLeft + 1440);
-         EXPECT_EQ(p.Find("5.00")->x, kLeft + 1440);
-         for (const ui::RecordedText& t : p.texts) {
-             if (t.x == kLeft + 720 && t.text.rfind("Received", 0) == 0) {
-                 EXPECT_LT(t.x + t.width, kLeft + 1440) << t.text;
-                 EXPECT_LT(t.text.size(), std::string("Received from the student named on the sale").size());
-             }
-         }
+         const ui::RecordedText* received = p.Find("Received from the student named on the sale");
+         ASSERT_NE(received, nullptr);
+         EXPECT_EQ(received->x, kLeft + 720);
+         EXPECT_EQ(p.Find("Ann")->x, kLeft + 720);
+         EXPECT_GT(p.Find("Amount")->x, received->x + received->width) << "a blank between the columns";
+         EXPECT_EQ(p.Find("Amount")->x, p.Find("5.00")->x);
      }},
     {"ThreeCopiesFromPage5",
      Lines("L", 1, 6),
