@@ -97,6 +97,12 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
 {
     if (item == nullptr) return 0;
     if (date == 0.0) date = GetNow();
+    // A price-list item is checked again in the file before the sale is stored (the pointer may
+    // not outlive a refresh while the payment dialog is open).
+    const bool listed = GetItem(TABLE_PRICELIST, item->m_nCode) == item;
+    const bool personListed = GetItem(TABLE_PERSON, person) != nullptr;
+    const uint32_t itemCode = item->m_nCode;
+    const std::string itemName = item->m_sName;
     CPurchaseRecord purchase;
     purchase.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
     purchase.m_nPerson = person;
@@ -140,7 +146,31 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
         payment->m_cKind = 'U';
         purchase.m_Payments.push_back(std::move(payment));
     }
-    if (AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr) != 1) {
+    // As the cart: sold at the price the clerk was shown, whatever another desk set since; an
+    // item another desk deleted meanwhile is not sold, and the clerk is told.
+    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) {
+        ledger.Release();
+        return 0;
+    }
+    // The lock's refresh has already taken a person deleted meanwhile out of memory, where the
+    // save's own test would look for it: the sale tests it against what it started with.
+    const char* refused = nullptr;
+    std::string deletedItem;
+    if (personListed && GetItem(TABLE_PERSON, person) == nullptr) {
+        refused = kPersonDeletedElsewhere;
+    } else if (listed && GetItem(TABLE_PRICELIST, itemCode) == nullptr) {
+        deletedItem = Format("%s was deleted by another user. Nothing was recorded.", itemName.c_str());
+        refused = deletedItem.c_str();
+    }
+    if (refused != nullptr) {
+        ReleaseDatabaseLock();
+        ledger.Release();
+        GetResponse(refused, MB_OK);
+        return 0;
+    }
+    const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
+    ReleaseDatabaseLock();
+    if (stored != 1) {
         // Nothing was stored: the credits stay as they were.
         ledger.Release();
         return 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "platform/ui/ListBox.h"
 
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialog.h"
 
 void SelectCode(ui::ComboBox& combo, uint32_t code, bool keepMissing)
 {
@@ -44,6 +46,27 @@ uint32_t GetTypedCode(const ui::ComboBox* combo, uint32_t kept)
     if (text.find_first_not_of(" \t") == std::string::npos) return GetSelectedCode(combo, kept);
     const int at = combo->FindStringExact(-1, text);
     return at < 0 ? 0xFFFFFFFF : static_cast<uint32_t>(combo->GetItemData(at));
+}
+
+bool TypedTextNamesNoEntry(const ui::ComboBox* combo)
+{
+    if (combo == nullptr) return false;
+    const std::string text = combo->GetWindowText();
+    return text.find_first_not_of(" \t") != std::string::npos && combo->FindStringExact(-1, text) < 0;
+}
+
+bool GetTypedBallroom(ui::Dialog& dialog, int comboId, uint32_t& ballroom)
+{
+    const ui::ComboBox* combo = dialog.Combo(comboId);
+    if (TypedTextNamesNoEntry(combo)) {
+        GetResponse(Format("There is no ballroom \"%s\". Choose a ballroom from the list, or <None>.",
+                           combo->GetWindowText().c_str()),
+                    MB_OK);
+        dialog.GotoDlgCtrl(comboId);
+        return false;
+    }
+    ballroom = GetTypedCode(combo, ballroom);
+    return true;
 }
 
 void FillPersonCategoryList(CDatabase& database, ui::ListBox& list, const std::vector<uint32_t>& selected)

@@ -8,6 +8,7 @@
 class CDatabase;
 namespace ui {
 class ComboBox;
+class Dialog;
 class ListBox;
 }
 
@@ -24,6 +25,11 @@ uint32_t GetSelectedCode(const ui::ComboBox* combo, uint32_t kept);
 // -1 for a text that names no entry; `kept` while the text is empty and nothing is selected (a
 // stored code the list lacks).
 uint32_t GetTypedCode(const ui::ComboBox* combo, uint32_t kept);
+// Whether an editable combo's text is typed and names none of its entries (letter case aside).
+bool TypedTextNamesNoEntry(const ui::ComboBox* combo);
+// The ballroom of an editable combo as GetTypedCode reads it. A typed name of no ballroom is
+// refused: the clerk is told, the combo gets the focus and false is returned.
+bool GetTypedBallroom(ui::Dialog& dialog, int comboId, uint32_t& ballroom);
 
 // A person's program and mail-list categories in a multiple-selection list: every category of
 // type 'P', then of type 'M', item data its code, those in `selected` selected.

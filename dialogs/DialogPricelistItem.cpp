@@ -165,6 +165,8 @@ void CDialogPricelistItem::OnOK()
         GotoDlgCtrl(kPricelistItemIdPrice);
         return;
     }
+    uint32_t ballroom = m_pItem->m_nBallroom;
+    if (m_cKind == 'p' && !GetTypedBallroom(*this, kPricelistItemIdBallroom, ballroom)) return;
     CPriceListItem& item = *m_pItem;
     item.m_sName = m_strName;
     item.m_nNumber = m_nNumber;
@@ -175,7 +177,7 @@ void CDialogPricelistItem::OnOK()
     item.m_nBasicType = basicType;
     if (m_cKind == 'p') {
         item.m_nTeacher = GetSelectedCode(Combo(kPricelistItemIdTeacher), item.m_nTeacher);
-        item.m_nBallroom = GetSelectedCode(Combo(kPricelistItemIdBallroom), item.m_nBallroom);
+        item.m_nBallroom = ballroom;
     }
     EndDialog(ui::IDOK);
 }

@@ -237,6 +237,8 @@ void CDialogPricelistStudioItem::OnOK()
         GetResponse("Basic type not selected", MB_OK);
         return;
     }
+    uint32_t ballroom = m_pItem->m_nBallroom;
+    if (!GetTypedBallroom(*this, kPricelistStudioItemIdBallroom, ballroom)) return;
     CPriceListItem& item = *m_pItem;
     item.m_sName = m_strName;
     item.m_nNumber = m_nNumber;
@@ -245,7 +247,7 @@ void CDialogPricelistStudioItem::OnOK()
     item.m_dPrice = m_dPrice;
     item.m_nTeacher = GetSelectedCode(Combo(kPricelistStudioItemIdTeacher), item.m_nTeacher);
     item.m_nBasicType = basicType;
-    item.m_nBallroom = GetSelectedCode(Combo(kPricelistStudioItemIdBallroom), item.m_nBallroom);
+    item.m_nBallroom = ballroom;
     EndDialog(ui::IDOK);
 }
 

@@ -67,14 +67,29 @@ stFormatRecord PageNumberFormat(const stPageLayout& layout)
     return f;
 }
 
+namespace {
+
+// While a copy prints: how far each tab stop (by its index) is moved right so that the widest
+// text of the column before it ends a blank short of it, the same for every format so that
+// headings stay over their columns. Empty outside PrintCopy.
+std::vector<int>& ColumnShifts()
+{
+    static std::vector<int> shifts;
+    return shifts;
+}
+
+}  // namespace
+
 std::vector<int> BuildTabStops(const std::vector<double>& tabStops, ui::DC& dc,
                                int /*landscape*/)
 {
     const int xpi = dc.GetDeviceCaps(ui::LOGPIXELSX);
+    const std::vector<int>& shifts = ColumnShifts();
     std::vector<int> positions;
     positions.reserve(tabStops.size());
     for (double stop : tabStops)
-        positions.push_back(static_cast<int>(xpi * stop));
+        positions.push_back(static_cast<int>(xpi * stop) +
+                            (positions.size() < shifts.size() ? shifts[positions.size()] : 0));
     return positions;
 }
 
@@ -126,6 +141,38 @@ int SpecialIndent(ui::DC& dc, const stFormatRecord& format, const std::string& t
         return 0;
     FontScope scope(dc, FormatFont(dc, format));
     return CenterTextOffset(dc, VisibleText(text), 0) + kCenterShift;
+}
+
+// The text with every column that has a tab stop to its right cut short to end a blank before
+// that stop, so that the tab after it reaches that stop: a column wider than its place on paper
+// neither pushes the columns after it one stop on nor runs into the next. `start` is where the
+// first column begins, from the tab origin; columns past the last stop are kept whole.
+std::string FitColumns(ui::DC& dc, const std::string& text, const std::vector<int>& stops,
+                       int start)
+{
+    if (stops.empty() || text.find('\t') == std::string::npos)
+        return text;
+    const int gap = dc.GetTextExtent(" ").cx;
+    std::string out;
+    int at = start;
+    size_t pos = 0;
+    for (;;) {
+        const size_t tab = text.find('\t', pos);
+        const auto next = std::find_if(stops.begin(), stops.end(), [&](int s) { return s > at; });
+        if (tab == std::string::npos || next == stops.end()) {
+            out += text.substr(pos);
+            return out;
+        }
+        std::string column = text.substr(pos, tab - pos);
+        if (at + dc.GetTextExtent(column).cx + gap > *next) {
+            while (!column.empty() && (at + dc.GetTextExtent(column).cx + gap > *next || column.back() == ' '))
+                column.pop_back();
+        }
+        out += column;
+        out += '\t';
+        at = *next;
+        pos = tab + 1;
+    }
 }
 
 }  // namespace
@@ -180,7 +227,8 @@ ui::DCSize PrintLine(ui::DC& dc, const stPageLineRecord& line, int x, int landsc
     FontScope scope(dc, FormatFont(dc, format));
     const std::vector<int> stops = BuildTabStops(format.aTabStops, dc, landscape);
     const int shift = GetCenterIndent(dc, line);
-    const ui::DCSize size = dc.TabbedTextOut(x + shift, y, line.strText, stops, x);
+    const ui::DCSize size =
+        dc.TabbedTextOut(x + shift, y, FitColumns(dc, line.strText, stops, shift), stops, x);
     if (indent)
         *indent = shift;
     return size;
@@ -374,6 +422,57 @@ int WidestSpoolLine(ui::DC& dc, int left)
     return widest;
 }
 
+// Sets the column shifts for the spool file's lines: per format, the widest text of each column
+// that has a stop after it; then stop by stop, the least shift that keeps every such column a
+// blank short of its stop. Reset when the scope ends.
+class ColumnShiftScope {
+public:
+    explicit ColumnShiftScope(ui::DC& dc)
+    {
+        ColumnShifts().clear();
+        std::vector<std::pair<const stFormatRecord*, std::vector<int>>> widest;  // per format
+        ReadSpool([&](const stFmtString& record) {
+            const std::string& text = record.strText;
+            if (IsSpoolMarker(text) || text.find('\t') == std::string::npos || text.find('~') != std::string::npos)
+                return true;
+            const stFormatRecord& format = FormatOrDefault(record.pFormat);
+            if (format.aTabStops.empty() || format.cCentred == 1) return true;
+            auto at = std::find_if(widest.begin(), widest.end(), [&](const auto& w) { return w.first == &format; });
+            if (at == widest.end()) at = widest.insert(widest.end(), {&format, std::vector<int>(format.aTabStops.size(), 0)});
+            FontScope font(dc, FormatFont(dc, format));
+            size_t pos = 0;
+            for (size_t column = 0; column < format.aTabStops.size(); ++column) {
+                const size_t tab = text.find('\t', pos);
+                if (tab == std::string::npos) break;
+                at->second[column] = std::max(at->second[column], dc.GetTextExtent(text.substr(pos, tab - pos)).cx);
+                pos = tab + 1;
+            }
+            return true;
+        });
+        std::vector<int> shifts;
+        int shift = 0;
+        for (size_t column = 0;; ++column) {
+            bool any = false;
+            for (const auto& [format, widths] : widest) {
+                if (column >= widths.size()) continue;
+                any = true;
+                FontScope font(dc, FormatFont(dc, *format));
+                const int gap = dc.GetTextExtent(" ").cx;
+                const int xpi = dc.GetDeviceCaps(ui::LOGPIXELSX);
+                const int stop = static_cast<int>(xpi * format->aTabStops[column]);
+                const int start = column == 0 ? 0 : static_cast<int>(xpi * format->aTabStops[column - 1]) + shifts.back();
+                shift = std::max(shift, start + widths[column] + gap - stop);
+            }
+            if (!any) break;
+            shifts.push_back(shift);
+        }
+        ColumnShifts() = std::move(shifts);
+    }
+    ~ColumnShiftScope() { ColumnShifts().clear(); }
+    ColumnShiftScope(const ColumnShiftScope&) = delete;
+    ColumnShiftScope& operator=(const ColumnShiftScope&) = delete;
+};
+
 // Whether the spool file holds anything to print besides header lines. A missing or damaged
 // file counts as holding something: printing it reports why it cannot.
 bool SpoolHasBody()
@@ -479,6 +578,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
                            name.c_str()));
         return false;
     }
+    // Columns wider than their place move the stops after them right, for every line alike.
+    const ColumnShiftScope columns(dc);
     // Landscape before the document starts; a printer that refuses prints in portrait. A report
     // whose lines run past the portrait page's edge is printed across the turned page.
     int landscape = layout.nLandscape == 1 && dc.SetLandscape(true) ? 1 : 0;
@@ -488,6 +589,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
             landscape = 1;
     }
     if (dc.StartDoc(documentName.empty() ? std::string(kDocumentName) : documentName) <= 0) {
+        if (dc.StartCancelled())
+            return false;
         GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
                            dc.GetPrinterName().c_str()));
         return false;

@@ -39,7 +39,8 @@ void PrintPageLineFile(stPrinterDef& printer, const stPageLayout& layout, int as
 // Prints the spool file `copies` times into one document, each copy from the first page number;
 // firstPage -1: the layout's first page number applies, 0: no page numbers. False when nothing
 // could be printed (no printer, no spool file, the document would not start, a damaged spool
-// file); the user has been told why.
+// file; the user has been told why), or when the user cancelled the PDF file dialog (nothing
+// said).
 bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firstPage,
                int copies = 1, const std::string& documentName = {});
 

@@ -37,16 +37,11 @@ void CReports::TaxReport()
     };
     plan.sHeading = "Category\tAmount";  // replaced by the selection
     plan.fnCollect = [&] {
-        // Only the period's received payments are gathered and sorted.
+        // Only the period's money that moved (received, paid out, refunded) is gathered and sorted.
         std::vector<stDataToken> entries;
         m_pDB->CollectPaymentDates(entries, 0, [&setup](const stDataToken& entry) {
             if (entry.date < setup.dStart || entry.date >= setup.dEnd) return false;
-            if (entry.type == 'P') {
-                const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
-                return payment.m_cReceived == 'R' && payment.m_cType != 'c';
-            }
-            const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
-            return entry.type == 'p' && purchase.m_Payments[static_cast<size_t>(entry.index1)]->m_cKind == 'R';
+            return (entry.type == 'P' || entry.type == 'p') && CDatabase::GetCashMovement(entry) != 0.0;
         });
         const CPersonLookup persons(*m_pDB->GetItemList(TABLE_PERSON));
         items.reserve(entries.size());
@@ -55,7 +50,6 @@ void CReports::TaxReport()
             stTaxItem item;
             if (entry.type == 'P') {
                 const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
-                if (payment.m_cReceived != 'R' || payment.m_cType == 'c') continue;
                 if (payment.m_nField14 != NO_CODE)
                     item.sCategory = Capitalize(m_pDB->GetCategoryName(payment.m_nField14));
                 else if (payment.m_nField12 != NO_CODE && payment.m_cType == 'P' &&
@@ -71,9 +65,12 @@ void CReports::TaxReport()
             } else if (entry.type == 'p') {
                 const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
                 const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
-                if (payment.m_cKind != 'R') continue;
-                item.sCategory = "Payment to studio";
-                item.sText = Format("%s, %s", payment.m_sDescription.c_str(), persons.GetName(purchase.m_nPerson).c_str());
+                // A purchase's refund is paid out by the studio, as a refund record is.
+                const bool refund = payment.m_cKind == 'F';
+                item.sCategory = refund ? "Payment by studio" : "Payment to studio";
+                const std::string description = refund ? Format("Refund: %s", payment.m_sDescription.c_str())
+                                                       : payment.m_sDescription;
+                item.sText = Format("%s, %s", description.c_str(), persons.GetName(purchase.m_nPerson).c_str());
                 item.dDate = payment.m_dDate;
                 item.dAmount = payment.m_dAmount;
             } else {

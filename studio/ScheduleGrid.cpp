@@ -98,28 +98,30 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
             continue;
         }
         if (!withPayments) continue;
-        char status = 0;
+        // Due: what is scheduled to be paid to the studio. Received: the money that moved with
+        // the students, a refund taken off; what the studio pays out otherwise is not shown.
+        bool isDue = false;
         double amount = 0.0;
         if (entry.type == 'p') {
             const CSchedulePayment* payment = ScheduledPaymentOf(entry);
             if (payment == nullptr) continue;
-            status = payment->m_cKind;
-            amount = payment->m_dAmount;
+            isDue = payment->m_cKind == 'S';
+            amount = isDue ? payment->m_dAmount : GetCashMovement(entry);
         } else if (entry.type == 'P') {
             const auto* payment = static_cast<const CPaymentRecord*>(entry.record);
-            if (payment == nullptr || payment->m_cType != 'R') continue;
-            status = payment->m_cReceived;
-            amount = payment->m_dAmount;
+            if (payment == nullptr || (payment->m_cType != 'R' && payment->m_cType != 'q')) continue;
+            isDue = payment->m_cType == 'R' && payment->m_cReceived == 'S';
+            amount = isDue ? payment->m_dAmount : GetCashMovement(entry);
         }
-        if (status != 'R' && status != 'S') continue;
+        if (!isDue && amount == 0.0) continue;
         MakeEntryTexts(*this, &persons, &entry, kindText, shortText, nullptr, 1);
         const std::string line = "|" + MakeCellLine(shortText);
-        if (status == 'R') {
-            received[d] = AddMoney(received[d], amount);
-            receivedTexts[d] += line;
-        } else {
+        if (isDue) {
             due[d] = AddMoney(due[d], amount);
             dueTexts[d] += line;
+        } else {
+            received[d] = AddMoney(received[d], amount);
+            receivedTexts[d] += line;
         }
     }
     for (int i = 0; i < timeRows; ++i)

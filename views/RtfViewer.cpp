@@ -232,6 +232,8 @@ bool CRtfViewerFrame::Print(bool ask)
     dc.SetLandscape(setup.landscape);
     const std::string name = m_strFile.empty() ? std::string(kDocumentName) : FileTitle(m_strFile);
     if (dc.StartDoc(name) <= 0) {
+        if (dc.StartCancelled())
+            return false;
         ui::MessageBox("An error occured while trying to print.", ui::MB_OK, kTitle);
         return false;
     }

@@ -66,6 +66,7 @@ struct PrinterDC::Impl {
     std::string pdfPath;  // host path of the PDF being written
     bool inDoc = false;
     bool inPage = false;
+    bool startCancelled = false;
     int pages = 0;
 };
 
@@ -144,6 +145,7 @@ void PrinterDC::SetPrintFileFolder(std::function<std::string()> folder) { PrintF
 
 int PrinterDC::StartDoc(const std::string& documentName)
 {
+    impl_->startCancelled = false;
     if (!open_ || impl_->inDoc)
         return -1;
     impl_->pages = 0;
@@ -160,8 +162,10 @@ int PrinterDC::StartDoc(const std::string& documentName)
         dialog.SetTitle("Print to PDF file");
         std::string folder = PrintFileFolder() ? PrintFileFolder()() : std::string();
         dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
-        if (dialog.DoModal() != 1)
+        if (dialog.DoModal() != 1) {
+            impl_->startCancelled = true;
             return -1;
+        }
         std::string host;
         if (!host::ToHostPath(dialog.GetPathName(), host))
             return -1;
@@ -174,6 +178,8 @@ int PrinterDC::StartDoc(const std::string& documentName)
     impl_->inDoc = true;
     return 1;
 }
+
+bool PrinterDC::StartCancelled() const { return impl_->startCancelled; }
 
 int PrinterDC::StartPage()
 {

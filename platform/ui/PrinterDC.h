@@ -56,6 +56,9 @@ public:
     // Win32 results: above 0 on success, 0 or below on failure (no printer, PDF file cancelled,
     // pages out of order).
     int StartDoc(const std::string& documentName);
+    // Whether the last StartDoc failed because the user cancelled the PDF file dialog: nothing
+    // went wrong, so nothing is to be reported.
+    bool StartCancelled() const;
     int StartPage();
     int EndPage();
     int EndDoc();

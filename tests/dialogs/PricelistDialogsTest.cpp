@@ -285,6 +285,51 @@ TEST_F(PricelistDialogsTest, TypedBasicTypeOfAMerchandiseItem)
     }
 }
 
+// The ballroom typed into a class's or a private item's dialog: a name of a ballroom (any letter
+// case) counts as chosen, "<None>" clears it, and a name of no ballroom is refused, keeping the
+// stored one.
+TEST_F(PricelistDialogsTest, TypedBallroomOfAClassOrPrivateItem)
+{
+    struct Row {
+        const char* typed;
+        uint32_t stored;  // what the item holds afterwards
+        bool refused;
+    };
+    const Row rows[] = {{"Studio A", codes_.roomA, false},
+                        {"studio b", codes_.roomB, false},
+                        {"<None>", NO_CODE, false},
+                        {"Studio C", NO_CODE, true}};
+    for (const uint32_t code : {codes_.salsa, codes_.practice}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(Format("item %u, typed %s", code, row.typed));
+            ASSERT_EQ(db_->ChangeItem(TABLE_PRICELIST, code, [&](void* p) {
+                auto* item = static_cast<CPriceListItem*>(p);
+                item->m_nBallroom = codes_.roomB;
+                if (item->m_nBasicType == NO_CODE) item->m_nBasicType = codes_.privateType;
+                return true;
+            }), 1);
+            BoxTexts().clear();
+            if (row.refused) dqtest::QueueAnswers({IDOK});
+            const std::string typed = row.typed;
+            Script([typed](ui::Dialog& d) {
+                d.Combo(1070)->SetWindowText(typed);
+                Click(d, 1000);
+                if (!d.HasEnded()) Click(d, ui::IDCANCEL);
+            });
+            db_->EditTableItem(TABLE_PRICELIST, code, nullptr);
+            const CPriceListItem* stored = Get<CPriceListItem>(TABLE_PRICELIST, code);
+            if (row.refused) {
+                EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                                          "There is no ballroom \"Studio C\". Choose a ballroom from the list, or <None>."});
+                EXPECT_EQ(stored->m_nBallroom, codes_.roomB);
+            } else {
+                EXPECT_TRUE(BoxTexts().empty());
+                EXPECT_EQ(stored->m_nBallroom, row.stored);
+            }
+        }
+    }
+}
+
 TEST_F(PricelistDialogsTest, StoredCodesTheListsLackAreKept)
 {
     // The group class type carries no sub-kind letter, so the studio item's list lacks it.

@@ -186,6 +186,68 @@ TEST_F(SaleCopiesTest, CartSellsAtThePriceItShowedWhenAnotherDeskChangesIt)
     EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{"3"});
 }
 
+// A pay-as-you-go sale follows the cart's rule: the other desk raises the price of the shoes
+// while the payment dialog shows 40.00 (this desk reads it before OK, or only at the sale), and
+// the sale is stored at the 40.00 shown, purchase and payment alike; shoes or a student the other
+// desk deleted meanwhile are not sold to, and the clerk is told.
+TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDeleted)
+{
+    const uint32_t shoes = Goods("Shoes");
+    const uint32_t belt = Goods("Belt");
+    const struct {
+        const char* name;
+        std::string change;  // the other desk's work while the payment dialog is open
+        bool readBeforeOk;
+        int result;
+        double total;  // the stored sale's total and what it received; 0: nothing stored
+        std::string told = "";
+    } cases[] = {
+        {"price raised, read before OK", "setprice " + std::to_string(shoes) + " 45", true, 1, 40.0},
+        {"price raised, read by the sale", "setprice " + std::to_string(shoes) + " 46", false, 1, 40.0},
+        {"student deleted, read before OK", "delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(student_),
+         true, 2, 0.0, CDatabase::kPersonDeletedElsewhere},
+        {"item deleted", "delete " + std::to_string(TABLE_PRICELIST) + " " + std::to_string(shoes), false, 2, 0.0,
+         "Shoes was deleted by another user. Nothing was recorded."},
+    };
+    int purchases = 1;
+    int day = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixClock(2026, 2, ++day, 12, 0);  // a day each, so that no sale is a repeat of the last
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(1136), "40");
+            if (c.result != 1) {
+                ASSERT_EQ(Run("answer 6 6"), Words{});  // the delete's questions
+            }
+            ASSERT_EQ(Land(c.change), Words{"1"});
+            // A change under the database lock reads it (here one that stores nothing).
+            if (c.readBeforeOk) db_->ChangeItem(TABLE_PRICELIST, belt, [](void*) { return false; });
+            ui::test::Click(d, kOk);
+        });
+        Hooks().messageBoxTexts.clear();
+        if (c.result != 1) dqtest::QueueAnswers({ui::IDOK});
+        EXPECT_EQ(db_->SellItemNow(shoes, student_, 0.0), c.result);
+        if (c.result == 1) {
+            ++purchases;
+            EXPECT_TRUE(Hooks().messageBoxTexts.empty());
+            const CPurchaseRecord* sale = Purchase(db_->m_nLastSavedCode);
+            ASSERT_NE(sale, nullptr);
+            ASSERT_EQ(sale->m_Items.size(), 1u);
+            EXPECT_DOUBLE_EQ(sale->m_Items[0]->m_dAmount, c.total);
+            EXPECT_DOUBLE_EQ(sale->GetTotal(0), c.total);
+            EXPECT_DOUBLE_EQ(sale->GetReceived(), c.total);
+            EXPECT_DOUBLE_EQ(sale->GetBalance(), 0.0);
+        } else {
+            EXPECT_EQ(Hooks().messageBoxTexts, Words{c.told});
+        }
+        EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{std::to_string(purchases)});
+        if (c.result == 1) {
+            ASSERT_EQ(Land("setprice " + std::to_string(shoes) + " 40"), Words{"1"});
+            db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
+        }
+    }
+}
+
 // Both desks refund one payment of 30.00: this desk's refund dialog offers the 30.00 left, the
 // other desk refunds 25.00 meanwhile, and the save under the lock finds 5.00 left and stores
 // nothing.

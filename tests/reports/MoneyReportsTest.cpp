@@ -205,6 +205,7 @@ TEST_F(MoneyReports, GoldenLines)
             "18 - ",
             "18 - 03/05/2026\t   60.00\tShoes",
         }},
+        // A purchase's refund is paid out by the studio, as a refund record is.
         {"tax report, detailed: two tax categories of one name in any case are one group",
          [&] {
              SetTax(1);
@@ -219,6 +220,11 @@ TEST_F(MoneyReports, GoldenLines)
             "7 - ",
             "16 - 03/03/2026\t80.00\tPolish, Floor Wax Co",
             "16 - Total\t80.00",
+            "7 - ",
+            "17 - Payment by studio",
+            "7 - ",
+            "16 - 03/05/2026\t10.00\tRefund: Too much, Eve Twin",
+            "16 - Total\t10.00",
             "7 - ",
             "17 - Payment to studio",
             "7 - ",
@@ -244,6 +250,7 @@ TEST_F(MoneyReports, GoldenLines)
             "7 - ",
             "17 - Category\tAmount",
             "16 - Advertising\t80.00",
+            "16 - Payment by studio\t10.00",
             "16 - Payment to studio\t133.00",
             "16 - Sales tax\t42.50",
         }},

@@ -43,6 +43,11 @@ const stFormatRecord& Centred()
     }();
     return f;
 }
+const stFormatRecord& TwoTabStops()
+{
+    static const stFormatRecord f = MakeFormat("Times New Roman", 100, 1.0f, {1.0, 2.0});
+    return f;
+}
 const stFormatRecord& OneTabStop()
 {
     static const stFormatRecord f = MakeFormat("Times New Roman", 100, 1.0f, {1.0});
@@ -237,6 +242,21 @@ const EngineCase kEngineCases[] = {
          EXPECT_EQ(m.pages[0].Find("b")->x, kLeft + 720);
          EXPECT_EQ(m.pages[0].Find("c")->x, kLeft + 1440);
      }},
+    // A header wider than its column moves the stops after it right, for the body lines alike:
+    // every text is whole, and the columns after it stay over their own values.
+    {"ColumnWiderThanItsPlaceWidensItForEveryLine",
+     {{'H', "Date\tReceived from the student named on the sale\tAmount", &TwoTabStops()},
+      {'-', "03/01\tAnn\t5.00", &TwoTabStops()}},
+     {{"Date Received from the student named on the sale Amount", "03/01 Ann 5.00"}}, nullptr, 0, {}, 1,
+     [](const ui::PageModel& m) {
+         const ui::RecordedPage& p = m.pages[0];
+         const ui::RecordedText* received = p.Find("Received from the student named on the sale");
+         ASSERT_NE(received, nullptr);
+         EXPECT_EQ(received->x, kLeft + 720);
+         EXPECT_EQ(p.Find("Ann")->x, kLeft + 720);
+         EXPECT_GT(p.Find("Amount")->x, received->x + received->width) << "a blank between the columns";
+         EXPECT_EQ(p.Find("Amount")->x, p.Find("5.00")->x);
+     }},
     {"ThreeCopiesFromPage5",
      Lines("L", 1, 6),
      {Join<std::string>({Texts("L", 1, 5), {"Page 5"}}), {"L6", "Page 6"},
@@ -408,19 +428,23 @@ TEST_F(EngineRun, NoPrinterIsReported)
               "the print setup.");
 }
 
-TEST_F(EngineRun, DocumentThatDoesNotStartIsReported)
+// Cancelling the PDF file dialog is the user's choice, not a failure: nothing is printed and
+// nothing is said, for one copy or several.
+TEST_F(EngineRun, CancelledPdfFileDialogPrintsNothingAndSaysNothing)
 {
     ui::test::SetPrintRecorder(nullptr);
     WriteSpool(Lines("L", 1, 1));
-    stPrinterDef printer = OnePrinter();
-    printer.sDevice = ui::PrinterDC::kPdfPrinter;
-    Hooks().scriptFileDialogs = true;
-    Hooks().fileDialogAnswers = {""};  // the save dialog cancelled
-    Hooks().messageBoxAnswers = {ui::IDOK};
-    PrintPageLineFile(printer, SmallPage(), 0);
-    ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
-    EXPECT_EQ(Hooks().messageBoxTexts[0],
-              "Printing on \"PDF file\" could not be started. Nothing was printed.");
+    for (int copies : {1, 3}) {
+        SCOPED_TRACE(copies);
+        stPrinterDef printer = OnePrinter();
+        printer.nCopies = copies;
+        printer.sDevice = ui::PrinterDC::kPdfPrinter;
+        Hooks().scriptFileDialogs = true;
+        Hooks().fileDialogAnswers = {""};  // the save dialog cancelled
+        PrintPageLineFile(printer, SmallPage(), 0);
+        EXPECT_TRUE(Hooks().fileDialogAnswers.empty()) << "the file is asked for once";
+        EXPECT_TRUE(Hooks().messageBoxTexts.empty());
+    }
 }
 
 }  // namespace

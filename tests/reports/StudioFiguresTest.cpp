@@ -291,6 +291,43 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
          "1012.00"},
         {"daily balance grid, Tuesday", [&] { return DayBalance(1); }, "72.00"},
         {"daily balance grid, Wednesday", [&] { return DayBalance(0); }, "260.00"},
+        // The schedule grid's payments received, Monday to Wednesday: Wednesday's 320.00 less
+        // the 60.00 refunded; Tuesday's discount is no cash.
+        {"schedule grid, payments received Mon / Tue / Wed",
+         [&] {
+             CTextArray2D cells;
+             std::vector<DATE> days, times;
+             std::vector<stDataToken> entries;
+             db_->MakeScheduleGrid(-1, D(2026, 3, 1), D(2026, 3, 8), cells, days, times, entries, 0, 0, 1);
+             std::string shown;
+             for (int r = 0; r < cells.GetRows(); ++r) {
+                 if (cells.GetText(r, 0) != "Payments received") continue;
+                 for (int column : {2, 3, 4}) {
+                     const std::string cell = cells.GetText(r, column);
+                     shown += (shown.empty() ? "" : " / ") + cell.substr(0, cell.find(' '));
+                 }
+             }
+             return shown;
+         },
+         "680.00 / 72.00 / 260.00"},
+        // The tax report by category: the refund is paid out by the studio.
+        {"tax report, by category",
+         [&] {
+             const auto setup = CReports::s_fnTaxReportSetup;
+             CReports::s_fnTaxReportSetup = [](CDatabase&, stTaxReportSetup& s) {
+                 s.dStart = D(2026, 3, 1);
+                 s.dEnd = D(2026, 3, 8);
+                 s.nMode = 0;
+                 return true;
+             };
+             CReports(db_.get()).TaxReport();
+             CReports::s_fnTaxReportSetup = setup;
+             std::string shown;
+             for (const std::string& line : LinesWith("Payment ")) shown += (shown.empty() ? "" : " / ") + line;
+             capture_.Close();
+             return shown;
+         },
+         "Payment by studio\t60.00 / Payment to studio\t1072.00"},
         // The refund booked to the account is a withdrawal from it.
         {"account activity, Lesson receipts",
          [&] {

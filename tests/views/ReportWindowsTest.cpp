@@ -259,8 +259,7 @@ TEST_F(ReportWindows, PdfFileIsOfferedInTheStudioFolderUnderTheReportsTitle)
     ui::PrinterDC::SetPrintFileFolder([this] { return folder_ + "/studio"; });
     printer_.sDevice = ui::PrinterDC::kPdfPrinter;
     ui::test::GetHooks().scriptFileDialogs = true;
-    ui::test::GetHooks().fileDialogAnswers = {""};  // the clerk cancels
-    Answer({ui::IDOK});                               // and is told nothing was printed
+    ui::test::GetHooks().fileDialogAnswers = {""};  // the clerk cancels, and is told nothing
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
     f->SendCommand(CFrameReportView::kCmdPrint);
     const auto& requests = ui::test::GetHooks().fileDialogRequests;
