@@ -148,7 +148,7 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
     }
     // As the cart: sold at the price the clerk was shown, whatever another desk set since; an
     // item another desk deleted meanwhile is not sold, and the clerk is told.
-    if (!LockAndRefreshDatabase("save new data", 0, 0, 0, 0)) {
+    if (!LockForSave("save new data", 0, false)) {
         ledger.Release();
         return 0;
     }
@@ -192,6 +192,13 @@ int CDatabase::CheckoutShoppingCart()
     // The price list as the file holds it: an item another desk deleted while the cart was open
     // is not sold, and the clerk, who charged the cart's total, is told before anything is stored.
     if (!LockForSave("save new data", 0, false)) return 2;
+    // The cart's student is chosen from the list: one the lock's refresh no longer finds was
+    // deleted at another desk.
+    if (cart.nPerson != NO_CODE && GetItem(TABLE_PERSON, cart.nPerson) == nullptr) {
+        ReleaseDatabaseLock();
+        GetResponse(kPersonDeletedElsewhere, MB_OK);
+        return 2;
+    }
     for (size_t i = 0; i < cart.aItems.size(); ++i) {
         if (GetItem(TABLE_PRICELIST, cart.aItems[i]) != nullptr) continue;
         ReleaseDatabaseLock();

@@ -155,6 +155,24 @@ TEST_F(SaleCopiesTest, CartItemDeletedAtTheOtherDeskStopsTheSale)
     }
 }
 
+// The other desk deletes the cart's student while the cart is open: the sale under the lock finds
+// no such person, stores nothing and says so.
+TEST_F(SaleCopiesTest, CartForAStudentTheOtherDeskDeletedStoresNothing)
+{
+    Words purchases;
+    Sell({"Shoes"}, [&](ui::Dialog&) {
+        ASSERT_EQ(Run("answer 6 6"), Words{});  // the delete's questions
+        ASSERT_EQ(Land("delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(student_)), Words{"1"});
+        purchases = Run("count " + std::to_string(TABLE_PURCHASE));
+    });
+    Hooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({ui::IDOK});
+    EXPECT_EQ(db_->CheckoutShoppingCart(), 2);
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{CDatabase::kPersonDeletedElsewhere});
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, student_), nullptr);
+    EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), purchases);
+}
+
 // The other desk raises the price of the shoes from 40.00 to 45.00 while the cart shows 40.00:
 // the sale is stored at the price the cart showed and charged, purchase and payment alike, with
 // nothing left open; the price list keeps the new price for the next sale.
