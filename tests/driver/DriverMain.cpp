@@ -552,8 +552,9 @@ private:
             Reply(Format("addtokens %i", result));
         } else if (c == "usetoken" || c == "canceltoken") {
             auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
-            const int result = c == "usetoken" ? m_db.UseToken(p, Num(w, 2), Num(w, 3), NO_CODE, NO_CODE, GetNow(), 1)
-                                               : m_db.CancelToken(p, Num(w, 2), Num(w, 3), 1);
+            const stShownToken shown = p != nullptr ? CDatabase::ShowToken(*p, Num(w, 2), Num(w, 3)) : stShownToken{};
+            const int result = c == "usetoken" ? m_db.UseToken(p, shown, NO_CODE, NO_CODE, GetNow(), 1)
+                                               : m_db.CancelToken(p, shown, 1);
             Reply(Format("%s %i", c.c_str(), result));
         } else if (c == "tokens" || c == "filetokens") {
             const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
