@@ -60,7 +60,10 @@ std::string CaseName(const ::testing::TestParamInfo<stShownCase>& info)
 }
 
 bool IsInterviewHolder(const std::string& holder) { return holder.rfind("interview", 0) == 0; }
-bool IsLessonHolder(const std::string& holder) { return holder.find("Mark as used") != std::string::npos; }
+bool IsLessonHolder(const std::string& holder)
+{
+    return holder.find("Mark as used") != std::string::npos || holder.find("status dialog") != std::string::npos;
+}
 
 class ShownEntriesTest : public BesideCopyTest, public ::testing::WithParamInterface<stShownCase> {
 protected:
@@ -119,7 +122,9 @@ protected:
         const bool interviews = IsInterviewHolder(GetParam().holder);
         const std::string place = GetParam().other == Other::DeletesOther ? " 1" : " 0";
         std::string command;
-        if (IsLessonHolder(GetParam().holder))
+        if (IsLessonHolder(GetParam().holder) && GetParam().other == Other::MovesShown)
+            command = "addtokens " + std::to_string(purchase_) + " 1 first";  // an item put before the lesson's
+        else if (IsLessonHolder(GetParam().holder))
             command = "canceltoken " + std::to_string(purchase_) + " 0" + place;
         else if (interviews && GetParam().other == Other::ChangesShown)
             command = "setinterview " + std::to_string(student_) + " 0 fixed";
@@ -140,9 +145,12 @@ protected:
         Words entries;
         if (IsLessonHolder(GetParam().holder)) {
             const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
-            std::string states;
-            for (const auto& t : p->m_Items[0]->m_Tokens) states += t->m_cState;
-            entries.push_back(states);
+            for (const auto& item : p->m_Items) {
+                if (item->m_sName != "Private lesson") continue;
+                std::string states;
+                for (const auto& t : item->m_Tokens) states += t->m_cState;
+                entries.push_back(states);
+            }
         } else if (IsInterviewHolder(GetParam().holder)) {
             const auto* p = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, student_));
             for (const auto& i : p->m_Interviews)
@@ -256,6 +264,35 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
             ui::test::Click(d, ui::IDCANCEL);
         });
         db_->EditTableItem(TABLE_PERSON, student_, nullptr);
+    } else if (holder == "sign-in status dialog" || holder == "person sheet status dialog") {
+        // The other desk acts while the status dialog is open; the lesson is marked used on OK.
+        auto statusDialog = [&] {
+            Script([&](ui::Dialog& status) {
+                OtherDeskActs();
+                ui::test::Click(status, 1118);
+                ui::test::Click(status, 1000);
+            });
+        };
+        if (holder == "sign-in status dialog") {
+            Script([&](ui::Dialog& d) {
+                ui::test::SelectItem(d, 1181, 0);
+                statusDialog();
+                ui::test::Click(d, 1117);
+                ui::test::Click(d, 1000);
+            });
+            db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+        } else {
+            Script([&](ui::Dialog& d) {
+                auto& sheet = static_cast<CPropertySheetPerson&>(d);
+                ASSERT_TRUE(sheet.SetActivePage(3));
+                ui::PropertyPage& page = *sheet.GetPage(3);
+                ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
+                statusDialog();
+                ui::test::Click(page, CPageSchedulePerson::kIdScheduleOne);
+                ui::test::Click(d, ui::IDCANCEL);
+            });
+            db_->EditTableItem(TABLE_PERSON, student_, nullptr);
+        }
     } else if (holder == "person sheet Edit" || holder == "person sheet Split") {
         if (holder == "person sheet Split") {
             // Only a payment not yet scheduled is split: May's is made one.
@@ -355,6 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"sign-in Mark as used", Other::DeletesOther, {}, {"Uc"}},
         {"person sheet Mark as used", Other::ChangesShown, {kChanged}, {"cS"}},
         {"person sheet Mark as used", Other::DeletesOther, {}, {"Uc"}},
+        // The status dialog is open on May's lesson: cancelled meanwhile, nothing is done; moved
+        // by an item put before its own, it is the one marked used.
+        {"sign-in status dialog", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"sign-in status dialog", Other::MovesShown, {}, {"US"}},
+        {"person sheet status dialog", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"person sheet status dialog", Other::MovesShown, {}, {"US"}},
         // The call is the contact record shown.
         {"interview view Delete", Other::DeletesShown, {"Are you sure you want to delete interview?", kChanged}, {"V first"}},
         {"interview view Delete", Other::ChangesShown, {"Are you sure you want to delete interview?", kChanged},

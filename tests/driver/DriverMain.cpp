@@ -539,14 +539,17 @@ private:
             m_editKind = 0;
             Reply(Format("convert %i", result));
         } else if (c == "addtokens") {
+            // "addtokens <purchase> <count> [first]": an item of lessons, appended or put first.
             const uint32_t count = Num(w, 2);
-            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [count](void* copy) {
+            const bool first = w.size() > 3 && w[3] == "first";
+            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [count, first](void* copy) {
                 auto item = std::make_unique<CPurchaseItem>();
                 item->m_sName = "Lessons";
                 item->m_cKind = 'p';
                 item->m_nCount = static_cast<int32_t>(count);
                 item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
-                static_cast<CPurchaseRecord*>(copy)->m_Items.push_back(std::move(item));
+                auto& items = static_cast<CPurchaseRecord*>(copy)->m_Items;
+                items.insert(first ? items.begin() : items.end(), std::move(item));
                 return true;
             });
             Reply(Format("addtokens %i", result));

@@ -249,6 +249,46 @@ TEST_F(TokenServiceTest, AStaleCopyChangesNothing)
     ExpectFileEqualsMemory();
 }
 
+TEST_F(TokenServiceTest, ATokenIsFoundInItsOwnItemWhereverTheItemWent)
+{
+    // Shown before another change put first an item whose lessons equal the shown item's, under
+    // another name: the use goes to the lesson of the item shown, now second.
+    CPurchaseRecord shown;
+    shown.CopyFrom(*Stored());
+    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code_,
+                              [](void* copy) {
+                                  auto& items = static_cast<CPurchaseRecord*>(copy)->m_Items;
+                                  auto twin = std::make_unique<CPurchaseItem>();
+                                  twin->CopyFrom(*items[kLessons]);
+                                  twin->m_sName = "Four more privates";
+                                  items.insert(items.begin(), std::move(twin));
+                                  return true;
+                              }),
+              1);
+    EXPECT_EQ(db_->UseToken(&shown, Shown(&shown, kLessons, 1), NO_CODE, NO_CODE, GetNow(), 1), 1);
+    EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+    EXPECT_EQ(States(*Stored(), 0), "SNNN") << "the item put first";
+    EXPECT_EQ(States(*Stored(), 1), "SUNN") << "the item shown";
+    EXPECT_TRUE(shown.IsEqual(*Stored())) << "the caller's copy takes the stored result";
+
+    // Its item changed meanwhile (renamed), the token is not taken from another item.
+    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code_,
+                              [](void* copy) {
+                                  static_cast<CPurchaseRecord*>(copy)->m_Items[1]->m_sName = "Renamed";
+                                  return true;
+                              }),
+              1);
+    CPurchaseRecord stale;
+    stale.CopyFrom(shown);
+    dqtest::QueueAnswers({IDOK});
+    EXPECT_EQ(db_->CancelToken(&stale, Shown(&stale, 1, 2), 1), 0);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+              "This item was changed by another user. Nothing was done; please look at it again.");
+    EXPECT_EQ(States(*Stored(), 0), "SNNN");
+    EXPECT_EQ(States(*Stored(), 1), "SUNN");
+    ExpectFileEqualsMemory();
+}
+
 TEST_F(TokenServiceTest, ScheduleFromAStaleCopyDatesEachTokenOnce)
 {
     // The three unused lessons are alike. Another change uses one of them after the caller saw
