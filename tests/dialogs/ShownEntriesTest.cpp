@@ -193,6 +193,16 @@ protected:
         }
         FAIL() << "no line shows the entry";
     }
+    // The status dialog, next to open: the other desk acts while it is open, and the lesson is
+    // marked used on OK.
+    void StatusDialogMarksUsed()
+    {
+        Script([this](ui::Dialog& status) {
+            OtherDeskActs();
+            ui::test::Click(status, 1118);
+            ui::test::Click(status, 1000);
+        });
+    }
     static bool IsMay(const stDataToken& e) { return e.type == 'p' && std::floor(e.date) == std::floor(kMay); }
     // A window that holds the refresh while the other desk acts, as a question or a pending
     // timer tick leaves this copy: the notice waits until the action's own save reads it.
@@ -242,57 +252,38 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
-    } else if (holder == "sign-in Mark as used") {
+    } else if (holder == "sign-in Mark as used" || holder == "sign-in status dialog") {
         Script([&](ui::Dialog& d) {
             ui::test::SelectItem(d, 1181, 0);
-            OtherDeskActs();
-            // A command inside the window (the balance sheet) reads the change; the list stays.
-            db_->RefreshBeforeCommand();
-            ui::test::Click(d, 1189);
+            if (holder == "sign-in status dialog") {
+                StatusDialogMarksUsed();
+                ui::test::Click(d, 1117);
+            } else {
+                OtherDeskActs();
+                // A command inside the window (the balance sheet) reads the change; the list stays.
+                db_->RefreshBeforeCommand();
+                ui::test::Click(d, 1189);
+            }
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
-    } else if (holder == "person sheet Mark as used") {
+    } else if (holder == "person sheet Mark as used" || holder == "person sheet status dialog") {
         Script([&](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);
             ASSERT_TRUE(sheet.SetActivePage(3));
             ui::PropertyPage& page = *sheet.GetPage(3);
             ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
-            OtherDeskActs();
-            db_->RefreshBeforeCommand();
-            ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+            if (holder == "person sheet status dialog") {
+                StatusDialogMarksUsed();
+                ui::test::Click(page, CPageSchedulePerson::kIdScheduleOne);
+            } else {
+                OtherDeskActs();
+                db_->RefreshBeforeCommand();
+                ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+            }
             ui::test::Click(d, ui::IDCANCEL);
         });
         db_->EditTableItem(TABLE_PERSON, student_, nullptr);
-    } else if (holder == "sign-in status dialog" || holder == "person sheet status dialog") {
-        // The other desk acts while the status dialog is open; the lesson is marked used on OK.
-        auto statusDialog = [&] {
-            Script([&](ui::Dialog& status) {
-                OtherDeskActs();
-                ui::test::Click(status, 1118);
-                ui::test::Click(status, 1000);
-            });
-        };
-        if (holder == "sign-in status dialog") {
-            Script([&](ui::Dialog& d) {
-                ui::test::SelectItem(d, 1181, 0);
-                statusDialog();
-                ui::test::Click(d, 1117);
-                ui::test::Click(d, 1000);
-            });
-            db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
-        } else {
-            Script([&](ui::Dialog& d) {
-                auto& sheet = static_cast<CPropertySheetPerson&>(d);
-                ASSERT_TRUE(sheet.SetActivePage(3));
-                ui::PropertyPage& page = *sheet.GetPage(3);
-                ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
-                statusDialog();
-                ui::test::Click(page, CPageSchedulePerson::kIdScheduleOne);
-                ui::test::Click(d, ui::IDCANCEL);
-            });
-            db_->EditTableItem(TABLE_PERSON, student_, nullptr);
-        }
     } else if (holder == "person sheet Edit" || holder == "person sheet Split") {
         if (holder == "person sheet Split") {
             // Only a payment not yet scheduled is split: May's is made one.
