@@ -130,6 +130,31 @@ struct stShownEntry {
     CInterview interview;      // 'D', 'M', 'N'
 };
 
+// A lesson or activity token named as it was shown, for the token service: a copy of the token
+// and its item named by the item's own fields (`item` holds no tokens). The places only say where
+// it stood when taken (a hint among equal copies).
+struct stShownToken {
+    stShownToken() = default;
+    stShownToken(const stShownToken& other) { *this = other; }
+    stShownToken(stShownToken&&) = default;
+    stShownToken& operator=(stShownToken&&) = default;
+    stShownToken& operator=(const stShownToken& other)
+    {
+        token.CopyFrom(other.token);
+        item.CopyFieldsFrom(other.item);
+        itemHint = other.itemHint;
+        tokenHint = other.tokenHint;
+        named = other.named;
+        return *this;
+    }
+
+    CScheduleToken token;
+    CPurchaseItem item;
+    size_t itemHint = 0;
+    size_t tokenHint = 0;
+    bool named = false;  // false: the places held no token
+};
+
 class CDatabase : public CDbEngine, public IRefreshHold, public ICategoryNames {
     friend class CCreditLedger;
 
@@ -603,6 +628,9 @@ public:
     static int FindShownInterview(const CPerson& person, const CInterview& shown);
     static bool FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint, const CScheduleToken& shown,
                                size_t& item, size_t& token);
+    // Where the lesson shown is in a purchase now (ShowToken); false when no item holds it.
+    static bool FindShownToken(const CPurchaseRecord& purchase, const stShownToken& shown, size_t& item,
+                               size_t& token);
     // Changes the scheduled payment of stored purchase `code` that was shown as `shown`: under the
     // database lock it is found again in the purchase as the file now holds it; gone or no longer
     // as shown, nothing is stored and the clerk is told. `change` gets the purchase's copy and the
@@ -621,12 +649,12 @@ public:
 
     // ---- Schedule token service (DatabaseTokens.cpp) ----
     // Every change to a purchase's lesson and activity tokens goes through these. A token is
-    // named by its item and token index in `purchase`. With `save` 0 only `purchase` changes (a
-    // sheet's own copy, stored when the sheet ends). With `save` 1 the change is made under the
+    // named as it was shown (ShowToken, taken before any question or dialog) and found again in
+    // `purchase` by its item's fields and its own contents. With `save` 0 only `purchase` changes
+    // (a sheet's own copy, stored when the sheet ends). With `save` 1 the change is made under the
     // database lock on a copy of the stored purchase as re-read (ChangeItem), the token found
-    // there again by its contents, and `purchase` takes the stored result; a refused lock or a
-    // token another desk changed meanwhile leaves everything as it was. 1 when changed (and
-    // stored), 0 when not.
+    // there again, and `purchase` takes the stored result; a refused lock or a token another desk
+    // changed meanwhile leaves everything as it was. 1 when changed (and stored), 0 when not.
     //
     // Tokens of limited-time ('T') and limited-quantity ('N') items: the unused token stands for
     // the item's remaining uses; a use, schedule or cancel of it adds a token of its own, and the
@@ -634,34 +662,35 @@ public:
     // quantity item keeps one while uses remain). Giving back a use removes that use's token.
     // Tokens of other items change in place.
     //
+    // Token `token` of item `item` of the purchase as it stands now (places past the end: an
+    // empty token no stored one equals).
+    static stShownToken ShowToken(const CPurchaseRecord& purchase, size_t item, size_t token);
     // Marks a token used: linked to `activity` and taught by `teacher` when these are not NO_CODE,
     // dated `date` when it is not 0.0. A quantity item whose uses are all taken is refused.
-    int UseToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, uint32_t activity, uint32_t teacher,
+    int UseToken(CPurchaseRecord* purchase, const stShownToken& shown, uint32_t activity, uint32_t teacher,
                  DATE date, int save);
     // A cancelled token becomes unscheduled, any other cancelled.
-    int CancelToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save);
+    int CancelToken(CPurchaseRecord* purchase, const stShownToken& shown, int save);
     // Back to unscheduled ('N', undated).
-    int MarkTokenUnused(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save);
-    // Schedules unscheduled tokens of one purchase at once: (item, token, date) each.
+    int MarkTokenUnused(CPurchaseRecord* purchase, const stShownToken& shown, int save);
+    // Schedules unscheduled tokens of one purchase at once: the token shown and its date each.
     struct stTokenDate {
-        uint32_t item = 0;
-        uint32_t token = 0;
+        stShownToken shown;
         DATE date = 0.0;
     };
     int ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTokenDate>& dates, int save);
     // Puts an edited copy of the token in its place (the status dialog's result).
-    int SetTokenStatus(CPurchaseRecord* purchase, uint32_t item, uint32_t token, const CScheduleToken& edited,
-                       int save);
+    int SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited, int save);
     // Splits a lesson ('p') in two: its split number rises, its price-list link is cleared and half
     // its lesson value goes to a new unscheduled token of the same split number and the item's
     // teacher, appended to the item.
-    int SplitToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save);
+    int SplitToken(CPurchaseRecord* purchase, const stShownToken& shown, int save);
     // The unused lessons of the same item and split number that a split lesson can be joined with
     // (token indexes).
     std::vector<uint32_t> GetUnsplitPartners(const CPurchaseRecord& purchase, uint32_t item, uint32_t token) const;
     // Joins a split lesson with one unused partner (asked for when there are several): the
     // partner is removed, the lesson takes its value and its split number drops by one.
-    int UnsplitToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save);
+    int UnsplitToken(CPurchaseRecord* purchase, const stShownToken& shown, int save);
 
     // ---- Open grids ----
     // The open schedule, teacher and room grid windows (null when none); after a refresh the
@@ -719,11 +748,10 @@ public:
     int EditPackage(CPackageRecord* package, int isNew, const stDataToken* context);
     int EditPaymentRecord(CPaymentRecord* payment, int isNew, const stDataToken* context);
     int EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const stDataToken* context);
-    // The status dialog "Set schedule item status" on a copy of lesson `token` of item `item` of
-    // the purchase; an item that can no longer be used asks "Edit anyway?" first. On OK the
-    // edited token is put in place through the token service (SetTokenStatus with `save`). The
-    // dialog's result, 2 when it did not run.
-    int EditTokenStatusOf(CPurchaseRecord* purchase, int32_t item, int32_t token, int save);
+    // The status dialog "Set schedule item status" on a copy of the lesson shown; an item that can
+    // no longer be used asks "Edit anyway?" first. On OK the edited token is put in place through
+    // the token service (SetTokenStatus with `save`). The dialog's result, 2 when it did not run.
+    int EditTokenStatusOf(CPurchaseRecord* purchase, const stShownToken& shown, int save);
     // A person in its editor: an employee ('E') in the employee dialog; with a context 'I', 'D',
     // 'M' or 'N' that contact record (index1) in the contact dialog, on a copy written back on OK;
     // a new-customer request in the short form; else the person sheet. A new person whose sheet

@@ -171,28 +171,35 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
             GetResponse(kChangedElsewhere, MB_OK);
             return 2;
         }
-        return EditTokenStatusOf(purchase, static_cast<int32_t>(item), static_cast<int32_t>(token), 0);
+        return EditTokenStatusOf(purchase, ShowToken(*purchase, item, token), 0);
     }
     // The purchase sheet.
     return Ui().EditItemDialog(*this, TABLE_PURCHASE, purchase, isNew, context);
 }
 
-int CDatabase::EditTokenStatusOf(CPurchaseRecord* purchase, int32_t itemIndex, int32_t tokenIndex, int save)
+int CDatabase::EditTokenStatusOf(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= purchase->m_Items.size()) return 2;
-    const CPurchaseItem& item = *purchase->m_Items[static_cast<size_t>(itemIndex)];
-    if (tokenIndex < 0 || static_cast<size_t>(tokenIndex) >= item.m_Tokens.size()) return 2;
-    const CScheduleToken& token = *item.m_Tokens[static_cast<size_t>(tokenIndex)];
+    size_t itemIndex = 0, tokenIndex = 0;
+    if (purchase == nullptr || !shown.named) return 2;
+    if (!FindShownToken(*purchase, shown, itemIndex, tokenIndex)) {
+        GetResponse(kChangedElsewhere, MB_OK);
+        return 2;
+    }
+    // The dialog checks conflicts on a copy of the purchase as it stands now: the purchase may be
+    // read again while the question or the dialog is open.
+    CPurchaseRecord asShown;
+    asShown.CopyFrom(*purchase);
+    const CPurchaseItem& item = *asShown.m_Items[itemIndex];
     std::string reason;
-    if (token.IsKindTN() && purchase->IsItemBlocked(item, &reason) == 1 &&
+    if (shown.token.IsKindTN() && asShown.IsItemBlocked(item, &reason) == 1 &&
         GetResponse(Format("%s\nEdit anyway?", reason.c_str()), MB_YESNO) != IDYES)
         return 2;
     CScheduleToken edited;
-    edited.CopyFrom(token);
-    const stDataToken where = MakeDataToken('T', 0.0, purchase, itemIndex, tokenIndex);
+    edited.CopyFrom(shown.token);
+    const stDataToken where =
+        MakeDataToken('T', 0.0, &asShown, static_cast<int32_t>(itemIndex), static_cast<int32_t>(tokenIndex));
     const int result = Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where);
-    if (result == IDOK)
-        SetTokenStatus(purchase, static_cast<uint32_t>(itemIndex), static_cast<uint32_t>(tokenIndex), edited, save);
+    if (result == IDOK) SetTokenStatus(purchase, shown, edited, save);
     return result;
 }
 

@@ -63,12 +63,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
 
 int CDatabase::FindShownPayment(const CPurchaseRecord& purchase, const CSchedulePayment& shown)
 {
-    int same = -1;
-    for (size_t i = 0; i < purchase.m_Payments.size(); ++i) {
-        if (purchase.m_Payments[i]->IsEqual(shown)) return static_cast<int>(i);
-        if (same < 0 && purchase.m_Payments[i]->IsSameEntry(shown)) same = static_cast<int>(i);
-    }
-    return same;
+    return CPurchaseMoney::FindShown(purchase, shown);
 }
 
 int CDatabase::FindShownInterview(const CPerson& person, const CInterview& shown)

@@ -11,21 +11,35 @@
 
 namespace {
 
-// Where the token the caller saw at (item, token) is in `purchase` now: its index in the item,
-// or -1 when the purchase no longer holds it unchanged. Tokens in `taken` were found for other
-// remembered tokens already and are passed over.
-int32_t FindToken(const CPurchaseRecord& purchase, uint32_t item, uint32_t token, const CScheduleToken& seen,
-                  const std::vector<const CScheduleToken*>& taken = {})
+// Where the token shown is in `purchase` now, in an item with the shown item's fields: the places
+// it was shown at first, else any such item and place; false when none holds it unchanged. Tokens
+// in `taken` were found for other tokens shown already and are passed over.
+bool FindToken(const CPurchaseRecord& purchase, const stShownToken& shown, size_t& item, size_t& token,
+               const std::vector<const CScheduleToken*>& taken = {})
 {
-    if (item >= purchase.m_Items.size()) return -1;
-    const auto& tokens = purchase.m_Items[item]->m_Tokens;
-    auto fits = [&](size_t i) {
-        return tokens[i]->IsEqual(seen) && std::find(taken.begin(), taken.end(), tokens[i].get()) == taken.end();
+    if (!shown.named) return false;
+    auto inItem = [&](size_t i) {
+        const CPurchaseItem& owner = *purchase.m_Items[i];
+        if (!owner.HasSameFields(shown.item)) return false;
+        const auto& tokens = owner.m_Tokens;
+        auto fits = [&](size_t t) {
+            return tokens[t]->IsEqual(shown.token) &&
+                   std::find(taken.begin(), taken.end(), tokens[t].get()) == taken.end();
+        };
+        size_t at = shown.tokenHint;
+        if (at >= tokens.size() || !fits(at)) {
+            at = 0;
+            while (at < tokens.size() && !fits(at)) ++at;
+            if (at == tokens.size()) return false;
+        }
+        item = i;
+        token = at;
+        return true;
     };
-    if (token < tokens.size() && fits(token)) return static_cast<int32_t>(token);
-    for (size_t i = 0; i < tokens.size(); ++i)
-        if (fits(i)) return static_cast<int32_t>(i);
-    return -1;
+    if (shown.itemHint < purchase.m_Items.size() && inItem(shown.itemHint)) return true;
+    for (size_t i = 0; i < purchase.m_Items.size(); ++i)
+        if (i != shown.itemHint && inItem(i)) return true;
+    return false;
 }
 
 bool IsTimeOrQuantity(const CPurchaseItem& item) { return item.m_cKind == 'T' || item.m_cKind == 'N'; }
@@ -91,33 +105,48 @@ int ApplyTokenChange(CDatabase& db, CPurchaseRecord* purchase, int save,
 }
 
 // One token changed by `edit` on a copy of it, then put back through PutToken.
-int EditOneToken(CDatabase& db, CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save,
-                        const std::function<bool(CScheduleToken& copy)>& edit)
+int EditOneToken(CDatabase& db, CPurchaseRecord* purchase, const stShownToken& shown, int save,
+                 const std::function<bool(CScheduleToken& copy)>& edit)
 {
-    if (purchase == nullptr || item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size())
-        return 0;
-    CScheduleToken seen;
-    seen.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
     return ApplyTokenChange(db, purchase, save, [&](CPurchaseRecord& p, bool& gone) {
-        const int32_t at = FindToken(p, item, token, seen);
-        if (at < 0) {
+        size_t item = 0, at = 0;
+        if (!FindToken(p, shown, item, at)) {
             gone = true;
             return false;
         }
         CPurchaseItem& owner = *p.m_Items[item];
         CScheduleToken copy;
-        copy.CopyFrom(*owner.m_Tokens[static_cast<size_t>(at)]);
+        copy.CopyFrom(*owner.m_Tokens[at]);
         if (!edit(copy)) return false;
-        return PutToken(owner, static_cast<size_t>(at), copy);
+        return PutToken(owner, at, copy);
     });
 }
 
 }  // namespace
 
-int CDatabase::UseToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, uint32_t activity,
-                        uint32_t teacher, DATE date, int save)
+bool CDatabase::FindShownToken(const CPurchaseRecord& purchase, const stShownToken& shown, size_t& item,
+                               size_t& token)
 {
-    return EditOneToken(*this, purchase, item, token, save, [&](CScheduleToken& t) {
+    return FindToken(purchase, shown, item, token);
+}
+
+stShownToken CDatabase::ShowToken(const CPurchaseRecord& purchase, size_t item, size_t token)
+{
+    stShownToken shown;
+    shown.itemHint = item;
+    shown.tokenHint = token;
+    if (item < purchase.m_Items.size() && token < purchase.m_Items[item]->m_Tokens.size()) {
+        shown.item.CopyFieldsFrom(*purchase.m_Items[item]);
+        shown.token.CopyFrom(*purchase.m_Items[item]->m_Tokens[token]);
+        shown.named = true;
+    }
+    return shown;
+}
+
+int CDatabase::UseToken(CPurchaseRecord* purchase, const stShownToken& shown, uint32_t activity, uint32_t teacher,
+                        DATE date, int save)
+{
+    return EditOneToken(*this, purchase, shown, save, [&](CScheduleToken& t) {
         if (t.m_cState == 'U') return false;
         t.m_cState = 'U';
         if (activity != NO_CODE) t.m_nActivity = activity;
@@ -128,18 +157,18 @@ int CDatabase::UseToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token
     });
 }
 
-int CDatabase::CancelToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save)
+int CDatabase::CancelToken(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    return EditOneToken(*this, purchase, item, token, save, [](CScheduleToken& t) {
+    return EditOneToken(*this, purchase, shown, save, [](CScheduleToken& t) {
         t.m_cState = t.m_cState == 'c' ? 'N' : 'c';
         Stamp(t);
         return true;
     });
 }
 
-int CDatabase::MarkTokenUnused(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save)
+int CDatabase::MarkTokenUnused(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    return EditOneToken(*this, purchase, item, token, save, [](CScheduleToken& t) {
+    return EditOneToken(*this, purchase, shown, save, [](CScheduleToken& t) {
         if (t.m_cState == 'N') return false;
         t.m_cState = 'N';
         t.m_dDate = 0.0;
@@ -148,10 +177,10 @@ int CDatabase::MarkTokenUnused(CPurchaseRecord* purchase, uint32_t item, uint32_
     });
 }
 
-int CDatabase::SetTokenStatus(CPurchaseRecord* purchase, uint32_t item, uint32_t token, const CScheduleToken& edited,
+int CDatabase::SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited,
                               int save)
 {
-    return EditOneToken(*this, purchase, item, token, save, [&](CScheduleToken& t) {
+    return EditOneToken(*this, purchase, shown, save, [&](CScheduleToken& t) {
         if (t.IsEqual(edited)) return false;
         t.CopyFrom(edited);
         return true;
@@ -161,50 +190,40 @@ int CDatabase::SetTokenStatus(CPurchaseRecord* purchase, uint32_t item, uint32_t
 int CDatabase::ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTokenDate>& dates, int save)
 {
     if (purchase == nullptr || dates.empty()) return 0;
-    struct Seen {
-        stTokenDate where;
-        CScheduleToken token;
-    };
-    std::vector<Seen> seen(dates.size());
-    for (size_t i = 0; i < dates.size(); ++i) {
-        const stTokenDate& d = dates[i];
-        if (d.item >= purchase->m_Items.size() || d.token >= purchase->m_Items[d.item]->m_Tokens.size()) return 0;
-        seen[i].where = d;
-        seen[i].token.CopyFrom(*purchase->m_Items[d.item]->m_Tokens[d.token]);
-    }
     return ApplyTokenChange(*this, purchase, save, [&](CPurchaseRecord& p, bool& gone) {
         // Found first, changed after: a time or quantity item's tokens move as they change. Each
-        // token is found for one remembered token at most. One not found is gone, unless a token
+        // token is found for one token shown at most. One not found is gone, unless a token
         // alike was found for another: alike unused tokens are one as another, and the one
         // missing was taken meanwhile, so its date is left out.
-        std::vector<const CScheduleToken*> found(seen.size(), nullptr);
-        for (size_t i = 0; i < seen.size(); ++i) {
-            const Seen& s = seen[i];
-            const int32_t at = FindToken(p, s.where.item, s.where.token, s.token, found);
-            if (at >= 0) found[i] = p.m_Items[s.where.item]->m_Tokens[static_cast<size_t>(at)].get();
+        std::vector<const CScheduleToken*> found(dates.size(), nullptr);
+        std::vector<size_t> items(dates.size(), 0);
+        for (size_t i = 0; i < dates.size(); ++i) {
+            size_t at = 0;
+            if (FindToken(p, dates[i].shown, items[i], at, found)) found[i] = p.m_Items[items[i]]->m_Tokens[at].get();
         }
-        for (size_t i = 0; i < seen.size(); ++i) {
+        for (size_t i = 0; i < dates.size(); ++i) {
             if (found[i] != nullptr) continue;
+            const stShownToken& missing = dates[i].shown;
             bool alikeFound = false;
-            for (size_t j = 0; j < seen.size(); ++j)
-                alikeFound = alikeFound || (found[j] != nullptr && seen[j].where.item == seen[i].where.item &&
-                                            seen[j].token.IsEqual(seen[i].token));
+            for (size_t j = 0; j < dates.size(); ++j)
+                alikeFound = alikeFound || (found[j] != nullptr && dates[j].shown.item.HasSameFields(missing.item) &&
+                                            dates[j].shown.token.IsEqual(missing.token));
             if (!alikeFound) {
                 gone = true;
                 return false;
             }
         }
         bool changed = false;
-        for (size_t i = 0; i < seen.size(); ++i) {
+        for (size_t i = 0; i < dates.size(); ++i) {
             if (found[i] == nullptr) continue;
-            CPurchaseItem& owner = *p.m_Items[seen[i].where.item];
+            CPurchaseItem& owner = *p.m_Items[items[i]];
             const auto it = std::find_if(owner.m_Tokens.begin(), owner.m_Tokens.end(),
                                          [&](const auto& t) { return t.get() == found[i]; });
             if (it == owner.m_Tokens.end()) continue;
             CScheduleToken copy;
             copy.CopyFrom(**it);
             copy.m_cState = 'S';
-            copy.m_dDate = seen[i].where.date;
+            copy.m_dDate = dates[i].date;
             Stamp(copy);
             changed = PutToken(owner, static_cast<size_t>(it - owner.m_Tokens.begin()), copy) || changed;
         }
@@ -212,21 +231,17 @@ int CDatabase::ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTok
     });
 }
 
-int CDatabase::SplitToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save)
+int CDatabase::SplitToken(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    if (purchase == nullptr || item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size())
-        return 0;
-    CScheduleToken seen;
-    seen.CopyFrom(*purchase->m_Items[item]->m_Tokens[token]);
-    if (seen.m_cKind != 'p') return 0;
+    if (shown.named && shown.token.m_cKind != 'p') return 0;
     return ApplyTokenChange(*this, purchase, save, [&](CPurchaseRecord& p, bool& gone) {
-        const int32_t at = FindToken(p, item, token, seen);
-        if (at < 0) {
+        size_t item = 0, at = 0;
+        if (!FindToken(p, shown, item, at)) {
             gone = true;
             return false;
         }
         CPurchaseItem& owner = *p.m_Items[item];
-        CScheduleToken& t = *owner.m_Tokens[static_cast<size_t>(at)];
+        CScheduleToken& t = *owner.m_Tokens[at];
         const int32_t half = t.m_nLessonValue / 2;
         ++t.m_nSplitCount;
         t.m_nActivity = NO_CODE;
@@ -260,46 +275,57 @@ std::vector<uint32_t> CDatabase::GetUnsplitPartners(const CPurchaseRecord& purch
     return partners;
 }
 
-int CDatabase::UnsplitToken(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save)
+int CDatabase::UnsplitToken(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    if (purchase == nullptr || item >= purchase->m_Items.size() || token >= purchase->m_Items[item]->m_Tokens.size())
+    if (purchase == nullptr) return 0;
+    size_t item = 0, token = 0;
+    if (!FindToken(*purchase, shown, item, token)) {
+        GetResponse(kChangedElsewhere, MB_OK);
         return 0;
-    const CPurchaseItem& owner = *purchase->m_Items[item];
-    if (owner.m_Tokens[token]->m_nSplitCount == 0) {
+    }
+    if (shown.token.m_nSplitCount == 0) {
         GetResponse("Not a split lesson", MB_OK);
         return 0;
     }
-    const std::vector<uint32_t> partners = GetUnsplitPartners(*purchase, item, token);
+    // The partners are named by copies before the choice is asked: the purchase may be read
+    // again while the list is open.
+    const std::vector<uint32_t> partners = GetUnsplitPartners(*purchase, static_cast<uint32_t>(item),
+                                                              static_cast<uint32_t>(token));
     if (partners.empty()) {
         GetResponse("No other split heats from same package found for combine", MB_OK);
         return 0;
     }
-    uint32_t partner = partners.front();
-    if (partners.size() > 1) {
-        std::vector<std::pair<uint32_t, std::string>> lines;
-        for (uint32_t i : partners)
+    std::vector<stShownToken> offered;
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    {
+        const CPurchaseItem& owner = *purchase->m_Items[item];
+        for (uint32_t i : partners) {
             lines.push_back({i, owner.m_Tokens[i]->GetText(owner, purchase->m_sDescription, this)});
-        const int32_t chosen = Ui().SelectOne("Select lesson to recombine with", lines);
-        if (chosen < 0 || std::find(partners.begin(), partners.end(), static_cast<uint32_t>(chosen)) == partners.end())
-            return 0;
-        partner = static_cast<uint32_t>(chosen);
+            offered.push_back(ShowToken(*purchase, item, i));
+        }
     }
-    CScheduleToken seenKept, seenPartner;
-    seenKept.CopyFrom(*owner.m_Tokens[token]);
-    seenPartner.CopyFrom(*owner.m_Tokens[partner]);
+    size_t pick = 0;
+    if (offered.size() > 1) {
+        const int32_t chosen = Ui().SelectOne("Select lesson to recombine with", lines);
+        const auto at = std::find(partners.begin(), partners.end(), static_cast<uint32_t>(chosen));
+        if (chosen < 0 || at == partners.end()) return 0;
+        pick = static_cast<size_t>(at - partners.begin());
+    }
+    const stShownToken& partner = offered[pick];
     return ApplyTokenChange(*this, purchase, save, [&](CPurchaseRecord& p, bool& gone) {
-        const int32_t kept = FindToken(p, item, token, seenKept);
-        const int32_t joined = FindToken(p, item, partner, seenPartner);
-        if (kept < 0 || joined < 0 || kept == joined) {
+        size_t keptItem = 0, kept = 0, joinedItem = 0, joined = 0;
+        bool found = FindToken(p, shown, keptItem, kept);
+        found = found && FindToken(p, partner, joinedItem, joined, {p.m_Items[keptItem]->m_Tokens[kept].get()});
+        if (!found || joinedItem != keptItem) {
             gone = true;
             return false;
         }
-        auto& tokens = p.m_Items[item]->m_Tokens;
-        CScheduleToken& t = *tokens[static_cast<size_t>(kept)];
-        t.m_nLessonValue += tokens[static_cast<size_t>(joined)]->m_nLessonValue;
+        auto& tokens = p.m_Items[keptItem]->m_Tokens;
+        CScheduleToken& t = *tokens[kept];
+        t.m_nLessonValue += tokens[joined]->m_nLessonValue;
         --t.m_nSplitCount;
         Stamp(t);
-        tokens.erase(tokens.begin() + joined);
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(joined));
         return true;
     });
 }

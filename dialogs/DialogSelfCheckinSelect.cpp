@@ -449,8 +449,9 @@ void CDialogSelfCheckinSelect::OnMyOk()
                 if (token < 0) continue;
             }
             const DATE when = item->IsLimited() ? row.date : GetNow();
-            db.UseToken(purchase, static_cast<uint32_t>(charged.index1), static_cast<uint32_t>(token), row.activity,
-                        NO_CODE, when, 1);
+            db.UseToken(purchase,
+                        CDatabase::ShowToken(*purchase, static_cast<size_t>(charged.index1), static_cast<size_t>(token)),
+                        row.activity, NO_CODE, when, 1);
             if (DiagnosticLevel > 0 && IsLimitedQuantityRow(charged))
                 WriteDiagnosticFormat(
                     "CDialogSelfCheckinSelect::OnMyOk after save fixed number purchase %u/%u has %u left\n", code,

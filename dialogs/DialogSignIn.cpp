@@ -259,18 +259,18 @@ void CDialogSignIn::OnMarkAsUsed()
     if (!row) return;
     CDatabase& db = *m_pDatabase;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const uint32_t itemIndex = static_cast<uint32_t>(row->index1);
-    const uint32_t tokenIndex = static_cast<uint32_t>(row->index2);
-    const CPurchaseItem& item = *purchase->m_Items[itemIndex];
-    const CScheduleToken& token = *item.m_Tokens[tokenIndex];
-    if (item.IsLimited()) {
+    // Named as shown before any question: the lists may be filled again while one is open.
+    const stShownToken shown = SelectedLessonShown(*row);
+    if (shown.item.IsLimited()) {
+        CPurchaseItem item;
+        item.CopyFrom(*purchase->m_Items[shown.itemHint]);
         uint32_t activity = NO_CODE;
         DATE date = 0.0;
         if (db.SelectSignInActivity(item, activity, date, 0) < 0) return;
-        db.UseToken(purchase, itemIndex, tokenIndex, activity, NO_CODE, date == 0.0 ? GetNow() : date, 1);
+        db.UseToken(purchase, shown, activity, NO_CODE, date == 0.0 ? GetNow() : date, 1);
     } else {
         uint32_t teacher = NO_CODE;
-        if (token.m_cKind == 'p' && token.m_nField8 == NO_CODE) {
+        if (shown.token.m_cKind == 'p' && shown.token.m_nField8 == NO_CODE) {
             teacher = db.GetPersonTeacher(m_pStudent->m_nCode);
             if (teacher == NO_CODE) {
                 const int32_t chosen = db.SelectPerson('E', 0, 0, 0);
@@ -278,9 +278,15 @@ void CDialogSignIn::OnMarkAsUsed()
                 teacher = static_cast<uint32_t>(chosen);
             }
         }
-        db.UseToken(purchase, itemIndex, tokenIndex, NO_CODE, teacher, GetNow(), 1);
+        db.UseToken(purchase, shown, NO_CODE, teacher, GetNow(), 1);
     }
     RefillAll();
+}
+
+stShownToken CDialogSignIn::SelectedLessonShown(const stDataToken& row) const
+{
+    return CDatabase::ShowToken(*static_cast<const CPurchaseRecord*>(row.record), static_cast<size_t>(row.index1),
+                                static_cast<size_t>(row.index2));
 }
 
 void CDialogSignIn::OnSplit()
@@ -288,8 +294,9 @@ void CDialogSignIn::OnSplit()
     const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
-    if (purchase->m_Items[static_cast<size_t>(row->index1)]->IsLimited()) return;
-    m_pDatabase->SplitToken(purchase, static_cast<uint32_t>(row->index1), static_cast<uint32_t>(row->index2), 1);
+    const stShownToken shown = SelectedLessonShown(*row);
+    if (shown.item.IsLimited()) return;
+    m_pDatabase->SplitToken(purchase, shown, 1);
     RefillAll();
 }
 
@@ -298,20 +305,19 @@ void CDialogSignIn::OnUnsplit()
     const stDataToken* row = SelectedLesson();
     if (!row) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const uint32_t itemIndex = static_cast<uint32_t>(row->index1);
-    const uint32_t tokenIndex = static_cast<uint32_t>(row->index2);
-    const CPurchaseItem& item = *purchase->m_Items[itemIndex];
-    if (item.IsLimited()) return;
-    if (item.m_Tokens[tokenIndex]->m_nSplitCount < 1) {
+    const stShownToken shown = SelectedLessonShown(*row);
+    if (shown.item.IsLimited()) return;
+    if (shown.token.m_nSplitCount < 1) {
         GetResponse("Not a split lesson", MB_OK);
         return;
     }
-    if (m_pDatabase->GetUnsplitPartners(*purchase, itemIndex, tokenIndex).empty()) {
+    if (m_pDatabase->GetUnsplitPartners(*purchase, static_cast<uint32_t>(row->index1), static_cast<uint32_t>(row->index2))
+            .empty()) {
         GetResponse("No other split heats found for combine", MB_OK);
         return;
     }
     // One partner is taken without asking; of several the desk picks one.
-    m_pDatabase->UnsplitToken(purchase, itemIndex, tokenIndex, 1);
+    m_pDatabase->UnsplitToken(purchase, shown, 1);
     RefillAll();
 }
 
@@ -319,7 +325,7 @@ void CDialogSignIn::OnEditSchedule()
 {
     const stDataToken* row = SelectedLesson();
     if (!row) return;
-    m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), row->index1, row->index2, 1);
+    m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), SelectedLessonShown(*row), 1);
     RefillAll();
 }
 

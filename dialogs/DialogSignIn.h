@@ -60,6 +60,8 @@ private:
     const stDataToken* SelectedRow(int listId, const std::vector<stDataToken>& rows);
     // The selected lesson row while its place still holds the lesson shown; null after a message.
     const stDataToken* SelectedLesson();
+    // The lesson of a row confirmed by SelectedLesson, named as it shows it.
+    stShownToken SelectedLessonShown(const stDataToken& row) const;
     // The item data of the selected line of the pay-as-you-go list; false when none.
     bool SelectedPayAsYouGo(intptr_t& data);
     void EnableLessonButtons();

@@ -558,13 +558,12 @@ void CPagePaymentSchedule::OnSplitPayment()
     const int parts = std::atoi(PromptForString("Number of equal payments to split into", 10, "", 0).c_str());
     if (parts < 2) return;
     if (m_pPerson != nullptr) {
-        m_pDatabase->ChangeShownPayment(code, shown, [parts](CPurchaseRecord& p, size_t at) {
-            return CPurchaseMoney::Split(p, at, parts);
+        m_pDatabase->ChangeShownPayment(code, shown, [parts, &shown](CPurchaseRecord& p, size_t) {
+            return CPurchaseMoney::Split(p, shown, parts);
         });
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
     } else {
-        const int at = CDatabase::FindShownPayment(*purchase, shown);
-        if (at < 0 || !CPurchaseMoney::Split(*purchase, static_cast<size_t>(at), parts)) return;
+        if (!CPurchaseMoney::Split(*purchase, shown, parts)) return;
     }
     Refill();
     if (purchase) CheckPaymentTotal(*purchase);

@@ -209,7 +209,7 @@ void CPageSchedulePerson::OnScheduleOne()
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
     // The status dialog on a copy of the token, put in place through the token service.
-    m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), row->index1, row->index2, Save());
+    m_pDatabase->EditTokenStatusOf(static_cast<CPurchaseRecord*>(row->record), ShownToken(*row), Save());
     FillRows();
 }
 
@@ -254,18 +254,17 @@ void CPageSchedulePerson::DoScheduleWeekly(int startRow)
     // Every unscheduled token each row stands for, in row order.
     struct Wanted {
         CPurchaseRecord* purchase;
-        uint32_t item;
-        uint32_t token;
+        stShownToken shown;
     };
     std::vector<Wanted> wanted;
     for (size_t r = static_cast<size_t>(std::max(startRow, 0)); r < m_aRows.size(); ++r) {
         const CScheduleToken* token = TokenOf(m_aRows[r]);
         if (token == nullptr || !token->IsKindPS() || token->m_cState != 'N') continue;
         auto* purchase = static_cast<CPurchaseRecord*>(m_aRows[r].record);
-        const auto item = static_cast<uint32_t>(m_aRows[r].index1);
+        const auto item = static_cast<size_t>(m_aRows[r].index1);
         const auto& tokens = purchase->m_Items[item]->m_Tokens;
         for (size_t t = static_cast<size_t>(m_aRows[r].index2); t < tokens.size(); ++t)
-            if (tokens[t]->m_cState == 'N') wanted.push_back({purchase, item, static_cast<uint32_t>(t)});
+            if (tokens[t]->m_cState == 'N') wanted.push_back({purchase, CDatabase::ShowToken(*purchase, item, t)});
     }
     const std::vector<DATE> dates = WeeklyDates(dialog.m_dStartDate, dialog.m_aDays, wanted.size());
 
@@ -274,11 +273,12 @@ void CPageSchedulePerson::DoScheduleWeekly(int startRow)
     std::vector<CPurchaseRecord*> order;
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("Found unscheduled token at %i, schedule at %s\n", static_cast<int>(wanted[i].token),
+            WriteDiagnosticFormat("Found unscheduled token at %i, schedule at %s\n",
+                                  static_cast<int>(wanted[i].shown.tokenHint),
                                   FormatDateTime(dates[i], "%m/%d/%Y %H:%M").c_str());
         auto& list = byPurchase[wanted[i].purchase];
         if (list.empty()) order.push_back(wanted[i].purchase);
-        list.push_back({wanted[i].item, wanted[i].token, dates[i]});
+        list.push_back({std::move(wanted[i].shown), dates[i]});
     }
     for (CPurchaseRecord* purchase : order) m_pDatabase->ScheduleTokens(purchase, byPurchase[purchase], Save());
     FillRows();
@@ -289,16 +289,18 @@ void CPageSchedulePerson::OnMarkUsed()
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
     auto* purchase = static_cast<CPurchaseRecord*>(row->record);
-    const auto item = static_cast<uint32_t>(row->index1);
-    const auto index = static_cast<uint32_t>(row->index2);
-    const CScheduleToken& token = *TokenOf(*row);
+    // Named as shown before any question: the rows may be filled again while one is open.
+    const stShownToken shown = ShownToken(*row);
+    const CScheduleToken& token = shown.token;
     uint32_t activity = NO_CODE;
     uint32_t teacher = NO_CODE;
     DATE date = 0.0;
     if (token.IsKindTN()) {
         // The activity it is used for, with that activity's teacher and time.
         uint32_t code = NO_CODE;
-        if (m_pDatabase->SelectSignInActivity(*purchase->m_Items[item], code, date, 0) < 0) return;
+        CPurchaseItem item;
+        item.CopyFrom(*purchase->m_Items[shown.itemHint]);
+        if (m_pDatabase->SelectSignInActivity(item, code, date, 0) < 0) return;
         activity = code;
         if (const auto* entry = static_cast<const CPriceListItem*>(m_pDatabase->GetItem(TABLE_PRICELIST, code)))
             teacher = entry->m_nTeacher;
@@ -316,17 +318,22 @@ void CPageSchedulePerson::OnMarkUsed()
         // A lesson taken unscheduled is dated with the day it was used.
         if (token.m_cState != 'S') date = GetToday(0);
     }
-    m_pDatabase->UseToken(purchase, item, index, activity, teacher, date, Save());
+    m_pDatabase->UseToken(purchase, shown, activity, teacher, date, Save());
     FillRows();
 }
 
+stShownToken CPageSchedulePerson::ShownToken(const stDataToken& row) const
+{
+    return CDatabase::ShowToken(*static_cast<const CPurchaseRecord*>(row.record), static_cast<size_t>(row.index1),
+                                static_cast<size_t>(row.index2));
+}
+
 void CPageSchedulePerson::ChangeSelected(
-    int (CDatabase::*change)(CPurchaseRecord* purchase, uint32_t item, uint32_t token, int save))
+    int (CDatabase::*change)(CPurchaseRecord* purchase, const stShownToken& shown, int save))
 {
     const stDataToken* row = SelectedRow(true);
     if (row == nullptr) return;
-    (m_pDatabase->*change)(static_cast<CPurchaseRecord*>(row->record), static_cast<uint32_t>(row->index1),
-                           static_cast<uint32_t>(row->index2), Save());
+    (m_pDatabase->*change)(static_cast<CPurchaseRecord*>(row->record), ShownToken(*row), Save());
     // Also after a refusal: the rows then show what another desk changed.
     FillRows();
 }

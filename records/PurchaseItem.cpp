@@ -55,6 +55,10 @@ void CPurchaseItem::CopyFrom(const CPurchaseItem& other)
     CopyOwnedList(m_Tokens, other.m_Tokens);
 }
 
+void CPurchaseItem::CopyFieldsFrom(const CPurchaseItem& other) { Stored(*this) = Stored(other); }
+
+bool CPurchaseItem::HasSameFields(const CPurchaseItem& other) const { return Stored(*this) == Stored(other); }
+
 bool CPurchaseItem::IsEqual(const CPurchaseItem& other) const
 {
     return Stored(*this) == Stored(other) && OwnedListsEqual(m_Tokens, other.m_Tokens);

@@ -27,6 +27,9 @@ public:
 
     void CopyFrom(const CPurchaseItem& other);
     bool IsEqual(const CPurchaseItem& other) const;
+    // Copies and compares the item's own fields only, its tokens aside.
+    void CopyFieldsFrom(const CPurchaseItem& other);
+    bool HasSameFields(const CPurchaseItem& other) const;
     // A limited time ('T') or limited number ('N') of uses.
     bool IsLimited() const { return m_cKind == 'N' || m_cKind == 'T'; }
 

@@ -112,10 +112,21 @@ bool CPurchaseMoney::CheckPaymentTotal(const CPurchaseRecord& purchase, std::str
     return false;
 }
 
-bool CPurchaseMoney::Split(CPurchaseRecord& purchase, size_t index, int parts)
+int CPurchaseMoney::FindShown(const CPurchaseRecord& purchase, const CSchedulePayment& shown)
 {
-    if (parts < 2 || index >= purchase.m_Payments.size()) return false;
-    CSchedulePayment& original = *purchase.m_Payments[index];
+    int same = -1;
+    for (size_t i = 0; i < purchase.m_Payments.size(); ++i) {
+        if (purchase.m_Payments[i]->IsEqual(shown)) return static_cast<int>(i);
+        if (same < 0 && purchase.m_Payments[i]->IsSameEntry(shown)) same = static_cast<int>(i);
+    }
+    return same;
+}
+
+bool CPurchaseMoney::Split(CPurchaseRecord& purchase, const CSchedulePayment& shown, int parts)
+{
+    const int at = FindShown(purchase, shown);
+    if (parts < 2 || at < 0) return false;
+    CSchedulePayment& original = *purchase.m_Payments[static_cast<size_t>(at)];
     const long long cents = ToCents(original.m_dAmount);
     const long long part = cents / parts;
     const long long last = cents - part * (parts - 1);

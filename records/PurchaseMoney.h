@@ -41,10 +41,13 @@ public:
     // otherwise `warning` holds the warning to show.
     static bool CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning);
 
-    // Divides payment `index` into `parts` (at least 2) in cents: the payment keeps the first
-    // part and parts - 1 copies are appended, the last carrying the remainder. False when
-    // nothing was divided.
-    static bool Split(CPurchaseRecord& purchase, size_t index, int parts);
+    // Where the payment shown is in the purchase now: the same one unchanged first, else one
+    // that IsSameEntry; -1 when none.
+    static int FindShown(const CPurchaseRecord& purchase, const CSchedulePayment& shown);
+    // Divides the payment shown (FindShown) into `parts` (at least 2) in cents: the payment keeps
+    // the first part and parts - 1 copies are appended, the last carrying the remainder. False
+    // when nothing was divided.
+    static bool Split(CPurchaseRecord& purchase, const CSchedulePayment& shown, int parts);
     // Spreads T0 less what was received over the payments still due, in cents in date order
     // with the remainder on the last; no other entry changes. False (and `message` set) with
     // fewer than two payments due.

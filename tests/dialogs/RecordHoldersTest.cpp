@@ -319,7 +319,7 @@ TEST_P(RecordHoldersTest, ActsOnTheRecordAsItNowStandsOrRefuses)
     } else if (holder == "self check-in") {
         // The first lesson is booked for today, where the check-in offers it.
         auto* purchase = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
-        ASSERT_EQ(db_->ScheduleTokens(purchase, {{0, 0, GetToday(0) + 11.0 / 24}}, 1), 1);
+        ASSERT_EQ(db_->ScheduleTokens(purchase, {{CDatabase::ShowToken(*purchase, 0, 0), GetToday(0) + 11.0 / 24}}, 1), 1);
         Script([&](ui::Dialog& d) {
             ui::test::SelectItem(d, 1397, 0);
             OtherDeskActs();

@@ -60,7 +60,10 @@ std::string CaseName(const ::testing::TestParamInfo<stShownCase>& info)
 }
 
 bool IsInterviewHolder(const std::string& holder) { return holder.rfind("interview", 0) == 0; }
-bool IsLessonHolder(const std::string& holder) { return holder.find("Mark as used") != std::string::npos; }
+bool IsLessonHolder(const std::string& holder)
+{
+    return holder.find("Mark as used") != std::string::npos || holder.find("status dialog") != std::string::npos;
+}
 
 class ShownEntriesTest : public BesideCopyTest, public ::testing::WithParamInterface<stShownCase> {
 protected:
@@ -119,7 +122,9 @@ protected:
         const bool interviews = IsInterviewHolder(GetParam().holder);
         const std::string place = GetParam().other == Other::DeletesOther ? " 1" : " 0";
         std::string command;
-        if (IsLessonHolder(GetParam().holder))
+        if (IsLessonHolder(GetParam().holder) && GetParam().other == Other::MovesShown)
+            command = "addtokens " + std::to_string(purchase_) + " 1 first";  // an item put before the lesson's
+        else if (IsLessonHolder(GetParam().holder))
             command = "canceltoken " + std::to_string(purchase_) + " 0" + place;
         else if (interviews && GetParam().other == Other::ChangesShown)
             command = "setinterview " + std::to_string(student_) + " 0 fixed";
@@ -140,9 +145,12 @@ protected:
         Words entries;
         if (IsLessonHolder(GetParam().holder)) {
             const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
-            std::string states;
-            for (const auto& t : p->m_Items[0]->m_Tokens) states += t->m_cState;
-            entries.push_back(states);
+            for (const auto& item : p->m_Items) {
+                if (item->m_sName != "Private lesson") continue;
+                std::string states;
+                for (const auto& t : item->m_Tokens) states += t->m_cState;
+                entries.push_back(states);
+            }
         } else if (IsInterviewHolder(GetParam().holder)) {
             const auto* p = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, student_));
             for (const auto& i : p->m_Interviews)
@@ -184,6 +192,16 @@ protected:
             if (view.GetHighlightedEntry(entry) && wanted(entry)) return;
         }
         FAIL() << "no line shows the entry";
+    }
+    // The status dialog, next to open: the other desk acts while it is open, and the lesson is
+    // marked used on OK.
+    void StatusDialogMarksUsed()
+    {
+        Script([this](ui::Dialog& status) {
+            OtherDeskActs();
+            ui::test::Click(status, 1118);
+            ui::test::Click(status, 1000);
+        });
     }
     static bool IsMay(const stDataToken& e) { return e.type == 'p' && std::floor(e.date) == std::floor(kMay); }
     // A window that holds the refresh while the other desk acts, as a question or a pending
@@ -234,25 +252,35 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
-    } else if (holder == "sign-in Mark as used") {
+    } else if (holder == "sign-in Mark as used" || holder == "sign-in status dialog") {
         Script([&](ui::Dialog& d) {
             ui::test::SelectItem(d, 1181, 0);
-            OtherDeskActs();
-            // A command inside the window (the balance sheet) reads the change; the list stays.
-            db_->RefreshBeforeCommand();
-            ui::test::Click(d, 1189);
+            if (holder == "sign-in status dialog") {
+                StatusDialogMarksUsed();
+                ui::test::Click(d, 1117);
+            } else {
+                OtherDeskActs();
+                // A command inside the window (the balance sheet) reads the change; the list stays.
+                db_->RefreshBeforeCommand();
+                ui::test::Click(d, 1189);
+            }
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
-    } else if (holder == "person sheet Mark as used") {
+    } else if (holder == "person sheet Mark as used" || holder == "person sheet status dialog") {
         Script([&](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);
             ASSERT_TRUE(sheet.SetActivePage(3));
             ui::PropertyPage& page = *sheet.GetPage(3);
             ui::test::SelectItem(page, CPageSchedulePerson::kIdList, 0);
-            OtherDeskActs();
-            db_->RefreshBeforeCommand();
-            ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+            if (holder == "person sheet status dialog") {
+                StatusDialogMarksUsed();
+                ui::test::Click(page, CPageSchedulePerson::kIdScheduleOne);
+            } else {
+                OtherDeskActs();
+                db_->RefreshBeforeCommand();
+                ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+            }
             ui::test::Click(d, ui::IDCANCEL);
         });
         db_->EditTableItem(TABLE_PERSON, student_, nullptr);
@@ -355,6 +383,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"sign-in Mark as used", Other::DeletesOther, {}, {"Uc"}},
         {"person sheet Mark as used", Other::ChangesShown, {kChanged}, {"cS"}},
         {"person sheet Mark as used", Other::DeletesOther, {}, {"Uc"}},
+        // The status dialog is open on May's lesson: cancelled meanwhile, nothing is done; moved
+        // by an item put before its own, it is the one marked used.
+        {"sign-in status dialog", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"sign-in status dialog", Other::MovesShown, {}, {"US"}},
+        {"person sheet status dialog", Other::ChangesShown, {kChanged}, {"cS"}},
+        {"person sheet status dialog", Other::MovesShown, {}, {"US"}},
         // The call is the contact record shown.
         {"interview view Delete", Other::DeletesShown, {"Are you sure you want to delete interview?", kChanged}, {"V first"}},
         {"interview view Delete", Other::ChangesShown, {"Are you sure you want to delete interview?", kChanged},

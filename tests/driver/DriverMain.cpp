@@ -566,21 +566,25 @@ private:
             m_editKind = 0;
             Reply(Format("convert %i", result));
         } else if (c == "addtokens") {
+            // "addtokens <purchase> <count> [first]": an item of lessons, appended or put first.
             const uint32_t count = Num(w, 2);
-            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [count](void* copy) {
+            const bool first = w.size() > 3 && w[3] == "first";
+            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [count, first](void* copy) {
                 auto item = std::make_unique<CPurchaseItem>();
                 item->m_sName = "Lessons";
                 item->m_cKind = 'p';
                 item->m_nCount = static_cast<int32_t>(count);
                 item->MakeTokens({}, NO_CODE, NO_CODE, NO_CODE);
-                static_cast<CPurchaseRecord*>(copy)->m_Items.push_back(std::move(item));
+                auto& items = static_cast<CPurchaseRecord*>(copy)->m_Items;
+                items.insert(first ? items.begin() : items.end(), std::move(item));
                 return true;
             });
             Reply(Format("addtokens %i", result));
         } else if (c == "usetoken" || c == "canceltoken") {
             auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
-            const int result = c == "usetoken" ? m_db.UseToken(p, Num(w, 2), Num(w, 3), NO_CODE, NO_CODE, GetNow(), 1)
-                                               : m_db.CancelToken(p, Num(w, 2), Num(w, 3), 1);
+            const stShownToken shown = p != nullptr ? CDatabase::ShowToken(*p, Num(w, 2), Num(w, 3)) : stShownToken{};
+            const int result = c == "usetoken" ? m_db.UseToken(p, shown, NO_CODE, NO_CODE, GetNow(), 1)
+                                               : m_db.CancelToken(p, shown, 1);
             Reply(Format("%s %i", c.c_str(), result));
         } else if (c == "tokens" || c == "filetokens") {
             const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));

@@ -187,10 +187,21 @@ TEST_F(PurchaseMoneyTest, SplitInCentsRemainderLast)
     };
     for (const stCase& c : cases) {
         auto p = MakePurchase(100.0, {{'U', c.amount}});
-        EXPECT_EQ(CPurchaseMoney::Split(*p, 0, c.parts), c.parts >= 2);
+        CSchedulePayment shown;
+        shown.CopyFrom(*p->m_Payments[0]);
+        EXPECT_EQ(CPurchaseMoney::Split(*p, shown, c.parts), c.parts >= 2);
         EXPECT_EQ(Amounts(*p), c.result);
         for (const auto& pay : p->m_Payments) EXPECT_EQ(pay->m_cKind, 'U');
     }
+    // The payment shown is split wherever it stands now; one no longer there is not split.
+    auto p = MakePurchase(100.0, {{'U', 30.0}, {'U', 70.0}});
+    CSchedulePayment shown;
+    shown.CopyFrom(*p->m_Payments[1]);
+    p->m_Payments.erase(p->m_Payments.begin());
+    EXPECT_TRUE(CPurchaseMoney::Split(*p, shown, 2));
+    EXPECT_EQ(Amounts(*p), (std::vector<double>{35.0, 35.0}));
+    EXPECT_FALSE(CPurchaseMoney::Split(*p, shown, 2));
+    EXPECT_EQ(Amounts(*p), (std::vector<double>{35.0, 35.0}));
 }
 
 TEST_F(PurchaseMoneyTest, EqualizeTouchesOnlyDuePayments)
