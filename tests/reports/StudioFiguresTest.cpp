@@ -14,6 +14,7 @@
 
 #include "tests/studio/StudioFixture.h"
 #include "tests/reports/ReportFrameCapture.h"
+#include "tests/views/ViewLines.h"
 
 #include <unistd.h>
 
@@ -408,18 +409,6 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
     }
 }
 
-// The lines of a list view, the header first.
-std::vector<std::string> ViewLines(CScrollBase& view)
-{
-    std::vector<std::string> out;
-    for (int i = view.m_bHeader ? -1 : 0; i < view.m_nMaxLines; ++i) {
-        char mark = 0, status = 0;
-        std::string text;
-        view.GetLine(i, mark, status, text);
-        out.push_back(text);
-    }
-    return out;
-}
 
 // Highlights the first line holding `part`; false when there is none.
 bool Highlight(CScrollBase& view, const std::string& part)

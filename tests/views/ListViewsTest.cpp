@@ -26,20 +26,10 @@
 #include <unistd.h>
 
 #include "platform/ui/PageModel.h"
+#include "tests/views/ViewLines.h"
 
 namespace {
 
-std::vector<std::string> Texts(CScrollBase& view)
-{
-    std::vector<std::string> out;
-    for (int i = view.m_bHeader ? -1 : 0; i < view.m_nMaxLines; ++i) {
-        char mark = 0, status = 0;
-        std::string text;
-        view.GetLine(i, mark, status, text);
-        out.push_back(text);
-    }
-    return out;
-}
 
 bool Enabled(CScrollBase& view, int id)
 {
@@ -108,7 +98,7 @@ protected:
     // The line of the view whose text starts with `start`, or -1.
     static int FindLine(CScrollBase& view, const std::string& part)
     {
-        const std::vector<std::string> texts = Texts(view);
+        const std::vector<std::string> texts = ViewLines(view);
         for (size_t i = 0; i < texts.size(); ++i)
             if (texts[i].find(part) != std::string::npos) return static_cast<int>(i) - (view.m_bHeader ? 1 : 0);
         return -1;
@@ -134,7 +124,7 @@ TEST_F(ListViewsTest, PaymentLinesAllAndDue)
         "03/04/2026\tNon-purchase list payment from\tCarl Student\t30.50\tPaid\t",
         "03/06/2026\tPurchase list payment from\tStudent, Carl\t100.00\tDue\t",
     };
-    EXPECT_EQ(Texts(view), all);
+    EXPECT_EQ(ViewLines(view), all);
     EXPECT_FALSE(Enabled(view, CPaymentView::kCmdAll));
     // "All" while all are shown does not rebuild: a payment gone from memory stays listed.
     // "All" while all are shown does not rebuild: a payment added in memory is not listed yet.
@@ -149,7 +139,7 @@ TEST_F(ListViewsTest, PaymentLinesAllAndDue)
     db_->GetItemList(TABLE_PAYMENT)->pop_back();
 
     view.OnCommand(CPaymentView::kCmdDue, 0);
-    EXPECT_EQ(Texts(view), (std::vector<std::string>{
+    EXPECT_EQ(ViewLines(view), (std::vector<std::string>{
                                "Date\tTransaction type\tName\tAmount\tStatus\tFor",
                                "Unscheduled\tPurchase list payment from\tStudent, Carl\t355.00\tDue\t",
                                "Unscheduled\tPurchase list payment from\tZeller, Ada\t40.00\tDue\t",
@@ -258,11 +248,11 @@ TEST_F(ListViewsTest, PurchaseLinesBySort)
     const std::string carl = "03/02/2026\tActive\tStudent, Carl\t  432.00\tBronze package";
     const std::string ada = "03/01/2026\tCompleted\tZeller, Ada\t    0.00\tAmber shoes";
     EXPECT_EQ(view.m_cSortOrder, 'D');
-    EXPECT_EQ(Texts(view), (std::vector<std::string>{header, ada, carl}));
+    EXPECT_EQ(ViewLines(view), (std::vector<std::string>{header, ada, carl}));
     view.OnCommand(CPurchaseView::kCmdSortPerson, 0);
-    EXPECT_EQ(Texts(view), (std::vector<std::string>{header, carl, ada}));
+    EXPECT_EQ(ViewLines(view), (std::vector<std::string>{header, carl, ada}));
     view.OnCommand(CPurchaseView::kCmdSortItem, 0);
-    EXPECT_EQ(Texts(view), (std::vector<std::string>{header, ada, carl}));
+    EXPECT_EQ(ViewLines(view), (std::vector<std::string>{header, ada, carl}));
 }
 
 TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
@@ -374,7 +364,7 @@ TEST_F(ListViewsTest, ScheduleLinesByFilter)
         "One time\t03/07/2026\tStudio party",
         "Birthday\t03/12/2026\tCarl Student, Birthday",
     };
-    EXPECT_EQ(Texts(view), all);
+    EXPECT_EQ(ViewLines(view), all);
     // Each filter shows the entries of its kinds, in the order of all entries.
     struct Case {
         int command;
@@ -394,7 +384,7 @@ TEST_F(ListViewsTest, ScheduleLinesByFilter)
         for (size_t i = 0; i < view.m_aAllEntries.size(); ++i)
             if (c.kinds.empty() || c.kinds.find(view.m_aAllEntries[i].entry.type) != std::string::npos)
                 expected.push_back(all[i + 1]);
-        EXPECT_EQ(Texts(view), expected);
+        EXPECT_EQ(ViewLines(view), expected);
         EXPECT_EQ(expected.size() - 1, c.count);
     }
 }
@@ -486,7 +476,7 @@ protected:
         view.SetMode(mode);
         change(*view.GetFormatOf(mode));
         view.SetMode(mode);
-        return Texts(view);
+        return ViewLines(view);
     }
     uint32_t amy_ = NO_CODE, young_ = NO_CODE;
 };
