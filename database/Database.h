@@ -117,22 +117,10 @@ struct stTallyPeriod {
 // Activity totals are stActivityCount rows: counts and units enrolled ('E'), taken ('U') and
 // cancelled ('C') per category code.
 
-// An entry of a schedule or payment list named as it was shown, to be found again when it is
-// acted on: its record by table and code, and what it names inside the record by a copy. The
-// indexes of `entry` only say where it stood when taken (a hint among equal copies).
-struct stShownEntry {
-    stDataToken entry;  // `record` cleared: the record is found again by table and code
-    uint8_t table = 0;
-    uint32_t code = 0xFFFFFFFF;
-    bool inside = false;  // the copy below was taken (the entry named something inside its record)
-    CSchedulePayment payment;  // 'p'
-    CScheduleToken token;      // 'T'
-    CInterview interview;      // 'D', 'M', 'N'
-};
-
 // A lesson or activity token named as it was shown, for the token service: a copy of the token
 // and its item named by the item's own fields (`item` holds no tokens). The places only say where
-// it stood when taken (a hint among equal copies).
+// it stood when taken: the token is looked for only in the item named (the one at `itemHint`
+// while its fields are the same, else the one item with the same fields), at `tokenHint` first.
 struct stShownToken {
     stShownToken() = default;
     stShownToken(const stShownToken& other) { *this = other; }
@@ -153,6 +141,38 @@ struct stShownToken {
     size_t itemHint = 0;
     size_t tokenHint = 0;
     bool named = false;  // false: the places held no token
+};
+
+// An entry of a schedule or payment list named as it was shown, to be found again when it is
+// acted on: its record by table and code, and what it names by a copy. The indexes of `entry` only
+// say where it stood when taken (a hint among equal copies); its `stored` date is what a class
+// date, a schedule item or an occurrence is found again by.
+struct stShownEntry {
+    stShownEntry() = default;
+    stShownEntry(const stShownEntry& other) { *this = other; }
+    stShownEntry(stShownEntry&&) = default;
+    stShownEntry& operator=(stShownEntry&&) = default;
+    stShownEntry& operator=(const stShownEntry& other)
+    {
+        entry = other.entry;
+        table = other.table;
+        code = other.code;
+        inside = other.inside;
+        payment.CopyFrom(other.payment);
+        lesson = other.lesson;
+        interview.CopyFrom(other.interview);
+        paymentRecord.CopyFrom(other.paymentRecord);
+        return *this;
+    }
+
+    stDataToken entry;  // `record` cleared: the record is found again by table and code
+    uint8_t table = 0;
+    uint32_t code = 0xFFFFFFFF;
+    bool inside = false;  // the copy below was taken (the entry named something inside its record)
+    CSchedulePayment payment;      // 'p'
+    stShownToken lesson;           // 'T'
+    CInterview interview;          // 'D', 'M', 'N'
+    CPaymentRecord paymentRecord;  // 'P': the whole record
 };
 
 class CDatabase : public CDbEngine, public IRefreshHold, public ICategoryNames {
@@ -621,14 +641,12 @@ public:
     // `shown` names (a list filled before another desk's change was read names stale places);
     // false after telling the clerk.
     bool ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry);
-    // Where the payment, interview or token shown is in a record now: the same one unchanged
-    // first, else (a payment) one that IsSameEntry, else (a token) an equal one of another item;
-    // -1 when none.
+    // Where the payment or interview shown is in a record now: the same one unchanged first, else
+    // (a payment) one that IsSameEntry; -1 when none.
     static int FindShownPayment(const CPurchaseRecord& purchase, const CSchedulePayment& shown);
     static int FindShownInterview(const CPerson& person, const CInterview& shown);
-    static bool FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint, const CScheduleToken& shown,
-                               size_t& item, size_t& token);
-    // Where the lesson shown is in a purchase now (ShowToken); false when no item holds it.
+    // Where the lesson shown is in a purchase now (ShowToken), within the item it names only;
+    // false when that item does not hold it unchanged.
     static bool FindShownToken(const CPurchaseRecord& purchase, const stShownToken& shown, size_t& item,
                                size_t& token);
     // Changes the scheduled payment of stored purchase `code` that was shown as `shown`: under the
@@ -640,7 +658,13 @@ public:
     // The same for an interview of stored person `code`.
     int ChangeShownInterview(uint32_t code, const CInterview& shown,
                              const std::function<bool(CPerson& person, size_t at)>& change);
-    int ReschedulePayment(CPaymentRecord* payment, DATE when);
+    // `shown`, when given, is the payment as the caller showed it: changed meanwhile, nothing is
+    // stored and the clerk is told.
+    int ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown = nullptr);
+    // Gives the entry shown without a date (a lesson, a scheduled payment of a purchase or a
+    // payment record) the date `when` and the status scheduled ('S'), under the lock and only
+    // while it is as shown (else the clerk is told); 1 when stored, 0 otherwise or for another kind.
+    int ScheduleShownEntry(const stShownEntry& shown, DATE when);
     // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
     // as the caller showed it (0.0: not checked): moved or removed meanwhile, nothing is done.
     int RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when, DATE shown = 0.0);

@@ -164,10 +164,10 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
         return Ui().EditScheduledPayment(*this, request);
     }
     if (context && context->type == 'T') {
-        // The lesson the request shows (`record`; index1 the item it stood in).
-        const auto* shown = static_cast<const CScheduleToken*>(context->record);
+        // The lesson the request shows (`record`, an stShownToken naming its item).
+        const auto* shown = static_cast<const stShownToken*>(context->record);
         size_t item = 0, token = 0;
-        if (shown == nullptr || !FindShownToken(*purchase, context->index1, *shown, item, token)) {
+        if (shown == nullptr || !FindShownToken(*purchase, *shown, item, token)) {
             GetResponse(kChangedElsewhere, MB_OK);
             return 2;
         }

@@ -385,7 +385,7 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
         // editor finds it again in the record as the file holds it.
         const stShownEntry shown = TakeShownEntry(*entry);
         if (!shown.inside) return 2;
-        const void* copy = entry->type == 'T'   ? static_cast<const void*>(&shown.token)
+        const void* copy = entry->type == 'T'   ? static_cast<const void*>(&shown.lesson)
                            : entry->type == 'p' ? static_cast<const void*>(&shown.payment)
                                                 : static_cast<const void*>(&shown.interview);
         stDataToken request = MakeDataToken(entry->type, entry->date, const_cast<void*>(copy), entry->index1);

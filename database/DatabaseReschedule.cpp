@@ -8,7 +8,6 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
-#include "platform/host/Clock.h"
 #include "studio/ScheduleOccurrences.h"
 
 namespace {
@@ -73,26 +72,6 @@ int CDatabase::FindShownInterview(const CPerson& person, const CInterview& shown
     return -1;
 }
 
-bool CDatabase::FindShownToken(const CPurchaseRecord& purchase, int32_t itemHint, const CScheduleToken& shown,
-                               size_t& item, size_t& token)
-{
-    auto inItem = [&](size_t i) {
-        const auto& tokens = purchase.m_Items[i]->m_Tokens;
-        for (size_t t = 0; t < tokens.size(); ++t)
-            if (tokens[t]->IsEqual(shown)) {
-                item = i;
-                token = t;
-                return true;
-            }
-        return false;
-    };
-    if (itemHint >= 0 && static_cast<size_t>(itemHint) < purchase.m_Items.size() && inItem(static_cast<size_t>(itemHint)))
-        return true;
-    for (size_t i = 0; i < purchase.m_Items.size(); ++i)
-        if (inItem(i)) return true;
-    return false;
-}
-
 namespace {
 
 // Changes the entry `find` locates in a copy of stored record `code` under the lock (ChangeItem);
@@ -148,10 +127,9 @@ stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
         if (entry.type == 'p' && entry.index1 >= 0 && i1 < purchase.m_Payments.size()) {
             shown.payment.CopyFrom(*purchase.m_Payments[i1]);
             shown.inside = true;
-        } else if (entry.type == 'T' && entry.index1 >= 0 && i1 < purchase.m_Items.size() && entry.index2 >= 0 &&
-                   i2 < purchase.m_Items[i1]->m_Tokens.size()) {
-            shown.token.CopyFrom(*purchase.m_Items[i1]->m_Tokens[i2]);
-            shown.inside = true;
+        } else if (entry.type == 'T' && entry.index1 >= 0 && entry.index2 >= 0) {
+            shown.lesson = ShowToken(purchase, i1, i2);
+            shown.inside = shown.lesson.named;
         }
         break;
     }
@@ -162,6 +140,8 @@ stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
     case 'P':
         shown.table = TABLE_PAYMENT;
         shown.code = static_cast<const CPaymentRecord*>(entry.record)->m_nCode;
+        shown.paymentRecord.CopyFrom(*static_cast<const CPaymentRecord*>(entry.record));
+        shown.inside = true;
         break;
     case 'D':
     case 'M':
@@ -192,8 +172,9 @@ bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken
     const stShownEntry now = TakeShownEntry(entry);
     bool same = now.inside == shown.inside && now.code == shown.code;
     if (same && shown.inside) {
-        if (entry.type == 'T') same = now.token.IsEqual(shown.token);
+        if (entry.type == 'T') same = now.lesson.token.IsEqual(shown.lesson.token) && now.lesson.item.HasSameFields(shown.lesson.item);
         else if (entry.type == 'p') same = now.payment.IsEqual(shown.payment);
+        else if (entry.type == 'P') same = now.paymentRecord.IsEqual(shown.paymentRecord);
         else same = now.interview.IsEqual(shown.interview);
     }
     if (!same) GetResponse(kChangedElsewhere, MB_OK);
@@ -226,7 +207,7 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
     switch (kind) {
     case 'S':
     case 's':
-        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(record), shown.entry.index1, when, shown.entry.date);
+        return RescheduleScheduleItem(static_cast<CScheduleRecord*>(record), shown.entry.index1, when, shown.entry.stored);
     case 'p':
         return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
             CSchedulePayment& payment = *p.m_Payments[at];
@@ -235,34 +216,22 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
             return true;
         });
     case 'T': {
-        bool changedElsewhere = false;
-        auto move = [&](CPurchaseRecord& p) {
-            size_t item = 0, token = 0;
-            if (!FindShownToken(p, shown.entry.index1, shown.token, item, token)) {
-                changedElsewhere = true;
-                return false;
-            }
-            CScheduleToken& t = *p.m_Items[item]->m_Tokens[token];
-            if (when == 0.0) t.m_cState = 'N';
-            else t.m_dDate = when;
-            return true;
-        };
-        if (when != 0.0) {
-            // The question about conflicts is asked before the lock is taken.
-            CPurchaseRecord trial;
-            CopyItem(TABLE_PURCHASE, record, &trial, 0);
-            const bool moved = move(trial);
-            if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
-            if (!moved || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
-        }
-        const int result =
-            ChangeItem(TABLE_PURCHASE, shown.code, [&move](void* copy) { return move(*static_cast<CPurchaseRecord*>(copy)); });
-        if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
-        return result;
+        // Through the token service: a lesson given back (0.0) keeps a time pass's or a class
+        // card's unused token in step; a moved one keeps its state.
+        auto* purchase = static_cast<CPurchaseRecord*>(record);
+        if (when == 0.0) return MarkTokenUnused(purchase, shown.lesson, 1);
+        CScheduleToken moved;
+        moved.CopyFrom(shown.lesson.token);
+        moved.m_dDate = when;
+        // The question about conflicts is asked before the lock is taken, on a trial copy.
+        CPurchaseRecord trial;
+        CopyItem(TABLE_PURCHASE, record, &trial, 0);
+        if (SetTokenStatus(&trial, shown.lesson, moved, 0) != 1 || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
+        return SetTokenStatus(purchase, shown.lesson, moved, 1);
     }
     case '$': {
-        // A class date is named by the date shown.
-        const DATE was = shown.entry.date;
+        // A class date is named by its date as stored when shown.
+        const DATE was = shown.entry.stored;
         bool changedElsewhere = false;
         const int result = ChangeItem(TABLE_PRICELIST, shown.code, [&](void* copy) {
             auto& p = *static_cast<CPriceListItem*>(copy);
@@ -277,7 +246,7 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
         return result;
     }
     case 'P':
-        return ReschedulePayment(static_cast<CPaymentRecord*>(record), when);
+        return ReschedulePayment(static_cast<CPaymentRecord*>(record), when, shown.inside ? &shown.paymentRecord : nullptr);
     default:
         return ChangeShownInterview(shown.code, shown.interview, [kind, when](CPerson& p, size_t at) {
             CInterview& i = *p.m_Interviews[at];
@@ -295,15 +264,51 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
     }
 }
 
-int CDatabase::ReschedulePayment(CPaymentRecord* payment, DATE when)
+int CDatabase::ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown)
 {
     if (payment == nullptr) return 0;
-    return ChangeItem(TABLE_PAYMENT, payment->m_nCode, [when](void* copy) {
+    bool changedElsewhere = false;
+    const int result = ChangeItem(TABLE_PAYMENT, payment->m_nCode, [&](void* copy) {
         auto& p = *static_cast<CPaymentRecord*>(copy);
+        changedElsewhere = shown != nullptr && !p.IsEqual(*shown);
+        if (changedElsewhere) return false;
         if (when != 0.0) p.m_dDate = when;
         else p.m_cReceived = 'U';
         return true;
     });
+    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+    return result;
+}
+
+int CDatabase::ScheduleShownEntry(const stShownEntry& shown, DATE when)
+{
+    const char kind = shown.entry.type;
+    if ((kind != 'T' && kind != 'p' && kind != 'P') || !shown.inside) return 0;
+    void* record = GetItem(shown.table, shown.code);
+    if (record == nullptr) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+        return 0;
+    }
+    if (kind == 'T')
+        return ScheduleTokens(static_cast<CPurchaseRecord*>(record), {stTokenDate{shown.lesson, when}}, 1);
+    if (kind == 'p')
+        return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
+            CSchedulePayment& payment = *p.m_Payments[at];
+            payment.m_dDate = when;
+            payment.m_cKind = 'S';
+            return true;
+        });
+    bool changedElsewhere = false;
+    const int result = ChangeItem(TABLE_PAYMENT, shown.code, [&](void* copy) {
+        auto& p = *static_cast<CPaymentRecord*>(copy);
+        changedElsewhere = !p.IsEqual(shown.paymentRecord);
+        if (changedElsewhere) return false;
+        p.m_dDate = when;
+        p.m_cReceived = 'S';
+        return true;
+    });
+    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
+    return result;
 }
 
 int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence, DATE when, DATE shown)
@@ -398,22 +403,12 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
 int CDatabase::CancelLessonToken(const stShownEntry& shown)
 {
     if (shown.entry.type != 'T' || !shown.inside) return 0;
-    const uint8_t stamp = GetStampUserCode();
-    const DATE now = GetNow();
-    bool changedElsewhere = false;
-    const int result = ChangeItem(TABLE_PURCHASE, shown.code, [&](void* copy) {
-        auto& p = *static_cast<CPurchaseRecord*>(copy);
-        size_t item = 0, token = 0;
-        if (!FindShownToken(p, shown.entry.index1, shown.token, item, token)) {
-            changedElsewhere = true;
-            return false;
-        }
-        CScheduleToken& t = *p.m_Items[item]->m_Tokens[token];
-        t.m_cState = 'c';
-        t.m_cStampUser = stamp;
-        t.m_dStampDate = now;
-        return true;
-    });
-    if (changedElsewhere) GetResponse(kChangedElsewhere, MB_OK);
-    return result;
+    auto* purchase = static_cast<CPurchaseRecord*>(GetItem(TABLE_PURCHASE, shown.code));
+    if (purchase == nullptr) {
+        GetResponse(kDeletedElsewhere, MB_OK);
+        return 0;
+    }
+    // The lists show no cancelled lesson: the service's cancel marks the one shown 'c' and stamps it.
+    if (shown.lesson.token.m_cState == 'c') return 0;
+    return CancelToken(purchase, shown.lesson, 1);
 }

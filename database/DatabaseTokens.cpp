@@ -11,35 +11,45 @@
 
 namespace {
 
-// Where the token shown is in `purchase` now, in an item with the shown item's fields: the places
-// it was shown at first, else any such item and place; false when none holds it unchanged. Tokens
-// in `taken` were found for other tokens shown already and are passed over.
+// The item the token shown belongs to in `purchase` now: the one at the place it was shown at
+// while its fields are the same, else the one item with the same fields; -1 when none or several
+// (a twin item's lessons are never taken for the shown item's).
+int FindNamedItem(const CPurchaseRecord& purchase, const stShownToken& shown)
+{
+    const auto& items = purchase.m_Items;
+    if (shown.itemHint < items.size() && items[shown.itemHint]->HasSameFields(shown.item))
+        return static_cast<int>(shown.itemHint);
+    int found = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]->HasSameFields(shown.item)) continue;
+        if (found >= 0) return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+// Where the token shown is in `purchase` now, within the item it names: the place it was shown at
+// first, else any place of that item; false when the item does not hold it unchanged. Tokens in
+// `taken` were found for other tokens shown already and are passed over.
 bool FindToken(const CPurchaseRecord& purchase, const stShownToken& shown, size_t& item, size_t& token,
                const std::vector<const CScheduleToken*>& taken = {})
 {
     if (!shown.named) return false;
-    auto inItem = [&](size_t i) {
-        const CPurchaseItem& owner = *purchase.m_Items[i];
-        if (!owner.HasSameFields(shown.item)) return false;
-        const auto& tokens = owner.m_Tokens;
-        auto fits = [&](size_t t) {
-            return tokens[t]->IsEqual(shown.token) &&
-                   std::find(taken.begin(), taken.end(), tokens[t].get()) == taken.end();
-        };
-        size_t at = shown.tokenHint;
-        if (at >= tokens.size() || !fits(at)) {
-            at = 0;
-            while (at < tokens.size() && !fits(at)) ++at;
-            if (at == tokens.size()) return false;
-        }
-        item = i;
-        token = at;
-        return true;
+    const int named = FindNamedItem(purchase, shown);
+    if (named < 0) return false;
+    const auto& tokens = purchase.m_Items[static_cast<size_t>(named)]->m_Tokens;
+    auto fits = [&](size_t t) {
+        return tokens[t]->IsEqual(shown.token) && std::find(taken.begin(), taken.end(), tokens[t].get()) == taken.end();
     };
-    if (shown.itemHint < purchase.m_Items.size() && inItem(shown.itemHint)) return true;
-    for (size_t i = 0; i < purchase.m_Items.size(); ++i)
-        if (i != shown.itemHint && inItem(i)) return true;
-    return false;
+    size_t at = shown.tokenHint;
+    if (at >= tokens.size() || !fits(at)) {
+        at = 0;
+        while (at < tokens.size() && !fits(at)) ++at;
+        if (at == tokens.size()) return false;
+    }
+    item = static_cast<size_t>(named);
+    token = at;
+    return true;
 }
 
 bool IsTimeOrQuantity(const CPurchaseItem& item) { return item.m_cKind == 'T' || item.m_cKind == 'N'; }

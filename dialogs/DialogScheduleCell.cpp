@@ -5,6 +5,7 @@
 #include "database/Database.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+#include "studio/GridPlacement.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/Prompts.h"
 
@@ -75,6 +76,7 @@ bool CDialogScheduleCell::OnInitDialog()
         if (ui::ListBox* list = List(id)) list->SetHorizontalExtent(1200);
     for (int id : {kScheduleCellIdEdit, kIdCancelDelete, kIdReschedule, kIdScheduleHere}) EnableDlgItem(id, false);
     m_dCell = GetCellDateTime();
+    PlaceCell();
     SetWindowText(Format("Scheduled items for %s", FormatDateTime(m_dCell, "%A %B %d, %Y, %I:%M%p").c_str()));
     FillLists();
     return true;
@@ -86,6 +88,12 @@ void CDialogScheduleCell::OnDestroy()
     ui::Dialog::OnDestroy();
 }
 
+void CDialogScheduleCell::PlaceCell()
+{
+    m_nRow = m_dCell != 0.0 ? CGridAxisIndex(m_aTimes).Find(GetGridTime(m_dCell)) : -1;
+    m_nColumn = m_dCell != 0.0 ? CGridAxisIndex(m_aDays).Find(GetGridDay(m_dCell)) : -1;
+}
+
 void CDialogScheduleCell::FillLists()
 {
     ui::ListBox* cellList = List(kIdCellList);
@@ -94,17 +102,17 @@ void CDialogScheduleCell::FillLists()
     cellList->ResetContent();
     unscheduled->ResetContent();
     std::string kind, shortText, longText;
-    m_aCellEntries.clear();
+    m_aCellShown.clear();
     for (const stDataToken& e : m_aEntries) {
-        if (e.row != m_nRow || e.column != m_nColumn) continue;
+        if (m_nRow < 0 || m_nColumn < 0 || e.row != m_nRow || e.column != m_nColumn) continue;
         m_pDB->MakeScheduleText(&e, kind, shortText, longText, 1);
         const int at = cellList->AddString(Format("%s (%s)", longText.c_str(), kind.c_str()));
-        cellList->SetItemData(at, static_cast<intptr_t>(m_aCellEntries.size()));
-        m_aCellEntries.push_back(e);
+        cellList->SetItemData(at, static_cast<intptr_t>(m_aCellShown.size()));
+        m_aCellShown.push_back(m_pDB->TakeShownEntry(e));
     }
     m_pDB->GetAllScheduleItems(m_nPerson, m_aItems, 0, 0.0, 0.0, 0);
-    for (size_t i = 0; i < m_aItems.size(); ++i) {
-        const stDataToken& e = m_aItems[i];
+    m_aItemsShown.clear();
+    for (const stDataToken& e : m_aItems) {
         const char* format = nullptr;
         if (e.type == 'T') {
             const auto* purchase = static_cast<const CPurchaseRecord*>(e.record);
@@ -125,31 +133,35 @@ void CDialogScheduleCell::FillLists()
         if (!format) continue;
         m_pDB->MakeScheduleText(&e, kind, shortText, longText, 1);
         const int at = unscheduled->AddString(Format(format, shortText.c_str(), longText.c_str()));
-        unscheduled->SetItemData(at, static_cast<intptr_t>(i));
+        unscheduled->SetItemData(at, static_cast<intptr_t>(m_aItemsShown.size()));
+        m_aItemsShown.push_back(m_pDB->TakeShownEntry(e));
     }
 }
 
 void CDialogScheduleCell::RebuildGrid()
 {
     m_pDB->MakeScheduleGrid(m_nPerson, m_dStart, m_dEnd, m_Cells, m_aDays, m_aTimes, m_aEntries, kWhite, kWhite, 0);
+    PlaceCell();
     FillLists();
 }
 
-bool CDialogScheduleCell::GetSelectedEntry(stDataToken& entry)
+const stShownEntry* CDialogScheduleCell::GetSelectedEntry()
 {
     ui::ListBox* list = List(kIdCellList);
-    if (!list) return false;
+    if (!list) return nullptr;
     const intptr_t index = GetListSelData(*list, "No item selected");
-    if (index < 0 || static_cast<size_t>(index) >= m_aCellEntries.size()) return false;
-    entry = m_aCellEntries[static_cast<size_t>(index)];
-    return true;
+    if (index < 0 || static_cast<size_t>(index) >= m_aCellShown.size()) return nullptr;
+    return &m_aCellShown[static_cast<size_t>(index)];
 }
 
 void CDialogScheduleCell::EditEntry()
 {
-    stDataToken entry;
-    if (!GetSelectedEntry(entry)) return;
-    if (!m_pDB->m_fnEditScheduleEntry) return;
+    const stShownEntry* shown = GetSelectedEntry();
+    if (!shown || !m_pDB->m_fnEditScheduleEntry) return;
+    // The record as this copy has it now, still holding what the line showed at its place.
+    stDataToken entry = shown->entry;
+    entry.record = shown->table != 0 ? m_pDB->GetItem(shown->table, shown->code) : nullptr;
+    if (!m_pDB->ConfirmShownInPlace(*shown, entry)) return;
     // Rebuilt whatever the result: the editor may have refreshed the tables the entries point into.
     m_pDB->m_fnEditScheduleEntry(entry);
     RebuildGrid();
@@ -157,19 +169,19 @@ void CDialogScheduleCell::EditEntry()
 
 void CDialogScheduleCell::CancelEntry()
 {
-    stDataToken entry;
-    if (!GetSelectedEntry(entry)) return;
-    m_pDB->RescheduleEntry(entry, 0.0);
+    const stShownEntry* shown = GetSelectedEntry();
+    if (!shown) return;
+    m_pDB->RescheduleEntry(*shown, 0.0);
     RebuildGrid();
 }
 
 void CDialogScheduleCell::RescheduleEntry()
 {
-    stDataToken entry;
-    if (!GetSelectedEntry(entry)) return;
-    // Named as shown before the question: the tables may be refreshed while it is open.
-    const stShownEntry shown = m_pDB->TakeShownEntry(entry);
-    const DATE when = PromptForDateTime(GetCellDateTime(), "", 1);
+    const stShownEntry* selected = GetSelectedEntry();
+    if (!selected) return;
+    // A copy: the lists may be filled again while the question is open.
+    const stShownEntry shown = *selected;
+    const DATE when = PromptForDateTime(m_dCell, "", 1);
     if (when == 0.0) return;
     m_pDB->RescheduleEntry(shown, when);
     RebuildGrid();
@@ -180,48 +192,9 @@ void CDialogScheduleCell::ScheduleForCell()
     ui::ListBox* list = List(kScheduleCellIdUnscheduled);
     if (!list) return;
     const intptr_t index = GetListSelData(*list, "No item selected");
-    if (index < 0 || static_cast<size_t>(index) >= m_aItems.size()) return;
-    const stDataToken entry = m_aItems[static_cast<size_t>(index)];
-    const DATE when = GetCellDateTime();
-    // The change goes into a copy of the record as the file has it; the live record changes only
-    // once it is stored. The lesson or payment is named as the list showed it and found there again.
-    if (entry.type == 'T' || entry.type == 'p') {
-        const stShownEntry shown = m_pDB->TakeShownEntry(entry);
-        if (shown.inside) {
-            const char type = entry.type;
-            bool changedElsewhere = false;
-            m_pDB->ChangeItem(TABLE_PURCHASE, shown.code, [&](void* copy) {
-                auto& p = *static_cast<CPurchaseRecord*>(copy);
-                if (type == 'T') {
-                    size_t item = 0, token = 0;
-                    changedElsewhere = !CDatabase::FindShownToken(p, shown.entry.index1, shown.token, item, token);
-                    if (changedElsewhere) return false;
-                    CScheduleToken& lesson = *p.m_Items[item]->m_Tokens[token];
-                    lesson.m_dDate = when;
-                    lesson.m_cState = 'S';
-                    return true;
-                }
-                const int at = CDatabase::FindShownPayment(p, shown.payment);
-                changedElsewhere = at < 0;
-                if (changedElsewhere) return false;
-                CSchedulePayment& payment = *p.m_Payments[static_cast<size_t>(at)];
-                payment.m_dDate = when;
-                payment.m_cKind = 'S';
-                return true;
-            });
-            if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
-        }
-    } else if (entry.type == 'P') {
-        const auto* payment = static_cast<const CPaymentRecord*>(entry.record);
-        if (payment) {
-            m_pDB->ChangeItem(TABLE_PAYMENT, payment->m_nCode, [=](void* copy) {
-                auto& p = *static_cast<CPaymentRecord*>(copy);
-                p.m_dDate = when;
-                p.m_cReceived = 'S';
-                return true;
-            });
-        }
-    }
+    if (index < 0 || static_cast<size_t>(index) >= m_aItemsShown.size()) return;
+    // Named as the list showed it; stored only while it is still so.
+    if (m_dCell != 0.0) m_pDB->ScheduleShownEntry(m_aItemsShown[static_cast<size_t>(index)], m_dCell);
     RebuildGrid();
 }
 
@@ -229,7 +202,7 @@ void CDialogScheduleCell::AddNewItem()
 {
     stDataToken hint;
     hint.type = 'N';
-    hint.date = GetCellDateTime();
+    hint.date = m_dCell;
     hint.index1 = -1;
     m_pDB->AddTableItem(TABLE_SCHEDULE, 0xFFFFFFFFu, nullptr, 1, 0xFFFFFFFFu, &hint);
     EndDialog(ui::IDOK);

@@ -5,6 +5,7 @@
 // once; "Add new item" adds a schedule item at the cell's date and time and closes. Nothing of
 // the grid's is owned here; after each change the grid's tables are rebuilt.
 
+#include "database/Database.h"
 #include "dialogs/RefreshHold.h"
 #include "platform/ui/Dialog.h"
 #include "records/TextArray2D.h"
@@ -33,22 +34,30 @@ public:
                     DATE start, DATE end, CTextArray2D& cells, std::vector<DATE>& days, std::vector<DATE>& times,
                     ui::Window* parent = nullptr);
 
+    // The cell the grid opened the dialog on (row and column of its axes at that moment). The
+    // dialog keeps the cell's date and time: every rebuild makes new axes, in which the cell is
+    // found again by that moment (-1 while its time has no row).
     int m_nRow = 0;
     int m_nColumn = 0;
     int32_t m_nPerson = -1;
     DATE m_dStart = 0.0;
     DATE m_dEnd = 0.0;
-    // The person's entries (the right list's item data indexes them).
+    // The person's entries as gathered for the right list.
     std::vector<stDataToken> m_aItems;
-    // The cell's entries as the left list shows them (its item data indexes them): the grid's own
-    // list is rebuilt under the dialog by a refresh.
-    std::vector<stDataToken> m_aCellEntries;
+    // The lines of the right and left lists as shown (their item data indexes these): named by
+    // copies taken when the lists were filled, found again when acted on.
+    std::vector<stShownEntry> m_aItemsShown;
+    std::vector<stShownEntry> m_aCellShown;
+    // The cell's date and time.
+    DATE GetCellMoment() const { return m_dCell; }
 
 private:
     DATE GetCellDateTime() const;
+    // Finds the cell's row and column again in the axes as they are now.
+    void PlaceCell();
     void RebuildGrid();
-    // The grid entry of the left list's selected line; false after "No item selected".
-    bool GetSelectedEntry(stDataToken& entry);
+    // The left list's selected line as shown; null after "No item selected".
+    const stShownEntry* GetSelectedEntry();
     void EditEntry();
     void CancelEntry();
     void RescheduleEntry();

@@ -8,7 +8,8 @@
 // the key of its change), 'T' lesson token (index1: item, index2: token), 'p' scheduled payment
 // of a purchase (index1), 'P' payment record, 'B' birthday, 'A' anniversary, and the dates of
 // an interview of a person: 'D' deadline, 'M' mail-out, 'N' next contact (index1: interview).
-// A check-in row also names the price-list activity it signs in to (none: all ones).
+// A check-in row also names the price-list activity it signs in to (none: all ones). `stored` is
+// the date as the record holds it: `date` may be moved for display (an early entry stands at 08:00).
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 struct stDataToken {
     char type = 0;
     DATE date = 0.0;
+    DATE stored = 0.0;
     void* record = nullptr;
     int32_t index1 = -1;
     int32_t index2 = -1;
@@ -32,6 +34,7 @@ inline stDataToken MakeDataToken(char type, DATE date, void* record, int32_t ind
     stDataToken entry;
     entry.type = type;
     entry.date = date;
+    entry.stored = date;
     entry.record = record;
     entry.index1 = index1;
     entry.index2 = index2;

@@ -67,6 +67,8 @@
 //                              database lock: OK addtokens <result>
 //   usetoken | canceltoken <purchase> <item> <token>   the token service in person mode (stored
 //                              at once): OK usetoken <result>
+//   movetoken <purchase> <item> <token> <hours>  moves that lesson by <hours>: OK movetoken <result>
+//   receivepayment <payment>   marks a payment record received today: OK receivepayment <result>
 //   tokens <purchase>          the token states of each item, in memory: OK tokens <states>...
 //   filetokens <purchase>      the same, read from the file: OK filetokens <states>...
 //   status <purchase>          OK status <status field> ("-" when absent)
@@ -580,6 +582,27 @@ private:
                 return true;
             });
             Reply(Format("addtokens %i", result));
+        } else if (c == "movetoken") {
+            // "movetoken <purchase> <item> <token> <hours>": the lesson at that place moved by that
+            // many hours.
+            const size_t item = Num(w, 2), token = Num(w, 3);
+            const DATE shift = std::atof(arg(4).c_str()) / 24.0;
+            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [&](void* copy) {
+                auto& items = static_cast<CPurchaseRecord*>(copy)->m_Items;
+                if (item >= items.size() || token >= items[item]->m_Tokens.size()) return false;
+                items[item]->m_Tokens[token]->m_dDate += shift;
+                return true;
+            });
+            Reply(Format("movetoken %i", result));
+        } else if (c == "receivepayment") {
+            // "receivepayment <payment>": the payment record marked received today.
+            const int result = m_db.ChangeItem(TABLE_PAYMENT, Num(w, 1), [](void* copy) {
+                auto& payment = *static_cast<CPaymentRecord*>(copy);
+                payment.m_cReceived = 'R';
+                payment.m_dDate = GetNow();
+                return true;
+            });
+            Reply(Format("receivepayment %i", result));
         } else if (c == "usetoken" || c == "canceltoken") {
             auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
             const stShownToken shown = p != nullptr ? CDatabase::ShowToken(*p, Num(w, 2), Num(w, 3)) : stShownToken{};
