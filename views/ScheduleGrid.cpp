@@ -194,14 +194,25 @@ void CScheduleGrid::ClickCell(int row, int column)
     CDialogMenu menu(m_pDB, "Add", 'S', 'N', -1, 0, "", this);
     menu.AddItem(kScheduleGridAddNonPriceList, "Add schedulable non-pricelist event");
     menu.AddItem(kScheduleGridAddPriceList, "Add schedulable pricelist event (e.g. standing lesson)");
-    std::vector<stDataToken> offered;
+    // What each entry offered names is taken now: the grid may be rebuilt while the menu is open.
+    struct stOffer {
+        char type;
+        uint32_t priceList;
+        uint32_t student;
+    };
+    std::vector<stOffer> offered;
     for (const stDataToken& e : m_aEntries) {
         if (e.column != column || e.row != row || (e.type != 's' && e.type != '$')) continue;
         std::string kindText, shortText, longText;
         m_pDB->MakeScheduleText(&e, kindText, shortText, longText, 1);
         menu.AddItem(kFirstEntryChoice + static_cast<uint32_t>(offered.size()),
                      Format("Take and pay for %s (%s)", shortText.c_str(), kindText.c_str()));
-        offered.push_back(e);
+        if (e.type == 's') {
+            const auto* record = static_cast<const CScheduleRecord*>(e.record);
+            offered.push_back({'s', record->m_nPriceListCode, record->m_nStudent});
+        } else {
+            offered.push_back({'$', static_cast<const CPriceListItem*>(e.record)->m_nCode, NO_CODE});
+        }
     }
     const int choice = static_cast<int>(menu.DoModal());
     CDatabase* db = m_pDB;
@@ -213,16 +224,12 @@ void CScheduleGrid::ClickCell(int row, int column)
         result = db->AddTableItem(TABLE_SCHEDULE, LOC_NONE, &item, 1, 0, nullptr);
     } else if (choice >= static_cast<int>(kFirstEntryChoice) &&
                static_cast<size_t>(choice) - kFirstEntryChoice < offered.size()) {
-        const stDataToken& e = offered[static_cast<size_t>(choice) - kFirstEntryChoice];
+        const stOffer& e = offered[static_cast<size_t>(choice) - kFirstEntryChoice];
         if (e.type == 's') {
-            const auto* record = static_cast<const CScheduleRecord*>(e.record);
-            if (db->GetItem(TABLE_PRICELIST, record->m_nPriceListCode) != nullptr)
-                result = db->SellItemNow(record->m_nPriceListCode, record->m_nStudent, when);
+            if (db->GetItem(TABLE_PRICELIST, e.priceList) != nullptr) result = db->SellItemNow(e.priceList, e.student, when);
         } else {
-            const auto* item = static_cast<const CPriceListItem*>(e.record);
-            const uint32_t code = item->m_nCode;
             const int32_t person = db->SelectPerson('C', 0, 0, 0);
-            if (person >= 0) result = db->SellItemNow(code, static_cast<uint32_t>(person), when);
+            if (person >= 0) result = db->SellItemNow(e.priceList, static_cast<uint32_t>(person), when);
         }
     }
     if (result == 1 && IsCreated()) BuildGrid();

@@ -207,6 +207,8 @@ struct stEarlyCase {
     bool drop;  // dragged to 10:00 the same day (else Cancel/Delete in the cell dialog)
 };
 
+void PrintTo(const stEarlyCase& c, std::ostream* os) { *os << static_cast<int>(c.kind) << (c.drop ? " dropped" : " cancelled"); }
+
 std::string EarlyCaseName(const ::testing::TestParamInfo<stEarlyCase>& info)
 {
     static const char* const kinds[] = {"OneTime", "Occurrence", "ClassDate", "DateOnly"};

@@ -318,6 +318,35 @@ TEST_F(ScheduleGridTest, MovingTheFirstOccurrenceToNoDateDeletesTheSeriesAfterTh
     EXPECT_NE(Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.party), nullptr);
 }
 
+// The schedule's lesson changes keep a class card's unused token in step: it stands for the uses
+// left, so a lesson given back takes its place in it and a lesson scheduled takes one out of it.
+TEST_F(ScheduleGridTest, ScheduleLessonChangesKeepAClassCardInStep)
+{
+    CPurchaseRecord card;
+    card.m_nPerson = codes_.carl;
+    card.m_sDescription = "Class card";
+    auto item = Item("Ten classes", 'N', 3, 90.0, NO_CODE);
+    item->m_Tokens.push_back(Token('S', D(2026, 3, 4, 10, 0), NO_CODE, NO_CODE, 'N'));
+    item->m_Tokens.push_back(Token('N', 0.0, NO_CODE, NO_CODE, 'N'));
+    card.m_Items.push_back(std::move(item));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &card, 0, 0, nullptr), 1);
+    auto states = [&] {
+        std::string s;
+        for (const auto& t : Purchase(card.m_nCode)->m_Items[0]->m_Tokens) s += t->m_cState;
+        return s;
+    };
+    // Cancel/Delete of the scheduled class in a cell.
+    const stDataToken scheduled = MakeDataToken('T', D(2026, 3, 4, 10, 0), Purchase(card.m_nCode), 0, 0);
+    EXPECT_EQ(db_->RescheduleEntry(scheduled, 0.0), 1);
+    EXPECT_EQ(states(), "N");
+    // The unused token given a cell's date and time.
+    const stDataToken unused = MakeDataToken('T', 0.0, Purchase(card.m_nCode), 0, 0);
+    EXPECT_EQ(db_->ScheduleShownEntry(db_->TakeShownEntry(unused), D(2026, 3, 5, 18, 0)), 1);
+    Reopen();
+    EXPECT_EQ(states(), "SN");
+    EXPECT_EQ(Purchase(card.m_nCode)->m_Items[0]->m_Tokens[0]->m_dDate, D(2026, 3, 5, 18, 0));
+}
+
 // A cancelled lesson carries the desk's stamp and the moment, and is stored; indexes that name
 // no token change nothing.
 TEST_F(ScheduleGridTest, CancelLessonTokenStampsAndStoresTheToken)
