@@ -25,6 +25,8 @@ protected:
         StudioTest::SetUp();
         ui::test::GetHooks().scriptFileDialogs = true;
         path_ = folder_ + "/out.iif";
+        // The records are stored long before the exports (at 10:00 on 4 March 2026, see Export).
+        FixClock(2025, 12, 1, 0, 0);
     }
     void TearDown() override
     {
@@ -52,6 +54,7 @@ protected:
         AnswerDate(date);
         for (int a : answers) h.messageBoxAnswers.push_back(a);
         h.messageBoxTexts.clear();
+        if (!keepClock_) FixClock(2026, 3, 4, 10, 0);
         command();
         return h.messageBoxTexts;
     }
@@ -102,8 +105,18 @@ protected:
     {
         AddPayment(type, 'R', date, amount, category, person, "", method, "", "");
     }
+    // The transaction lines (TRNS) of the file written, without the end of each line.
+    std::vector<std::string> TransactionLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(Read());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("TRNS\t", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
+    }
     std::string path_;
     std::string proposed_;
+    bool keepClock_ = false;  // Export runs at the clock the test set
 };
 
 TEST_F(ExchangeExportTest, StudentsChangedSinceTheStartGoToACustomerFile)
@@ -491,6 +504,122 @@ TEST_F(ExchangeExportTest, AFailedWriteKeepsTheOldFileAndTheOldTime)
     EXPECT_EQ(Read(), "old\r\n");
     Reopen();
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime2), 0.0);
+}
+
+// A studio's first export proposes 00:00 of the day of its earliest paid payment and takes every
+// payment of that day, the purchases' payments dated at 00:00 too. While nothing goes out (no
+// account set up for export yet) the time of the last export stays, and the same start is proposed.
+TEST_F(ExchangeExportTest, TheFirstExportOfAStudioLosesNoDay)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 0, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPaidPayment('R', D(2026, 2, 20, 15, 0), 50.0, fees, carl, 'C');
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    auto paid = Scheduled('R', D(2026, 2, 20), 30.0);
+    paid->m_nCategory = fees;
+    purchase.m_Payments.push_back(std::move(paid));
+    Save(TABLE_PURCHASE, purchase);
+    Reopen();
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 2, 20), {IDOK}),
+                  std::vector<std::string>{"No transactions exported.\n2 paid payments since the starting date have "
+                                           "no account set up for export: give their account category a transaction "
+                                           "type and accounts (QuickBooks Import Parameters)."});
+        EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
+        EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), 0.0);
+    }
+    // The account set up: the proposal kept takes both.
+    auto* category = static_cast<CCategory*>(db_->GetItem(TABLE_CATEGORY, fees));
+    SetCategoryAccountParams(*category, 11, checking, NO_CODE, {});
+    ui::test::GetHooks().dialogScripts.push_back([this](ui::Dialog& d) {
+        proposed_ = d.GetDlgItemText(2042);
+        ui::test::Click(d, 1000);
+    });
+    ui::test::GetHooks().fileDialogAnswers.push_back(path_);
+    ui::test::GetHooks().messageBoxAnswers.push_back(IDNO);
+    FixClock(2026, 3, 4, 10, 0);
+    db_->ExportTransactionsIIF();
+    EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
+    EXPECT_EQ(TransactionLines(),
+              (std::vector<std::string>{"TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t30.00\t\t\tN\tY\t",
+                                        "TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t50.00\t\t\tN\tY\tCheck"}));
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
+}
+
+// Successive exports with the proposed start: each payment goes out once, by when its money was
+// taken. Marked paid between two exports: a payment dated before the first goes with the second;
+// one due later goes with the first export after its date. One taken on the day of an export,
+// before it, is not repeated.
+TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    auto add = [&](char kind, DATE date, double amount) {
+        auto p = Scheduled(kind, date, amount);
+        p->m_nCategory = fees;
+        purchase.m_Payments.push_back(std::move(p));
+    };
+    add('R', D(2026, 3, 2, 9, 0), 10.0);
+    add('S', D(2026, 3, 3, 9, 0), 20.0);   // marked paid after the first export
+    add('S', D(2026, 3, 20, 9, 0), 30.0);  // marked paid early
+    const uint32_t code = Save(TABLE_PURCHASE, purchase);
+    AddPayment('R', 'S', D(2026, 3, 1, 9, 0), 40.0, fees, carl, "", 'C', "", "");  // marked paid later
+    Reopen();
+    keepClock_ = true;
+    // On the day of the first export, before it.
+    FixClock(2026, 3, 4, 8, 0);
+    CPaymentRecord morning;
+    morning.m_cType = 'R';
+    morning.m_dDate = D(2026, 3, 4, 8, 0);
+    morning.m_dAmount = 50.0;
+    morning.m_nField15 = fees;
+    morning.m_nPerson = carl;
+    morning.m_cMethod = 'A';
+    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &morning, 0, LOC_NONE, nullptr), 1);
+
+    auto amounts = [this] {
+        std::string shown;
+        for (const std::string& line : TransactionLines()) {
+            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
+            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
+        }
+        return shown;
+    };
+    FixClock(2026, 3, 4, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
+    EXPECT_EQ(amounts(), "10.00 50.00");
+
+    // Between the exports: marked paid through the save road.
+    FixClock(2026, 3, 5, 9, 0);
+    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code, [](void* item) {
+        for (auto& p : static_cast<CPurchaseRecord*>(item)->m_Payments) p->m_cKind = 'R';
+        return true;
+    }), 1);
+    uint32_t later = NO_CODE;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+        if (static_cast<const CPaymentRecord*>(e.pItem)->m_dAmount == 40.0) later = e.nCode;
+    ASSERT_EQ(db_->ChangeItem(TABLE_PAYMENT, later, [](void* item) {
+        static_cast<CPaymentRecord*>(item)->m_cReceived = 'R';
+        return true;
+    }), 1);
+    FixClock(2026, 3, 6, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
+    EXPECT_EQ(amounts(), "40.00 20.00");
+
+    // After its date, the payment marked paid early; then nothing more.
+    FixClock(2026, 3, 21, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
+    EXPECT_EQ(amounts(), "30.00");
+    std::remove(path_.c_str());
+    FixClock(2026, 3, 22, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21, 10, 0), {IDOK}),
+              std::vector<std::string>{"No transactions exported."});
 }
 
 }  // namespace
