@@ -237,8 +237,9 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
     scheduled('S', D(2026, 3, 3, 11, 0), 80.0);
     Save(TABLE_PURCHASE, purchase);
     Reopen();
+    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too.
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 15, 0), {IDNO}),
-              std::vector<std::string>{"4 transactions exported.\nWould you like to view IIF file?"});
+              std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     EXPECT_EQ(Read(),
               kTransactionHeader +
@@ -246,19 +247,21 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
               "!ENDTRNS" + Tabs(10) + "\r\n"
               "!CUST\tNAME" + Tabs(9) + "\r\n"
               "CUST\tCarl Student" + Tabs(9) + "\r\n"
-              "CUST\tRefunded Rita" + Tabs(9) + "\r\n"
               "CUST\tPayer, Dana" + Tabs(9) + "\r\n"
+              "CUST\tRefunded Rita" + Tabs(9) + "\r\n"
               "!VEND\tNAME" + Tabs(9) + "\r\n"
               "VEND\tFloor Wax Co" + Tabs(9) + "\r\n"
               "TRNS\tDEPOSIT\t03/01/26\tChecking\tCarl Student\t50.00\t1001\tLessons\tN\tY\tCheck\r\n"
               "SPL\tDEPOSIT\t03/01/26\tTuition\tCarl Student\t-50.00\t1001\tLessons\tN\t\t\r\n" + end +
+              "TRNS\tCASH SALE\t03/01/26\tChecking\tPayer, Dana\t30.00\t\tBronze\tY\tY\tCash\r\n" + end +
               "TRNS\tCASH SALE\t03/02/26\tChecking\tFloor Wax Co\t20.00\t\tWax\tY\tY\tCash\r\n" + end +
               "TRNS\tCASH SALE\t03/02/26\tChecking\tRefunded Rita\t12.50\t\tRefund\tY\tY\t\r\n" + end +
               "TRNS\tCASH SALE\t03/03/26\tChecking\tPayer, Dana\t75.00\t\tBronze\tY\tY\tCash\r\n" + end);
     Reopen();
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
 
-    // From the proposed day only what is dated on or after it; nothing here, so no file is written.
+    // From the last export's moment (proposed) only what was taken since: nothing here, so no
+    // file is written.
     std::remove(path_.c_str());
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
@@ -356,7 +359,7 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
     const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t negated = AddAccount("Refunds", 11, checking, NO_CODE, {1, 0, 0, 0, 0});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
-    const DATE day = D(2026, 3, 5, 10, 0);
+    const DATE day = D(2026, 3, 3, 10, 0);
     AddPaidPayment('R', day, 12.5, plain, ann, 'C');
     AddPaidPayment('R', day, 12.5, negated, ann, 'C');
     AddPaidPayment('R', day, 12.5, plain, ann, 'C');
@@ -366,7 +369,7 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}).size(), 1u);
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [&](const std::string& amount) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\tAnn Lee\t" + amount + "\t\t\tN\tY\tCheck\r\n" + end;
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\tAnn Lee\t" + amount + "\t\t\tN\tY\tCheck\r\n" + end;
     };
     EXPECT_EQ(Read(), kTransactionHeader + "!ENDTRNS" + Tabs(10) + "\r\n" + "!CUST\tNAME" + Tabs(9) + "\r\n" +
                           "CUST\tAnn Lee" + Tabs(9) + "\r\n" + trns("12.50") + trns("-12.50") + trns("12.50") +
@@ -382,7 +385,7 @@ TEST_F(ExchangeExportTest, LinesOfOneDayFollowTheirOwnMethodAccountAndTexts)
     const uint32_t split = AddAccount("Deposits", 11, checking, tuition, {0, 1, 0, 1, 0});
     const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
-    const DATE day = D(2026, 3, 5, 10, 0);
+    const DATE day = D(2026, 3, 3, 10, 0);
     AddPayment('R', 'R', day, 10.0, split, ann, "", 'C', "", "");
     AddPayment('R', 'R', day, 10.0, split, ann, "", 'A', "12\r\n34", "a\tmemo");
     AddPayment('R', 'R', day, 10.0, plain, ann, "", 'A', "", "");
@@ -392,10 +395,10 @@ TEST_F(ExchangeExportTest, LinesOfOneDayFollowTheirOwnMethodAccountAndTexts)
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}).size(), 1u);
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [](const std::string& name, const std::string& texts, const std::string& method) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\t" + name + "\t10.00\t" + texts + "\tN\tY\t" + method + "\r\n";
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\t" + name + "\t10.00\t" + texts + "\tN\tY\t" + method + "\r\n";
     };
     auto spl = [](const std::string& texts) {
-        return "SPL\tDEPOSIT\t03/05/26\tTuition\tAnn Lee\t-10.00\t" + texts + "\tY\t\t\r\n";
+        return "SPL\tDEPOSIT\t03/03/26\tTuition\tAnn Lee\t-10.00\t" + texts + "\tY\t\t\r\n";
     };
     EXPECT_EQ(Read(), kTransactionHeader +
                           "!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\tCLEAR\t\t\r\n"
@@ -416,7 +419,7 @@ TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPa
     const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
     const uint32_t bob = AddPerson('C', "Bob", "Ray");
-    const DATE moment = D(2026, 3, 5, 10, 0);
+    const DATE moment = D(2026, 3, 3, 10, 0);
     auto purchase = [&](uint32_t person, std::initializer_list<double> amounts) {
         CPurchaseRecord p;
         p.m_nPerson = person;
@@ -440,7 +443,7 @@ TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPa
               std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [&](const std::string& name, const std::string& amount) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\t" + name + "\t" + amount + "\t\t\tN\tY\t\r\n" + end;
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\t" + name + "\t" + amount + "\t\t\tN\tY\t\r\n" + end;
     };
     EXPECT_EQ(Read(),
               kTransactionHeader +
