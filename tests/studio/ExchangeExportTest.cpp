@@ -554,7 +554,7 @@ TEST_F(ExchangeExportTest, TheFirstExportOfAStudioLosesNoDay)
 // Successive exports with the proposed start: each payment goes out once, by when its money was
 // taken. Marked paid between two exports: a payment dated before the first goes with the second;
 // one due later goes with the first export after its date. One taken on the day of an export,
-// before it, is not repeated.
+// before it, is not repeated; nor is the money of a purchase stored again as a copy.
 TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
@@ -619,6 +619,10 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     FixClock(2026, 3, 21, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
     EXPECT_EQ(amounts(), "30.00");
+    // A purchase stored as a copy of another (as a conversion stores it) brings no new money.
+    CPurchaseRecord copy;
+    copy.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 0, LOC_NONE, nullptr), 1);
     std::remove(path_.c_str());
     FixClock(2026, 3, 22, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21, 10, 0), {IDOK}),
