@@ -142,9 +142,11 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
                            : payment.m_cType == 'c' ? "Credit $%.2f"
                                                     : "Payment to studio $%.2f";
         kindText = Format(kind, payment.m_dAmount);
-        const char* shortKind = payment.m_cType == 'q' ? "Refund" : payment.m_cType == 'c' ? "Credit" : "Payment";
-        shortText = Format(payment.m_cReceived == 'R' && payment.m_cType != 'c' ? "*%s, %s" : "%s, %s", shortKind,
-                           FormatInitialName(payment.m_sName).c_str());
+        const char* shortForm = payment.m_cType == 'q'   ? "*Refund, %s"
+                                : payment.m_cType == 'c' ? "Credit, %s"
+                                : payment.m_cReceived == 'R' ? "*Payment, %s"
+                                                             : "Payment, %s";
+        shortText = Format(shortForm, FormatInitialName(payment.m_sName).c_str());
         setLong([&] { return Format("%s %s", payment.m_sName.c_str(), payment.m_sText.c_str()); });
         break;
     }

@@ -692,8 +692,8 @@ protected:
     uint32_t checking_ = NO_CODE, receipts_ = NO_CODE, refunds_ = NO_CODE, silver_ = NO_CODE;
 };
 
-// A dialog of the refund: 50.00 typed and OK.
-void RefundFifty(CDatabase&)
+// The refund's dialog: 50.00 typed and OK.
+void RefundFifty()
 {
     ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
         ui::test::SetText(d, 1136, "50.00");
@@ -701,42 +701,37 @@ void RefundFifty(CDatabase&)
     });
 }
 
+// The Refund command of a list view on the line holding `line`.
+template <class View, int kCommand>
+void RefundFromView(CDatabase& db, const char* line)
+{
+    View view;
+    view.SetLineViewDatabase(&db);
+    ASSERT_TRUE(Highlight(view, line));
+    RefundFifty();
+    view.OnCommand(kCommand, 0);
+}
+
 const stRefundRoad kRefundRoads[] = {
     {"PurchaseSheet", false,
      [](CDatabase& db) {
          const uint32_t code = static_cast<const CPurchaseRecord*>((*db.GetItemList(TABLE_PURCHASE))[0].pItem)->m_nCode;
-         ui::test::GetHooks().dialogScripts.push_back([&db](ui::Dialog& d) {
+         ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
              auto& sheet = static_cast<CPropertySheetPurchase&>(d);
              ASSERT_TRUE(sheet.SetActivePage(1));
-             RefundFifty(db);
+             RefundFifty();
              ui::test::Click(sheet.m_PagePayments, 1343);
              ui::test::Click(d, ui::IDOK);
          });
          db.EditTableItem(TABLE_PURCHASE, code, nullptr);
      }},
     {"PaymentViewOnThePurchasePayment", false,
-     [](CDatabase& db) {
-         CPaymentView view;
-         view.SetLineViewDatabase(&db);
-         ASSERT_TRUE(Highlight(view, "\t200.00\tReceived"));
-         RefundFifty(db);
-         view.OnCommand(CPaymentView::kCmdRefund, 0);
-     }},
+     [](CDatabase& db) { RefundFromView<CPaymentView, CPaymentView::kCmdRefund>(db, "\t200.00\tReceived"); }},
     {"PurchaseView", false,
-     [](CDatabase& db) {
-         CPurchaseView view;
-         view.SetLineViewDatabase(&db);
-         ASSERT_TRUE(Highlight(view, "\tSilver"));
-         RefundFifty(db);
-         view.OnCommand(CPurchaseView::kCmdRefund, 0);
-     }},
+     [](CDatabase& db) { RefundFromView<CPurchaseView, CPurchaseView::kCmdRefund>(db, "\tSilver"); }},
     {"PaymentViewOnAPaymentRecord", true,
      [](CDatabase& db) {
-         CPaymentView view;
-         view.SetLineViewDatabase(&db);
-         ASSERT_TRUE(Highlight(view, "Non-purchase list payment from"));
-         RefundFifty(db);
-         view.OnCommand(CPaymentView::kCmdRefund, 0);
+         RefundFromView<CPaymentView, CPaymentView::kCmdRefund>(db, "Non-purchase list payment from");
      }},
 };
 
