@@ -137,13 +137,12 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
     }
     case 'P': {
         const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry->record);
+        // A refund the studio granted (listed among the money received) is named as one.
         const char* kind = payment.m_cType == 'P'   ? "Payment by studio $%.2f"
                            : payment.m_cType == 'q' ? "Refund by studio $%.2f"
-                           : payment.m_cType == 'c' ? "Credit $%.2f"
                                                     : "Payment to studio $%.2f";
         kindText = Format(kind, payment.m_dAmount);
-        const char* shortForm = payment.m_cType == 'q'   ? "*Refund, %s"
-                                : payment.m_cType == 'c' ? "Credit, %s"
+        const char* shortForm = payment.m_cType == 'q'       ? "*Refund, %s"
                                 : payment.m_cReceived == 'R' ? "*Payment, %s"
                                                              : "Payment, %s";
         shortText = Format(shortForm, FormatInitialName(payment.m_sName).c_str());
