@@ -621,6 +621,8 @@ struct stRefundRoad {
     std::function<void(CDatabase&)> refund;
 };
 
+void PrintTo(const stRefundRoad& road, std::ostream* out) { *out << road.name; }
+
 class WorkedStudioTest : public StudioFiguresTest, public ::testing::WithParamInterface<stRefundRoad> {
 protected:
     void Build() override
