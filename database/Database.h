@@ -211,6 +211,10 @@ public:
     void FreeRetiredItems();
     // The block's file location, or 0xFFFFFFFF.
     uint32_t SaveItem(uint8_t table, void* item, uint32_t* newCode);
+    // Before a payment or a purchase is written: every payment in it that is paid now and was
+    // not paid in what is stored gets the moment and user in its first stamp. A paid payment
+    // keeps its stamp, also as the copy a new purchase makes of another of the same person.
+    void StampTakenPayments(uint8_t table, void* item, bool isNew);
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
                                        int notify);
     void SetItemSequence(uint8_t table, uint32_t position, uint32_t sequence);
@@ -520,6 +524,10 @@ public:
     // The money a 'P' or 'p' entry moved (+ in, - out; 0 for what is due, a discount, a credit):
     // what the cash reports and the account activity add.
     static double GetCashMovement(const stDataToken& entry);
+    // When the money of a paid 'P' or 'p' entry was taken, as the transaction export selects
+    // it: the moment it was marked paid (its first stamp, see StampTakenPayments), never before
+    // its own date.
+    static DATE GetTakenTime(const stDataToken& entry);
     // Adds one period's lessons, interviews and resulting sales into the rows of mode 'P'
     // (programs), 'D' (departments) or 'C' (contract types).
     void ProgramStatisticsData(char mode, DATE start, DATE end, std::vector<stProgramStatisticsData>& rows);

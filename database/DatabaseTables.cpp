@@ -407,6 +407,7 @@ uint32_t CDatabase::SaveItem(uint8_t table, void* item, uint32_t* newCode)
         VisitTableItem(table, item, [&](auto& r) { r.m_nCode = key; });
         *newCode = key;
     }
+    StampTakenPayments(table, item, newCode != nullptr);
     uint32_t loc = LOC_NONE;
     VisitTableItem(table, item, [&](auto& r) { loc = r.SaveRecord(*this); });
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::SaveItem %s EXIT\n", name.c_str());

@@ -244,6 +244,13 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
             return;
         }
         if (mode == 1) {
+            // What was paid back on the purchase stands beside its sale, under its category.
+            for (const auto& payment : purchase->m_Payments) {
+                if (payment->m_cKind != 'F') continue;
+                for (const auto& period : periods)
+                    if (period.second != nullptr && InPeriod(payment->m_dDate, period.from, period.to))
+                        AddToCodeTotal(code, 1, payment->m_dAmount, *period.second);
+            }
             // The merchandise of a purchase of several items counts under its own categories, as
             // merchandise sold does; the rest of the purchase under "several".
             double total = purchase->GetTotal(0);
@@ -270,7 +277,8 @@ void CDatabase::SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stC
     });
     if (mode != 2 && mode != 4) return;
     ForEachRecordAt<const CPaymentRecord>(m_aIndex[TABLE_PAYMENT], nullptr, [&](const CPaymentRecord* payment) {
-        if (payment->m_cReceived != 'R') return;
+        // A refund granted moved its money, as the cash reports count it.
+        if (payment->m_cReceived != 'R' && payment->m_cType != 'q') return;
         for (const auto& period : periods) {
             if (!InPeriod(payment->m_dDate, period.from, period.to)) continue;
             if (mode == 2) {

@@ -1,5 +1,6 @@
 // CDatabase: the payment line of a payment record or of a purchase's scheduled payment.
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/TextFormat.h"
@@ -38,6 +39,20 @@ double CDatabase::GetCashMovement(const stDataToken& entry)
         return payment.m_cKind == 'R' ? payment.m_dAmount : payment.m_cKind == 'F' ? -payment.m_dAmount : 0.0;
     }
     return 0.0;
+}
+
+DATE CDatabase::GetTakenTime(const stDataToken& entry)
+{
+    if (entry.record == nullptr) return 0.0;
+    if (entry.type == 'P') {
+        const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
+        return std::max(payment.m_dDate, payment.m_dStamp1Date);
+    }
+    const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
+    if (entry.type != 'p' || entry.index1 < 0 || static_cast<size_t>(entry.index1) >= purchase.m_Payments.size())
+        return 0.0;
+    const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
+    return std::max(payment.m_dDate, payment.m_dStamp1Date);
 }
 
 stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)

@@ -199,27 +199,35 @@ void CDatabase::ExportTransactionsIIF()
     if (!IsOpen()) return;
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
-    // The first export of a studio starts at its earliest paid payment.
+    // Each export takes the payments whose money was taken from its start up to its own moment,
+    // and the next starts there: a payment goes out once, whatever its date and whenever it was
+    // marked paid. The first export of a studio starts on the day of its earliest paid payment.
+    auto isPaid = [](const stDataToken& token) {
+        if (token.type == 'P') {
+            const auto* pay = static_cast<const CPaymentRecord*>(token.record);
+            return pay->m_cType != 'c' && pay->m_cReceived == 'R';
+        }
+        const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
+        const char kind = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind;
+        return kind == 'R' || kind == 'F';
+    };
     DATE proposed = m_Parameters.GetDouble(param::kLastExportTime3);
     if (proposed == 0.0) {
-        ForEachPaymentDate(0, [&proposed](const stDataToken& token) {
-            bool paid = false;
-            if (token.type == 'P') {
-                const auto* pay = static_cast<const CPaymentRecord*>(token.record);
-                paid = pay->m_cType != 'c' && pay->m_cReceived == 'R';
-            } else {
-                const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
-                const char kind = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind;
-                paid = kind == 'R' || kind == 'F';
-            }
-            if (paid && token.date > 0.0 && (proposed == 0.0 || token.date < proposed)) proposed = token.date;
+        ForEachPaymentDate(0, [&](const stDataToken& token) {
+            const DATE taken = GetTakenTime(token);
+            if (isPaid(token) && taken > 0.0 && (proposed == 0.0 || taken < proposed)) proposed = taken;
         });
         if (proposed != 0.0) proposed = std::floor(proposed);
     }
-    // No date exports every transaction.
+    // No date exports every transaction. The proposal kept (the dialog shows it to the minute)
+    // starts exactly there; another date at 00:00 of its day.
     DATE start = proposed;
     if (!AskDateTime(start, "Specify starting date")) return;
-    if (start != 0.0) SetDateOnly(start);
+    constexpr DATE kMinute = 1.0 / 1440.0;
+    if (proposed != 0.0 && start != 0.0 && std::fabs(start - proposed) < kMinute) start = proposed;
+    else if (start != 0.0) SetDateOnly(start);
+    // What other desks saved up to now is read before the moment the export ends at is taken.
+    if (!RefreshBeforeCommand()) return;
     const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
     CDialogWaitBox* box = ShowWaitBox("Exporting transaction database", false, 0);
@@ -298,12 +306,13 @@ void CDatabase::ExportTransactionsIIF()
     lines.reserve(candidates);
     order.reserve(candidates);
     int withoutAccount = 0;  // paid payments left out for want of an account set up for export
+    auto inExport = [start, exportTime](DATE taken) { return taken >= start && taken < exportTime; };
     ForEachPaymentDate(0, [&](const stDataToken& token) {
         stExportLine line;
         uint32_t person = NO_CODE;
         if (token.type == 'P') {
             const auto* pay = static_cast<const CPaymentRecord*>(token.record);
-            if (pay->m_dDate < start || pay->m_cType == 'c' || pay->m_cReceived != 'R') return;
+            if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
             line.record = pay;
             line.bPayment = true;
             line.account = accountOf(pay->m_nField15);
@@ -316,12 +325,12 @@ void CDatabase::ExportTransactionsIIF()
         } else {
             const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
             const CSchedulePayment& sp = *purchase->m_Payments[static_cast<size_t>(token.index1)];
-            // A refund is money paid back on the payment's account: it goes out with the sign
-            // turned.
-            if (sp.m_dDate <= start || (sp.m_cKind != 'R' && sp.m_cKind != 'F')) return;
+            if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
             line.record = &sp;
             line.account = accountOf(sp.m_nCategory);
-            line.amount = sp.m_cKind == 'F' ? -sp.m_dAmount : sp.m_dAmount;
+            // A refund goes out as a refund record of its account does: the account's settings
+            // give the sign.
+            line.amount = sp.m_dAmount;
             line.method = sp.m_cMethod;
             line.bTexts = !sp.m_sMethodText.empty() || !sp.m_sDescription.empty();
             // Named as the payer's code names it, also when there is none.
@@ -382,8 +391,8 @@ void CDatabase::ExportTransactionsIIF()
     for (const stExportAccount& account : accounts) split = split || (account.bExported && account.bSplit);
     const int count = static_cast<int>(order.size());
     if (count == 0) {
+        // Nothing went out: the next export is proposed the same start.
         CloseWaitBox(box);
-        SaveParameterDate(param::kLastExportTime3, exportTime);
         if (withoutAccount > 0)
             GetResponse(Format("No transactions exported.\n%i paid payments since the starting date have no account "
                                "set up for export: give their account category a transaction type and accounts "

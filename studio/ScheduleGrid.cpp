@@ -41,6 +41,19 @@ void CDatabase::MakeScheduleGrid(int32_t person, DATE start, DATE end, CTextArra
     // gathering every date: an early entry moves to 08:00 of its own day, never to another day.
     const DATE gatherFrom = start > 0.0 ? GetGridDay(start) : 0.0;
     GetAllScheduleItems(person, list, 1, gatherFrom, std::nextafter(end, end + 1.0), 0);
+    if (person != -2) {
+        // The money received counts as the cash reports count it: a refund the studio granted
+        // outside a purchase is taken off its day too.
+        const size_t gathered = list.size();
+        for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
+            auto* refund = static_cast<CPaymentRecord*>(e.pItem);
+            if (refund->m_cType != 'q' || (person != -1 && refund->m_nPerson != static_cast<uint32_t>(person)))
+                continue;
+            if (refund->m_dDate >= gatherFrom && refund->m_dDate <= end)
+                list.push_back(MakeDataToken('P', refund->m_dDate, refund));
+        }
+        if (list.size() != gathered) ArrangeScheduleEntries(list);
+    }
     if (trace)
         WriteDiagnosticFormat("CDatabase::MakeScheduleGrid processing %i items from GetAllScheduleItems\n",
                               static_cast<int>(list.size()));

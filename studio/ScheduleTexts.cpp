@@ -6,6 +6,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
 #include "studio/PersonLookup.h"
 
 namespace {
@@ -119,18 +120,32 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         const CSchedulePayment* payment = At(purchase.m_Payments, entry->index1);
         if (payment == nullptr) return;
         const std::string payer = nameOf(purchase.m_nPerson);
-        kindText = Format("Payment $%.2f", payment->m_dAmount);
-        shortText = Format(payment->m_cKind == 'R' ? "*%s, %s" : "%s, %s", FormatInitialName(payer).c_str(),
-                           kindText.c_str());
+        // Named by its kind; a percentage discount by the money it takes off.
+        switch (payment->m_cKind) {
+        case 'F': kindText = Format("Refund $%.2f", payment->m_dAmount); break;
+        case 'd':
+            kindText = Format("Discount $%.2f", CPurchaseMoney::DiscountAmount(*payment, purchase.GetTotal(1)));
+            break;
+        case 'c': kindText = Format("Credit $%.2f", payment->m_dAmount); break;
+        case 'C': kindText = Format("Cancelled payment $%.2f", payment->m_dAmount); break;
+        default: kindText = Format("Payment $%.2f", payment->m_dAmount); break;
+        }
+        const bool moved = payment->m_cKind == 'R' || payment->m_cKind == 'F';
+        shortText = Format(moved ? "*%s, %s" : "%s, %s", FormatInitialName(payer).c_str(), kindText.c_str());
         setLong([&] { return Format("%s %s", payer.c_str(), purchase.m_sDescription.c_str()); });
         break;
     }
     case 'P': {
         const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry->record);
-        kindText = Format(payment.m_cType == 'P' ? "Payment by studio $%.2f" : "Payment to studio $%.2f",
-                          payment.m_dAmount);
-        shortText = Format(payment.m_cReceived == 'R' ? "*Payment, %s" : "Payment, %s",
-                           FormatInitialName(payment.m_sName).c_str());
+        // A refund the studio granted (listed among the money received) is named as one.
+        const char* kind = payment.m_cType == 'P'   ? "Payment by studio $%.2f"
+                           : payment.m_cType == 'q' ? "Refund by studio $%.2f"
+                                                    : "Payment to studio $%.2f";
+        kindText = Format(kind, payment.m_dAmount);
+        const char* shortForm = payment.m_cType == 'q'       ? "*Refund, %s"
+                                : payment.m_cReceived == 'R' ? "*Payment, %s"
+                                                             : "Payment, %s";
+        shortText = Format(shortForm, FormatInitialName(payment.m_sName).c_str());
         setLong([&] { return Format("%s %s", payment.m_sName.c_str(), payment.m_sText.c_str()); });
         break;
     }

@@ -235,6 +235,8 @@ bool CPurchaseView::RefundPurchase(CDatabase& database, uint32_t code, double am
     refund.m_sDescription = purchase.m_sDescription;
     refund.m_dAmount = amount;
     refund.m_dDate = GetNow();
+    // Booked as every other refund is: to the studio's refunds account.
+    refund.m_nCategory = database.GetDefaultAccount(param::kAccountRefunds);
     if (ops.editScheduledPayment(database, purchase, refund, purchase.GetPayer()) != 1) return false;
     return database.AddScheduledPayment(code, refund) == 1;
 }

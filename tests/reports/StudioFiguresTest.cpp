@@ -29,6 +29,7 @@
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogRefund.h"
 #include "dialogs/DialogStudioCredit.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "dialogs/DialogReportDates.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
@@ -53,6 +54,7 @@ constexpr int32_t kUnit = 10;
 
 struct stWeekCodes {
     uint32_t privateType = NO_CODE, groupType = NO_CODE, shoes = NO_CODE, checking = NO_CODE, receipts = NO_CODE;
+    uint32_t refunds = NO_CODE;
     uint32_t ann = NO_CODE, bob = NO_CODE, cara = NO_CODE, dan = NO_CODE, eva = NO_CODE, finn = NO_CODE;
     uint32_t bronze = NO_CODE, shoesSale = NO_CODE, mixed = NO_CODE, course = NO_CODE;
 };
@@ -66,8 +68,11 @@ protected:
         UserAccessLevel = 9;
         capture_.Install();
         CReports::s_fnPrintSetup = [this] { return &printer_; };
-        BuildWeek();
+        // Stored before the export's moment: the money was taken before the clerk exports it.
+        FixClock(2026, 3, 1, 0, 0);
+        Build();
         Reopen();
+        FixClock(2026, 3, 4, 10, 0);
         db_->m_Parameters.SetInt(param::kStartDayOfWeek, 1);
         db_->SetUi(&dialogs_);
         ListViewOperations() = DefaultListViewOperations();
@@ -120,6 +125,7 @@ protected:
         return list;
     }
 
+    virtual void Build() { BuildWeek(); }
     void BuildWeek()
     {
         stWeekCodes& c = codes_;
@@ -132,6 +138,11 @@ protected:
         // A deposit into Checking, payers named last name first.
         SetCategoryAccountParams(receipts, 11, c.checking, NO_CODE, {0, 0, 0, 0, 1});
         c.receipts = Save(TABLE_CATEGORY, receipts);
+        CCategory refunds('A');
+        refunds.m_sName = "Refunds";
+        // A cheque out of Checking.
+        SetCategoryAccountParams(refunds, 8, c.checking, NO_CODE, {1, 0, 0, 0, 1});
+        c.refunds = Save(TABLE_CATEGORY, refunds);
         c.ann = AddPerson('E', "Ann", "Teacher");
         c.bob = AddPerson('E', "Bob", "Teacher");
         c.cara = AddPerson('C', "Cara", "Student");
@@ -161,7 +172,7 @@ protected:
         c.course = Sale(c.finn, c.bob, "Course", D(2026, 3, 2, 10, 0),
                         List(Item("Group course", 'N', 1, 60.0, c.groupType, kUnit)),
                         List(Paid('R', D(2026, 3, 2, 10, 0), 60.0, c.receipts),
-                             Paid('F', D(2026, 3, 4, 9, 30), 60.0, c.receipts)));
+                             Paid('F', D(2026, 3, 4, 9, 30), 60.0, c.refunds)));
     }
 
     // The report dates dialog answered with a period.
@@ -329,13 +340,13 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
              return shown;
          },
          "Payment by studio\t60.00 / Payment to studio\t1072.00"},
-        // The refund booked to the account is a withdrawal from it.
-        {"account activity, Lesson receipts",
+        // The refund booked to the refunds account is a withdrawal from it.
+        {"account activity, Refunds",
          [&] {
              ui::test::GetHooks().dialogScripts.push_back([&c](ui::Dialog& d) {
                  auto& menu = static_cast<CDialogMenu&>(d);
                  for (int i = 0; i < menu.GetShownList()->GetCount(); ++i)
-                     if (menu.GetShownList()->GetItemData(i) == c.receipts) menu.GetShownList()->SetCurSel(i);
+                     if (menu.GetShownList()->GetItemData(i) == c.refunds) menu.GetShownList()->SetCurSel(i);
                  ui::test::Click(d, ui::IDOK);
              });
              CReports(db_.get()).AccountActivityReport();
@@ -344,19 +355,19 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
              capture_.Close();
              return last + (refund.size() == 1 ? " " + refund[0] : std::string(" no withdrawal"));
          },
-         "1012.00 03/04/2026\tWithdrawal\tMoney back, Student, Finn\t60.00\t1012.00"},
-        // The refund leaves as its own transaction, the money going out of the deposit account.
+         "-60.00 03/04/2026\tWithdrawal\tMoney back, Student, Finn\t60.00\t-60.00"},
+        // The refund leaves as its own transaction, a cheque out of Checking.
         {"IIF transactions export",
          [&] {
              const std::string file = ExportIif();
-             const size_t at = file.find("TRNS\tDEPOSIT\t03/04/26\tChecking\tStudent, Finn");
+             const size_t at = file.find("TRNS\tCHECK\t03/04/26\tChecking\tStudent, Finn");
              const std::string boxes = ui::test::GetHooks().messageBoxTexts.empty()
                                            ? std::string()
                                            : ui::test::GetHooks().messageBoxTexts.back();
              return boxes.substr(0, boxes.find('\n')) + " " +
                     (at == std::string::npos ? std::string("no refund") : file.substr(at, file.find('\r', at) - at));
          },
-         "5 transactions exported. TRNS\tDEPOSIT\t03/04/26\tChecking\tStudent, Finn\t-60.00\t\tMoney back\tN\tY\tCash"},
+         "5 transactions exported. TRNS\tCHECK\t03/04/26\tChecking\tStudent, Finn\t-60.00\t\tMoney back\tN\tY\tCash"},
         // The refunded course is owed again: the sheet says what the statement says.
         {"purchase sheet totals of the refunded course",
          [&] {
@@ -371,6 +382,9 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
          [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 5), -1, "Shoes", 2); }, "  152.00"},
         {"finance grid, all purchases",
          [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Shoes", 2); }, "  152.00"},
+        // The course's refund stands beside the sales, as in the payments received.
+        {"finance grid, all purchases, refunds",
+         [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Group class", 3); }, "   60.00"},
         {"finance grid, all purchases, contracts",
          [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Contracts", 2); }, "  240.00"},
         {"teacher grid, Bob's merchandise", [&] { return TeacherCell(4, c.bob); }, "152.00|0.00"},
@@ -594,5 +608,169 @@ TEST_F(StudioFiguresTest, MoneyListTextsFitTheirColumns)
         dc.SelectFont(old);
     }
 }
+
+// The studio worked by hand for the books: Gil's purchase of 500.00 less 10 %, paid for by Hana;
+// 200.00 received on Monday 2 March (on the purchase, or as a payment of its own); on Wednesday
+// 4 March 50.00 of it refunded, each way the desk offers. The refunds account books a refund as
+// money out of Checking. However the refund was made, the cash that moved is 150.00: in the daily
+// balance, across the accounts' activity (200.00 received, 50.00 refunded) and on Checking in
+// the export (+200.00, -50.00).
+struct stRefundRoad {
+    const char* name;
+    bool ownPayment;  // the 200.00 is a payment record, not a payment of the purchase
+    std::function<void(CDatabase&)> refund;
+};
+
+void PrintTo(const stRefundRoad& road, std::ostream* out) { *out << road.name; }
+
+class WorkedStudioTest : public StudioFiguresTest, public ::testing::WithParamInterface<stRefundRoad> {
+protected:
+    void Build() override
+    {
+        checking_ = AddCategory('A', "Checking");
+        const uint32_t tuition = AddCategory('A', "Tuition");
+        CCategory receipts('A');
+        receipts.m_sName = "Lesson receipts";
+        SetCategoryAccountParams(receipts, 11, checking_, tuition, {0, 1, 0, 0, 1});
+        receipts_ = Save(TABLE_CATEGORY, receipts);
+        CCategory refunds('A');
+        refunds.m_sName = "Refunds";
+        SetCategoryAccountParams(refunds, 8, checking_, tuition, {1, 0, 0, 0, 1});
+        refunds_ = Save(TABLE_CATEGORY, refunds);
+        const uint32_t lessons = AddCategory('B', "Private lesson");
+        const uint32_t gil = AddPerson('C', "Gil", "Student");
+        const uint32_t hana = AddPerson('C', "Hana", "Student");
+        const DATE monday = D(2026, 3, 2, 10, 0);
+        auto discount = Scheduled('d', monday, 10.0, 0);
+        discount->m_sDescription = "Ten off";
+        std::vector<std::unique_ptr<CSchedulePayment>> payments;
+        payments.push_back(std::move(discount));
+        if (GetParam().ownPayment) {
+            CPaymentRecord paid;
+            paid.m_cType = 'R';
+            paid.m_cReceived = 'R';
+            paid.m_nPerson = hana;
+            paid.m_dAmount = 200.0;
+            paid.m_dDate = monday;
+            paid.m_cMethod = 'C';
+            paid.m_sText = "Silver";
+            paid.m_nField15 = receipts_;
+            Save(TABLE_PAYMENT, paid);
+            payments.push_back(Paid('S', D(2026, 3, 20), 450.0, receipts_));
+        } else {
+            payments.push_back(Paid('R', monday, 200.0, receipts_));
+            payments.push_back(Paid('S', D(2026, 3, 20), 250.0, receipts_));
+        }
+        CPurchaseRecord silver;
+        silver.m_nPerson = gil;
+        silver.m_nPayer = hana;
+        silver.m_sDescription = "Silver";
+        silver.m_dDate = monday;
+        silver.m_Items.push_back(Item("Silver lessons", 'N', 10, 500.0, lessons));
+        for (auto& p : payments) silver.m_Payments.push_back(std::move(p));
+        silver_ = Save(TABLE_PURCHASE, silver);
+    }
+    void SetUp() override
+    {
+        StudioFiguresTest::SetUp();
+        db_->m_Parameters.SetUInt(param::kAccountPayments, receipts_);
+        db_->m_Parameters.SetUInt(param::kAccountRefunds, refunds_);
+    }
+    // The last balance of the account's activity report.
+    std::string AccountBalance(uint32_t account)
+    {
+        ui::test::GetHooks().dialogScripts.push_back([account](ui::Dialog& d) {
+            auto& menu = static_cast<CDialogMenu&>(d);
+            for (int i = 0; i < menu.GetShownList()->GetCount(); ++i)
+                if (menu.GetShownList()->GetItemData(i) == account) menu.GetShownList()->SetCurSel(i);
+            ui::test::Click(d, ui::IDOK);
+        });
+        CReports(db_.get()).AccountActivityReport();
+        const std::string last = LastColumn();
+        capture_.Close();
+        return last;
+    }
+
+    uint32_t checking_ = NO_CODE, receipts_ = NO_CODE, refunds_ = NO_CODE, silver_ = NO_CODE;
+};
+
+// The refund's dialog: 50.00 typed and OK.
+void RefundFifty()
+{
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::SetText(d, 1136, "50.00");
+        ui::test::Click(d, 1000);
+    });
+}
+
+// The Refund command of a list view on the line holding `line`.
+template <class View, int kCommand>
+void RefundFromView(CDatabase& db, const char* line)
+{
+    View view;
+    view.SetLineViewDatabase(&db);
+    ASSERT_TRUE(Highlight(view, line));
+    RefundFifty();
+    view.OnCommand(kCommand, 0);
+}
+
+const stRefundRoad kRefundRoads[] = {
+    {"PurchaseSheet", false,
+     [](CDatabase& db) {
+         const uint32_t code = static_cast<const CPurchaseRecord*>((*db.GetItemList(TABLE_PURCHASE))[0].pItem)->m_nCode;
+         ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
+             auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+             ASSERT_TRUE(sheet.SetActivePage(1));
+             RefundFifty();
+             ui::test::Click(sheet.m_PagePayments, 1343);
+             ui::test::Click(d, ui::IDOK);
+         });
+         db.EditTableItem(TABLE_PURCHASE, code, nullptr);
+     }},
+    {"PaymentViewOnThePurchasePayment", false,
+     [](CDatabase& db) { RefundFromView<CPaymentView, CPaymentView::kCmdRefund>(db, "\t200.00\tReceived"); }},
+    {"PurchaseView", false,
+     [](CDatabase& db) { RefundFromView<CPurchaseView, CPurchaseView::kCmdRefund>(db, "\tSilver"); }},
+    {"PaymentViewOnAPaymentRecord", true,
+     [](CDatabase& db) {
+         RefundFromView<CPaymentView, CPaymentView::kCmdRefund>(db, "Non-purchase list payment from");
+     }},
+};
+
+TEST_P(WorkedStudioTest, TheBooksShowTheCashThatMovedHoweverTheRefundWasMade)
+{
+    GetParam().refund(*db_);
+    ASSERT_TRUE(ui::test::GetHooks().dialogScripts.empty()) << "the refund's dialog was not shown";
+    // The export comes later than the refund.
+    FixClock(2026, 3, 4, 11, 0);
+    AnswerDates(D(2026, 3, 1), D(2026, 3, 7));
+    CReports(db_.get()).DailyBalanceTableReport();
+    EXPECT_EQ(LastColumn(), "150.00") << "daily balance";
+    capture_.Close();
+    EXPECT_EQ(AccountBalance(receipts_) + " / " + AccountBalance(refunds_), "200.00 / -50.00") << "account activity";
+    // Checking in the export: every transaction line on it, and their sum.
+    const std::string file = ExportIif();
+    std::vector<std::string> onChecking;
+    double sum = 0.0;
+    for (size_t at = file.find("TRNS\t"); at != std::string::npos; at = file.find("\nTRNS\t", at + 1)) {
+        const size_t begin = file[at] == '\n' ? at + 1 : at;
+        const std::string line = file.substr(begin, file.find('\r', begin) - begin);
+        std::vector<std::string> fields;
+        for (size_t from = 0;;) {
+            const size_t tab = line.find('\t', from);
+            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos) break;
+            from = tab + 1;
+        }
+        if (fields.size() < 6 || fields[3] != "Checking") continue;
+        onChecking.push_back(fields[1] + " " + fields[2] + " " + fields[5]);
+        sum += std::stod(fields[5]);
+    }
+    EXPECT_EQ(onChecking, (std::vector<std::string>{"DEPOSIT 03/02/26 200.00", "CHECK 03/04/26 -50.00"}));
+    EXPECT_EQ(Format("%.2f", sum), "150.00") << "export, Checking";
+}
+
+INSTANTIATE_TEST_SUITE_P(RefundRoads, WorkedStudioTest, ::testing::ValuesIn(kRefundRoads),
+                         [](const ::testing::TestParamInfo<stRefundRoad>& info) { return info.param.name; });
 
 }  // namespace

@@ -25,6 +25,8 @@ protected:
         StudioTest::SetUp();
         ui::test::GetHooks().scriptFileDialogs = true;
         path_ = folder_ + "/out.iif";
+        // The records are stored long before the exports (at 10:00 on 4 March 2026, see Export).
+        FixClock(2025, 12, 1, 0, 0);
     }
     void TearDown() override
     {
@@ -52,6 +54,7 @@ protected:
         AnswerDate(date);
         for (int a : answers) h.messageBoxAnswers.push_back(a);
         h.messageBoxTexts.clear();
+        if (!keepClock_) FixClock(2026, 3, 4, 10, 0);
         command();
         return h.messageBoxTexts;
     }
@@ -102,8 +105,18 @@ protected:
     {
         AddPayment(type, 'R', date, amount, category, person, "", method, "", "");
     }
+    // The transaction lines (TRNS) of the file written, without the end of each line.
+    std::vector<std::string> TransactionLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(Read());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("TRNS\t", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
+        return lines;
+    }
     std::string path_;
     std::string proposed_;
+    bool keepClock_ = false;  // Export runs at the clock the test set
 };
 
 TEST_F(ExchangeExportTest, StudentsChangedSinceTheStartGoToACustomerFile)
@@ -224,8 +237,9 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
     scheduled('S', D(2026, 3, 3, 11, 0), 80.0);
     Save(TABLE_PURCHASE, purchase);
     Reopen();
+    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too.
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 15, 0), {IDNO}),
-              std::vector<std::string>{"4 transactions exported.\nWould you like to view IIF file?"});
+              std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     EXPECT_EQ(Read(),
               kTransactionHeader +
@@ -233,19 +247,21 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
               "!ENDTRNS" + Tabs(10) + "\r\n"
               "!CUST\tNAME" + Tabs(9) + "\r\n"
               "CUST\tCarl Student" + Tabs(9) + "\r\n"
-              "CUST\tRefunded Rita" + Tabs(9) + "\r\n"
               "CUST\tPayer, Dana" + Tabs(9) + "\r\n"
+              "CUST\tRefunded Rita" + Tabs(9) + "\r\n"
               "!VEND\tNAME" + Tabs(9) + "\r\n"
               "VEND\tFloor Wax Co" + Tabs(9) + "\r\n"
               "TRNS\tDEPOSIT\t03/01/26\tChecking\tCarl Student\t50.00\t1001\tLessons\tN\tY\tCheck\r\n"
               "SPL\tDEPOSIT\t03/01/26\tTuition\tCarl Student\t-50.00\t1001\tLessons\tN\t\t\r\n" + end +
+              "TRNS\tCASH SALE\t03/01/26\tChecking\tPayer, Dana\t30.00\t\tBronze\tY\tY\tCash\r\n" + end +
               "TRNS\tCASH SALE\t03/02/26\tChecking\tFloor Wax Co\t20.00\t\tWax\tY\tY\tCash\r\n" + end +
               "TRNS\tCASH SALE\t03/02/26\tChecking\tRefunded Rita\t12.50\t\tRefund\tY\tY\t\r\n" + end +
               "TRNS\tCASH SALE\t03/03/26\tChecking\tPayer, Dana\t75.00\t\tBronze\tY\tY\tCash\r\n" + end);
     Reopen();
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
 
-    // From the proposed day only what is dated on or after it; nothing here, so no file is written.
+    // From the last export's moment (proposed) only what was taken since: nothing here, so no
+    // file is written.
     std::remove(path_.c_str());
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
@@ -343,7 +359,7 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
     const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t negated = AddAccount("Refunds", 11, checking, NO_CODE, {1, 0, 0, 0, 0});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
-    const DATE day = D(2026, 3, 5, 10, 0);
+    const DATE day = D(2026, 3, 3, 10, 0);
     AddPaidPayment('R', day, 12.5, plain, ann, 'C');
     AddPaidPayment('R', day, 12.5, negated, ann, 'C');
     AddPaidPayment('R', day, 12.5, plain, ann, 'C');
@@ -353,7 +369,7 @@ TEST_F(ExchangeExportTest, EqualAmountsInARunAreWrittenPerAccountAndSign)
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}).size(), 1u);
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [&](const std::string& amount) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\tAnn Lee\t" + amount + "\t\t\tN\tY\tCheck\r\n" + end;
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\tAnn Lee\t" + amount + "\t\t\tN\tY\tCheck\r\n" + end;
     };
     EXPECT_EQ(Read(), kTransactionHeader + "!ENDTRNS" + Tabs(10) + "\r\n" + "!CUST\tNAME" + Tabs(9) + "\r\n" +
                           "CUST\tAnn Lee" + Tabs(9) + "\r\n" + trns("12.50") + trns("-12.50") + trns("12.50") +
@@ -369,7 +385,7 @@ TEST_F(ExchangeExportTest, LinesOfOneDayFollowTheirOwnMethodAccountAndTexts)
     const uint32_t split = AddAccount("Deposits", 11, checking, tuition, {0, 1, 0, 1, 0});
     const uint32_t plain = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
-    const DATE day = D(2026, 3, 5, 10, 0);
+    const DATE day = D(2026, 3, 3, 10, 0);
     AddPayment('R', 'R', day, 10.0, split, ann, "", 'C', "", "");
     AddPayment('R', 'R', day, 10.0, split, ann, "", 'A', "12\r\n34", "a\tmemo");
     AddPayment('R', 'R', day, 10.0, plain, ann, "", 'A', "", "");
@@ -379,10 +395,10 @@ TEST_F(ExchangeExportTest, LinesOfOneDayFollowTheirOwnMethodAccountAndTexts)
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 0, 0), {IDNO}).size(), 1u);
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [](const std::string& name, const std::string& texts, const std::string& method) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\t" + name + "\t10.00\t" + texts + "\tN\tY\t" + method + "\r\n";
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\t" + name + "\t10.00\t" + texts + "\tN\tY\t" + method + "\r\n";
     };
     auto spl = [](const std::string& texts) {
-        return "SPL\tDEPOSIT\t03/05/26\tTuition\tAnn Lee\t-10.00\t" + texts + "\tY\t\t\r\n";
+        return "SPL\tDEPOSIT\t03/03/26\tTuition\tAnn Lee\t-10.00\t" + texts + "\tY\t\t\r\n";
     };
     EXPECT_EQ(Read(), kTransactionHeader +
                           "!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\tCLEAR\t\t\r\n"
@@ -403,7 +419,7 @@ TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPa
     const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t ann = AddPerson('C', "Ann", "Lee");
     const uint32_t bob = AddPerson('C', "Bob", "Ray");
-    const DATE moment = D(2026, 3, 5, 10, 0);
+    const DATE moment = D(2026, 3, 3, 10, 0);
     auto purchase = [&](uint32_t person, std::initializer_list<double> amounts) {
         CPurchaseRecord p;
         p.m_nPerson = person;
@@ -427,7 +443,7 @@ TEST_F(ExchangeExportTest, OneMomentKeepsPaymentsFirstThenPurchasesInOrderAndAPa
               std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     auto trns = [&](const std::string& name, const std::string& amount) {
-        return "TRNS\tDEPOSIT\t03/05/26\tChecking\t" + name + "\t" + amount + "\t\t\tN\tY\t\r\n" + end;
+        return "TRNS\tDEPOSIT\t03/03/26\tChecking\t" + name + "\t" + amount + "\t\t\tN\tY\t\r\n" + end;
     };
     EXPECT_EQ(Read(),
               kTransactionHeader +
@@ -491,6 +507,126 @@ TEST_F(ExchangeExportTest, AFailedWriteKeepsTheOldFileAndTheOldTime)
     EXPECT_EQ(Read(), "old\r\n");
     Reopen();
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime2), 0.0);
+}
+
+// A studio's first export proposes 00:00 of the day of its earliest paid payment and takes every
+// payment of that day, the purchases' payments dated at 00:00 too. While nothing goes out (no
+// account set up for export yet) the time of the last export stays, and the same start is proposed.
+TEST_F(ExchangeExportTest, TheFirstExportOfAStudioLosesNoDay)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 0, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPaidPayment('R', D(2026, 2, 20, 15, 0), 50.0, fees, carl, 'C');
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    auto paid = Scheduled('R', D(2026, 2, 20), 30.0);
+    paid->m_nCategory = fees;
+    purchase.m_Payments.push_back(std::move(paid));
+    Save(TABLE_PURCHASE, purchase);
+    Reopen();
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 2, 20), {IDOK}),
+                  std::vector<std::string>{"No transactions exported.\n2 paid payments since the starting date have "
+                                           "no account set up for export: give their account category a transaction "
+                                           "type and accounts (QuickBooks Import Parameters)."});
+        EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
+        EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), 0.0);
+    }
+    // The account set up: the proposal kept takes both.
+    auto* category = static_cast<CCategory*>(db_->GetItem(TABLE_CATEGORY, fees));
+    SetCategoryAccountParams(*category, 11, checking, NO_CODE, {});
+    ui::test::GetHooks().dialogScripts.push_back([this](ui::Dialog& d) {
+        proposed_ = d.GetDlgItemText(2042);
+        ui::test::Click(d, 1000);
+    });
+    ui::test::GetHooks().fileDialogAnswers.push_back(path_);
+    ui::test::GetHooks().messageBoxAnswers.push_back(IDNO);
+    FixClock(2026, 3, 4, 10, 0);
+    db_->ExportTransactionsIIF();
+    EXPECT_EQ(proposed_, "02/20/2026-00:00AM");
+    EXPECT_EQ(TransactionLines(),
+              (std::vector<std::string>{"TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t30.00\t\t\tN\tY\t",
+                                        "TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t50.00\t\t\tN\tY\tCheck"}));
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
+}
+
+// Successive exports with the proposed start: each payment goes out once, by when its money was
+// taken. Marked paid between two exports: a payment dated before the first goes with the second;
+// one due later goes with the first export after its date. One taken on the day of an export,
+// before it, is not repeated; nor is the money of a purchase stored again as a copy.
+TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    auto add = [&](char kind, DATE date, double amount) {
+        auto p = Scheduled(kind, date, amount);
+        p->m_nCategory = fees;
+        purchase.m_Payments.push_back(std::move(p));
+    };
+    add('R', D(2026, 3, 2, 9, 0), 10.0);
+    add('S', D(2026, 3, 3, 9, 0), 20.0);   // marked paid after the first export
+    add('S', D(2026, 3, 20, 9, 0), 30.0);  // marked paid early
+    const uint32_t code = Save(TABLE_PURCHASE, purchase);
+    AddPayment('R', 'S', D(2026, 3, 1, 9, 0), 40.0, fees, carl, "", 'C', "", "");  // marked paid later
+    Reopen();
+    keepClock_ = true;
+    // On the day of the first export, before it.
+    FixClock(2026, 3, 4, 8, 0);
+    CPaymentRecord morning;
+    morning.m_cType = 'R';
+    morning.m_dDate = D(2026, 3, 4, 8, 0);
+    morning.m_dAmount = 50.0;
+    morning.m_nField15 = fees;
+    morning.m_nPerson = carl;
+    morning.m_cMethod = 'A';
+    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &morning, 0, LOC_NONE, nullptr), 1);
+
+    auto amounts = [this] {
+        std::string shown;
+        for (const std::string& line : TransactionLines()) {
+            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
+            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
+        }
+        return shown;
+    };
+    FixClock(2026, 3, 4, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
+    EXPECT_EQ(amounts(), "10.00 50.00");
+
+    // Between the exports: marked paid through the save road.
+    FixClock(2026, 3, 5, 9, 0);
+    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code, [](void* item) {
+        for (auto& p : static_cast<CPurchaseRecord*>(item)->m_Payments) p->m_cKind = 'R';
+        return true;
+    }), 1);
+    uint32_t later = NO_CODE;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+        if (static_cast<const CPaymentRecord*>(e.pItem)->m_dAmount == 40.0) later = e.nCode;
+    ASSERT_EQ(db_->ChangeItem(TABLE_PAYMENT, later, [](void* item) {
+        static_cast<CPaymentRecord*>(item)->m_cReceived = 'R';
+        return true;
+    }), 1);
+    FixClock(2026, 3, 6, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
+    EXPECT_EQ(amounts(), "40.00 20.00");
+
+    // After its date, the payment marked paid early; then nothing more.
+    FixClock(2026, 3, 21, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
+    EXPECT_EQ(amounts(), "30.00");
+    // A purchase stored as a copy of another (as a conversion stores it) brings no new money.
+    CPurchaseRecord copy;
+    copy.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 0, LOC_NONE, nullptr), 1);
+    std::remove(path_.c_str());
+    FixClock(2026, 3, 22, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21, 10, 0), {IDOK}),
+              std::vector<std::string>{"No transactions exported."});
 }
 
 }  // namespace

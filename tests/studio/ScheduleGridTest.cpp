@@ -134,6 +134,31 @@ TEST_F(StudioGridTest, LessonsPaymentsAndPlacement)
     EXPECT_EQ(g.list.size(), 16u);  // the week's entries only
 }
 
+// The money received on a day counts as the cash reports count it: a refund granted outside a
+// purchase comes off the day it was paid back.
+TEST_F(StudioGridTest, ARefundOfAPaymentComesOffTheDaysMoneyReceived)
+{
+    CPaymentRecord refund;
+    refund.m_cType = 'q';
+    refund.m_cReceived = 'R';
+    refund.m_dAmount = 10.0;
+    refund.m_dDate = D(2026, 3, 4, 15, 0);
+    refund.m_nPerson = codes_.carl;
+    refund.m_sName = "Carl Student";
+    refund.m_nField12 = codes_.received;
+    Save(TABLE_PAYMENT, refund);
+    Reopen();
+    for (int32_t person : {-1, static_cast<int32_t>(codes_.carl)}) {
+        Grid g = Week(person, 1);
+        EXPECT_EQ(g.cells.GetText(g.cells.GetRows() - 1, 4),
+                  "45.50 Total|*C.Student, Payment $25.00|*Payment, C.Student|*Refund, C.Student")
+            << person;
+    }
+    // Another person's week shows none of Carl's money.
+    const Grid bob = Week(static_cast<int32_t>(codes_.bob), 1);
+    EXPECT_EQ(bob.cells.GetText(bob.cells.GetRows() - 1, 4), "0.00 Total");
+}
+
 TEST_F(StudioGridTest, TwoEntriesInACellAndBarsInTexts)
 {
     LessonToken(2).m_dDate = D(2026, 3, 3, 10, 30);

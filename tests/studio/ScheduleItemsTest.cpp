@@ -264,6 +264,11 @@ TEST_F(ScheduleItemsTest, ArrangeIsStable)
 // The three texts of each kind, with and without the teacher.
 TEST_F(ScheduleItemsTest, TextsByKindAndTeacher)
 {
+    // Each entry of a purchase is named by its kind: a refund, a credit, a payment cancelled.
+    auto* purchase = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, codes_.purchase));
+    purchase->m_Payments.push_back(Scheduled('F', D(2026, 3, 5, 12, 0), 60.0));
+    purchase->m_Payments.push_back(Scheduled('c', D(2026, 3, 5, 13, 0), 15.0));
+    purchase->m_Payments.push_back(Scheduled('C', D(2026, 3, 5, 14, 0), 20.0));
     std::vector<stDataToken> list;
     db_->GetAllScheduleItems(-1, list, 1, 0.0, 0.0, 0);
     auto find = [&](const std::string& described) -> const stDataToken* {
@@ -291,6 +296,12 @@ TEST_F(ScheduleItemsTest, TextsByKindAndTeacher)
         {"$ 03/06 20:00 0/-1 x1", 1, "No basic type", "Practice party", "Practice party"},
         {"p 03/04 12:00 0/-1 x1", 1, "Payment $25.00", "*C.Student, Payment $25.00", "Carl Student Bronze package"},
         {"p 03/06 12:00 1/-1 x1", 0, "Payment $100.00", "C.Student, Payment $100.00", "Carl Student Bronze package"},
+        // 10 % of the 480.00 of the items.
+        {"p 03/02 11:00 3/-1 x1", 1, "Discount $48.00", "C.Student, Discount $48.00", "Carl Student Bronze package"},
+        {"p 03/05 12:00 4/-1 x1", 1, "Refund $60.00", "*C.Student, Refund $60.00", "Carl Student Bronze package"},
+        {"p 03/05 13:00 5/-1 x1", 1, "Credit $15.00", "C.Student, Credit $15.00", "Carl Student Bronze package"},
+        {"p 03/05 14:00 6/-1 x1", 1, "Cancelled payment $20.00", "C.Student, Cancelled payment $20.00",
+         "Carl Student Bronze package"},
         {"P 03/04 14:00 -1/-1 x1", 1, "Payment to studio $30.50", "*Payment, C.Student", "Carl Student Cash at desk"},
         {"P 03/03 09:00 -1/-1 x1", 1, "Payment by studio $80.00", "*Payment, F.Co", "Floor Wax Co Polish"},
         {"B 03/12 08:00 -1/-1 x1", 1, "Birthday", "C.Student, Birthday", "Carl Student, Birthday"},

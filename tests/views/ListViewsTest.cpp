@@ -347,7 +347,8 @@ TEST_F(ListViewsTest, ScheduleLinesByFilter)
         "Payment $355.00\tUnscheduled\tCarl Student Bronze package",
         "Payment by studio $12.00\tUnscheduled\tOld Supply Chairs",
         "Private lesson\t03/02/2026\tAnn Teach/Carl Student, Ten privates, 9 left",
-        "Payment $10.00\t03/02/2026\tCarl Student Bronze package",
+        // The 10 % discount, by what it takes off the 480.00.
+        "Discount $48.00\t03/02/2026\tCarl Student Bronze package",
         "Weekly\t03/02/2026\tBob Lead, Tango practice",
         "Payment by studio $80.00\t03/03/2026\tFloor Wax Co Polish",
         "Private lesson\t03/03/2026\tAnn Teach/Carl Student, Ten privates, 9 left",

@@ -158,16 +158,17 @@ TEST_F(ReportGridTest, FinanceModes)
         const char* name;
         std::vector<std::string> table;
     } cases[] = {
+        // The 15.00 refunded on a purchase of private lessons stands beside their sales.
         {1, "All purchases",
          {categoryHeader,
-          "Private lesson | 4 |   200.00 |     0.00 | 36 |  1800.00 |     0.00 | 208 | 10400.00 |     0.00",
+          "Private lesson | 4 |   200.00 |    15.00 | 36 |  1800.00 |    15.00 | 208 | 10400.00 |     0.00",
           "Group class" + zeros,
           // The shoes of the purchase of two items (40.00) with the shoes sold alone, the rest
           // of it under "Contracts", as merchandise sold counts them.
           "Shoes | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 2 |   120.00 |     0.00",
           "Contracts | 0 |     0.00 |     0.00 | 0 |     0.00 |     0.00 | 1 |    60.00 |     0.00",
           "Other" + zeros,
-          "Total | 4 | 200.00 | 0.00 | 36 | 1800.00 | 0.00 | 211 | 10580.00 | 0.00"}},
+          "Total | 4 | 200.00 | 15.00 | 36 | 1800.00 | 15.00 | 211 | 10580.00 | 0.00"}},
         {2, "Payments received",
          {categoryHeader,
           "Private lesson | 1 |    50.00 |    15.00 | 9 |   450.00 |    15.00 | 52 |  2600.00 |     0.00",
