@@ -35,6 +35,7 @@ protected:
     {
         FixClock(2026, 2, 10, 12, 0);
         student_ = AddStudent(db);
+        secondStudent_ = AddStudent(db);
         purchase_ = AddLessons(db, student_, "Private lessons", 1);
         AddGoods(db, "Shoes", 40.0);
         AddGoods(db, "Belt", 5.0);
@@ -77,6 +78,7 @@ protected:
     }
 
     uint32_t student_ = 0;
+    uint32_t secondStudent_ = 0;
     uint32_t purchase_ = 0;
 };
 
@@ -219,13 +221,14 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         int result;
         double total;  // the stored sale's total and what it received; 0: nothing stored
         std::string told = "";
+        bool toSecondStudent = false;  // the first one is gone by then
     } cases[] = {
         {"price raised, read before OK", "setprice " + std::to_string(shoes) + " 45", true, 1, 40.0},
         {"price raised, read by the sale", "setprice " + std::to_string(shoes) + " 46", false, 1, 40.0},
         {"student deleted, read before OK", "delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(student_),
          true, 2, 0.0, CDatabase::kPersonDeletedElsewhere},
         {"item deleted", "delete " + std::to_string(TABLE_PRICELIST) + " " + std::to_string(shoes), false, 2, 0.0,
-         "Shoes was deleted by another user. Nothing was recorded."},
+         "Shoes was deleted by another user. Nothing was recorded.", true},
     };
     int purchases = 1;
     int day = 10;
@@ -244,7 +247,7 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         });
         Hooks().messageBoxTexts.clear();
         if (c.result != 1) dqtest::QueueAnswers({ui::IDOK});
-        EXPECT_EQ(db_->SellItemNow(shoes, student_, 0.0), c.result);
+        EXPECT_EQ(db_->SellItemNow(shoes, c.toSecondStudent ? secondStudent_ : student_, 0.0), c.result);
         if (c.result == 1) {
             ++purchases;
             EXPECT_TRUE(Hooks().messageBoxTexts.empty());
