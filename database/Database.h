@@ -493,6 +493,9 @@ public:
 
     // ---- Table reference test, teacher activity records ----
     int TestTableReferences(std::vector<std::string>& report, int repair, int countOnly);
+    // Purchases, payments and schedule items naming a person the file does not have: listed, or
+    // with `repair` removed (a purchase's partner or bill-to cleared instead). The count found.
+    uint32_t TestPersonReferences(std::vector<std::string>& report, int repair);
     void BuildTeacherActivityRecords(std::vector<stTeacherActivityData>& list, char kind);
     void AddPurchaseToTeacher(uint32_t teacherCode, const CPurchaseRecord& purchase, double divisor,
                               std::vector<stTeacherActivityData>& list);
@@ -599,6 +602,16 @@ public:
                      const stDataToken* context);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
+    // The gate of every store, asked under the database lock after its refresh: "" when `item`
+    // may be stored, else what the clerk is told, and nothing is stored. `copiedFrom` names the
+    // stored record a new one was copied from (a converted purchase), whose references it keeps.
+    std::string StoreRefusal(uint8_t table, const void* item, uint32_t copiedFrom = 0xFFFFFFFF);
+    // Part of the gate: a person, price-list item or payment the record names that is not in the
+    // file. What the stored record (or the one it was copied from) named already is kept.
+    std::string ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom);
+    // The new person whose dialog is open at this desk: what is stored for it meanwhile may name
+    // it before it has a record.
+    uint32_t m_nPersonInEntry = 0xFFFFFFFF;
     // Asked under the database lock, after its refresh: whether another desk has the item open
     // for edit (a test before the lock does not hold: the record can be locked during the wait).
     // An item gone meanwhile is the caller's to report.
@@ -882,8 +895,19 @@ public:
     // that the next new person, who gets the same code, does not inherit it. False when the
     // database lock was refused and something stayed.
     bool RemoveRecordsOfUnsavedPerson(uint32_t person);
-    // The same, telling the clerk when something stayed.
+    // The same; when something stayed, it is kept for the next free lock and the clerk is told.
     void RemoveUnsavedPersonRecords(uint32_t person);
+    // New persons never saved whose records wait for the database lock: removed after the next
+    // refresh that holds the lock, or at the next opening of the database (kept in a list in the
+    // program's folder meanwhile).
+    std::vector<uint32_t> m_aUnsavedPersons;
+    bool m_bRemovingUnsaved = false;
+    void KeepUnsavedPerson(uint32_t person);
+    void WriteUnsavedPersons();
+    void ReadUnsavedPersons();
+    void RemoveKeptUnsavedRecords();
+    // The end of a refresh that took the database lock only for itself.
+    void ReleaseAfterRefresh();
 
     // ---- Compaction, purge, deleted-data report (DatabaseMaintenance.cpp) ----
     int CompactDatabase(const std::string& databaseName);
@@ -1048,6 +1072,8 @@ private:
     uint32_t m_nImportNamesAt = 0;  // the refresh count the name list was built at
     std::unordered_map<std::string, uint32_t> m_mapImportWords;
     std::string m_sImportError;
+    // Why the store gate refused the last imported record ("" when it did not).
+    std::string m_sImportRefusal;
     int m_nImportErrorLine = -1;
     // Notes the failure of the import at line index `at` (the first one stays); 0.
     int FailImport(int at, const std::string& reason);

@@ -206,9 +206,17 @@ int CDatabase::EditTokenStatusOf(CPurchaseRecord* purchase, const stShownToken& 
 int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context)
 {
     if (person == nullptr) return 2;
+    // While a new person's dialogs are open, what is stored for it names a code with no record yet.
+    const uint32_t outerEntry = m_nPersonInEntry;
+    struct EntryEnd {
+        uint32_t& entry;
+        uint32_t outer;
+        ~EntryEnd() { entry = outer; }
+    } entryEnd{m_nPersonInEntry, outerEntry};
     if (isNew == 1) {
         person->m_nCode = GetNewPersonCode();
         m_nHandedPersonCode = person->m_nCode;
+        m_nPersonInEntry = person->m_nCode;
         person->m_nSequence = static_cast<int32_t>(GetItemList(TABLE_PERSON)->size());
         if (context && context->type == 'e' && context->record)
             person->m_cType = *static_cast<const char*>(context->record);

@@ -97,12 +97,6 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
 {
     if (item == nullptr) return 0;
     if (date == 0.0) date = GetNow();
-    // A price-list item is checked again in the file before the sale is stored (the pointer may
-    // not outlive a refresh while the payment dialog is open).
-    const bool listed = GetItem(TABLE_PRICELIST, item->m_nCode) == item;
-    const bool personListed = GetItem(TABLE_PERSON, person) != nullptr;
-    const uint32_t itemCode = item->m_nCode;
-    const std::string itemName = item->m_sName;
     CPurchaseRecord purchase;
     purchase.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
     purchase.m_nPerson = person;
@@ -152,17 +146,10 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
         ledger.Release();
         return 0;
     }
-    // The lock's refresh has already taken a person deleted meanwhile out of memory, where the
-    // save's own test would look for it: the sale tests it against what it started with.
-    const char* refused = nullptr;
-    std::string deletedItem;
-    if (personListed && GetItem(TABLE_PERSON, person) == nullptr) {
-        refused = kPersonDeletedElsewhere;
-    } else if (listed && GetItem(TABLE_PRICELIST, itemCode) == nullptr) {
-        deletedItem = Format("%s was deleted by another user. Nothing was recorded.", itemName.c_str());
-        refused = deletedItem.c_str();
-    }
-    if (refused != nullptr) {
+    // The student and the item as the file holds them now: either deleted meanwhile, nothing is
+    // stored and the clerk is told (after the lock, which no other desk then waits on).
+    const std::string refused = StoreRefusal(TABLE_PURCHASE, &purchase);
+    if (!refused.empty()) {
         ReleaseDatabaseLock();
         ledger.Release();
         GetResponse(refused, MB_OK);
@@ -192,13 +179,6 @@ int CDatabase::CheckoutShoppingCart()
     // The price list as the file holds it: an item another desk deleted while the cart was open
     // is not sold, and the clerk, who charged the cart's total, is told before anything is stored.
     if (!LockForSave("save new data", 0, false)) return 2;
-    // The cart's student is chosen from the list: one the lock's refresh no longer finds was
-    // deleted at another desk.
-    if (cart.nPerson != NO_CODE && GetItem(TABLE_PERSON, cart.nPerson) == nullptr) {
-        ReleaseDatabaseLock();
-        GetResponse(kPersonDeletedElsewhere, MB_OK);
-        return 2;
-    }
     for (size_t i = 0; i < cart.aItems.size(); ++i) {
         if (GetItem(TABLE_PRICELIST, cart.aItems[i]) != nullptr) continue;
         ReleaseDatabaseLock();
@@ -235,6 +215,13 @@ int CDatabase::CheckoutShoppingCart()
     if (cart.dDate != 0.0) payment->m_dDate = cart.dDate;
     payment->m_nReference = cart.nReceipt;
     purchase.m_Payments.push_back(std::move(payment));
+    // The cart's student as the file holds it now: deleted at another desk, nothing is stored.
+    const std::string refused = StoreRefusal(TABLE_PURCHASE, &purchase);
+    if (!refused.empty()) {
+        ReleaseDatabaseLock();
+        GetResponse(refused, MB_OK);
+        return 2;
+    }
     const int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
     ReleaseDatabaseLock();
     return result;

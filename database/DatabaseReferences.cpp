@@ -5,6 +5,7 @@
 
 #include <unordered_set>
 
+#include "common/DateTime.h"
 #include "common/Money.h"
 #include "database/RecordWalk.h"
 #include "widgets/WindowList.h"
@@ -37,6 +38,9 @@ int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair,
             SaveModifiedItemAfterLock(TABLE_PACKAGE, package->m_nCode, package, static_cast<int>(position), 0);
         }
     }
+    // Records naming no person (a new person never saved, a file written elsewhere): counted by the
+    // menu's test, not by the load, which asks only about damage that stops the database loading.
+    if (countOnly != 1) problems += TestPersonReferences(report, repair);
     CloseWaitBox(box);
     if (problems == 0) {
         report.push_back("No problems found.");
@@ -47,6 +51,66 @@ int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair,
         report.push_back(Format("%u problems in table references", problems));
     }
     return 0;
+}
+
+uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int repair)
+{
+    auto unknown = [this](uint32_t code) { return code != NO_CODE && GetItem(TABLE_PERSON, code) == nullptr; };
+    // Found first, changed after: the repairs move the tables' entries.
+    struct stFinding {
+        uint8_t table;
+        uint32_t code;
+        std::string text;
+        bool remove;  // else the person fields naming nobody are cleared
+    };
+    std::vector<stFinding> found;
+    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+        const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+        if (unknown(p->m_nPerson))
+            found.push_back({TABLE_PURCHASE, e.nCode,
+                             Format("Purchase %s (code %u) names unknown person %u", p->m_sDescription.c_str(), e.nCode, p->m_nPerson),
+                             true});
+        else if (unknown(p->m_nSecondPerson) || unknown(p->m_nPayer))
+            found.push_back({TABLE_PURCHASE, e.nCode,
+                             Format("Purchase %s (code %u) names unknown partner or bill-to person %u",
+                                    p->m_sDescription.c_str(), e.nCode,
+                                    unknown(p->m_nSecondPerson) ? p->m_nSecondPerson : p->m_nPayer),
+                             false});
+    }
+    for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
+        const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+        if (unknown(p->m_nPerson))
+            found.push_back({TABLE_PAYMENT, e.nCode,
+                             Format("Payment %s of %s (code %u) names unknown person %u", Format("%.2f", p->m_dAmount).c_str(),
+                                    FormatDateTime(p->m_dDate, "%m/%d/%Y").c_str(), e.nCode, p->m_nPerson),
+                             true});
+    }
+    for (const stIndex& e : m_aIndex[TABLE_SCHEDULE]) {
+        const auto* s = static_cast<const CScheduleRecord*>(e.pItem);
+        if (unknown(s->m_nStudent) || unknown(s->m_nTeacher))
+            found.push_back({TABLE_SCHEDULE, e.nCode,
+                             Format("Schedule item %s (code %u) names unknown person %u", s->m_sText.c_str(), e.nCode,
+                                    unknown(s->m_nStudent) ? s->m_nStudent : s->m_nTeacher),
+                             true});
+    }
+    for (const stFinding& f : found) {
+        if (repair != 1) {
+            report.push_back(f.text);
+            continue;
+        }
+        report.push_back(f.text + (f.remove ? ". Remove it." : ". Clear it."));
+        if (f.remove) {
+            DeleteTableItem(f.table, f.code, 0);
+            continue;
+        }
+        ChangeItem(TABLE_PURCHASE, f.code, [this](void* copy) {
+            auto& p = *static_cast<CPurchaseRecord*>(copy);
+            if (p.m_nSecondPerson != NO_CODE && GetItem(TABLE_PERSON, p.m_nSecondPerson) == nullptr) p.m_nSecondPerson = NO_CODE;
+            if (p.m_nPayer != NO_CODE && GetItem(TABLE_PERSON, p.m_nPayer) == nullptr) p.m_nPayer = NO_CODE;
+            return true;
+        });
+    }
+    return static_cast<uint32_t>(found.size());
 }
 
 void CDatabase::BuildTeacherActivityRecords(std::vector<stTeacherActivityData>& list, char kind)

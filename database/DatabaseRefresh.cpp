@@ -86,7 +86,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         m_bRefreshPending = false;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s NONE TO REFRESH\n", purpose.c_str());
-        if (refreshOnly == 1) ReleaseDatabaseLock();
+        if (refreshOnly == 1) ReleaseAfterRefresh();
         return true;
     }
     CDialogWaitBox* box = ShowWaitBox("Waiting to refresh database.", true, 0, kWaitBoxDelayMs);
@@ -109,8 +109,15 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s refresh not completed\n", purpose.c_str());
         return false;
     }
-    if (refreshOnly == 1) ReleaseDatabaseLock();
+    if (refreshOnly == 1) ReleaseAfterRefresh();
     return true;
+}
+
+void CDatabase::ReleaseAfterRefresh()
+{
+    // The lock is free for this desk now: what a new person never saved left behind goes.
+    RemoveKeptUnsavedRecords();
+    ReleaseDatabaseLock();
 }
 
 bool CDatabase::DoRefresh(CDialogWaitBox* waitBox)

@@ -86,6 +86,9 @@ bool CDatabase::OpenDatabase(const std::string& name, int newSetup)
     m_bDisableDataRefresh = false;
     SetRefreshHold(this);
     Ui().ShowUsers(m_nUsersOnLine, true);
+    // What new persons never saved left behind when this desk last had the database open.
+    ReadUnsavedPersons();
+    if (!m_aUnsavedPersons.empty()) LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
     Trace("CDatabase::OpenDatabase, return TRUE\n");
     return true;
 }

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "common/DataPaths.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/host/Path.h"
 #include "records/PurchaseMoney.h"
 
 namespace {
@@ -31,20 +34,6 @@ void StampDeleted(R& record)
         record.m_dStamp2Date = GetNow();
         record.m_cStamp2User = GetStampUserCode();
     }
-}
-
-// The persons a new purchase or payment names.
-std::vector<uint32_t> NamedPersons(uint8_t table, const void* item)
-{
-    std::vector<uint32_t> codes;
-    if (table == TABLE_PURCHASE) {
-        const auto& p = *static_cast<const CPurchaseRecord*>(item);
-        codes = {p.m_nPerson, p.m_nSecondPerson, p.m_nPayer};
-    } else if (table == TABLE_PAYMENT) {
-        codes = {static_cast<const CPaymentRecord*>(item)->m_nPerson};
-    }
-    codes.erase(std::remove(codes.begin(), codes.end(), NO_CODE), codes.end());
-    return codes;
 }
 
 }  // namespace
@@ -125,12 +114,8 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     // the person is not saved after all, they go too.
     const uint32_t unsavedPerson =
         table == TABLE_PERSON && showDialog && isNew == 1 ? static_cast<CPerson*>(item)->m_nCode : NO_CODE;
-    // The persons a purchase or payment names, as this copy has them now: one that another desk
-    // deletes before the lock gets nothing stored.
-    std::vector<uint32_t> persons = NamedPersons(table, item);
-    persons.erase(std::remove_if(persons.begin(), persons.end(),
-                                 [this](uint32_t c) { return GetItem(TABLE_PERSON, c) == nullptr; }),
-                  persons.end());
+    uint32_t copiedFrom = NO_CODE;
+    if (templ != nullptr) VisitTableItem(table, templ, [&copiedFrom](auto& r) { copiedFrom = r.m_nCode; });
     if (!LockForSave("save data", table, true)) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
@@ -138,16 +123,13 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         return 2;
     }
-    // Tested again on the tables as the lock found them: another desk may have deleted a person the
-    // record names, or refunded the same payment, meanwhile.
-    const char* refused = nullptr;
-    for (uint32_t c : persons) {
-        if (GetItem(TABLE_PERSON, c) == nullptr) refused = kPersonDeletedElsewhere;
-    }
+    // Tested on the tables as the lock found them: another desk may have deleted what the record
+    // names, or refunded the same payment, meanwhile.
+    std::string refused = StoreRefusal(table, item, copiedFrom);
     const auto* refund = static_cast<const CPaymentRecord*>(item);
-    if (refused == nullptr && table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount))
+    if (refused.empty() && table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount))
         refused = "Refund greater than amount paid.";
-    if (refused != nullptr) {
+    if (!refused.empty()) {
         ReleaseDatabaseLock();
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
@@ -170,7 +152,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     } else {
         DeleteItemPointer(table, item);
         result = 2;
-        RemoveRecordsOfUnsavedPerson(unsavedPerson);
+        if (!RemoveRecordsOfUnsavedPerson(unsavedPerson)) KeepUnsavedPerson(unsavedPerson);
     }
     SettleSheetLedger(loc != LOC_NONE);
     ReleaseDatabaseLock();
@@ -230,7 +212,8 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0, kWaitBoxDelayMs);
     int at = FindItemIndex(table, code);
     bool saved = false;
-    if (at >= 0) {
+    const std::string refused = at >= 0 ? StoreRefusal(table, copy) : std::string();
+    if (at >= 0 && refused.empty()) {
         stIndex& entry = (*GetItemList(table))[at];
         // The stored object takes the edit only once it is written: a refused or failed write
         // leaves every window showing what the file holds.
@@ -251,6 +234,10 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     DeleteItemPointer(table, copy);
     // Asked once no desk waits on this one's locks.
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+    if (!refused.empty()) {
+        GetResponse(refused, MB_OK);
+        result = 2;
+    }
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
     return result;
 }
@@ -285,11 +272,20 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
         DeleteItemPointer(table, changes);
         return 0;
     }
+    int at = FindItemIndex(table, code);
+    const std::string refused = at >= 0 ? StoreRefusal(table, changes) : std::string();
+    if (!refused.empty()) {
+        // Nothing stored: a caller that changed the stored object sees what the file holds again.
+        if (item == GetItem(table, code)) RefreshItem(table, code);
+        ReleaseDatabaseLock();
+        DeleteItemPointer(table, changes);
+        GetResponse(refused, MB_OK);
+        return 0;
+    }
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, changes, "Save"), false, 0, kWaitBoxDelayMs);
     CopyItem(table, changes, item, 0);
     uint32_t loc = 0;
-    int at = FindItemIndex(table, code);
     if (at >= 0) loc = SaveModifiedItemAfterLock(table, code, changes, at, 1);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
@@ -665,9 +661,107 @@ uint32_t CDatabase::GetNewPersonCode()
 void CDatabase::RemoveUnsavedPersonRecords(uint32_t person)
 {
     if (RemoveRecordsOfUnsavedPerson(person)) return;
-    GetResponse("The person was not saved. Purchases and payments entered for the person could not be "
-                "removed.\nPlease delete them from the purchase and payment lists.",
+    KeepUnsavedPerson(person);
+    GetResponse("The person was not saved. The purchases and payments entered for the person are removed as "
+                "soon as the database is free.",
                 MB_OK);
+}
+
+namespace {
+
+// The list of new persons never saved whose records wait for the database lock, one
+// "<database>|<code>" line each, in the program's folder: the next start removes them too.
+std::string UnsavedPersonsPath()
+{
+    return ProgramFolder.empty() ? std::string() : host::JoinPath(ProgramFolder, "UnsavedPersons.txt");
+}
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    host::File file;
+    if (path.empty() || !file.OpenReadOnly(path)) return lines;
+    std::string text(static_cast<size_t>(std::max<int64_t>(file.Size(), 0)), '\0');
+    size_t done = 0;
+    if (!file.Read(text.data(), text.size(), &done)) return lines;
+    text.resize(done);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Written under a name of its own, then put in place: a cut write leaves the old list.
+void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    if (path.empty()) return;
+    if (lines.empty()) {
+        if (host::FileExists(path)) host::DeleteFile(path);
+        return;
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    host::File file;
+    if (!file.CreateUnique(path, 0644)) return;
+    const std::string scratch = file.Path();
+    bool ok = file.Write(text.data(), text.size()) && file.Flush();
+    ok = file.Close() && ok;
+    if (!ok || !host::ReplaceFile(scratch, path)) host::DeleteFile(scratch);
+}
+
+}  // namespace
+
+void CDatabase::KeepUnsavedPerson(uint32_t person)
+{
+    if (person == NO_CODE) return;
+    if (std::find(m_aUnsavedPersons.begin(), m_aUnsavedPersons.end(), person) == m_aUnsavedPersons.end())
+        m_aUnsavedPersons.push_back(person);
+    WriteUnsavedPersons();
+}
+
+void CDatabase::WriteUnsavedPersons()
+{
+    const std::string path = UnsavedPersonsPath();
+    const std::string prefix = GetDatabaseName() + "|";
+    // Other databases' lines stay as they are.
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadLines(path))
+        if (line.rfind(prefix, 0) != 0) lines.push_back(line);
+    for (uint32_t code : m_aUnsavedPersons) lines.push_back(prefix + std::to_string(code));
+    WriteLines(path, lines);
+}
+
+void CDatabase::ReadUnsavedPersons()
+{
+    const std::string prefix = GetDatabaseName() + "|";
+    for (const std::string& line : ReadLines(UnsavedPersonsPath())) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        const std::string digits = line.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const uint32_t code = static_cast<uint32_t>(std::stoul(digits));
+        if (std::find(m_aUnsavedPersons.begin(), m_aUnsavedPersons.end(), code) == m_aUnsavedPersons.end())
+            m_aUnsavedPersons.push_back(code);
+    }
+}
+
+void CDatabase::RemoveKeptUnsavedRecords()
+{
+    if (m_aUnsavedPersons.empty() || m_bRemovingUnsaved || !IsOpen()) return;
+    m_bRemovingUnsaved = true;
+    std::vector<uint32_t> left;
+    for (uint32_t code : m_aUnsavedPersons) {
+        // A code that has become a person's (or is one being entered here) names its records now.
+        if (GetItem(TABLE_PERSON, code) != nullptr) continue;
+        if (code == m_nPersonInEntry || !RemoveRecordsOfUnsavedPerson(code)) left.push_back(code);
+    }
+    const bool changed = left != m_aUnsavedPersons;
+    m_aUnsavedPersons = std::move(left);
+    if (changed) WriteUnsavedPersons();
+    m_bRemovingUnsaved = false;
 }
 
 bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)

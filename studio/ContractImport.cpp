@@ -309,7 +309,8 @@ int CDatabase::ImportContractRecord(int start, int32_t person)
             while (item->m_Tokens.size() < entry.nCount) token('N', 0.0, -1);
         purchase->m_Items.push_back(std::move(item));
     }
-    if (AddImportedItem(TABLE_PURCHASE, purchase) == NO_CODE) return FailImport(start, "the contract could not be saved");
+    if (AddImportedItem(TABLE_PURCHASE, purchase) == NO_CODE)
+        return FailImport(start, m_sImportRefusal.empty() ? std::string("the contract could not be saved") : m_sImportRefusal);
     return endLine;
 }
 

@@ -146,6 +146,12 @@ uint32_t CDatabase::AddImportedItem(uint8_t table, void* item)
             EndImportBatch();
         return code;
     };
+    // Imported records go through the same gate as typed ones; the import tells the clerk.
+    m_sImportRefusal = StoreRefusal(table, item);
+    if (!m_sImportRefusal.empty()) {
+        DeleteItemPointer(table, item);
+        return finish(NO_CODE);
+    }
     std::vector<stIndex>& index = m_aIndex[table];
     const uint32_t sequence = static_cast<uint32_t>(index.size());
     VisitTableItem(table, item, [&](auto& r) { r.m_nSequence = static_cast<decltype(r.m_nSequence)>(sequence); });

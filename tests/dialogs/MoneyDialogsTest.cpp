@@ -150,8 +150,8 @@ TEST_F(MoneyTest, RepeatSaleAsksOnTheSameDayOnly)
     EXPECT_EQ(LastPurchase(*db_)->m_Payments[0]->m_cKind, 'U');
 }
 
-// A sale of one lesson on 2 March 2026 with teacher 7, as the desk makes it.
-CPurchaseRecord LessonSale(uint32_t person)
+// A sale of one lesson (price-list item `lesson`) on 2 March 2026 with teacher 7, as the desk makes it.
+CPurchaseRecord LessonSale(uint32_t person, uint32_t lesson)
 {
     CPurchaseRecord sale;
     sale.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
@@ -160,7 +160,7 @@ CPurchaseRecord LessonSale(uint32_t person)
     sale.m_cPricing = 'T';
     sale.m_sDescription = "Private lesson";
     auto item = std::make_unique<CPurchaseItem>();
-    item->m_nPriceListCode = 1;
+    item->m_nPriceListCode = lesson;
     auto token = std::make_unique<CScheduleToken>();
     token->m_cState = 'U';
     token->m_dDate = MakeDate(2026, 3, 2, 10, 0);
@@ -196,8 +196,9 @@ TEST_F(MoneyTest, RepeatSalesFollowTheTableAndAnotherCopy)
 {
     const uint32_t ann = AddStudent("Lee", "Ann")->m_nCode;
     const uint32_t bob = AddStudent("Ray", "Bob")->m_nCode;
-    auto store = [](CDatabase& db, uint32_t person, uint32_t insertLoc = LOC_NONE) {
-        CPurchaseRecord sale = LessonSale(person);
+    const uint32_t lesson = AddItem("Private lesson", 50.0)->m_nCode;
+    auto store = [lesson](CDatabase& db, uint32_t person, uint32_t insertLoc = LOC_NONE) {
+        CPurchaseRecord sale = LessonSale(person, lesson);
         EXPECT_EQ(db.AddTableItem(TABLE_PURCHASE, insertLoc, &sale, 0, 0, nullptr), 1);
         return db.m_nLastSavedCode;
     };
@@ -209,7 +210,7 @@ TEST_F(MoneyTest, RepeatSalesFollowTheTableAndAnotherCopy)
     // one who lost it could find the change.
     auto expect = [&](const char* step, std::vector<std::pair<uint32_t, Codes>> persons) {
         for (const auto& [person, codes] : persons) {
-            const auto [found, read] = RepeatCodes(*db_, LessonSale(person));
+            const auto [found, read] = RepeatCodes(*db_, LessonSale(person, lesson));
             EXPECT_EQ(found, codes) << step << ", person " << person;
             EXPECT_EQ(read, codes) << step << ", person " << person;
         }

@@ -35,6 +35,7 @@ protected:
     {
         FixClock(2026, 2, 10, 12, 0);
         student_ = AddStudent(db);
+        for (uint32_t& buyer : buyers_) buyer = AddStudent(db);
         purchase_ = AddLessons(db, student_, "Private lessons", 1);
         AddGoods(db, "Shoes", 40.0);
         AddGoods(db, "Belt", 5.0);
@@ -77,6 +78,7 @@ protected:
     }
 
     uint32_t student_ = 0;
+    uint32_t buyers_[3] = {};  // students of their own for the sale's cases
     uint32_t purchase_ = 0;
 };
 
@@ -219,32 +221,42 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         int result;
         double total;  // the stored sale's total and what it received; 0: nothing stored
         std::string told = "";
+        int buyer = -1;  // the sale's student: one of buyers_, else student_
+        bool beforeOpen = false;  // the change is landed and read before the sale starts
     } cases[] = {
         {"price raised, read before OK", "setprice " + std::to_string(shoes) + " 45", true, 1, 40.0},
         {"price raised, read by the sale", "setprice " + std::to_string(shoes) + " 46", false, 1, 40.0},
+        {"student deleted before the sale", "delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(buyers_[0]),
+         true, 2, 0.0, CDatabase::kPersonDeletedElsewhere, 0, true},
+        {"student deleted, read by the sale", "delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(buyers_[1]),
+         false, 2, 0.0, CDatabase::kPersonDeletedElsewhere, 1},
         {"student deleted, read before OK", "delete " + std::to_string(TABLE_PERSON) + " " + std::to_string(student_),
          true, 2, 0.0, CDatabase::kPersonDeletedElsewhere},
         {"item deleted", "delete " + std::to_string(TABLE_PRICELIST) + " " + std::to_string(shoes), false, 2, 0.0,
-         "Shoes was deleted by another user. Nothing was recorded."},
+         "Shoes was deleted by another user. Nothing was recorded.", 2},
     };
     int purchases = 1;
     int day = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FixClock(2026, 2, ++day, 12, 0);  // a day each, so that no sale is a repeat of the last
-        Script([&](ui::Dialog& d) {
-            EXPECT_EQ(d.GetDlgItemText(1136), "40");
-            if (c.result != 1) {
-                ASSERT_EQ(Run("answer 6 6"), Words{});  // the delete's questions
-            }
+        auto change = [&] {
+            // The delete's questions (a student with no purchase is asked one).
+            const bool freshStudent = c.buyer >= 0 && c.change.rfind("delete " + std::to_string(TABLE_PERSON) + " ", 0) == 0;
+            if (c.result != 1) ASSERT_EQ(Run(freshStudent ? "answer 6" : "answer 6 6"), Words{});
             ASSERT_EQ(Land(c.change), Words{"1"});
             // A change under the database lock reads it (here one that stores nothing).
             if (c.readBeforeOk) db_->ChangeItem(TABLE_PRICELIST, belt, [](void*) { return false; });
+        };
+        if (c.beforeOpen) change();
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(1136), "40");
+            if (!c.beforeOpen) change();
             ui::test::Click(d, kOk);
         });
         Hooks().messageBoxTexts.clear();
         if (c.result != 1) dqtest::QueueAnswers({ui::IDOK});
-        EXPECT_EQ(db_->SellItemNow(shoes, student_, 0.0), c.result);
+        EXPECT_EQ(db_->SellItemNow(shoes, c.buyer < 0 ? student_ : buyers_[c.buyer], 0.0), c.result);
         if (c.result == 1) {
             ++purchases;
             EXPECT_TRUE(Hooks().messageBoxTexts.empty());

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/DataPaths.h"
 #include "dialogs/PropertySheetPerson.h"
+#include "dialogs/DatabaseDialogs.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "platform/ui/PropertyPage.h"
 #include "tests/support/BesideCopyTest.h"
+#include "widgets/DialogWaitBox.h"
 
 namespace {
 
@@ -53,6 +61,17 @@ protected:
         return Run(query);
     }
     static std::string Code(uint32_t code) { return std::to_string(code); }
+    // A student of this name added here, once the other desk has read it: the code.
+    uint32_t AddKnownStudent(const std::string& last)
+    {
+        CPerson student('C');
+        student.m_sLastName = last;
+        student.m_sFirstName = "Ida";
+        student.m_cField33 = '0';
+        EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &student, 0, 0, nullptr), 1);
+        EXPECT_EQ(RunUntil("person " + Code(student.m_nCode), Words{last, "Ida"}), (Words{last, "Ida"}));
+        return student.m_nCode;
+    }
 
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
@@ -151,6 +170,278 @@ TEST_F(SaveRoadCopiesTest, NewPersonNotSavedLeavesNothingForTheNextNewPerson)
     EXPECT_EQ(next, given) << "the code is given again";
     EXPECT_TRUE(db_->FindPurchasesOf(next).empty());
     EXPECT_TRUE(db_->FindPaymentsOf(next).empty());
+}
+
+// Between Start and Stop, runs the action on every lock wait of this desk once its box is up
+// (a posted message looked at again until then): what the clerk, or another desk, does while
+// this desk waits.
+class DuringLockWait : public ui::Window {
+public:
+    static constexpr uint32_t kLook = ui::WM_USER + 77;
+    explicit DuringLockWait(CDatabase& db) : db_(db) { Create(nullptr, ui::DCRect{0, 0, 10, 10}); }
+    ~DuringLockWait() override { DestroyWindow(); }
+    void Start(std::function<void(CDialogWaitBox&)> action)
+    {
+        action_ = std::move(action);
+        PostMessage(kLook);
+    }
+    void Stop() { action_ = nullptr; }
+    int waits = 0;
+
+    // The clerk gives the wait up.
+    static void Abort(CDialogWaitBox& box)
+    {
+        ui::test::GetHooks().messageBoxAnswers.push_front(ui::IDYES);
+        ui::test::Click(box, CDialogWaitBox::kAbortId);
+    }
+
+protected:
+    intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (message != kLook) return ui::Window::OnMessage(message, wParam, lParam);
+        if (!action_) return 0;
+        CDialogWaitBox* box = db_.m_pLockWaitBox;
+        // A box gone is forgotten: the next wait's box may take its address.
+        if (box == nullptr) last_ = nullptr;
+        if (box != nullptr && box->IsCreated() && box != last_) {
+            last_ = box;
+            ++waits;
+            const auto action = action_;
+            action(*box);
+        }
+        PostMessage(kLook);
+        return 0;
+    }
+
+private:
+    CDatabase& db_;
+    std::function<void(CDialogWaitBox&)> action_;
+    const CDialogWaitBox* last_ = nullptr;
+};
+
+// A purchase, a payment or an imported contract for a student the other desk deletes: before its
+// dialog opens (not yet read here), while it is open (read by the save's own refresh), read here
+// before OK, or (the import, which reads the file before it looks a name up) while the store
+// waits for the lock. Whenever the delete lands, nothing is stored for her and the clerk is told.
+TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
+{
+    enum class When { BeforeOpen, WhileOpen, ReadBeforeOk, WhileWaiting };
+    enum class Road { PurchaseSheet, PaymentDialog, Import };
+    const struct {
+        const char* name;
+        Road road;
+        When when;
+    } cases[] = {
+        {"purchase sheet, deleted before it opens", Road::PurchaseSheet, When::BeforeOpen},
+        {"purchase sheet, deleted while open", Road::PurchaseSheet, When::WhileOpen},
+        {"purchase sheet, deleted and read before OK", Road::PurchaseSheet, When::ReadBeforeOk},
+        {"payment, deleted before it opens", Road::PaymentDialog, When::BeforeOpen},
+        {"payment, deleted while open", Road::PaymentDialog, When::WhileOpen},
+        {"payment, deleted and read before OK", Road::PaymentDialog, When::ReadBeforeOk},
+        {"import, deleted while its store waits for the lock", Road::Import, When::WhileWaiting},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string last = "Gone" + std::to_string(++n);
+        const uint32_t student = AddKnownStudent(last);
+        const Words purchases = OtherReads("count " + Code(TABLE_PURCHASE));
+        const Words payments = OtherReads("count " + Code(TABLE_PAYMENT));
+        auto deleteThere = [&] {
+            ASSERT_EQ(Run("answer 6"), Words{});  // the delete's question
+            // Inside this desk's lock wait, its messages run in the wait itself.
+            const std::string command = "delete " + Code(TABLE_PERSON) + " " + Code(student);
+            ASSERT_EQ(c.when == When::WhileWaiting ? Run(command) : Land(command), Words{"1"});
+            // A save under the database lock reads it here (one that stores nothing).
+            if (c.when == When::ReadBeforeOk)
+                db_->ChangeItem(TABLE_PURCHASE, purchase_, [](void*) { return false; });
+        };
+        if (c.when == When::BeforeOpen) {
+            db_->DisableRefreshOn("SaveRoadCopiesTest");
+            deleteThere();
+        }
+        auto inDialog = [&](ui::Dialog& d) {
+            if (c.when != When::BeforeOpen) deleteThere();
+            ui::test::Click(d, ui::IDOK);
+        };
+        Hooks().messageBoxTexts.clear();
+        int result = 0;
+        std::string told;
+        if (c.road == Road::PurchaseSheet) {
+            // A new purchase of one lesson for her, in the purchase sheet.
+            CPurchaseRecord purchase;
+            purchase.m_nPerson = student;
+            auto item = std::make_unique<CPurchaseItem>();
+            item->m_sName = "Private lesson";
+            item->m_cKind = 'p';
+            purchase.m_Items.push_back(std::move(item));
+            Script([&](ui::Dialog& d) {
+                ui::test::SetText(static_cast<CPropertySheetPurchase&>(d).m_PageEdit, 1077, "Lessons for " + last);
+                inDialog(d);
+            });
+            dqtest::QueueAnswers({ui::IDOK});
+            result = db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 1, LOC_NONE, nullptr);
+            told = CDatabase::kPersonDeletedElsewhere;
+        } else if (c.road == Road::PaymentDialog) {
+            // A payment she makes, in the payment dialog.
+            CPaymentRecord payment;
+            payment.m_cType = 'R';
+            payment.m_nPerson = student;
+            payment.m_sText = "Lesson fee";
+            payment.m_dDate = GetNow();
+            Script([&](ui::Dialog& d) {
+                ui::test::SetText(d, 1136, "30");
+                if (c.when != When::BeforeOpen) deleteThere();
+                ui::test::Click(d, 1000);
+            });
+            dqtest::QueueAnswers({ui::IDOK});
+            result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, 0, nullptr);
+            told = CDatabase::kPersonDeletedElsewhere;
+        } else {
+            const std::string path = folder_ + "/" + last + ".txt";
+            std::ofstream(path, std::ios::binary) << "PERSON_RECORD_START\r\n"
+                                                     "Ida\t" + last + "\t3/4/2026\t\t\t\t\t\t\t\t\tA\r\n"
+                                                     "CONTRACT_RECORD_START\r\n"
+                                                     "Lessons\t3/4/2026\t80\r\n"
+                                                     "CONTRACT_RECORD_END\r\n"
+                                                     "PERSON_RECORD_END\r\n";
+            Hooks().scriptFileDialogs = true;
+            Hooks().fileDialogAnswers.push_back(path);
+            // The other desk holds the lock; it deletes her and lets go while this desk waits.
+            ASSERT_EQ(Run("holddb"), Words{"1"});
+            DuringLockWait during(*db_);
+            during.Start([&](CDialogWaitBox&) {
+                during.Stop();
+                deleteThere();
+                EXPECT_EQ(Run("releasedb"), Words{"0"});
+            });
+            dqtest::QueueAnswers({ui::IDOK, ui::IDOK});
+            db_->ImportStudentsAndContracts();
+            during.Stop();
+            EXPECT_EQ(during.waits, 1);
+            result = 2;
+            told = "The import stopped at line 3: " + std::string(CDatabase::kPersonDeletedElsewhere);
+        }
+        if (c.when == When::BeforeOpen) db_->DisableRefreshOff("SaveRoadCopiesTest");
+        Hooks().messageBoxAnswers.clear();
+        EXPECT_EQ(result, 2);
+        ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+        EXPECT_EQ(Hooks().messageBoxTexts.back(), told);
+        EXPECT_EQ(db_->GetItem(TABLE_PERSON, student), nullptr);
+        EXPECT_TRUE(db_->FindPurchasesOf(student).empty());
+        EXPECT_TRUE(db_->FindPaymentsOf(student).empty());
+        EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchases);
+        EXPECT_EQ(OtherReads("count " + Code(TABLE_PAYMENT)), payments);
+    }
+}
+
+// The sheet of a new person is cancelled while the other desk holds the database lock and the
+// clerk gives up the wait: what was stored for the person stays only until the lock is free
+// again, when this desk's next refresh removes it; and when this desk closes first, its next
+// opening of the database does.
+TEST_F(SaveRoadCopiesTest, RecordsOfANewPersonNotSavedGoOnceTheLockIsFree)
+{
+    const std::string savedProgramFolder = ProgramFolder;
+    ProgramFolder = folder_;
+    const Words purchasesBefore = OtherReads("count " + Code(TABLE_PURCHASE));
+    DuringLockWait aborter(*db_);
+    std::vector<uint32_t> given;
+    auto cancelNewPerson = [&] {
+        Script([&](ui::Dialog& d) {
+            const uint32_t code = static_cast<CPropertySheetPerson&>(d).m_pPerson->m_nCode;
+            given.push_back(code);
+            AddLessons(*db_, code, "Group class", 1);
+            ASSERT_EQ(Run("holddb"), Words{"1"});
+            aborter.Start(&DuringLockWait::Abort);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        Hooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({ui::IDOK});
+        EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, nullptr), 2);
+        aborter.Stop();
+        Hooks().messageBoxAnswers.clear();
+        EXPECT_GE(aborter.waits, 1);
+        aborter.waits = 0;
+        const std::string told = "The person was not saved. The purchases and payments entered for the person are "
+                                 "removed as soon as the database is free.";
+        EXPECT_EQ(std::count(Hooks().messageBoxTexts.begin(), Hooks().messageBoxTexts.end(), told), 1);
+        EXPECT_EQ(db_->FindPurchasesOf(given.back()).size(), 1u) << "kept while the lock is held";
+    };
+    cancelNewPerson();
+    EXPECT_EQ(db_->m_aUnsavedPersons, std::vector<uint32_t>{given[0]});
+    // Freed: this desk's next refresh removes them.
+    ASSERT_EQ(Run("releasedb"), Words{"0"});
+    ASSERT_TRUE(RefreshNow());
+    EXPECT_TRUE(db_->FindPurchasesOf(given[0]).empty());
+    EXPECT_TRUE(db_->m_aUnsavedPersons.empty());
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchasesBefore);
+
+    // Once more, and this desk closes before the lock is free: the next opening removes them.
+    cancelNewPerson();
+    ASSERT_EQ(given.size(), 2u);
+    ASSERT_EQ(Run("releasedb"), Words{"0"});
+    Run("closedb");
+    db_->CloseDatabase();
+    {
+        CDatabase next;
+        next.SetUi(&CDatabaseDialogs::Instance());
+        next.m_bNetworkDisabled = true;
+        ScriptPassword("desk");
+        ASSERT_TRUE(next.OpenDatabase(name_, 0));
+        EXPECT_TRUE(next.FindPurchasesOf(given[1]).empty());
+        EXPECT_TRUE(next.m_aUnsavedPersons.empty());
+        EXPECT_EQ(std::to_string(next.GetItemList(TABLE_PURCHASE)->size()), purchasesBefore.at(0));
+        next.CloseDatabase();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/UnsavedPersons.txt"));
+    ProgramFolder = savedProgramFolder;
+}
+
+// Records naming a person the file does not have (left by a new person never saved, or written
+// elsewhere): the integrity test lists them, and its repair removes them, or clears a purchase's
+// bill-to person. The load's count of problems leaves them out: they do not stop a load.
+TEST_F(SaveRoadCopiesTest, IntegrityTestListsAndRemovesRecordsNamingNoPerson)
+{
+    constexpr uint32_t kNobody = 4000;
+    // Stored as a new person's sheet stores them, before the person has a record.
+    db_->m_nPersonInEntry = kNobody;
+    const uint32_t orphan = AddLessons(*db_, kNobody, "Orphan lessons", 1);
+    CPurchaseRecord billed;
+    billed.m_nPerson = student_;
+    billed.m_nPayer = kNobody;
+    billed.m_sDescription = "Billed lessons";
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &billed, 0, 0, nullptr), 1);
+    CPaymentRecord payment;
+    payment.m_cType = 'R';
+    payment.m_nPerson = kNobody;
+    payment.m_dAmount = 20.0;
+    payment.m_dDate = MakeDate(2026, 3, 4, 0, 0);
+    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 0, 0, nullptr), 1);
+    db_->m_nPersonInEntry = NO_CODE;
+    const std::string findings[] = {
+        "Purchase Orphan lessons (code " + Code(orphan) + ") names unknown person 4000",
+        "Purchase Billed lessons (code " + Code(billed.m_nCode) + ") names unknown partner or bill-to person 4000",
+        "Payment 20.00 of 03/04/2026 (code " + Code(payment.m_nCode) + ") names unknown person 4000",
+    };
+
+    std::vector<std::string> report;
+    EXPECT_EQ(db_->TestTableReferences(report, 0, 1), 1) << "the load counts only what stops it";
+    report.clear();
+    EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 0);
+    EXPECT_EQ(report, (Words{"Table reference test report [To repair problems use menu item 'Correct table references']",
+                             "", findings[0], findings[1], findings[2]}));
+    report.clear();
+    EXPECT_EQ(db_->TestTableReferences(report, 1, 0), 0);
+    EXPECT_EQ(report, (Words{"\t\tTable reference test and repair report", "", findings[0] + ". Remove it.",
+                             findings[1] + ". Clear it.", findings[2] + ". Remove it."}));
+    EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, orphan), nullptr);
+    EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, payment.m_nCode), nullptr);
+    ASSERT_NE(db_->GetItem(TABLE_PURCHASE, billed.m_nCode), nullptr);
+    EXPECT_EQ(static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, billed.m_nCode))->m_nPayer, NO_CODE);
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{"2"});
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PAYMENT)), Words{"1"});
+    report.clear();
+    EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 1);
 }
 
 }  // namespace

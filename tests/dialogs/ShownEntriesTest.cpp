@@ -431,7 +431,10 @@ TEST_F(PersonGoneTest, ANewPersonDoesNotInheritTheRecordsOfAnAbortedOne)
     CPurchaseRecord orphan;
     orphan.m_nPerson = aborted;
     orphan.m_sDescription = "Entered on the aborted sheet";
+    // Stored while the person's sheet is open, before the person has a record.
+    db_->m_nPersonInEntry = aborted;
     ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &orphan, 0, 0, nullptr), 1);
+    db_->m_nPersonInEntry = NO_CODE;
     CPerson next('C');
     next.m_sLastName = "Next";
     ASSERT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &next, 0, 0, nullptr), 1);

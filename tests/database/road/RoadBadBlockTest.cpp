@@ -204,10 +204,13 @@ TEST_F(RoadBadBlockTest, QuestionNamesListAndReferenceProblemsOnlyWhenFound)
         AddPerson("Smith", "Ann");
         const uint32_t damaged = AddPerson("Jones", "Bob");
         if (c.brokenReference) {
+            // Written as a file from elsewhere holds it: the save road refuses a package naming
+            // an item the file does not have.
             CPackageRecord package;
             package.m_sName = "Gold";
             package.m_Items = {4242};
-            ASSERT_EQ(db_->AddTableItem(TABLE_PACKAGE, LOC_NONE, &package, 0, 0, nullptr), 1);
+            uint32_t code = NO_CODE;
+            ASSERT_NE(db_->SaveItem(TABLE_PACKAGE, &package, &code), LOC_NONE);
         }
         uint32_t loc = LOC_NONE;
         for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))

@@ -1,0 +1,105 @@
+// CDatabase: the gate every store passes under the database lock, after the refresh that lock
+// brings: what a record may not be stored as, whichever window, view or import sends it.
+
+#include "database/Database.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/host/Format.h"
+
+namespace {
+
+// One record another names: its table and code, its part in the record naming it ("bill-to
+// person"), and the name the naming record keeps of it, if any.
+struct stNamedRecord {
+    uint8_t table;
+    uint32_t code;
+    const char* role;
+    std::string name;
+};
+
+// Every record `item` names that must exist while it is stored.
+std::vector<stNamedRecord> NamedRecords(uint8_t table, const void* item)
+{
+    std::vector<stNamedRecord> named;
+    auto add = [&named](uint8_t t, uint32_t code, const char* role, std::string name = {}) {
+        if (code != NO_CODE) named.push_back({t, code, role, std::move(name)});
+    };
+    switch (table) {
+    case TABLE_PURCHASE: {
+        const auto& p = *static_cast<const CPurchaseRecord*>(item);
+        add(TABLE_PERSON, p.m_nPerson, "person");
+        add(TABLE_PERSON, p.m_nSecondPerson, "partner");
+        add(TABLE_PERSON, p.m_nPayer, "bill-to person");
+        for (const auto& i : p.m_Items) add(TABLE_PRICELIST, i->m_nPriceListCode, "price list item", i->m_sName);
+        break;
+    }
+    case TABLE_PAYMENT: {
+        const auto& p = *static_cast<const CPaymentRecord*>(item);
+        add(TABLE_PERSON, p.m_nPerson, "person");
+        if (p.m_cType == 'q') add(TABLE_PAYMENT, p.m_nField12, "payment");
+        break;
+    }
+    case TABLE_SCHEDULE: {
+        const auto& s = *static_cast<const CScheduleRecord*>(item);
+        add(TABLE_PERSON, s.m_nStudent, "person");
+        add(TABLE_PERSON, s.m_nTeacher, "teacher");
+        add(TABLE_PRICELIST, s.m_nPriceListCode, "price list item");
+        break;
+    }
+    case TABLE_PACKAGE:
+        for (uint32_t code : static_cast<const CPackageRecord*>(item)->m_Items) add(TABLE_PRICELIST, code, "price list item");
+        break;
+    default:
+        break;
+    }
+    return named;
+}
+
+bool Names(const std::vector<stNamedRecord>& list, const stNamedRecord& r)
+{
+    return std::any_of(list.begin(), list.end(), [&r](const stNamedRecord& n) { return n.table == r.table && n.code == r.code; });
+}
+
+}  // namespace
+
+std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t copiedFrom)
+{
+    if (item == nullptr) return "";
+    return ReferenceRefusal(table, item, copiedFrom);
+}
+
+std::string CDatabase::ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom)
+{
+    const std::vector<stNamedRecord> named = NamedRecords(table, item);
+    if (named.empty()) return "";
+    // What the file holds under the record's code (or the one it was copied from) may name
+    // already: a reference the studio kept on purpose (a purchase keeps a price-list item deleted
+    // since, a payment the person whose delete the clerk let it outlive) is kept, never added.
+    uint32_t code = copiedFrom;
+    if (code == NO_CODE) VisitTableItem(table, const_cast<void*>(item), [&code](auto& r) { code = r.m_nCode; });
+    std::vector<stNamedRecord> before;
+    if (code != NO_CODE) {
+        const int headerAt = FindItemHeaderIndex(table, code, 0);
+        if (headerAt >= 0) {
+            const stDataHeader header = GetHeaderArray()[static_cast<size_t>(headerAt)];
+            void* stored = GetNewItemPointer(table, nullptr);
+            if (ReadBufferFromFileIntoMemory(header, stored, 0)) before = NamedRecords(table, stored);
+            DeleteItemPointer(table, stored);
+        }
+    }
+    for (const stNamedRecord& r : named) {
+        if (Names(before, r) || GetItem(r.table, r.code) != nullptr) continue;
+        // The new person whose sheet is open here has no record yet.
+        if (r.table == TABLE_PERSON && r.code == m_nPersonInEntry) continue;
+        if (std::string_view(r.role) == "person") return kPersonDeletedElsewhere;
+        if (!r.name.empty()) return Format("%s was deleted by another user. Nothing was recorded.", r.name.c_str());
+        return Format("The %s of this %s was deleted by another user. Nothing was stored.", r.role,
+                      table == TABLE_PURCHASE   ? "purchase"
+                      : table == TABLE_PAYMENT  ? "payment"
+                      : table == TABLE_SCHEDULE ? "schedule item"
+                                                : "package");
+    }
+    return "";
+}
