@@ -421,9 +421,15 @@ TEST_P(ScheduleHereTest, StoresOnlyTheEntryAsListed)
         break;
     }
     // Nothing else was given the cell's time.
-    if (c.kind != 'P') EXPECT_EQ(payment.m_cReceived, 'U');
-    if (c.kind != 'p') EXPECT_EQ(due.m_cKind, 'U');
-    if (c.kind != 'T') EXPECT_EQ(lesson.m_cState, 'N');
+    if (c.kind != 'P') {
+        EXPECT_EQ(payment.m_cReceived, 'U');
+    }
+    if (c.kind != 'p') {
+        EXPECT_EQ(due.m_cKind, 'U');
+    }
+    if (c.kind != 'T') {
+        EXPECT_EQ(lesson.m_cState, 'N');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
