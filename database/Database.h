@@ -191,8 +191,17 @@ public:
     void FreeRetiredItems();
     // The block's file location, or 0xFFFFFFFF.
     uint32_t SaveItem(uint8_t table, void* item, uint32_t* newCode);
+    // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
+    // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
                                        int notify);
+    // Why the store gate refuses record `item` of `table`, as the clerk is told it; empty when it
+    // may be stored. Called by every store under the database lock, after its refresh.
+    std::string StoreRefusal(uint8_t table, const void* item);
+    // Tells (once no lock is held) and forgets the last refusal of the store gate; true when
+    // there was one.
+    bool TellStoreRefusal();
+    std::string m_sStoreRefusal;
     void SetItemSequence(uint8_t table, uint32_t position, uint32_t sequence);
     void SaveTableSequence(uint8_t table, int notify, CDialogWaitBox* waitBox);
     void LockAndSaveSequence(uint8_t table);
@@ -787,9 +796,6 @@ public:
     double GetOpenRest(const CPurchaseRecord& purchase) const;
     // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
     double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
-    // Whether a refund of a payment ('q' naming it) of `amount` would take back more than is left
-    // of that payment.
-    bool IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;
     // Records a payment of the purchase's open rest (the scheduled payment dialog on a new

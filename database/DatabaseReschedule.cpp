@@ -58,6 +58,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
     }
     ReleaseDatabaseLock();
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+    TellStoreRefusal();
     return result;
 }
 

@@ -140,14 +140,12 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     }
     // Tested again on the tables as the lock found them: another desk may have deleted a person the
     // record names, or refunded the same payment, meanwhile.
-    const char* refused = nullptr;
+    std::string refused;
     for (uint32_t c : persons) {
         if (GetItem(TABLE_PERSON, c) == nullptr) refused = kPersonDeletedElsewhere;
     }
-    const auto* refund = static_cast<const CPaymentRecord*>(item);
-    if (refused == nullptr && table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount))
-        refused = "Refund greater than amount paid.";
-    if (refused != nullptr) {
+    if (refused.empty()) refused = StoreRefusal(table, item);
+    if (!refused.empty()) {
         ReleaseDatabaseLock();
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
@@ -230,7 +228,9 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0, kWaitBoxDelayMs);
     int at = FindItemIndex(table, code);
     bool saved = false;
-    if (at >= 0) {
+    // Checked on the tables as the lock found them; refused, nothing is stored.
+    const std::string refused = at >= 0 ? StoreRefusal(table, copy) : std::string();
+    if (at >= 0 && refused.empty()) {
         stIndex& entry = (*GetItemList(table))[at];
         // The stored object takes the edit only once it is written: a refused or failed write
         // leaves every window showing what the file holds.
@@ -251,8 +251,9 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     DeleteItemPointer(table, copy);
     // Asked once no desk waits on this one's locks.
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+    if (!refused.empty()) GetResponse(refused + "\nNothing was saved.", MB_OK);
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
-    return result;
+    return saved ? result : 2;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,14 +288,18 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     }
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, changes, "Save"), false, 0, kWaitBoxDelayMs);
-    CopyItem(table, changes, item, 0);
     uint32_t loc = 0;
     int at = FindItemIndex(table, code);
-    if (at >= 0) loc = SaveModifiedItemAfterLock(table, code, changes, at, 1);
+    // Checked against the record as the refresh found it, before the caller's object (which may
+    // be the stored one) takes the changes; refused, it keeps what the file holds.
+    m_sStoreRefusal = at >= 0 ? StoreRefusal(table, changes) : std::string();
+    if (m_sStoreRefusal.empty()) CopyItem(table, changes, item, 0);
+    if (at >= 0 && m_sStoreRefusal.empty()) loc = SaveModifiedItemAfterLock(table, code, changes, at, 1);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     DeleteItemPointer(table, changes);
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+    TellStoreRefusal();
     return loc != 0 && loc != LOC_NONE ? 1 : 0;
 }
 

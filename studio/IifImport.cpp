@@ -146,6 +146,12 @@ uint32_t CDatabase::AddImportedItem(uint8_t table, void* item)
             EndImportBatch();
         return code;
     };
+    // An imported record passes the store gate as every other; refused, it is not added, as a
+    // record that could not be saved.
+    if (!StoreRefusal(table, item).empty()) {
+        DeleteItemPointer(table, item);
+        return finish(NO_CODE);
+    }
     std::vector<stIndex>& index = m_aIndex[table];
     const uint32_t sequence = static_cast<uint32_t>(index.size());
     VisitTableItem(table, item, [&](auto& r) { r.m_nSequence = static_cast<decltype(r.m_nSequence)>(sequence); });
