@@ -384,16 +384,18 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
 {
     const CPerson* ann = AddStudent("Lee", "Ann");
     const DATE day = MakeDate(2026, 3, 1, 0, 0);
-    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 40.0, day}})->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 50.0, day}})->m_nCode;
+    // Money received is deleted only after the refunds it pays for (which stay within it).
     struct Case {
         const char* row;
         int answer;
         int rowsAfter;
+        bool warned;  // the payment total's warning follows
     } cases[] = {
-        {"Payment $60.00 received", IDNO, 3},
-        {"Refund $10.00 paid", IDNO, 3},
-        {"Payment $60.00 received", IDYES, 2},
-        {"Refund $10.00 paid", IDYES, 1},
+        {"Payment $60.00 received", IDNO, 3, false},
+        {"Refund $10.00 paid", IDNO, 3, false},
+        {"Refund $10.00 paid", IDYES, 2, true},
+        {"Payment $60.00 received", IDYES, 1, true},
     };
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(Sheet(d).SetActivePage(1));
@@ -402,7 +404,7 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
             SCOPED_TRACE(std::string(c.row) + (c.answer == IDYES ? ", Yes" : ", No"));
             Hooks().messageBoxTexts.clear();
             Answer({c.answer});
-            if (c.answer == IDYES) Answer({IDOK});  // the payment total's warning
+            if (c.warned) Answer({IDOK});
             ui::test::SelectItem(page, kPaymentList, PaymentRow(page, c.row));
             ui::test::Click(page, 1014);
             ASSERT_FALSE(Hooks().messageBoxTexts.empty());
@@ -733,6 +735,15 @@ std::string TotalsLine(ui::Dialog& page, const std::string& start)
     return "no line " + start;
 }
 
+// The totals box's balance line (the seventh).
+std::string BalanceLine(ui::Dialog& page)
+{
+    const std::string text = page.GetDlgItemText(kTotals);
+    size_t at = 0;
+    for (int line = 0; line < 6 && at != std::string::npos; ++line) at = text.find("\r\n", at) + 2;
+    return text.substr(at, text.find("\r\n", at) - at);
+}
+
 // "Mark paid", then OK in the payment dialog with nothing touched, on a payment that has its
 // receipt number: stored received, dated today when it had no date of its own; in purchase mode
 // with the sheet's OK, in person mode at once. The sheet's stamp is the updater's, not the maker's.
@@ -866,7 +877,7 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
         Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
         ui::test::Click(page, 1341);
         EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 212.50");
-        EXPECT_EQ(TotalsLine(page, "Payment total"), "Payment total equals purchase total");
+        EXPECT_EQ(BalanceLine(page), "Purchase total exceeds payment total: 212.50");
     });
     ASSERT_EQ(result, 1);
     Reopen();
@@ -1028,15 +1039,16 @@ TEST_F(PurchaseSheetTest, WhatIsOwedIsOneFigureEverywhere)
         const char* due;
         const char* balance;
         double owed;
+        bool warned;  // leaving the purchase page warns that no payment due covers what is owed
     };
     const stCase cases[] = {
         {"paid, then 30.00 refunded", 100.0, {{'R', 100.0, day}, {'F', 30.0, day}}, "Payments due: 30.00",
-         "Purchase total exceeds payment total: 30.00", 30.0},
+         "Purchase total exceeds payment total: 30.00", 30.0, true},
         {"nothing paid", 100.0, {{'U', 100.0, 0.0}}, "Payments due: 100.00", "Purchase total exceeds payment total: 100.00",
-         100.0},
+         100.0, false},
         {"paid in part", 100.0, {{'R', 40.0, day}, {'U', 60.0, 0.0}}, "Payments due: 60.00",
-         "Purchase total exceeds payment total: 60.00", 60.0},
-        {"paid in full", 100.0, {{'R', 100.0, day}}, "Payments due: 0.00", "Payment total equals purchase total", 0.0},
+         "Purchase total exceeds payment total: 60.00", 60.0, false},
+        {"paid in full", 100.0, {{'R', 100.0, day}}, "Payments due: 0.00", "Payment total equals purchase total", 0.0, false},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1044,9 +1056,10 @@ TEST_F(PurchaseSheetTest, WhatIsOwedIsOneFigureEverywhere)
         const uint32_t code = AddPurchase(ann->m_nCode, c.price, c.payments)->m_nCode;
         EXPECT_DOUBLE_EQ(Purchase(code)->GetBalance(), c.owed);
         double calculated = -1.0;
+        if (c.warned) Answer({IDOK});
         OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
             EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
-            EXPECT_EQ(TotalsLine(page, "P"), c.balance);
+            EXPECT_EQ(BalanceLine(page), c.balance);
             Script([&](ui::Dialog& d) {
                 ui::test::Click(d, 1138);  // Calculate as balance
                 calculated = static_cast<CDialogEditScheduledPayment&>(d).m_dAmount;
@@ -1092,7 +1105,6 @@ TEST_F(PurchaseSheetTest, DiscountAfterACreditStaysWithinWhatIsLeft)
         EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 0.00");
         ui::test::Click(d, ui::IDOK);
     });
-    Answer({IDOK, IDOK});
     ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
     Reopen();
     EXPECT_DOUBLE_EQ(Purchase(code)->GetTotal(0), 0.0);
@@ -1105,7 +1117,7 @@ TEST_F(PurchaseSheetTest, RefundsStayWithinWhatWasReceivedOnEveryRoad)
 {
     const DATE day = MakeDate(2026, 3, 1, 0, 0);
     CPerson* ann = AddStudent("Lee", "Ann");
-    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 40.0, day}, {'U', 40.0, 0.0}})->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 40.0, day}, {'U', 80.0, 0.0}})->m_nCode;
     struct stCase {
         const char* name;
         std::function<void(ui::Dialog&)> payment;  // the payment dialog's part, null for a delete
@@ -1164,7 +1176,7 @@ TEST_F(PurchaseSheetTest, EqualizeNeverSetsANegativePaymentDue)
     EXPECT_EQ(OnPaymentPage(code, [](CPagePaymentSchedule& page) {
         ui::test::Click(page, 1125);
         EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 0.00");
-        EXPECT_EQ(TotalsLine(page, "P"), "Payment total exceeds purchase total: -20.00");
+        EXPECT_EQ(BalanceLine(page), "Payment total exceeds purchase total: -20.00");
     }), 1);
     for (const auto& p : Purchase(code)->m_Payments) EXPECT_GE(p->m_dAmount, 0.0);
 }
@@ -1192,7 +1204,7 @@ TEST_F(PurchaseSheetTest, DeletedCreditEntryOfAQuickSaleGivesTheCreditBack)
         ui::test::Click(page, 1014);
         ui::test::Click(d, ui::IDOK);
     });
-    Answer({IDOK, IDOK});
+    Answer({IDOK});  // the payment total's warning: nothing covers the 50.00 owed again
     ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
     Reopen();
     ASSERT_NE(Payment(credit), nullptr);
