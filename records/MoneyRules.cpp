@@ -19,8 +19,9 @@ std::string CMoneyRules::PurchaseRefusal(const CPurchaseRecord& purchase)
         if (p->m_cKind == 'd' && p->m_nReference == 0 && p->m_dAmount > 100.0 + kRulesHalfCent) return CPurchaseMoney::kPercentRange;
     }
     const CPurchaseMoney::stSums sums = CPurchaseMoney::Sums(purchase);
-    if (RoundToCents(sums.dDiscounts + sums.dCredits) > RoundToCents(purchase.GetTotal(1)) + kRulesHalfCent)
-        return kAdjustmentsBeyondPrice;
+    if (sums.dDiscounts >= kRulesHalfCent &&
+        RoundToCents(sums.dDiscounts + sums.dCredits) > RoundToCents(purchase.GetTotal(1)) + kRulesHalfCent)
+        return kDiscountsBeyondPrice;
     if (sums.dRefunds > sums.dReceived + kRulesHalfCent) return kRefundBeyondReceived;
     return "";
 }

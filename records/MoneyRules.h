@@ -12,13 +12,13 @@ class CMoneyRules {
 public:
     static constexpr const char* kNegativeAmount = "A payment, refund, discount or credit can not be negative.";
     static constexpr const char* kRefundBeyondReceived = "Refund greater than amount paid.";
-    static constexpr const char* kAdjustmentsBeyondPrice =
-        "The discounts and credits exceed the price of the purchase.";
+    static constexpr const char* kDiscountsBeyondPrice =
+        "The discounts exceed what credits left of the price of the purchase.";
     static constexpr const char* kRefundedBeyondPayment =
         "Refunds were paid against this payment: it can not be less than they are, nor still due.";
 
-    // A purchase: no entry below 0; percentage discounts within 0-100; discounts and credits
-    // together within the price; refunds together within what was received.
+    // A purchase: no entry below 0; percentage discounts within 0-100; discounts within what
+    // credits left of the price; refunds together within what was received.
     static std::string PurchaseRefusal(const CPurchaseRecord& purchase);
     // A payment record, with `refundedFromIt` the refunds that point at it (others than itself)
     // and, for a refund, `refundable` what is left of the payment it points at: no amount below

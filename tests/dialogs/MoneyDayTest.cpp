@@ -39,7 +39,7 @@ struct stModel {
     {
         for (const auto& e : entries)
             if (e.cents < 0) return false;
-        return Sum('F') <= Sum('R') && Sum('d') + Sum('c') <= price;
+        return Sum('F') <= Sum('R') && (Sum('d') == 0 || Sum('d') + Sum('c') <= price);
     }
 };
 

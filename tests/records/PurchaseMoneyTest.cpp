@@ -197,7 +197,10 @@ TEST_F(PurchaseMoneyTest, StoredPurchaseKeepsTheMoneyRules)
         {"received set back to due", {{'U', 100.0}, {'F', 60.0}}, CMoneyRules::kRefundBeyondReceived},
         {"a negative payment", {{'c', 80.0}, {'R', -5.0}}, CMoneyRules::kNegativeAmount},
         {"a negative payment due", {{'R', 120.0}, {'U', -10.0}, {'U', -10.0}}, CMoneyRules::kNegativeAmount},
-        {"a discount past what a credit left", {{'c', 80.0}, {'d', 50.0, 1}}, CMoneyRules::kAdjustmentsBeyondPrice},
+        {"a discount past what a credit left", {{'c', 80.0}, {'d', 50.0, 1}}, CMoneyRules::kDiscountsBeyondPrice},
+        {"a discount past the price", {{'d', 100.01, 1}}, CMoneyRules::kDiscountsBeyondPrice},
+        // Credits are bounded by the payments due when applied, not here.
+        {"credits alone past the price", {{'c', 120.0}}, ""},
         {"a discount up to what a credit left", {{'c', 80.0}, {'d', 20.0, 1}}, ""},
         {"a percentage over 100", {{'d', 101.0, 0}}, CPurchaseMoney::kPercentRange},
     };
