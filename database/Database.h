@@ -215,8 +215,14 @@ public:
     // not paid in what is stored gets the moment and user in its first stamp. A paid payment
     // keeps its stamp, also as the copy a new purchase makes of another of the same person.
     void StampTakenPayments(uint8_t table, void* item, bool isNew);
+    // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
+    // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
                                        int notify);
+    // Tells (once no lock is held) and forgets the last refusal of the store gate; true when
+    // there was one.
+    bool TellStoreRefusal();
+    std::string m_sStoreRefusal;
     void SetItemSequence(uint8_t table, uint32_t position, uint32_t sequence);
     void SaveTableSequence(uint8_t table, int notify, CDialogWaitBox* waitBox);
     void LockAndSaveSequence(uint8_t table);
@@ -609,6 +615,7 @@ public:
     // Part of the gate: a person, price-list item or payment the record names that is not in the
     // file. What the stored record (or the one it was copied from) named already is kept.
     std::string ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom);
+    // Part of the gate: a money rule the record breaks (refunds, negative amounts, discounts).
     // The new person whose dialog is open at this desk: what is stored for it meanwhile may name
     // it before it has a record.
     uint32_t m_nPersonInEntry = 0xFFFFFFFF;
@@ -832,9 +839,6 @@ public:
     double GetOpenRest(const CPurchaseRecord& purchase) const;
     // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
     double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
-    // Whether a refund of a payment ('q' naming it) of `amount` would take back more than is left
-    // of that payment.
-    bool IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;
     // Records a payment of the purchase's open rest (the scheduled payment dialog on a new

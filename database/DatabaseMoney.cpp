@@ -413,9 +413,3 @@ double CDatabase::GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) c
     }
     return left;
 }
-
-bool CDatabase::IsRefundBeyondPayment(const CPaymentRecord& refund, double amount) const
-{
-    if (refund.m_cType != 'q' || refund.m_nField12 == NO_CODE) return false;
-    return amount > GetRefundableAmount(refund.m_nField12, refund.m_nCode) + 0.005;
-}

@@ -45,21 +45,20 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         return 0;
     }
     int result = 0;
-    std::string refused;
     const int at = FindItemIndex(table, code);
     if (at >= 0) {
         void* copy = GetNewItemPointer(table, nullptr);
         CopyItem(table, GetItem(table, code), copy, 0);
         if (change(copy)) {
-            refused = StoreRefusal(table, copy);
-            const uint32_t loc = refused.empty() ? SaveModifiedItemAfterLock(table, code, copy, at, 1) : 0;
+            // The store gate is asked by the save; a refusal is told once the lock is let go.
+            const uint32_t loc = SaveModifiedItemAfterLock(table, code, copy, at, 1);
             result = loc != 0 && loc != LOC_NONE ? 1 : 0;
         }
         DeleteItemPointer(table, copy);
     }
     ReleaseDatabaseLock();
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
-    if (!refused.empty()) GetResponse(refused, MB_OK);
+    TellStoreRefusal();
     return result;
 }
 

@@ -126,9 +126,6 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     // Tested on the tables as the lock found them: another desk may have deleted what the record
     // names, or refunded the same payment, meanwhile.
     std::string refused = StoreRefusal(table, item, copiedFrom);
-    const auto* refund = static_cast<const CPaymentRecord*>(item);
-    if (refused.empty() && table == TABLE_PAYMENT && IsRefundBeyondPayment(*refund, refund->m_dAmount))
-        refused = "Refund greater than amount paid.";
     if (!refused.empty()) {
         ReleaseDatabaseLock();
         DeleteItemPointer(table, item);
@@ -239,7 +236,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         result = 2;
     }
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
-    return result;
+    return saved ? result : 2;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,13 +281,15 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     }
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, changes, "Save"), false, 0, kWaitBoxDelayMs);
-    CopyItem(table, changes, item, 0);
     uint32_t loc = 0;
+    // The caller's object (which may be the stored one) takes the changes once they passed the gate.
+    CopyItem(table, changes, item, 0);
     if (at >= 0) loc = SaveModifiedItemAfterLock(table, code, changes, at, 1);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     DeleteItemPointer(table, changes);
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+    TellStoreRefusal();
     return loc != 0 && loc != LOC_NONE ? 1 : 0;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/QuestionBox.h"
+#include "database/MoneyGate.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -67,7 +69,21 @@ bool Names(const std::vector<stNamedRecord>& list, const stNamedRecord& r)
 std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t copiedFrom)
 {
     if (item == nullptr) return "";
-    return ReferenceRefusal(table, item, copiedFrom);
+    std::string refusal = ReferenceRefusal(table, item, copiedFrom);
+    if (refusal.empty()) {
+        refusal = CMoneyGate::Refusal(*this, table, item);
+        if (!refusal.empty()) refusal += "\nNothing was saved.";
+    }
+    return refusal;
+}
+
+bool CDatabase::TellStoreRefusal()
+{
+    if (m_sStoreRefusal.empty()) return false;
+    const std::string refusal = m_sStoreRefusal;
+    m_sStoreRefusal.clear();
+    GetResponse(refusal, MB_OK);
+    return true;
 }
 
 std::string CDatabase::ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom)
@@ -102,4 +118,3 @@ std::string CDatabase::ReferenceRefusal(uint8_t table, const void* item, uint32_
                                                 : "package");
     }
     return "";
-}

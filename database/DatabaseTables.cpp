@@ -421,6 +421,8 @@ uint32_t CDatabase::SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void
     std::vector<stIndex>& index = m_aIndex[table];
     if (position == -1) position = FindItemIndex(table, code);
     if (position < 0 || static_cast<size_t>(position) >= index.size()) return 0;
+    m_sStoreRefusal = StoreRefusal(table, item);
+    if (!m_sStoreRefusal.empty()) return LOC_NONE;
     uint32_t loc = SaveItem(table, item, nullptr);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::SaveModifiedItemAfterLock save %s, %u at loc %u\n",

@@ -265,7 +265,7 @@ bool CDatabaseDialogs::RunShoppingCart(CDatabase& database, stShoppingCart& cart
     cart.nAccount = dialog.m_nAccount;
     cart.cStatus = dialog.m_cStatus;
     cart.dDate = dialog.m_dDate;
-    cart.nReceipt = dialog.m_nReceipt;
+    cart.nReceipt = dialog.ReceiptGiven();
     return true;
 }
 

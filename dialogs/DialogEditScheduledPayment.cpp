@@ -10,6 +10,7 @@
 #include "dialogs/DialogMenu.h"
 #include "platform/host/Format.h"
 #include "platform/ui/DataExchange.h"
+#include "records/PurchaseMoney.h"
 
 namespace {
 
@@ -120,9 +121,7 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
     p.m_dDate = date;
     p.m_nCategory = GetSelectedCode(m_Account);
     p.m_nField7 = GetSelectedCode(m_Tax);
-    if (!ConfirmReceipt()) return false;
-    p.m_nReference = m_nReceipt;
-    return true;
+    return StoreReceipt(p.m_cKind == 'R', p.m_nReference);
 }
 
 void CDialogEditScheduledPayment::OnConfirmed()
@@ -153,13 +152,25 @@ bool CDialogEditScheduledPayment::OnCommand(int id, int code)
 void CDialogEditScheduledPayment::CalculateAsBalance()
 {
     if (!UpdateData(true) || m_pPurchase == nullptr) return;
-    m_dAmount = m_pPurchase->GetTotal(0) - m_pPurchase->GetReceived();
+    // What is owed without this payment's own part: a payment the purchase holds as received (or
+    // refunded) is counted as not yet there.
+    double owed = CPurchaseMoney::Owed(*m_pPurchase);
+    for (const auto& other : m_pPurchase->m_Payments) {
+        if (other.get() != m_pPayment && !other->IsEqual(m_Snapshot) && !(m_pBefore && other->IsEqual(*m_pBefore)))
+            continue;
+        if (other->m_cKind == 'R') owed = AddMoney(owed, other->m_dAmount);
+        else if (other->m_cKind == 'F') owed = AddMoney(owed, -other->m_dAmount);
+        break;
+    }
+    // A refund's balance is what was paid beyond what is owed.
+    if (IsRefund()) owed = -owed;
+    m_dAmount = owed > 0.0 ? owed : 0.0;
     UpdateData(false);
 }
 
 void CDialogEditScheduledPayment::PrintReceipt()
 {
-    if (!ReceiptPrinterSeam() || !ValidateAndStore()) return;
+    if (!ReceiptPrinterSeam() || !StoreForReceipt()) return;
     m_aReceiptTexts = {m_pPayment->m_sDescription};
     m_aReceiptAmounts = {m_pPayment->m_dAmount};
     ReceiptPrinterSeam()(*m_pDatabase, m_pPayment->m_nPayer, m_nReceipt, m_aReceiptTexts, m_aReceiptAmounts);
@@ -192,6 +203,8 @@ void CDialogEditScheduledPayment::ApplyCredit()
     if (!Ledger().Take(static_cast<uint32_t>(chosen), m_dAmount, taken, description)) return;
     entry->m_sDescription = description;
     entry->m_dAmount = taken;
+    // The credit it came from, so that deleting the entry gives the amount back.
+    entry->m_nReference = static_cast<uint32_t>(chosen);
     m_aNewCredits.push_back(std::move(entry));
     m_bCreditApplied = true;
     m_dAmount = AddMoney(m_dAmount, -taken);

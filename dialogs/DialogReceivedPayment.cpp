@@ -79,9 +79,7 @@ bool CDialogReceivedPayment::ValidateAndStore()
     p.m_dDate = date;
     p.m_nField15 = GetSelectedCode(m_Account);
     p.m_nField16 = GetSelectedCode(m_Teacher);
-    if (!ConfirmReceipt()) return false;
-    p.m_nReference = m_nReceipt;
-    return true;
+    return StoreReceipt(p.m_cReceived == 'R', p.m_nReference);
 }
 
 void CDialogReceivedPayment::LookUpPerson()
@@ -114,7 +112,7 @@ void CDialogReceivedPayment::AddPerson()
 
 void CDialogReceivedPayment::PrintReceipt()
 {
-    if (!ReceiptPrinterSeam() || !ValidateAndStore()) return;
+    if (!ReceiptPrinterSeam() || !StoreForReceipt()) return;
     const CPaymentRecord& p = *m_pPayment;
     m_aReceiptTexts = {p.m_sText};
     m_aReceiptAmounts = {p.m_dAmount};

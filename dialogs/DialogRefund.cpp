@@ -8,6 +8,7 @@
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogPaymentEdit.h"
 #include "platform/ui/DataExchange.h"
+#include "records/MoneyRules.h"
 
 namespace {
 
@@ -97,8 +98,10 @@ bool CDialogRefund::ValidateAndStore()
     DATE date = 0.0;
     // The refunds of a payment never exceed what was received.
     const auto withinPayment = [&]() {
-        if (!m_pDatabase->IsRefundBeyondPayment(*m_pPayment, m_dAmount)) return true;
-        GetResponse("Refund greater than amount paid.", MB_OK);
+        const uint32_t refunded = m_pPayment->m_nField12;
+        if (refunded == NO_CODE || m_dAmount <= m_pDatabase->GetRefundableAmount(refunded, m_pPayment->m_nCode) + 0.005)
+            return true;
+        GetResponse(CMoneyRules::kRefundBeyondReceived, MB_OK);
         return false;
     };
     if (!ReadCommon(false, withinPayment, "Invalid refund date.", date)) return false;

@@ -215,7 +215,7 @@ void CDialogShoppingCart::AddPerson()
     ShowPurchaser();
 }
 
-bool CDialogShoppingCart::CollectData()
+bool CDialogShoppingCart::CollectData(bool printing)
 {
     if (!UpdateData(true) || !m_Date.CheckInput()) return false;
     if (m_nPerson == NO_CODE) {
@@ -242,6 +242,8 @@ bool CDialogShoppingCart::CollectData()
             return true;
         });
     }
+    const bool due = m_cStatus == 'U' || m_cStatus == 'S';
+    if (due && !printing && m_nReceipt == m_nOffered && m_nReceipt != m_nConfirmed) return true;
     // The counter only rises; an offered number another desk took meanwhile moves on.
     if (m_nReceipt != m_nConfirmed) {
         const bool offered = m_nReceipt == m_nOffered;
@@ -267,7 +269,7 @@ void CDialogShoppingCart::OnOkButton()
 
 void CDialogShoppingCart::PrintReceipt()
 {
-    if (!CDialogReceivedPayment::ReceiptPrinterSeam() || !CollectData()) return;
+    if (!CDialogReceivedPayment::ReceiptPrinterSeam() || !CollectData(true)) return;
     CDialogReceivedPayment::ReceiptPrinterSeam()(*m_pDatabase, m_nPerson, std::string(), m_aNames, m_aPrices,
                                                  m_nReceipt);
 }

@@ -28,8 +28,12 @@ public:
     void LookUpPerson();
     void AddPerson();
     void PrintReceipt();
-    // Reads the controls into the members; false (after its message) without a purchaser.
-    bool CollectData();
+    // Reads the controls into the members; false (after its message) without a purchaser. The
+    // receipt number is confirmed when the sale is paid, a receipt is printed (`printing`) or the
+    // clerk typed it; a sale left due keeps none merely offered.
+    bool CollectData(bool printing = false);
+    // The receipt number the sale's payment takes: the one confirmed, else none (-1).
+    uint32_t ReceiptGiven() const { return m_nConfirmed == m_nReceipt ? m_nReceipt : 0xFFFFFFFF; }
 
     uint32_t m_nPerson = 0xFFFFFFFF;
     std::vector<uint32_t> m_aCodes;

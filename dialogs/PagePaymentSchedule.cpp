@@ -12,6 +12,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 #include "widgets/ControlHelpers.h"
+#include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 #include "widgets/Prompts.h"
 
@@ -433,8 +434,21 @@ void CPagePaymentSchedule::OnEditPayment()
     request.purchase = purchase;
     request.extraPerson = m_pSheetPerson;
     request.ledger = m_pLedger;
-    if (request.payment == nullptr || m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
+    if (request.payment == nullptr) return;
+    CPurchaseRecord before;
+    before.CopyFrom(*purchase);
+    if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
     for (auto& credit : request.newCredits) purchase->m_Payments.push_back(std::move(credit));
+    std::string refusal;
+    if (BreaksMoneyRule(before, *purchase, refusal)) {
+        // Put back as it was, with the credits this run applied.
+        for (size_t i = before.m_Payments.size(); m_pLedger && i < purchase->m_Payments.size(); ++i)
+            m_pLedger->GiveBack(purchase->m_Payments[i]->m_nReference, purchase->m_Payments[i]->m_dAmount);
+        purchase->CopyFrom(before);
+        Refill();
+        GetResponse(refusal, MB_OK);
+        return;
+    }
     Refill();
     CheckPaymentTotal(*purchase);
 }
@@ -484,7 +498,8 @@ void CPagePaymentSchedule::OnDeletePayment()
     // A credit entry's amount goes back to its credit once the purchase no longer carries it. The
     // credit is held first, so that no other desk spends it meanwhile; a credit used up since is
     // given back as a new credit of its owner.
-    const bool credit = selected->m_cKind == 'c' && selected->m_nReference != NO_CODE && m_pLedger != nullptr;
+    // An entry that names no credit (or a credit gone since) comes back as a new credit.
+    const bool credit = selected->m_cKind == 'c' && m_pLedger != nullptr;
     const uint32_t creditCode = selected->m_nReference;
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;
@@ -498,7 +513,7 @@ void CPagePaymentSchedule::OnDeletePayment()
     int held = 0;
     if (credit && (held = m_pLedger->Hold(creditCode)) == 0) return;
     // What stopped the delete, told once no lock is held.
-    const char* refusal = nullptr;
+    std::string refusal;
     auto remove = [&](CPurchaseRecord& p) {
         // The stored purchase must still carry the payment shown (another desk may have changed
         // or taken it out meanwhile).
@@ -517,20 +532,24 @@ void CPagePaymentSchedule::OnDeletePayment()
                 return false;
             }
         }
+        CPurchaseRecord after;
+        after.CopyFrom(p);
+        after.m_Payments.erase(after.m_Payments.begin() + static_cast<std::ptrdiff_t>(index));
+        if (BreaksMoneyRule(p, after, refusal)) return false;
         p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(index));
         return true;
     };
     if (m_pPerson != nullptr) {
         const int stored =
             m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); });
-        if (refusal) GetResponse(refusal, MB_OK);
+        if (!refusal.empty()) GetResponse(refusal, MB_OK);
         if (!stored) {
             Refill();
             return;
         }
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
     } else if (!remove(*purchase)) {
-        if (refusal) GetResponse(refusal, MB_OK);
+        if (!refusal.empty()) GetResponse(refusal, MB_OK);
         return;
     }
     if (credit) {
@@ -541,6 +560,15 @@ void CPagePaymentSchedule::OnDeletePayment()
     }
     Refill();
     if (purchase) CheckPaymentTotal(*purchase);
+}
+
+bool CPagePaymentSchedule::BreaksMoneyRule(const CPurchaseRecord& before, const CPurchaseRecord& after,
+                                           std::string& refusal)
+{
+    const std::string broken = CMoneyRules::PurchaseRefusal(after);
+    if (broken.empty() || CMoneyRules::PurchaseRefusal(before) == broken) return false;
+    refusal = broken;
+    return true;
 }
 
 void CPagePaymentSchedule::OnSplitPayment()

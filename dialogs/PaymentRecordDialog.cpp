@@ -140,6 +140,23 @@ bool CPaymentRecordDialog::ConfirmReceipt()
     return true;
 }
 
+bool CPaymentRecordDialog::StoreReceipt(bool received, uint32_t& reference)
+{
+    const bool onlyOffered = m_bReceiptOffered && m_nReceipt == m_nOffered && m_nConfirmed != m_nReceipt;
+    if (!received && !m_bPrinting && onlyOffered) return true;
+    if (!ConfirmReceipt()) return false;
+    reference = m_nReceipt;
+    return true;
+}
+
+bool CPaymentRecordDialog::StoreForReceipt()
+{
+    m_bPrinting = true;
+    const bool stored = ValidateAndStore();
+    m_bPrinting = false;
+    return stored;
+}
+
 void CPaymentRecordDialog::ShowStatus(char status)
 {
     AddRadioPair(m_StatusButtons, kIdScheduled, 'S');
@@ -157,7 +174,7 @@ void CPaymentRecordDialog::DoDataExchange(ui::DataExchange& dx)
     if (m_bHasReceipt) dx.Text(kIdReceipt, m_nReceipt);
 }
 
-bool CPaymentRecordDialog::ReadCommon(bool anyAmount, const std::function<bool()>& more, const char* dateMessage,
+bool CPaymentRecordDialog::ReadCommon(bool zeroAllowed, const std::function<bool()>& more, const char* dateMessage,
                                       DATE& date)
 {
     if (!UpdateData(true) || (m_bHasDate && !m_Date.CheckInput())) return false;
@@ -165,7 +182,11 @@ bool CPaymentRecordDialog::ReadCommon(bool anyAmount, const std::function<bool()
         GetResponse("No description of payment", MB_OK);
         return false;
     }
-    if (!anyAmount && !CheckAmount(m_dAmount)) return false;
+    if (zeroAllowed && m_dAmount <= -0.001) {
+        GetResponse("Negative amount payment", MB_OK);
+        return false;
+    }
+    if (!zeroAllowed && !CheckAmount(m_dAmount)) return false;
     if (more && !more()) return false;
     date = 0.0;
     if (m_bHasDate && (!ReadPaymentDate(m_Date, date) || !IsDateAllowed(date, false))) {

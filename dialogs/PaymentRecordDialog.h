@@ -122,12 +122,18 @@ protected:
     // offered or above the counter (the counter only rises; an offered number another desk took
     // meanwhile moves on); false, to stay open, when it could not be confirmed.
     bool ConfirmReceipt();
+    // The receipt number into `reference`: a number is given to money `received`, to a receipt
+    // printed and to a number the clerk typed; a record still due keeps none merely offered.
+    // False, to stay open, when it could not be confirmed (ConfirmReceipt).
+    bool StoreReceipt(bool received, uint32_t& reference);
+    // ValidateAndStore for "Print receipt": the receipt takes its number.
+    bool StoreForReceipt();
     // The status buttons ("Scheduled", "Unscheduled", "Paid") bound and set to `status`.
     void ShowStatus(char status);
     // Reads the controls and checks the common fields in order: "No description of payment",
-    // the amount (unless `anyAmount`), `more` (the dialog's own checks), then the date
-    // (`dateMessage`). False after the first message.
-    bool ReadCommon(bool anyAmount, const std::function<bool()>& more, const char* dateMessage, DATE& date);
+    // the amount (0 allowed when `zeroAllowed`, a negative one never), `more` (the dialog's own
+    // checks), then the date (`dateMessage`). False after the first message.
+    bool ReadCommon(bool zeroAllowed, const std::function<bool()>& more, const char* dateMessage, DATE& date);
     // The letters of the method and status buttons; `current` when none is checked.
     char ReadMethod(char current);
     char ReadStatus(char current);
@@ -167,6 +173,7 @@ private:
     bool m_bReceiptOffered = false;
     uint32_t m_nOffered = 0;
     uint32_t m_nConfirmed = 0xFFFFFFFF;
+    bool m_bPrinting = false;
 };
 
 // The payment date in a date field: 0.0 for the empty pattern; false when the text is no date.

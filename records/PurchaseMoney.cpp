@@ -72,20 +72,29 @@ CPurchaseMoney::stSums CPurchaseMoney::Sums(const CPurchaseRecord& purchase)
     return sums;
 }
 
+double CPurchaseMoney::Owed(double total, const stSums& s)
+{
+    // A refund pays money back: it is owed again.
+    return RoundToCents(total - s.dCredits - s.dDiscounts - s.dReceived + s.dRefunds);
+}
+
+double CPurchaseMoney::Owed(const CPurchaseRecord& purchase)
+{
+    return Owed(purchase.GetTotal(1), Sums(purchase));
+}
+
 std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums& s)
 {
+    const double owed = Owed(total, s);
     std::vector<std::string> lines;
     lines.push_back(Format("Total before adjustments: %.2f", total));
     lines.push_back(Format("Credits: %.2f", s.dCredits));
     lines.push_back(Format("Discounts: %.2f", s.dDiscounts));
     lines.push_back(Format("Total after adjustments: %.2f", RoundToCents(total - s.dCredits - s.dDiscounts)));
     lines.push_back(Format("Payments/credits made: %.2f", RoundToCents(s.dCredits + s.dReceived)));
-    lines.push_back(Format("Payments due: %.2f", RoundToCents(s.dDue)));
-    // Sums of many doubles rarely meet exactly: within half a cent the payments match.
-    // Payments still due count with what was received; a refund pays money back, so it is owed again.
-    const double balance = RoundToCents(total - s.dReceived - s.dDue - s.dCredits - s.dDiscounts + s.dRefunds);
-    if (balance >= kHalfCent) lines.push_back(Format("Purchase total exceeds payment total: %.2f", balance));
-    else if (balance <= -kHalfCent) lines.push_back(Format("Payment total exceeds purchase total: %.2f", balance));
+    lines.push_back(Format("Payments due: %.2f", owed > 0.0 ? owed : 0.0));
+    if (owed >= kHalfCent) lines.push_back(Format("Purchase total exceeds payment total: %.2f", owed));
+    else if (owed <= -kHalfCent) lines.push_back(Format("Payment total exceeds purchase total: %.2f", owed));
     else lines.push_back("Payment total equals purchase total");
     lines.push_back(Format("Refunds: %.2f", s.dRefunds));
     return lines;
@@ -104,7 +113,7 @@ std::string CPurchaseMoney::TotalsText(double total, const stSums& sums)
 bool CPurchaseMoney::CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning)
 {
     const stSums s = Sums(purchase);
-    const double paid = s.dReceived + s.dDue;
+    const double paid = RoundToCents(s.dReceived - s.dRefunds + s.dDue);
     const double amount = purchase.GetTotal(0);
     if (std::fabs(paid - amount) <= 0.001) return true;
     if (warning)
@@ -160,7 +169,8 @@ bool CPurchaseMoney::Equalize(CPurchaseRecord& purchase, std::string* message)
         if (message) *message = "Can't equalize fewer than two payments";
         return false;
     }
-    const long long cents = ToCents(purchase.GetTotal(0) - purchase.GetReceived());
+    // Nothing owed (paid in full or more) leaves every payment due at 0, never below.
+    const long long cents = std::max(ToCents(Owed(purchase)), 0LL);
     const long long n = static_cast<long long>(due.size());
     const long long part = cents / n;
     const long long last = cents - part * (n - 1);
@@ -177,7 +187,8 @@ bool CPurchaseMoney::CheckDiscount(const CPurchaseRecord& purchase, const CSched
         return false;
     }
     const double t1 = purchase.GetTotal(1);
-    const double left = RoundToCents(t1 - Sums(purchase).dDiscounts);
+    const stSums sums = Sums(purchase);
+    const double left = RoundToCents(t1 - sums.dDiscounts - sums.dCredits);
     const double amount = DiscountAmount(discount, t1);
     if (amount < 0.0 || amount > left + kHalfCent) {
         if (message) *message = Format("The discount (%.2f) exceeds what is left of the price (%.2f).", amount, left);

@@ -29,16 +29,20 @@ public:
     // The payments of one purchase added to `sums`.
     static void AddSums(const CPurchaseRecord& purchase, stSums& sums);
     static stSums Sums(const CPurchaseRecord& purchase);
-    // The eight lines of the totals box: the payments due are what the student still owes (the
-    // discounts and credits are taken off them as they are granted), and the payment total that
-    // the balance line compares with the purchase counts them with what was received for `total` (T1, or the sum of T1 over the purchases
-    // (the total is T1, or the sum of T1 over the purchases shown), without line ends.
+    // What the student still owes: the price after discounts and credits, less what was
+    // received, plus what was refunded (`total` is T1, or the sum of T1 over the purchases whose
+    // payments `sums` holds). Every figure that shows what is owed comes from here.
+    static double Owed(double total, const stSums& sums);
+    static double Owed(const CPurchaseRecord& purchase);
+    // The eight lines of the totals box for `total` (as Owed), without line ends: "Payments due"
+    // is what is owed (never below 0), and the balance line compares the price with what was paid.
     static std::vector<std::string> TotalsLines(double total, const stSums& sums);
     // The lines joined with CR LF (none after the last).
     static std::string TotalsText(double total, const stSums& sums);
 
-    // Whether what was received and what is still due make up T0 (within a tenth of a cent);
-    // otherwise `warning` holds the warning to show.
+    // Whether the payments still due make up what is owed (within a tenth of a cent), that is,
+    // what was received less refunds plus what is due is T0; otherwise `warning` holds the
+    // warning to show.
     static bool CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning);
 
     // Where the payment shown is in the purchase now: the same one unchanged first, else one
@@ -48,9 +52,9 @@ public:
     // the first part and parts - 1 copies are appended, the last carrying the remainder. False
     // when nothing was divided.
     static bool Split(CPurchaseRecord& purchase, const CSchedulePayment& shown, int parts);
-    // Spreads T0 less what was received over the payments still due, in cents in date order
-    // with the remainder on the last; no other entry changes. False (and `message` set) with
-    // fewer than two payments due.
+    // Spreads what is owed (none when nothing is) over the payments still due, in cents in date
+    // order with the remainder on the last; no other entry changes. False (and `message` set)
+    // with fewer than two payments due.
     static bool Equalize(CPurchaseRecord& purchase, std::string* message);
     // The sum and number of the payments still due.
     static double DueTotal(const CPurchaseRecord& purchase, size_t* count = nullptr);
@@ -64,8 +68,8 @@ public:
     static void MarkReceived(CSchedulePayment& payment, double today);
 
     static constexpr const char* kPercentRange = "A percentage discount must lie between 0 and 100.";
-    // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and with the
-    // discounts it has already no more than its price; otherwise `message` says why.
+    // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and no more than
+    // what is left of the price after its discounts and credits; otherwise `message` says why.
     static bool CheckDiscount(const CPurchaseRecord& purchase, const CSchedulePayment& discount, std::string* message);
     // Takes `amount` off the payments due, payment `first` first and then the others by date,
     // none below 0; a payment brought to 0 is removed. The amount taken.

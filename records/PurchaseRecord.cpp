@@ -161,12 +161,7 @@ double CPurchaseRecord::GetReceived() const
 
 double CPurchaseRecord::GetBalance() const
 {
-    // A refund pays money back: it is owed again.
-    double refunds = 0.0;
-    for (const auto& p : m_Payments)
-        if (p->m_cKind == 'F')
-            refunds = AddMoney(refunds, p->m_dAmount);
-    return AddMoney(GetTotal(0) - GetReceived(), refunds);
+    return CPurchaseMoney::Owed(*this);
 }
 
 std::string CPurchaseRecord::GetStatusText() const

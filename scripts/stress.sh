@@ -3,6 +3,7 @@
 # beside them as load; fails when any round fails. Usage: scripts/stress.sh [rounds]
 #   DQ_BUILD_DIR   build folder (default build)
 #   DQ_STRESS_JOBS parallel jobs of the load (default 4)
+#   DQ_MONEY_DAY_SEEDS seeds of the money day run after the rounds (default 200)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +59,15 @@ wait "$load"
 if [[ -s "$logs/load-failures" ]]; then
     echo "note: the load itself failed (not counted as a round):"
     sed 's/^/    /' "$logs/load-failures"
+fi
+# The clerk's random day on the money, over many seeds (a failure names its seed and steps).
+money_log="$logs/money-day.log"
+if DQ_MONEY_DAY_SEEDS="${DQ_MONEY_DAY_SEEDS:-200}" "$build/tests/dialogs/test_dialogs" \
+        --gtest_filter='MoneyDayTest.*' >"$money_log" 2>&1; then
+    echo "money day passed (${DQ_MONEY_DAY_SEEDS:-200} seeds)"
+else
+    failed=$((failed + 1))
+    echo "money day FAILED (see $money_log)"
 fi
 echo "$((rounds - failed)) of $rounds rounds passed"
 [[ $failed -eq 0 ]]

@@ -1,5 +1,7 @@
 #include "views/ScrollBase.h"
 
+#include "records/PurchaseMoney.h"
+
 #include "widgets/CommandGuards.h"
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
@@ -103,11 +105,12 @@ stListViewOperations DefaultListViewOperations()
         return db.AddTableItem(table, LOC_NONE, nullptr, 1, LOC_NONE, &request) == 1 ? 1 : 2;
     };
     // The scheduled-payment dialog on the caller's copies; a payment without a payer is the
-    // given payer's.
+    // given payer's, and one the purchase does not hold is new (OK stores it as it stands).
     ops.editScheduledPayment = [](CDatabase& db, CPurchaseRecord& purchase, CSchedulePayment& payment,
                                   uint32_t payer) {
         if (payment.m_nPayer == NO_CODE) payment.m_nPayer = payer;
         stPaymentEditRequest request;
+        request.isNew = CPurchaseMoney::FindShown(purchase, payment) < 0;
         request.payment = &payment;
         request.purchase = &purchase;
         return db.Ui().EditScheduledPayment(db, request) == 1 ? 1 : 2;

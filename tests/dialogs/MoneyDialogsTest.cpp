@@ -11,6 +11,7 @@
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
 #include "dialogs/DialogPaymentEdit.h"
+#include "records/MoneyRules.h"
 #include "records/PurchaseItem.h"
 #include "records/ScheduleToken.h"
 #include "platform/ui/ComboBox.h"
@@ -1039,3 +1040,136 @@ TEST_F(MoneyTest, QuickCustomerEntryStoresTheShortForm)
 }
 
 }  // namespace
+
+// A payment still due, OK untouched: nothing changes and no receipt number is spent; a number is
+// given to money received and to a number the clerk typed.
+TEST_F(MoneyTest, ReceiptNumberGoesToMoneyReceivedOrTypedOnly)
+{
+    struct Case {
+        const char* what;
+        char kind;
+        const char* typed;  // null: leave the number offered
+        bool paid;          // click "Paid"
+        int result;
+        uint32_t reference, counter;
+    } cases[] = {
+        {"due, untouched", 'S', nullptr, false, IDCANCEL, NO_CODE, 41},
+        {"unscheduled, untouched", 'U', nullptr, false, IDCANCEL, NO_CODE, 41},
+        {"due, number typed", 'S', "45", false, IDOK, 45, 45},
+        {"marked paid", 'S', nullptr, true, IDOK, 42, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_->m_Parameters.SetUInt(param::kNextInvoiceNumber, 41);
+        ASSERT_EQ(db_->SaveVarRecord(), 1);
+        CSchedulePayment payment;
+        payment.m_cKind = c.kind;
+        payment.m_dAmount = 25.0;
+        payment.m_sDescription = "Lessons";
+        CPurchaseRecord purchase;
+        for (int run = 0; run < 2 && c.result == IDCANCEL; ++run) {
+            CDialogEditScheduledPayment dialog(db_.get());
+            dialog.m_pPayment = &payment;
+            dialog.m_pPurchase = &purchase;
+            Script([](ui::Dialog& d) { ui::test::Click(d, kOk); });
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        }
+        if (c.result == IDOK) {
+            CDialogEditScheduledPayment dialog(db_.get());
+            dialog.m_pPayment = &payment;
+            dialog.m_pPurchase = &purchase;
+            Script([&c](ui::Dialog& d) {
+                if (c.typed) ui::test::SetText(d, kReceipt, c.typed);
+                if (c.paid) ui::test::Click(d, 1129);
+                ui::test::Click(d, kOk);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDOK);
+        }
+        EXPECT_EQ(payment.m_nReference, c.reference);
+        EXPECT_EQ(db_->GetLastReceiptNumber(), c.counter);
+    }
+}
+
+// Once a credit was applied the amount may be 0, never below.
+TEST_F(MoneyTest, AmountAfterACreditIsNeverNegative)
+{
+    CPerson* ann = AddStudent("Lee", "Ann");
+    AddCredit(ann->m_nCode, "Gift", 30.0);
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = ann->m_nCode;
+    purchase.m_sDescription = "Lessons";
+    CSchedulePayment payment;
+    payment.m_cKind = 'R';
+    payment.m_dAmount = 50.0;
+    payment.m_nPayer = ann->m_nCode;
+    payment.m_sDescription = "Lessons";
+    CDialogEditScheduledPayment dialog(db_.get());
+    dialog.m_pPayment = &payment;
+    dialog.m_pPurchase = &purchase;
+    dialog.m_nCreditAllowed = 1;
+    Script([](ui::Dialog& d) {
+        ui::test::Click(d, kApplyCredit);
+        EXPECT_EQ(d.GetDlgItemText(kAmount), "20");
+        Answer({IDOK});
+        ui::test::SetText(d, kAmount, "-5");
+        ui::test::Click(d, kOk);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(Boxes().back(), "Negative amount payment");
+        ui::test::SetText(d, kAmount, "0");
+        ui::test::Click(d, kOk);
+        EXPECT_TRUE(d.HasEnded()) << "0 is accepted once a credit was applied";
+    });
+    Script([](ui::Dialog& d) { PickMoneyMenuLine(d, "Gift ($30.00)"); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(payment.m_dAmount, 0.0);
+    ASSERT_EQ(dialog.m_aNewCredits.size(), 1u);
+    EXPECT_DOUBLE_EQ(dialog.m_aNewCredits[0]->m_dAmount, 30.0);
+}
+
+// A received payment record that refunds point at keeps at least their amount and stays received,
+// whichever dialog or store changes it; the store refuses and keeps the file as it was.
+TEST_F(MoneyTest, RefundedPaymentRecordKeepsItsRefunds)
+{
+    CPerson* ann = AddStudent("Lee", "Ann");
+    auto paid = std::make_unique<CPaymentRecord>();
+    paid->m_cType = 'R';
+    paid->m_nPerson = ann->m_nCode;
+    paid->m_sText = "Lessons";
+    paid->m_dAmount = 50.0;
+    const uint32_t code = Add(TABLE_PAYMENT, std::move(paid))->m_nCode;
+    auto refund = std::make_unique<CPaymentRecord>();
+    refund->m_cType = 'q';
+    refund->m_nField12 = code;
+    refund->m_sText = "Refund";
+    refund->m_dAmount = 20.0;
+    Add(TABLE_PAYMENT, std::move(refund));
+    struct Case {
+        const char* what;
+        const char* amount;
+        int status;  // the status button clicked, 0 none
+        int result;
+        double stored;
+    } cases[] = {
+        {"down to the refund", "20", 0, 1, 20.0},
+        {"below the refund", "19.99", 0, 2, 20.0},
+        {"set back to unscheduled", "50", 1127, 2, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hooks().messageBoxTexts.clear();
+        Script([&c](ui::Dialog& d) {
+            ui::test::SetText(d, kAmount, c.amount);
+            if (c.status) ui::test::Click(d, c.status);
+            ui::test::Click(d, kOk);
+        });
+        if (c.result == 2) Answer({IDOK});
+        EXPECT_EQ(db_->EditTableItem(TABLE_PAYMENT, code, nullptr), c.result);
+        if (c.result == 2) {
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kRefundedBeyondPayment) + "\nNothing was saved.");
+        }
+        Reopen();
+        EXPECT_DOUBLE_EQ(Payment(code)->m_dAmount, c.stored);
+        EXPECT_EQ(Payment(code)->m_cReceived, 'R');
+    }
+}

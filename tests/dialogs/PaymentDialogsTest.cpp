@@ -109,6 +109,25 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentTakesTheNextReceiptNumberAndUnchangedI
     EXPECT_EQ(db_->GetLastReceiptNumber(), 42u);
 }
 
+// A payment record still due, OK untouched: ends as cancelled and spends no receipt number.
+TEST_F(PaymentDialogsTest, ReceivedPaymentStillDueSpendsNoReceiptNumber)
+{
+    db_->m_Parameters.SetUInt(param::kNextInvoiceNumber, 41);
+    CPaymentRecord payment;
+    payment.m_cType = 'R';
+    payment.m_cReceived = 'U';
+    payment.m_sText = "Shoes";
+    payment.m_dAmount = 40.0;
+    for (int run = 0; run < 2; ++run) {
+        CDialogReceivedPayment dialog(db_.get());
+        dialog.m_pPayment = &payment;
+        Script([](ui::Dialog& d) { ui::test::Click(d, kPaymentOk); });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(payment.m_nReference, NO_CODE);
+    EXPECT_EQ(db_->GetLastReceiptNumber(), 41u);
+}
+
 TEST_F(PaymentDialogsTest, ReceiptIsPrintedWithOneLineEachTime)
 {
     struct stPrinted {
@@ -476,6 +495,35 @@ TEST_F(PaymentDialogsTest, EmptyCartWithAPurchaserIsAccepted)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_dTotal, 0.0);
     EXPECT_TRUE(dialog.m_aCodes.empty());
+}
+
+// A cart left unpaid takes no receipt number and leaves the counter; a paid one takes the next.
+TEST_F(PaymentDialogsTest, CartLeftDueSpendsNoReceiptNumber)
+{
+    const CPerson* buyer = AddStudent("Lane", "Ada");
+    struct Case {
+        const char* what;
+        int status;  // the status button
+        uint32_t given, counter;
+    } cases[] = {
+        {"unscheduled", 1127, NO_CODE, 7},
+        {"scheduled", 1210, NO_CODE, 7},
+        {"paid", 1129, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_->m_Parameters.SetUInt(param::kNextInvoiceNumber, 7);
+        ASSERT_EQ(db_->SaveVarRecord(), 1);
+        CDialogShoppingCart dialog(db_.get());
+        Script([&](ui::Dialog& d) {
+            static_cast<CDialogShoppingCart&>(d).m_nPerson = buyer->m_nCode;
+            ui::test::Click(d, c.status);
+            ui::test::Click(d, kPaymentOk);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.ReceiptGiven(), c.given);
+        EXPECT_EQ(db_->GetLastReceiptNumber(), c.counter);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertySheet.h"
+#include "dialogs/DialogEditScheduledPayment.h"
+#include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 
 #include <algorithm>
@@ -382,16 +384,18 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
 {
     const CPerson* ann = AddStudent("Lee", "Ann");
     const DATE day = MakeDate(2026, 3, 1, 0, 0);
-    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 40.0, day}})->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 50.0, day}})->m_nCode;
+    // Money received is deleted only after the refunds it pays for (which stay within it).
     struct Case {
         const char* row;
         int answer;
         int rowsAfter;
+        bool warned;  // the payment total's warning follows
     } cases[] = {
-        {"Payment $60.00 received", IDNO, 3},
-        {"Refund $10.00 paid", IDNO, 3},
-        {"Payment $60.00 received", IDYES, 2},
-        {"Refund $10.00 paid", IDYES, 1},
+        {"Payment $60.00 received", IDNO, 3, false},
+        {"Refund $10.00 paid", IDNO, 3, false},
+        {"Refund $10.00 paid", IDYES, 2, true},
+        {"Payment $60.00 received", IDYES, 1, true},
     };
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(Sheet(d).SetActivePage(1));
@@ -400,7 +404,7 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
             SCOPED_TRACE(std::string(c.row) + (c.answer == IDYES ? ", Yes" : ", No"));
             Hooks().messageBoxTexts.clear();
             Answer({c.answer});
-            if (c.answer == IDYES) Answer({IDOK});  // the payment total's warning
+            if (c.warned) Answer({IDOK});
             ui::test::SelectItem(page, kPaymentList, PaymentRow(page, c.row));
             ui::test::Click(page, 1014);
             ASSERT_FALSE(Hooks().messageBoxTexts.empty());
@@ -731,6 +735,15 @@ std::string TotalsLine(ui::Dialog& page, const std::string& start)
     return "no line " + start;
 }
 
+// The totals box's balance line (the seventh).
+std::string BalanceLine(ui::Dialog& page)
+{
+    const std::string text = page.GetDlgItemText(kTotals);
+    size_t at = 0;
+    for (int line = 0; line < 6 && at != std::string::npos; ++line) at = text.find("\r\n", at) + 2;
+    return text.substr(at, text.find("\r\n", at) - at);
+}
+
 // "Mark paid", then OK in the payment dialog with nothing touched, on a payment that has its
 // receipt number: stored received, dated today when it had no date of its own; in purchase mode
 // with the sheet's OK, in person mode at once. The sheet's stamp is the updater's, not the maker's.
@@ -864,7 +877,7 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
         Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
         ui::test::Click(page, 1341);
         EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 212.50");
-        EXPECT_EQ(TotalsLine(page, "Payment total"), "Payment total equals purchase total");
+        EXPECT_EQ(BalanceLine(page), "Purchase total exceeds payment total: 212.50");
     });
     ASSERT_EQ(result, 1);
     Reopen();
@@ -1013,3 +1026,187 @@ TEST_F(PurchaseSheetTest, F1OnEveryPageOpensHelp)
 }
 
 }  // namespace
+
+// What the student owes, one figure wherever it shows: the totals box, "Calculate as balance" on a
+// new payment, the open balance and the balance of the reports.
+TEST_F(PurchaseSheetTest, WhatIsOwedIsOneFigureEverywhere)
+{
+    const DATE day = MakeDate(2026, 3, 1, 0, 0);
+    struct stCase {
+        const char* name;
+        double price;
+        std::vector<std::tuple<char, double, DATE>> payments;
+        const char* due;
+        const char* balance;
+        double owed;
+        bool warned;  // leaving the purchase page warns that no payment due covers what is owed
+    };
+    const stCase cases[] = {
+        {"paid, then 30.00 refunded", 100.0, {{'R', 100.0, day}, {'F', 30.0, day}}, "Payments due: 30.00",
+         "Purchase total exceeds payment total: 30.00", 30.0, true},
+        {"nothing paid", 100.0, {{'U', 100.0, 0.0}}, "Payments due: 100.00", "Purchase total exceeds payment total: 100.00",
+         100.0, false},
+        {"paid in part", 100.0, {{'R', 40.0, day}, {'U', 60.0, 0.0}}, "Payments due: 60.00",
+         "Purchase total exceeds payment total: 60.00", 60.0, false},
+        {"paid in full", 100.0, {{'R', 100.0, day}}, "Payments due: 0.00", "Payment total equals purchase total", 0.0, false},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPerson* ann = AddStudent("Lee", c.name);
+        const uint32_t code = AddPurchase(ann->m_nCode, c.price, c.payments)->m_nCode;
+        EXPECT_DOUBLE_EQ(Purchase(code)->GetBalance(), c.owed);
+        double calculated = -1.0;
+        if (c.warned) Answer({IDOK});
+        OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+            EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
+            EXPECT_EQ(BalanceLine(page), c.balance);
+            Script([&](ui::Dialog& d) {
+                ui::test::Click(d, 1138);  // Calculate as balance
+                calculated = static_cast<CDialogEditScheduledPayment&>(d).m_dAmount;
+                ui::test::Click(d, ui::IDCANCEL);
+            });
+            ui::test::Click(page, 1012);
+        });
+        EXPECT_DOUBLE_EQ(calculated, c.owed);
+    }
+    // With no payment due, the open balance offered is the same figure.
+    const CPerson* bea = AddStudent("Roe", "Bea");
+    const uint32_t refunded = AddPurchase(bea->m_nCode, 100.0, {{'R', 100.0, day}, {'F', 30.0, day}})->m_nCode;
+    EXPECT_DOUBLE_EQ(db_->GetOpenRest(*Purchase(refunded)), 30.0);
+}
+
+// A discount stays within what earlier discounts and credits left of the price.
+TEST_F(PurchaseSheetTest, DiscountAfterACreditStaysWithinWhatIsLeft)
+{
+    CPriceListItem* fifty = AddItem("Fifty off", 50.0, 'D');
+    fifty->m_nBasicType = 1;
+    ASSERT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, fifty->m_nCode, fifty), 0);
+    CPriceListItem* twenty = AddItem("Twenty off", 20.0, 'D');
+    twenty->m_nBasicType = 1;
+    ASSERT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, twenty->m_nCode, twenty), 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t credit = AddCredit(ann->m_nCode, "Gift", 80.0)->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'U', 100.0, 0.0}})->m_nCode;
+    Script([&](ui::Dialog& d) {
+        ASSERT_TRUE(Sheet(d).SetActivePage(1));
+        CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($80.00)"); });
+        ui::test::Click(page, 1081);
+        Hooks().messageBoxTexts.clear();
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Fifty off"); });
+        Answer({IDOK});
+        ui::test::Click(page, 1080);
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back(), "The discount (50.00) exceeds what is left of the price (20.00).");
+        EXPECT_EQ(TotalsLine(page, "Total after"), "Total after adjustments: 20.00");
+        Script([](ui::Dialog& menu) { PickMenuLine(menu, "Twenty off"); });
+        ui::test::Click(page, 1080);
+        EXPECT_EQ(TotalsLine(page, "Total after"), "Total after adjustments: 0.00");
+        EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 0.00");
+        ui::test::Click(d, ui::IDOK);
+    });
+    ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
+    Reopen();
+    EXPECT_DOUBLE_EQ(Purchase(code)->GetTotal(0), 0.0);
+    EXPECT_EQ(Payment(credit), nullptr) << "the credit is spent on the purchase";
+}
+
+// Refunds never end above what was received, whichever road lowers what was received: an edit, a
+// status set back to unscheduled, a delete on the page, or a store from elsewhere.
+TEST_F(PurchaseSheetTest, RefundsStayWithinWhatWasReceivedOnEveryRoad)
+{
+    const DATE day = MakeDate(2026, 3, 1, 0, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 40.0, day}, {'U', 80.0, 0.0}})->m_nCode;
+    struct stCase {
+        const char* name;
+        std::function<void(ui::Dialog&)> payment;  // the payment dialog's part, null for a delete
+    };
+    const stCase cases[] = {
+        {"received edited down", [](ui::Dialog& d) {
+             ui::test::SetText(d, 1136, "30");
+             ui::test::Click(d, 1000);
+         }},
+        {"received set back to unscheduled", [](ui::Dialog& d) {
+             ui::test::Click(d, 1127);
+             ui::test::Click(d, 1000);
+         }},
+        {"received deleted", nullptr},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+            Hooks().messageBoxTexts.clear();
+            ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $60.00 received"));
+            if (c.payment) {
+                Script(c.payment);
+                Answer({IDOK});
+                ui::test::Click(page, 1017);
+            } else {
+                Answer({IDYES, IDOK});
+                ui::test::Click(page, 1014);
+            }
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back(), CMoneyRules::kRefundBeyondReceived);
+            EXPECT_GE(PaymentRow(page, "Payment $60.00 received"), 0);
+            EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 80.00");
+        });
+        EXPECT_DOUBLE_EQ(Purchase(code)->GetReceived(), 60.0);
+    }
+    // A store that does not pass the page (another window, an import) is refused the same.
+    Hooks().messageBoxTexts.clear();
+    Answer({IDOK});
+    EXPECT_EQ(db_->ChangeItem(TABLE_PURCHASE, code, [](void* item) {
+        static_cast<CPurchaseRecord*>(item)->m_Payments[0]->m_dAmount = 30.0;
+        return true;
+    }), 0);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kRefundBeyondReceived) + "\nNothing was saved.");
+    Reopen();
+    EXPECT_DOUBLE_EQ(Purchase(code)->GetReceived(), 60.0);
+}
+
+// "Equalize all" spreads what is owed over the payments due and never sets one below 0.
+TEST_F(PurchaseSheetTest, EqualizeNeverSetsANegativePaymentDue)
+{
+    const DATE day = MakeDate(2026, 3, 1, 0, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 120.0, day}, {'U', 10.0, 0.0}, {'U', 10.0, 0.0}})->m_nCode;
+    Answer({IDOK});  // the payment check's warning
+    EXPECT_EQ(OnPaymentPage(code, [](CPagePaymentSchedule& page) {
+        ui::test::Click(page, 1125);
+        EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 0.00");
+        EXPECT_EQ(BalanceLine(page), "Payment total exceeds purchase total: -20.00");
+    }), 1);
+    for (const auto& p : Purchase(code)->m_Payments) EXPECT_GE(p->m_dAmount, 0.0);
+}
+
+// The credit entry a quick sale's "Apply credit" made names its credit: deleted on the sheet, the
+// amount goes back to the credit.
+TEST_F(PurchaseSheetTest, DeletedCreditEntryOfAQuickSaleGivesTheCreditBack)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    CPriceListItem* lesson = AddItem("Private lesson", 50.0);
+    const uint32_t credit = AddCredit(ann->m_nCode, "Gift", 80.0)->m_nCode;
+    Script([](ui::Dialog& d) {
+        ui::test::Click(d, 1458);
+        ui::test::Click(d, 1000);
+    });
+    Script([](ui::Dialog& d) { PickMenuLine(d, "Gift ($80.00)"); });
+    ASSERT_EQ(db_->SellItemNow(ann->m_nCode, NO_CODE, NO_CODE, lesson, 1, 0.0), 1);
+    ASSERT_DOUBLE_EQ(Payment(credit)->m_dAmount, 30.0);
+    const uint32_t code = db_->GetItemList(TABLE_PURCHASE)->back().nCode;
+    Script([](ui::Dialog& d) {
+        ASSERT_TRUE(Sheet(d).SetActivePage(1));
+        CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Credit $50.00 applied"));
+        ui::test::Click(page, 1014);
+        ui::test::Click(d, ui::IDOK);
+    });
+    Answer({IDOK});  // the payment total's warning: nothing covers the 50.00 owed again
+    ASSERT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
+    Reopen();
+    ASSERT_NE(Payment(credit), nullptr);
+    EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, 80.0);
+}

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "RecordTestSupport.h"
+#include "records/MoneyRules.h"
+#include "records/PaymentRecord.h"
 #include "records/PurchaseMoney.h"
 #include "records/PurchaseRecord.h"
 
@@ -52,45 +54,50 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
         std::vector<std::string> lines;
     };
     const stCase cases[] = {
-        // The payments due are what the student still owes: 180.00 less the 50.00 paid.
+        // What is owed: the price after discounts and credits, less what was received, plus what was
+        // refunded; the payments due and the balance line both show it.
         {"percent discount", 200.0, {{'d', 10.0, 0}, {'R', 50.0}, {'U', 130.0}},
          {"Total before adjustments: 200.00", "Credits: 0.00", "Discounts: 20.00", "Total after adjustments: 180.00",
-          "Payments/credits made: 50.00", "Payments due: 130.00", "Payment total equals purchase total",
+          "Payments/credits made: 50.00", "Payments due: 130.00", "Purchase total exceeds payment total: 130.00",
           "Refunds: 0.00"}},
-        // 500.00 at 15 %, equalized over three: 425.00 due, then 283.34 after the first is paid.
         {"equalized after a percent discount", 500.0, {{'d', 15.0, 0}, {'S', 141.66}, {'S', 141.66}, {'S', 141.68}},
          {"Total before adjustments: 500.00", "Credits: 0.00", "Discounts: 75.00", "Total after adjustments: 425.00",
-          "Payments/credits made: 0.00", "Payments due: 425.00", "Payment total equals purchase total",
+          "Payments/credits made: 0.00", "Payments due: 425.00", "Purchase total exceeds payment total: 425.00",
           "Refunds: 0.00"}},
         {"first of three paid", 500.0, {{'d', 15.0, 0}, {'R', 141.66}, {'S', 141.66}, {'S', 141.68}},
          {"Total before adjustments: 500.00", "Credits: 0.00", "Discounts: 75.00", "Total after adjustments: 425.00",
-          "Payments/credits made: 141.66", "Payments due: 283.34", "Payment total equals purchase total",
+          "Payments/credits made: 141.66", "Payments due: 283.34", "Purchase total exceeds payment total: 283.34",
           "Refunds: 0.00"}},
-        // Scheduled payments count toward the payment total; what they leave uncovered shows.
-        {"scheduled payments cover the rest", 300.0, {{'R', 100.0}, {'S', 200.0}},
+        // A discount stored before it lowered the payments due: what is owed, not the rows.
+        {"discount with the payment due not lowered", 250.0, {{'d', 15.0, 0}, {'U', 250.0}},
+         {"Total before adjustments: 250.00", "Credits: 0.00", "Discounts: 37.50", "Total after adjustments: 212.50",
+          "Payments/credits made: 0.00", "Payments due: 212.50", "Purchase total exceeds payment total: 212.50",
+          "Refunds: 0.00"}},
+        {"scheduled payments short of the price", 300.0, {{'R', 100.0}, {'S', 150.0}},
          {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
-          "Payments/credits made: 100.00", "Payments due: 200.00", "Payment total equals purchase total",
+          "Payments/credits made: 100.00", "Payments due: 200.00", "Purchase total exceeds payment total: 200.00",
           "Refunds: 0.00"}},
-        {"scheduled payments short", 300.0, {{'R', 100.0}, {'S', 150.0}},
-         {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
-          "Payments/credits made: 100.00", "Payments due: 150.00", "Purchase total exceeds payment total: 50.00",
-          "Refunds: 0.00"}},
-        // The 5.00 refunded is owed again, as the balance says.
+        // A refund is owed again.
+        {"refund on a paid purchase", 100.0, {{'R', 100.0}, {'F', 60.0}},
+         {"Total before adjustments: 100.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 100.00",
+          "Payments/credits made: 100.00", "Payments due: 60.00", "Purchase total exceeds payment total: 60.00",
+          "Refunds: 60.00"}},
         {"amount discount and credit", 100.0, {{'d', 15.0, 1}, {'c', 25.0}, {'R', 60.0}, {'F', 5.0}},
          {"Total before adjustments: 100.00", "Credits: 25.00", "Discounts: 15.00", "Total after adjustments: 60.00",
-          "Payments/credits made: 85.00", "Payments due: 0.00", "Purchase total exceeds payment total: 5.00",
+          "Payments/credits made: 85.00", "Payments due: 5.00", "Purchase total exceeds payment total: 5.00",
           "Refunds: 5.00"}},
         // Money is summed in the cents each payment shows: three thirds show 33.33 each.
         {"thirds in cents", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},
          {"Total before adjustments: 100.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 100.00",
-          "Payments/credits made: 99.99", "Payments due: 0.00", "Purchase total exceeds payment total: 0.01",
+          "Payments/credits made: 99.99", "Payments due: 0.01", "Purchase total exceeds payment total: 0.01",
           "Refunds: 0.00"}},
         {"twelfths in cents leave nothing", 1000.0,
          {{'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33},
           {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.33}, {'R', 83.37}},
-         {"Total before adjustments: 1000.00", "Credits: 0.00", "Discounts: 0.00",
-          "Total after adjustments: 1000.00", "Payments/credits made: 1000.00", "Payments due: 0.00",
-          "Payment total equals purchase total", "Refunds: 0.00"}},
+         {"Total before adjustments: 1000.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 1000.00",
+          "Payments/credits made: 1000.00", "Payments due: 0.00", "Payment total equals purchase total",
+          "Refunds: 0.00"}},
+        // Overpaid: nothing is due, the balance line shows the excess.
         {"overpaid", 90.0, {{'R', 100.0}},
          {"Total before adjustments: 90.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 90.00",
           "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total exceeds purchase total: -10.00",
@@ -121,6 +128,9 @@ TEST_F(PurchaseMoneyTest, PaymentCheckCountsReceivedAndDue)
         {{{'d', 10.0, 0}, {'R', 90.0}}, true, ""},
         {{{'R', 30.0}, {'U', 60.0}}, false, "Warning: total of payments (90.00) does not equal amount of purchase (100.00)."},
         {{{'R', 120.0}}, false, "Warning: total of payments (120.00) does not equal amount of purchase (100.00)."},
+        // What was refunded is paid back: the payments no longer make up the price.
+        {{{'R', 100.0}, {'F', 30.0}}, false, "Warning: total of payments (70.00) does not equal amount of purchase (100.00)."},
+        {{{'R', 100.0}, {'F', 30.0}, {'U', 30.0}}, true, ""},
     };
     for (const stCase& c : cases) {
         auto p = MakePurchase(100.0, c.entries);
@@ -147,6 +157,8 @@ TEST_F(PurchaseMoneyTest, DiscountBoundsAndTheDuePaymentsItReduces)
         {"10 % with one payment", {{'U', 500.0}}, {'d', 10.0, 0}, 0, true, {450.0}},
         {"an amount over the price refused", {{'U', 500.0}}, {'d', 500.01, 1}, 0, false, {}},
         {"an amount over what earlier discounts left refused", {{'d', 20.0, 0}, {'U', 400.0}}, {'d', 400.01, 1}, 1, false, {}},
+        {"an amount over what credits left refused", {{'c', 480.0}, {'U', 20.0}}, {'d', 50.0, 1}, 1, false, {}},
+        {"within what credits left", {{'c', 480.0}, {'U', 20.0}}, {'d', 20.0, 1}, 1, true, {480.0}},
         {"the chosen payment first", {{'S', 250.0, NO_CODE, 2.0}, {'S', 250.0, NO_CODE, 1.0}}, {'d', 75.0, 1}, 0, true,
          {175.0, 250.0}},
         {"past the chosen one, the earliest next", {{'R', 100.0}, {'S', 50.0, NO_CODE, 2.0}, {'S', 350.0, NO_CODE, 1.0}},
@@ -168,6 +180,63 @@ TEST_F(PurchaseMoneyTest, DiscountBoundsAndTheDuePaymentsItReduces)
         for (const auto& pay : p->m_Payments)
             if (pay->m_cKind != 'd') after.push_back(pay->m_dAmount);
         EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(PurchaseMoneyTest, StoredPurchaseKeepsTheMoneyRules)
+{
+    struct stCase {
+        const char* name;
+        std::vector<stEntry> entries;  // of a purchase of 100.00
+        std::string refusal;
+    };
+    const stCase cases[] = {
+        {"paid, refunded in part", {{'R', 100.0}, {'F', 60.0}}, ""},
+        {"refunded all that was received", {{'R', 30.0}, {'R', 30.0}, {'F', 60.0}}, ""},
+        {"received edited below the refund", {{'R', 30.0}, {'F', 60.0}}, CMoneyRules::kRefundBeyondReceived},
+        {"received set back to due", {{'U', 100.0}, {'F', 60.0}}, CMoneyRules::kRefundBeyondReceived},
+        {"a negative payment", {{'c', 80.0}, {'R', -5.0}}, CMoneyRules::kNegativeAmount},
+        {"a negative payment due", {{'R', 120.0}, {'U', -10.0}, {'U', -10.0}}, CMoneyRules::kNegativeAmount},
+        {"a discount past what a credit left", {{'c', 80.0}, {'d', 50.0, 1}}, CMoneyRules::kDiscountsBeyondPrice},
+        {"a discount past the price", {{'d', 100.01, 1}}, CMoneyRules::kDiscountsBeyondPrice},
+        // Credits are bounded by the payments due when applied, not here.
+        {"credits alone past the price", {{'c', 120.0}}, ""},
+        {"a discount up to what a credit left", {{'c', 80.0}, {'d', 20.0, 1}}, ""},
+        {"a percentage over 100", {{'d', 101.0, 0}}, CPurchaseMoney::kPercentRange},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CMoneyRules::PurchaseRefusal(*MakePurchase(100.0, c.entries)), c.refusal);
+    }
+}
+
+TEST_F(PurchaseMoneyTest, StoredPaymentRecordKeepsItsRefunds)
+{
+    struct stCase {
+        const char* name;
+        char type;
+        char received;
+        double amount;
+        double refundedFromIt;
+        double refundable;
+        std::string refusal;
+    };
+    const stCase cases[] = {
+        {"a payment with no refund", 'R', 'R', 50.0, 0.0, 0.0, ""},
+        {"a payment down to its refunds", 'R', 'R', 20.0, 20.0, 0.0, ""},
+        {"a payment below its refunds", 'R', 'R', 19.99, 20.0, 0.0, CMoneyRules::kRefundedBeyondPayment},
+        {"a refunded payment set back to due", 'R', 'U', 50.0, 20.0, 0.0, CMoneyRules::kRefundedBeyondPayment},
+        {"a refund of what is left", 'q', 'R', 30.0, 0.0, 30.0, ""},
+        {"a refund beyond what is left", 'q', 'R', 30.01, 0.0, 30.0, CMoneyRules::kRefundBeyondReceived},
+        {"a negative credit", 'c', 'R', -1.0, 0.0, 0.0, CMoneyRules::kNegativeAmount},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaymentRecord payment;
+        payment.m_cType = c.type;
+        payment.m_cReceived = c.received;
+        payment.m_dAmount = c.amount;
+        EXPECT_EQ(CMoneyRules::PaymentRefusal(payment, c.refundedFromIt, c.refundable), c.refusal);
     }
 }
 
@@ -213,7 +282,13 @@ TEST_F(PurchaseMoneyTest, EqualizeTouchesOnlyDuePayments)
 
     auto paid = MakePurchase(100.0, {{'R', 40.0}, {'d', 10.0, 1}, {'F', 3.0}, {'U', 10.0}, {'U', 20.0}});
     ASSERT_TRUE(CPurchaseMoney::Equalize(*paid, nullptr));
-    EXPECT_EQ(Amounts(*paid), (std::vector<double>{40.0, 10.0, 3.0, 25.0, 25.0}));
+    // What is owed: 100 - 10 - 40 + 3.
+    EXPECT_EQ(Amounts(*paid), (std::vector<double>{40.0, 10.0, 3.0, 26.5, 26.5}));
+
+    // Paid beyond the price, nothing is owed: the payments due are 0, never below.
+    auto overpaid = MakePurchase(100.0, {{'R', 120.0}, {'U', 10.0}, {'S', 10.0, NO_CODE, 45000.0}});
+    ASSERT_TRUE(CPurchaseMoney::Equalize(*overpaid, nullptr));
+    EXPECT_EQ(Amounts(*overpaid), (std::vector<double>{120.0, 0.0, 0.0}));
 
     auto single = MakePurchase(100.0, {{'R', 50.0}, {'U', 50.0}, {'F', 1.0}});
     std::string message;
