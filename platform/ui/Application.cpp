@@ -196,30 +196,6 @@ bool Application::InModalLoop()
            !RunningModalWindows().empty() || QApplication::activeModalWidget() != nullptr;
 }
 
-void Application::EndModalLoops()
-{
-    // Copies: ending one may end or open others.
-    const std::vector<Dialog*> dialogs = RunningModalDialogs();
-    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
-        const auto& running = RunningModalDialogs();
-        if (std::find(running.begin(), running.end(), *it) != running.end() && !(*it)->HasEnded())
-            (*it)->EndDialog(IDCANCEL);
-    }
-    // Message boxes and the common dialogs: rejected as Escape rejects them.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(top);
-        if (!dialog || !dialog->isVisible() || !dialog->isModal()) continue;
-        const Window* own = WindowFromWidget(dialog);
-        if (!own || own->GetWidget() != dialog) dialog->reject();
-    }
-    const std::vector<Window*> windows = RunningModalWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        const auto& running = RunningModalWindows();
-        if (std::find(running.begin(), running.end(), *it) == running.end()) continue;
-        if (QWidget* widget = (*it)->GetWidget()) widget->close();
-    }
-}
-
 bool Application::RunModalWindow(Window& window, const std::function<bool()>& done)
 {
     RunningModalWindows().push_back(&window);
