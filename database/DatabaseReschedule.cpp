@@ -382,6 +382,15 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
         GetResponse(kLastDue, MB_OK);
         return 2;
     }
+    // Money that moved is removed only when the clerk says so.
+    if (purchase != nullptr && (shown.m_cKind == 'R' || shown.m_cKind == 'F')) {
+        std::string student;
+        GetPersonName(student, purchase->GetPayer(), 0);
+        const std::string question =
+            shown.m_cKind == 'R' ? Format("Remove the payment of $%.2f received from %s?", shown.m_dAmount, student.c_str())
+                                 : Format("Remove the refund of $%.2f made to %s?", shown.m_dAmount, student.c_str());
+        if (GetResponse(question, MB_YESNO | MB_DEFBUTTON2) != IDYES) return 2;
+    }
     bool refused = false;
     const int stored = ChangeShownPayment(code, shown, [&refused](CPurchaseRecord& p, size_t at) {
         if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {
