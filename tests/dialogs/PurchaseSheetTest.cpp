@@ -387,11 +387,12 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
         const char* row;
         int answer;
         int rowsAfter;
+        const char* question;
     } cases[] = {
-        {"Payment $60.00 received", IDNO, 3},
-        {"Refund $10.00 paid", IDNO, 3},
-        {"Payment $60.00 received", IDYES, 2},
-        {"Refund $10.00 paid", IDYES, 1},
+        {"Payment $60.00 received", IDNO, 3, "Remove the payment of $60.00 received from Ann Lee?"},
+        {"Refund $10.00 paid", IDNO, 3, "Remove the refund of $10.00 made to Ann Lee?"},
+        {"Payment $60.00 received", IDYES, 2, "Remove the payment of $60.00 received from Ann Lee?"},
+        {"Refund $10.00 paid", IDYES, 1, "Remove the refund of $10.00 made to Ann Lee?"},
     };
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(Sheet(d).SetActivePage(1));
@@ -404,7 +405,7 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
             ui::test::SelectItem(page, kPaymentList, PaymentRow(page, c.row));
             ui::test::Click(page, 1014);
             ASSERT_FALSE(Hooks().messageBoxTexts.empty());
-            EXPECT_EQ(Hooks().messageBoxTexts.front(), "Are you sure you want to delete payment?");
+            EXPECT_EQ(Hooks().messageBoxTexts.front(), c.question);
             EXPECT_EQ(page.List(kPaymentList)->GetCount(), c.rowsAfter);
         }
         Answer({IDYES});  // cancel the changes
