@@ -202,6 +202,9 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
         auto* b = new QPushButton(text, host);
         b->setAutoDefault(false);
         b->setDefault(c.kind == Ctl::DefButton);
+        // A click leaves the keyboard where it was: Return then fires the default button, not
+        // the one last pressed; a button reached by Tab still takes Return.
+        b->setFocusPolicy(Qt::TabFocus);
         widget = b;
         break;
     }
