@@ -12,6 +12,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QColor>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QCursor>
 #include <QDialog>
 #include <QIcon>
@@ -43,6 +47,26 @@ public:
 };
 
 QApplication* g_qapp = nullptr;
+
+// The platform's style, with the scroll box drawn so that it stands out from its track (the
+// style's near-white box on a light track reads as a gap in the bar); sizes stay the style's.
+class LayerStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || bar->minimum == bar->maximum) return;
+        const QRect box = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(1, 1, -2, -2);
+        if (box.width() <= 0 || box.height() <= 0) return;
+        painter->save();
+        painter->setPen(QColor(0x50, 0x50, 0x50));
+        painter->setBrush(QColor(0x98, 0x98, 0x98));
+        painter->drawRect(box);
+        painter->restore();
+    }
+};
 
 // Idle handlers, and how many loops of the layer's own (nested loops, message pumps) are running:
 // a wait inside one of them is not the program's idle.
@@ -93,6 +117,7 @@ Application::Application(int& argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new LayerStyle());
     InstallLayerHooks();
     g_app = this;
     host::SetPromptFunction(&PromptWithMessageBox);
