@@ -4,6 +4,7 @@
 // question and no wait; the other desk is told and keeps working.
 
 #include "StudioWalkTest.h"
+#include "ShellTestSupport.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -16,7 +17,6 @@
 #include "tests/support/ScriptedUi.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -25,8 +25,6 @@
 #include <fstream>
 #include <set>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -80,16 +78,10 @@ TEST_P(ExitSignalTest, EndsAtOnceAndTheOtherDeskIsTold)
 {
     ::setenv(kFolderVariable, folder_.c_str(), 1);
     ::setenv(kCaseVariable, GetParam(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ);
+    const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
     ::unsetenv(kFolderVariable);
     ::unsetenv(kCaseVariable);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_GT(child, 0);
     struct Reaper {
         pid_t pid;
         ~Reaper()
