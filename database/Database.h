@@ -785,6 +785,9 @@ public:
     // scheduled stays: "Can not delete all payments for a purchase."); 1 when deleted and stored,
     // 2 when refused or not stored.
     int DeleteScheduledPayment(uint32_t code, const CSchedulePayment& shown);
+    // Money received ('R') or refunded ('F') is removed only when the clerk says so: the question
+    // names the amount and the student, No its default. True for any other entry.
+    bool ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t student);
     // Clears a person's birthday ('B') or anniversary ('A'); 1 when stored.
     int ClearPersonDate(uint32_t code, char kind);
     // Stores a mail-list format under the database lock and tells the other copies; 1 when stored.

@@ -379,6 +379,17 @@ int CountUnscheduled(const CPurchaseRecord& purchase)
 
 }  // namespace
 
+bool CDatabase::ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t student)
+{
+    if (payment.m_cKind != 'R' && payment.m_cKind != 'F') return true;
+    std::string name;
+    GetPersonName(name, student, 0);
+    const std::string question =
+        payment.m_cKind == 'R' ? Format("Remove the payment of $%.2f received from %s?", payment.m_dAmount, name.c_str())
+                               : Format("Remove the refund of $%.2f made to %s?", payment.m_dAmount, name.c_str());
+    return GetResponse(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& shown)
 {
     const char* const kLastDue = "Can not delete all payments for a purchase.";
@@ -389,6 +400,7 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
         GetResponse(kLastDue, MB_OK);
         return 2;
     }
+    if (purchase != nullptr && !ConfirmRemovingMoney(shown, purchase->GetPayer())) return 2;
     bool refused = false;
     const int stored = ChangeShownPayment(code, shown, [&refused](CPurchaseRecord& p, size_t at) {
         if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {

@@ -118,3 +118,4 @@ std::string CDatabase::ReferenceRefusal(uint8_t table, const void* item, uint32_
                                                 : "package");
     }
     return "";
+}

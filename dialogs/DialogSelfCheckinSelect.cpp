@@ -191,9 +191,10 @@ int CDialogSelfCheckinSelect::GetActivityTokens()
     for (const stIndex& e : *db.GetItemList(TABLE_PRICELIST)) {
         auto* item = static_cast<CPriceListItem*>(e.pItem);
         if (item->m_cSelfSignIn != 1) continue;
-        if (OfferHeldLesson(*item, mine, today)) continue;
+        if (OfferHeldLesson(*item, mine, now)) continue;
         if (DiagnosticLevel > 0) WriteDiagnosticFormat("  Adding pricelist item to list %s\n", item->m_sName.c_str());
-        stDataToken r = MakeDataToken('$', today, item);
+        // No time of its own: the sign-in's.
+        stDataToken r = MakeDataToken('$', now, item);
         r.activity = item->m_nCode;
         m_aTokens.push_back(r);
     }
@@ -245,7 +246,7 @@ bool CDialogSelfCheckinSelect::ConfirmSales()
         ShowWindow(false);
         const int answer = GetResponse(Format("Signing in to %s buys it for $%.2f.\nBuy it?", sold->m_sName.c_str(),
                                               sold->m_dPrice),
-                                       MB_YESNO);
+                                       MB_YESNO | MB_DEFBUTTON2);  // at a kiosk nobody buys by Return alone
         ShowWindow(true);
         if (answer != IDYES && answer != IDOK) list->SetSel(line, false);
     }

@@ -504,12 +504,10 @@ void CPagePaymentSchedule::OnDeletePayment()
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;
     const uint32_t owner = m_pSheetPerson ? m_pSheetPerson->m_nCode : purchase->GetPayer();
-    // Money received or paid out is deleted only when the clerk says so, as every other payment.
-    const bool money = selected->m_cKind == 'R' || selected->m_cKind == 'F';
     CSchedulePayment seen;
     seen.CopyFrom(*selected);
     const uint32_t code = purchase->m_nCode;
-    if (money && GetResponse("Are you sure you want to delete payment?", MB_YESNO) != IDYES) return;
+    if (!m_pDatabase->ConfirmRemovingMoney(seen, owner)) return;
     int held = 0;
     if (credit && (held = m_pLedger->Hold(creditCode)) == 0) return;
     // What stopped the delete, told once no lock is held.

@@ -115,6 +115,14 @@ bool CDorvalquintexApp::InitInstance()
     if (settings.m_nWindowMode == CSettingsFile::kShowMaximized) m_pMainFrame->ShowMaximized();
     else m_pMainFrame->ShowWindow(true);
     m_pMainFrame->UpdateWindow();
+    // The end of the session: what ExitInstance does, then the process ends where it stands.
+    m_pMainFrame->m_fnEndProcess = [this] {
+        m_Mutex.Release();
+        if (m_bConfigRead) AppSettings().SaveConfig(ProgramFolder, CurrentDatabasePath);
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDorvalquintexApp ended by the session\n");
+        CloseDiagnosticFile();
+        EndProcessNow(0);
+    };
     InstallExitSignalHandlers();
     m_pMainFrame->GetLauncher().OnOpenView(last);
     // An open that failed or was cancelled keeps the last database for the next start.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,3 +23,9 @@ void InstallExitSignalHandlers()
 bool ExitSignalReceived() { return g_exitRequested.load() != 0; }
 void ClearExitSignal() { g_exitRequested.store(0); }
 void RaiseExitRequest() { g_exitRequested.store(1); }
+
+void EndProcessNow(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

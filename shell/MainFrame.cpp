@@ -43,7 +43,6 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
-    if (m_nExitWhenIdle != 0) ui::Application::RemoveIdleHandler(m_nExitWhenIdle);
     if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame destructor\n");
     RemoveFromWndList(this);
     CHandlerScope::SetPoster(nullptr);
@@ -307,11 +306,11 @@ void CMainFrame::CloseDatabaseOnNotice()
 intptr_t CMainFrame::OnMainFrameMsg(uintptr_t wParam, intptr_t)
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame::OnMainFrameMsg()\n");
-    // Notices that arrive while the program ends are for a database being closed, or gone.
-    if (m_bEnding) return 0;
     if (wParam == 1) {
-        if (CDatabase* db = m_wndView.GetDatabase()) db->OnMessage();
-    } else if (wParam == 2) {
+        // Also while an exit runs: its backup may wait for a lock grant that comes as a notice.
+        CDatabase* db = m_wndView.GetDatabase();
+        if (db && db->IsOpen()) db->OnMessage();
+    } else if (wParam == 2 && !m_bEnding) {
         // Never from inside a dialog's loop: wait until the outermost handler has returned.
         CHandlerScope::RunWhenIdle([this] { CloseDatabaseOnNotice(); });
     }
@@ -388,30 +387,16 @@ void CMainFrame::OnClose()
     EndProgram();
 }
 
-void CMainFrame::ExitWithoutQuestion()
+void CMainFrame::EndSessionNow()
 {
-    if (m_bEnding) return;
+    if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame::EndSessionNow()\n");
     m_bEnding = true;
-    if (ui::Application::InModalLoop()) {
-        // The open dialogs, boxes and modal windows end first, as Cancel ends them; the database
-        // is closed once their loops have returned and the program is idle again.
-        ui::Application::EndModalLoops();
-        m_nExitWhenIdle = ui::Application::AddIdleHandler([this] {
-            if (ui::Application::InModalLoop() || CHandlerScope::Depth() > 0) return;
-            ui::Application::RemoveIdleHandler(m_nExitWhenIdle);
-            m_nExitWhenIdle = 0;
-            FinishExit();
-        });
-        return;
-    }
-    CHandlerScope::RunWhenIdle([this] { FinishExit(); });
-}
-
-void CMainFrame::FinishExit()
-{
-    ReturnToMainView();
-    m_wndView.OnCloseView(false);
-    EndProgram();
+    AppSettings().m_nWindowMode = IsMaximized() ? CSettingsFile::kShowMaximized : CSettingsFile::kShowNormal;
+    // The windows and dialogs open now are left as they are: none of their code runs again.
+    if (CDatabase* db = m_wndView.GetDatabase(); db && db->IsOpen()) db->CloseDatabase();
+    DatabaseOpen = 0;
+    if (m_fnEndProcess) m_fnEndProcess();
+    else EndProcessNow(0);
 }
 
 void CMainFrame::EndProgram()
@@ -426,12 +411,10 @@ void CMainFrame::EndProgram()
 void CMainFrame::OnTimer(uint32_t id)
 {
     if (id == kSignalTimer) {
-        if (ExitSignalReceived() && !m_bEnding) {
+        // Also while an exit the clerk chose is under way (its backup or a question).
+        if (ExitSignalReceived()) {
             ClearExitSignal();
-            ExitWithoutQuestion();
-        } else if (m_nExitWhenIdle != 0 && ui::Application::InModalLoop()) {
-            // A question that a cancelled dialog asked on its way out ends too.
-            ui::Application::EndModalLoops();
+            EndSessionNow();
         }
         return;
     }

@@ -78,10 +78,15 @@ public:
     void CloseRecordWindows();
     const std::vector<ui::Window*>& GetRecordWindows() const { return m_aRecordWindows; }
 
-    // The end of the program without the exit question (SIGTERM, SIGHUP). Inside a modal loop
-    // the open dialogs, boxes and modal windows end first, and the database is closed only once
-    // their loops have returned; notices that arrive meanwhile are dropped.
-    void ExitWithoutQuestion();
+    // The end of the desktop session (SIGTERM, SIGHUP): the program ends at once, whatever it is
+    // doing and however deep in dialogs and waits: the database is closed as it stands (locks
+    // released, the other desks told), with no exit backup, no question and no lock wait; edits
+    // not saved are dropped. Nothing that was open runs again: no caller reads the end of its
+    // dialog as a choice. The last step is m_fnEndProcess.
+    void EndSessionNow();
+    // What ends the process once the database is closed: the application saves its settings and
+    // ends it; tests put their own call here.
+    std::function<void()> m_fnEndProcess;
     // Closes the database on notice: back to the launcher, record windows closed, database closed.
     void CloseDatabaseOnNotice();
 
@@ -102,8 +107,6 @@ public:
 
 private:
     void EndProgram();
-    // Back to the launcher, the database closed and freed, the program ended.
-    void FinishExit();
     void InstallUpdateHandlers();
 
     CMainView m_wndView;
@@ -114,5 +117,4 @@ private:
     std::vector<ui::Window*> m_aRecordWindows;
     std::vector<std::function<void()>> m_aDeferred;
     bool m_bEnding = false;
-    int m_nExitWhenIdle = 0;  // the idle handler that finishes an exit begun inside a modal loop
 };

@@ -28,7 +28,7 @@ bool CIifReader::Open(const std::string& path)
     const bool read = std::ferror(file) == 0;
     std::fclose(file);
     if (!read) return false;
-    if (!host::DecodeTextFile(bytes, m_sText, m_nBadLine)) return false;
+    if (!host::DecodeTextFile(bytes, m_sText, m_nBadLine, &m_nBadLetter)) return false;
     m_bOpen = true;
     return true;
 }
@@ -36,6 +36,11 @@ bool CIifReader::Open(const std::string& path)
 std::string CIifReader::OpenError(const std::string& path) const
 {
     if (m_nBadLine == 0) return Format("Can't open file %s", path.c_str());
+    if (m_nBadLetter != 0)
+        return Format("Line %u of %s holds the letter U+%04X, which the studio's files cannot hold.\n"
+                      "Change it to a letter of Western European languages and import the file again. "
+                      "Nothing was imported.",
+                      static_cast<unsigned>(m_nBadLine), path.c_str(), static_cast<unsigned>(m_nBadLetter));
     return Format("Line %u of %s holds characters that cannot be read.\n"
                   "The file must be text saved as UTF-8 or Windows-1252, with letters of Western European "
                   "languages only. Nothing was imported.",

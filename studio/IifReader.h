@@ -58,6 +58,7 @@ private:
     std::string m_sText;
     size_t m_nAt = 0;
     size_t m_nBadLine = 0;  // of the last Open; 0 when the file could not be read at all
+    uint32_t m_nBadLetter = 0;  // the letter Windows-1252 cannot hold on that line, if that was it
     bool m_bOpen = false;
 };
 

@@ -367,7 +367,8 @@ void CScrollBase::OnVScroll(int code, int pos)
         Invalidate();
         return;
     }
-    // The scroll bar and the wheel move the window over the list; the highlight stays on its line.
+    // The scroll bar and the wheel move the window over the list, and the highlight with it: it
+    // stays on a line the clerk sees, so Delete and Edit act on a line in view.
     int top = m_nTopLine;
     const int page = std::max(LinesPerPage() - 1, 1);
     switch (code) {
@@ -381,7 +382,10 @@ void CScrollBase::OnVScroll(int code, int pos)
     case ui::SB_BOTTOM: top = LastTopLine(); break;
     default: return;
     }
-    SetTopAndHighlight(top, m_nHiLiteLine, false);
+    top = std::clamp(top, 0, LastTopLine());
+    const int lastInWindow = std::min(top + LinesPerPage() - 1, m_nMaxLines - 1);
+    const int hilite = std::clamp(m_nHiLiteLine + (top - m_nTopLine), top, std::max(lastInWindow, top));
+    SetTopAndHighlight(top, hilite, false);
 }
 
 void CScrollBase::MoveHighlight(int code)

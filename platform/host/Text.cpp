@@ -122,9 +122,10 @@ std::string Utf8ToCp1252Lossy(std::string_view text) {
     return out;
 }
 
-bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine) {
+bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine, uint32_t* badLetter) {
     text.clear();
     badLine = 0;
+    if (badLetter) *badLetter = 0;
     const bool marked = bytes.substr(0, 3) == "\xEF\xBB\xBF";
     if (marked) bytes.remove_prefix(3);
     // One pass tells UTF-8 from Windows-1252: the first line that is not UTF-8, and whether any
@@ -152,7 +153,9 @@ bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine) 
     for (size_t i = 0; i < bytes.size();) {
         int b = static_cast<unsigned char>(bytes[i]);
         if (utf8) {
-            b = ToCp1252(static_cast<uint32_t>(DecodeUtf8(bytes, i)));
+            const auto cp = static_cast<uint32_t>(DecodeUtf8(bytes, i));
+            b = ToCp1252(cp);
+            if (b < 0 && badLetter) *badLetter = cp;
         } else {
             ++i;
         }

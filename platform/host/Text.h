@@ -2,6 +2,7 @@
 // Text conversion at the program's edges: inside, text is Windows-1252 bytes; file
 // names, listings, process arguments and system texts outside are UTF-8.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,9 @@ std::string Utf8ToCp1252Lossy(std::string_view text);
 // read, when the file holds a character Windows-1252 cannot hold, a byte no character set
 // defines, UTF-8 on some lines and other bytes on others, or a control character other than
 // tab, line and page ends.
-bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine);
+// `badLetter`, when given, is the character Windows-1252 cannot hold that stopped it (0 when
+// something else did).
+bool DecodeTextFile(std::string_view bytes, std::string& text, size_t& badLine, uint32_t* badLetter = nullptr);
 
 // Upper case of one Windows-1252 byte (ASCII and the accented Latin letters).
 char UpperCp1252(char c);

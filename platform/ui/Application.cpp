@@ -12,6 +12,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QColor>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QCursor>
 #include <QDialog>
 #include <QIcon>
@@ -43,6 +47,26 @@ public:
 };
 
 QApplication* g_qapp = nullptr;
+
+// The platform's style, with the scroll box drawn so that it stands out from its track (the
+// style's near-white box on a light track reads as a gap in the bar); sizes stay the style's.
+class LayerStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || bar->minimum == bar->maximum) return;
+        const QRect box = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(1, 1, -2, -2);
+        if (box.width() <= 0 || box.height() <= 0) return;
+        painter->save();
+        painter->setPen(QColor(0x50, 0x50, 0x50));
+        painter->setBrush(QColor(0x98, 0x98, 0x98));
+        painter->drawRect(box);
+        painter->restore();
+    }
+};
 
 // Idle handlers, and how many loops of the layer's own (nested loops, message pumps) are running:
 // a wait inside one of them is not the program's idle.
@@ -93,6 +117,7 @@ Application::Application(int& argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new LayerStyle());
     InstallLayerHooks();
     g_app = this;
     host::SetPromptFunction(&PromptWithMessageBox);
@@ -194,30 +219,6 @@ bool Application::InModalLoop()
 {
     return g_loopDepth > 0 || QThread::currentThread()->loopLevel() > 1 || !RunningModalDialogs().empty() ||
            !RunningModalWindows().empty() || QApplication::activeModalWidget() != nullptr;
-}
-
-void Application::EndModalLoops()
-{
-    // Copies: ending one may end or open others.
-    const std::vector<Dialog*> dialogs = RunningModalDialogs();
-    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
-        const auto& running = RunningModalDialogs();
-        if (std::find(running.begin(), running.end(), *it) != running.end() && !(*it)->HasEnded())
-            (*it)->EndDialog(IDCANCEL);
-    }
-    // Message boxes and the common dialogs: rejected as Escape rejects them.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(top);
-        if (!dialog || !dialog->isVisible() || !dialog->isModal()) continue;
-        const Window* own = WindowFromWidget(dialog);
-        if (!own || own->GetWidget() != dialog) dialog->reject();
-    }
-    const std::vector<Window*> windows = RunningModalWindows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        const auto& running = RunningModalWindows();
-        if (std::find(running.begin(), running.end(), *it) == running.end()) continue;
-        if (QWidget* widget = (*it)->GetWidget()) widget->close();
-    }
 }
 
 bool Application::RunModalWindow(Window& window, const std::function<bool()>& done)

@@ -62,9 +62,6 @@ public:
     // Whether a modal dialog, message box, common dialog, modal window or nested loop is running
     // now (the caller is somewhere inside its loop).
     static bool InModalLoop();
-    // Ends every modal dialog, message box, common dialog and modal window now running, as
-    // Cancel or Escape ends it and without asking anything: their loops return to their callers.
-    static void EndModalLoops();
 
     // Handlers run each time the program is idle again: the main loop is about to wait, with no
     // command, dialog, message box or nested loop in progress. The key for RemoveIdleHandler.

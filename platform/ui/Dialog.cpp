@@ -202,6 +202,9 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
         auto* b = new QPushButton(text, host);
         b->setAutoDefault(false);
         b->setDefault(c.kind == Ctl::DefButton);
+        // A click leaves the keyboard where it was: Return then fires the default button, not
+        // the one last pressed; a button reached by Tab still takes Return.
+        b->setFocusPolicy(Qt::TabFocus);
         widget = b;
         break;
     }
@@ -303,6 +306,25 @@ void WireControl(Window& control, Ctl kind)
             m->setProperty("ui.text", m->toPlainText());
             QObject::connect(m, &QPlainTextEdit::textChanged, impl, [m, notifyAlways]() {
                 const QString before = m->property("ui.text").toString();
+                // A letter Windows-1252 cannot hold is never taken.
+                QString typed = m->toPlainText();
+                if (const char32_t refused = TakeOutUnstorable(typed)) {
+                    QSignalBlocker block(m);
+                    // Taken out where they are, from the end, so the caret keeps its place.
+                    const QString text = m->toPlainText();
+                    for (int at = static_cast<int>(text.size()); at-- > 0;) {
+                        const int length = text[at].isLowSurrogate() && at > 0 ? 2 : 1;
+                        if (length == 2) --at;
+                        QString one = text.mid(at, length);
+                        if (!TakeOutUnstorable(one)) continue;
+                        QTextCursor c(m->document());
+                        c.setPosition(at);
+                        c.setPosition(at + length, QTextCursor::KeepAnchor);
+                        c.removeSelectedText();
+                    }
+                    TellUnstorable(refused);
+                    if (m->toPlainText() == before) return;
+                }
                 if (const auto cut = ExcessOverLimit(before, m->toPlainText(),
                                                      m->property("ui.limit").toInt())) {
                     QSignalBlocker block(m);
@@ -350,6 +372,7 @@ void WireControl(Window& control, Ctl kind)
     case Ctl::ComboBox: {
         auto* cb = static_cast<QComboBox*>(w);
         QObject::connect(cb, &QComboBox::activated, impl, [notify](int) { notify(CBN_SELCHANGE); });
+        if (cb->lineEdit()) SetLineEditRules(cb->lineEdit(), 0, false, 0);
         if (cb->lineEdit())
             QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, impl,
                              [notify](const QString&) { notify(CBN_EDITCHANGE); });

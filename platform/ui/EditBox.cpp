@@ -30,6 +30,11 @@ public:
     }
     State validate(QString& input, int& pos) const override
     {
+        // The program's text holds Windows-1252 only: a letter outside it is never taken.
+        if (const char32_t refused = TakeOutUnstorable(input, &pos)) {
+            TellUnstorable(refused);
+            if (input == last_) return Invalid;
+        }
         if (case_ == 1) input = input.toUpper();
         else if (case_ == 2) input = input.toLower();
         if (digits_) {
@@ -64,9 +69,7 @@ void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly, int limit
     edit->setProperty("ui.number", digitsOnly);
     edit->setProperty("ui.limit", limit);
     const QValidator* old = edit->validator();
-    edit->setValidator(caseStyle || digitsOnly || limit > 0
-                           ? new EditValidator(edit, caseStyle, digitsOnly, limit)
-                           : nullptr);
+    edit->setValidator(new EditValidator(edit, caseStyle, digitsOnly, limit));
     delete dynamic_cast<const EditValidator*>(old);
 }
 

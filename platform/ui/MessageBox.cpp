@@ -124,15 +124,14 @@ bool IsAnswerOfStyle(int answer, uint32_t style)
     return false;
 }
 
-int MessageBox(const std::string& text, uint32_t style, const std::string& caption,
-               uint32_t help)
+namespace {
+
+int ShowBox(const QString& body, const std::string& recorded, uint32_t style, const std::string& caption)
 {
-    (void)help;  // no help button: the platform's standard box shows none
     const std::string title = caption.empty() ? AppTitle() : caption;
-    if (test::GetHooks().scriptMessageBoxes) return Scripted(text, title, style);
+    if (test::GetHooks().scriptMessageBoxes) return Scripted(recorded, title, style);
     if (!QApplication::instance()) return ButtonsOf(style).front();
 
-    const QString body = ToQ(JoinWrappedLines(text));
     // Owned by the window in front, the box opens centred over it.
     QMessageBox box(DefaultOwnerWidget());
     box.setWindowTitle(ToQ(title));
@@ -175,6 +174,20 @@ int MessageBox(const std::string& text, uint32_t style, const std::string& capti
     for (auto& [b, id] : buttons)
         if (b == clicked) return id;
     return EscapeAnswer(style);
+}
+
+}  // namespace
+
+int MessageBox(const std::string& text, uint32_t style, const std::string& caption,
+               uint32_t help)
+{
+    (void)help;  // no help button: the platform's standard box shows none
+    return ShowBox(ToQ(JoinWrappedLines(text)), text, style, caption);
+}
+
+int MessageBoxUtf8(const std::string& utf8Text, uint32_t style)
+{
+    return ShowBox(QString::fromStdString(utf8Text), FromQ(QString::fromStdString(utf8Text)), style, "");
 }
 
 }  // namespace ui

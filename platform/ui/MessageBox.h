@@ -34,6 +34,10 @@ enum : uint32_t {
 int MessageBox(const std::string& text, uint32_t style = MB_OK, const std::string& caption = "",
                uint32_t help = 0);
 
+// The same for a text that names characters Windows-1252 cannot hold (UTF-8, shown as it is);
+// a test's record holds it as Windows-1252, each such character as '?'.
+int MessageBoxUtf8(const std::string& utf8Text, uint32_t style = MB_OK);
+
 // The text as a box shows it: a line break inside a paragraph (after a long line that ends
 // mid-sentence, before a line that goes on in lower case) becomes a blank, so the box wraps the
 // paragraph to its own width; other breaks stay. "\r\n" counts as "\n".

@@ -207,6 +207,21 @@ bool SetText(Dialog& dialog, int id, const std::string& text)
     return false;
 }
 
+bool TypeUtf8(Dialog& dialog, int id, const std::string& utf8)
+{
+    QWidget* w = ControlWidget(dialog, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) w = combo->lineEdit();
+    if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) return false;
+    for (char32_t c : QString::fromStdString(utf8).toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+        QApplication::sendEvent(w, &release);
+    }
+    return true;
+}
+
 bool Click(Dialog& dialog, int id)
 {
     auto* b = qobject_cast<QAbstractButton*>(ControlWidget(dialog, id));

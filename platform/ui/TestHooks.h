@@ -133,6 +133,9 @@ bool ChooseSystemMenuItem(Window& window, uint32_t command);
 // Actions as the user would take them, on a created dialog's control `id`; each sends the
 // notification the user's action sends. False when there is no such control.
 bool SetText(Dialog& dialog, int id, const std::string& text);  // types the text (EN_CHANGE)
+// Types UTF-8 text into an edit (or an editable combo box) key by key at its caret, as the
+// keyboard does: letters Windows-1252 cannot hold can be typed this way.
+bool TypeUtf8(Dialog& dialog, int id, const std::string& utf8);
 bool Click(Dialog& dialog, int id);            // button, check box, radio (BN_CLICKED)
 bool SelectItem(Dialog& dialog, int id, int index);  // list or combo box (LBN/CBN_SELCHANGE)
 bool ToggleItem(Dialog& dialog, int id, int index);  // multiple-selection list box line

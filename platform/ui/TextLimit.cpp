@@ -1,5 +1,11 @@
 #include "platform/ui/TextLimit.h"
 
+#include "platform/host/Format.h"
+#include "platform/host/Text.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QTimer>
+
 #include <algorithm>
 
 namespace ui {
@@ -21,6 +27,39 @@ std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& aft
     const int allowed = std::max(0, limit - kept);
     if (added <= allowed) return std::nullopt;
     return TextCut{prefix + allowed, added - allowed};
+}
+
+char32_t TakeOutUnstorable(QString& text, int* pos)
+{
+    char32_t first = 0;
+    QString kept;
+    kept.reserve(text.size());
+    int at = 0;
+    int keptBeforePos = -1;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (pos && keptBeforePos < 0 && at >= *pos) keptBeforePos = static_cast<int>(kept.size());
+        at += static_cast<int>(one.size());
+        std::string held;
+        if (host::Utf8ToCp1252(one.toStdString(), held)) {
+            kept += one;
+        } else if (first == 0) {
+            first = c;
+        }
+    }
+    if (first == 0) return 0;
+    if (pos) *pos = keptBeforePos < 0 ? static_cast<int>(kept.size()) : keptBeforePos;
+    text = kept;
+    return first;
+}
+
+void TellUnstorable(char32_t letter)
+{
+    const std::string glyph = QString::fromUcs4(&letter, 1).toStdString();
+    const std::string text = Format("The letter \"%s\" (U+%04X) cannot be stored in the studio's files, so it was "
+                                    "not taken. Type another letter in its place.",
+                                    glyph.c_str(), static_cast<unsigned>(letter));
+    QTimer::singleShot(0, [text] { MessageBoxUtf8(text, MB_OK | MB_ICONEXCLAMATION); });
 }
 
 }  // namespace ui

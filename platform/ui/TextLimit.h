@@ -18,4 +18,12 @@ struct TextCut {
 // characters (0: none), to be taken out of `after`; nothing when the change fits.
 std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& after, int limit);
 
+// Takes out of `text` each character Windows-1252 cannot hold (the program's text, and so its
+// files, can keep none of them): the first such character, 0 when there was none. `pos`, when
+// given, keeps its place in the text around what was taken out.
+char32_t TakeOutUnstorable(QString& text, int* pos = nullptr);
+// Tells the user that `letter` was not taken, naming it; the box opens once the change in hand
+// is done.
+void TellUnstorable(char32_t letter);
+
 }  // namespace ui

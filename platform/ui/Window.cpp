@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/PropertySheet.h"
+
 #include "platform/host/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DCQt.h"
@@ -234,6 +236,23 @@ public:
             }
         }
         if (msgs.empty()) return false;
+
+        // Ctrl+Tab and Ctrl+Shift+Tab step through the pages of a property sheet, whatever
+        // control of it has the keyboard.
+        if (t == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+            if (tab && (ke->modifiers() & Qt::ControlModifier)) {
+                for (Window* w = target; w; w = w->GetParent()) {
+                    auto* sheet = dynamic_cast<PropertySheet*>(w);
+                    if (!sheet || sheet->GetPageCount() < 2) continue;
+                    const bool back = ke->key() == Qt::Key_Backtab || (ke->modifiers() & Qt::ShiftModifier);
+                    const int count = sheet->GetPageCount();
+                    sheet->SetActivePage((sheet->GetActiveIndex() + (back ? count - 1 : 1)) % count);
+                    return true;
+                }
+            }
+        }
 
         for (const Msg& m : msgs) {
             // Innermost filter first; a copy, as filters may push or pop.

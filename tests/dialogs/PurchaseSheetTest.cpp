@@ -391,11 +391,12 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
         int answer;
         int rowsAfter;
         bool warned;  // the payment total's warning follows
+        const char* question;
     } cases[] = {
-        {"Payment $60.00 received", IDNO, 3, false},
-        {"Refund $10.00 paid", IDNO, 3, false},
-        {"Refund $10.00 paid", IDYES, 2, true},
-        {"Payment $60.00 received", IDYES, 1, true},
+        {"Payment $60.00 received", IDNO, 3, false, "Remove the payment of $60.00 received from Ann Lee?"},
+        {"Refund $10.00 paid", IDNO, 3, false, "Remove the refund of $10.00 made to Ann Lee?"},
+        {"Refund $10.00 paid", IDYES, 2, true, "Remove the refund of $10.00 made to Ann Lee?"},
+        {"Payment $60.00 received", IDYES, 1, true, "Remove the payment of $60.00 received from Ann Lee?"},
     };
     Script([&](ui::Dialog& d) {
         ASSERT_TRUE(Sheet(d).SetActivePage(1));
@@ -408,7 +409,7 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
             ui::test::SelectItem(page, kPaymentList, PaymentRow(page, c.row));
             ui::test::Click(page, 1014);
             ASSERT_FALSE(Hooks().messageBoxTexts.empty());
-            EXPECT_EQ(Hooks().messageBoxTexts.front(), "Are you sure you want to delete payment?");
+            EXPECT_EQ(Hooks().messageBoxTexts.front(), c.question);
             EXPECT_EQ(page.List(kPaymentList)->GetCount(), c.rowsAfter);
         }
         Answer({IDYES});  // cancel the changes

@@ -162,20 +162,24 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
     event->m_dLastDate = Today(19) + 14;
     Add(TABLE_SCHEDULE, std::move(event));
     const size_t before = db_->GetItemList(TABLE_PURCHASE)->size();
+    // Late in the day: the walk-in item, with no time of its own, is at the sign-in's time.
+    FixClock(2026, 3, 10, 23, 13);
 
     Answer({ui::IDYES, ui::IDYES, ui::IDOK});
     Script([&](ui::Dialog& d) {
-        EXPECT_EQ(Lines(d, kSelfCheckinList), (std::vector<std::string>{"08:00AM, Practice hour", "07:00PM, Friday social"}));
+        EXPECT_EQ(Lines(d, kSelfCheckinList), (std::vector<std::string>{"07:00PM, Friday social", "11:13PM, Practice hour"}));
         ui::test::ToggleItem(d, kSelfCheckinList, 0);
         ui::test::ToggleItem(d, kSelfCheckinList, 1);
+        // The name tag's lines.
+        EXPECT_EQ(Select(d).m_aSelected, (std::vector<std::string>{"07:00PM Friday Social", "11:13PM Practice Hour"}));
         ui::test::Click(d, kSignIn);
     });
     EXPECT_EQ(db_->RunSelfCheckIn(student_), 1);
     // Each sale shows its price and is agreed before it is made.
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Signing in to Practice hour buys it for $10.00.\nBuy it?",
-                                                 "Signing in to Social dance buys it for $15.00.\nBuy it?",
-                                                 "Payment of 10.00 due for\nPractice hour.\nPayment of 15.00 due "
-                                                 "for\nSocial dance.\n"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Signing in to Social dance buys it for $15.00.\nBuy it?",
+                                                 "Signing in to Practice hour buys it for $10.00.\nBuy it?",
+                                                 "Payment of 15.00 due for\nSocial dance.\nPayment of 10.00 due "
+                                                 "for\nPractice hour.\n"}));
     const std::vector<stIndex>& purchases = *db_->GetItemList(TABLE_PURCHASE);
     ASSERT_EQ(purchases.size(), before + 2);
     for (size_t i = before; i < purchases.size(); ++i) {
@@ -200,11 +204,11 @@ TEST_F(SelfCheckinTest, HeldLessonsOfASelfSignInItemAreUsedBeforeAnySale)
         uint32_t usedAfter;
     };
     const stCase cases[] = {
-        {"nine private lessons left", 'p', "UNNNNNNNNN", {"08:00AM, 10 Private lessons"}, {}, 0, 2},
-        {"nine uses of a card left", 'N', "UN", {"08:00AM, 10 Private lessons"}, {}, 0, 2},
-        {"all used: bought, after the question", 'p', "UUUUUUUUUU", {"08:00AM, 10 Private lessons"},
+        {"nine private lessons left", 'p', "UNNNNNNNNN", {"09:00AM, 10 Private lessons"}, {}, 0, 2},
+        {"nine uses of a card left", 'N', "UN", {"09:00AM, 10 Private lessons"}, {}, 0, 2},
+        {"all used: bought, after the question", 'p', "UUUUUUUUUU", {"09:00AM, 10 Private lessons"},
          {ui::IDYES, ui::IDOK}, 1, 10},
-        {"all used, the sale declined", 'p', "UUUUUUUUUU", {"08:00AM, 10 Private lessons"}, {ui::IDNO, ui::IDOK}, 0, 10},
+        {"all used, the sale declined", 'p', "UUUUUUUUUU", {"09:00AM, 10 Private lessons"}, {ui::IDNO, ui::IDOK}, 0, 10},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,6 +240,8 @@ TEST_F(SelfCheckinTest, HeldLessonsOfASelfSignInItemAreUsedBeforeAnySale)
         } else {
             ASSERT_FALSE(Boxes().empty());
             EXPECT_EQ(Boxes()[0], "Signing in to 10 Private lessons buys it for $500.00.\nBuy it?");
+            // At a kiosk Return alone never buys: No is the default.
+            EXPECT_EQ(Hooks().messageBoxes[0].style, static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
         }
         // The next case starts without this package and item.
         lessons->m_cSelfSignIn = 0;

@@ -36,7 +36,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +48,6 @@
 #include <set>
 #include <thread>
 
-extern char** environ;
 
 namespace {
 
@@ -583,15 +581,9 @@ TEST_F(LauncherRoadTest, SigtermClosesTheFileAsANormalExitDoes)
 {
     folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + name_ + ".dbs\r\n");
     ::setenv(kChildFolderVariable, folder_.Path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=LauncherProgramChild.DISABLED_RunsUntilSignal";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ);
+    const pid_t child = SpawnChildTest("LauncherProgramChild.DISABLED_RunsUntilSignal");
     ::unsetenv(kChildFolderVariable);
-    ASSERT_EQ(spawned, 0);
+    ASSERT_GT(child, 0);
 
     // Wait until the child has the file open and loaded (close status 0, presence lock held).
     const std::string file = name_ + ".dbs";

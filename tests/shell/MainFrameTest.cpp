@@ -182,10 +182,12 @@ TEST_F(MainFrameTest, ExitQuestionOkEndsProgram)
 TEST_F(MainFrameTest, ExitSignalEndsWithoutQuestion)
 {
     Open(4);
-    frame_->ExitWithoutQuestion();
-    ui::Application::PumpMessages();
+    int ended = 0;
+    frame_->m_fnEndProcess = [&] { ++ended; };
+    frame_->EndSessionNow();
+    EXPECT_EQ(ended, 1);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_FALSE(frame_->IsCreated());
+    EXPECT_EQ(DatabaseOpen, 0);
 }
 
 TEST_F(MainFrameTest, CloseNoticeWaitsForTheOutermostHandler)

@@ -1,6 +1,10 @@
 #include "dialogs/DatabaseDialogs.h"
 #include "ShellTestSupport.h"
 
+#include <spawn.h>
+
+#include <cstdlib>
+
 #include "widgets/CommandGuards.h"
 #include "common/DataPaths.h"
 #include "common/Diagnostic.h"
@@ -73,4 +77,17 @@ void ShellTest::TearDown()
     AppSettings().m_fnStatusPanesChanged = nullptr;
     AppSettings().SetDefaults();
     ResetProgramState();
+}
+
+extern char** environ;
+
+pid_t SpawnChildTest(const std::string& test)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=" + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t child = -1;
+    return ::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ) == 0 ? child : -1;
 }

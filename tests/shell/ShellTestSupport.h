@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -35,3 +37,7 @@ protected:
 private:
     std::filesystem::path workingFolder_;
 };
+
+// Starts this test program again as a child process that runs only the (disabled) test `test`,
+// on the offscreen platform, with the environment as it is now; -1 when it could not start.
+pid_t SpawnChildTest(const std::string& test);

@@ -280,6 +280,7 @@ TEST_F(ExchangeImportTest, TextFilesInUtf8OrWindows1252AndUnreadableOnes)
         const char* name;
         std::string (*encode)(const std::string&);
         bool readable;
+        unsigned letter = 0;  // the letter Windows-1252 cannot hold that the refusal names
     };
     const Encoding encodings[] = {
         {"Windows-1252", [](const std::string& t) { return t; }, true},
@@ -295,6 +296,11 @@ TEST_F(ExchangeImportTest, TextFilesInUtf8OrWindows1252AndUnreadableOnes)
              mixed.replace(mixed.find("B\xC3\xA9"), 3, "B\xE9");
              return mixed;
          }, false},
+        {"UTF-8 with a letter outside Windows-1252", [](const std::string& t) {
+             std::string polish = host::Cp1252ToUtf8(t);
+             polish.replace(polish.find("B\xC3\xA9"), 3, "\xC5\x81");
+             return polish;
+         }, false, 0x141},
     };
     int number = 0;
     for (const Kind& kind : kinds) {
@@ -308,10 +314,16 @@ TEST_F(ExchangeImportTest, TextFilesInUtf8OrWindows1252AndUnreadableOnes)
             const size_t purchases = db_->GetItemList(TABLE_PURCHASE)->size();
             const int told = encoding.readable ? static_cast<int>(kind.outcome.size()) : 1;
             const std::vector<std::string> boxes = Run(&CDatabase::ImportStudentsAndContracts, file, told);
-            if (!encoding.readable) {
+            if (!encoding.readable && encoding.letter != 0) {
+                EXPECT_EQ(boxes, std::vector<std::string>{"Line 2 of " + file + " holds the letter U+0141, which the studio's "
+                                                          "files cannot hold.\nChange it to a letter of Western European "
+                                                          "languages and import the file again. Nothing was imported."});
+            } else if (!encoding.readable) {
                 EXPECT_EQ(boxes, std::vector<std::string>{"Line 2 of " + file + " holds characters that cannot be read.\n"
                                                           "The file must be text saved as UTF-8 or Windows-1252, with letters "
                                                           "of Western European languages only. Nothing was imported."});
+            }
+            if (!encoding.readable) {
                 EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), persons);
                 EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), purchases);
                 continue;

@@ -218,6 +218,44 @@ TEST_F(ListViewsTest, ScheduledPaymentDeletes)
     EXPECT_LT(FindLine(view, "40.00"), 0);
 }
 
+// Money that moved is removed only after a question that names it and the student; No keeps it.
+TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
+{
+    CPurchaseRecord lessons;
+    lessons.m_nPerson = ada_;
+    lessons.m_sDescription = "Waltz lessons";
+    lessons.m_dDate = D(2026, 3, 2, 10, 0);
+    lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
+    lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
+    lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
+    const uint32_t code = Save(TABLE_PURCHASE, lessons);
+    CPaymentView view;
+    view.SetLineViewDatabase(db_.get());
+    ReopenInto(view);
+    const struct {
+        const char* amount;
+        int answer;
+        const char* question;
+        size_t left;
+    } steps[] = {
+        {"213.00", ui::IDNO, "Remove the payment of $213.00 received from Ada Zeller?", 3},
+        {"213.00", ui::IDYES, "Remove the payment of $213.00 received from Ada Zeller?", 2},
+        {"57.00", ui::IDYES, "Remove the refund of $57.00 made to Ada Zeller?", 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.question);
+        ui::test::GetHooks().messageBoxes.clear();
+        view.m_nHiLiteLine = FindLine(view, step.amount);
+        ASSERT_GE(view.m_nHiLiteLine, 0);
+        dqtest::QueueAnswers({step.answer});
+        view.OnCommand(CPaymentView::kCmdDelete, 0);
+        ASSERT_EQ(ui::test::GetHooks().messageBoxes.size(), 1u);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].text, step.question);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].style, static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_EQ(Purchase(code)->m_Payments.size(), step.left);
+    }
+}
+
 // An edit that moves a line in the date order keeps the highlight on it: the next Edit opens
 // the same payment.
 TEST_F(ListViewsTest, TheHighlightFollowsAnEditedPaymentToItsNewPlace)

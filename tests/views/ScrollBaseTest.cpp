@@ -221,9 +221,9 @@ TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
     }
 }
 
-// The wheel and the scroll box move the window over the list; the highlighted line stays the
-// one the clerk chose, and the next arrow key brings it back into view.
-TEST_F(ScrollBaseTest, WheelAndScrollBoxScrollWithoutMovingTheHighlight)
+// The wheel and the scroll box move the window over the list and the highlight with it: the
+// highlighted line is always one the clerk sees, so Delete and Edit never act off screen.
+TEST_F(ScrollBaseTest, WheelAndScrollBoxCarryTheHighlightWithTheWindow)
 {
     CTestLines view;
     view.SetLines(45);
@@ -232,30 +232,35 @@ TEST_F(ScrollBaseTest, WheelAndScrollBoxScrollWithoutMovingTheHighlight)
     view.m_nHiLiteLine = 2;
     Paint(view);
     const int lastTop = 45 - view.m_nLinesFit;
+    auto inView = [&] {
+        return view.m_nHiLiteLine >= view.m_nTopLine && view.m_nHiLiteLine < view.m_nTopLine + view.m_nLinesFit;
+    };
 
     ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -1));
     Paint(view);
     EXPECT_EQ(view.m_nTopLine, 3) << "three lines a notch";
-    EXPECT_EQ(view.m_nHiLiteLine, 2);
+    EXPECT_EQ(view.m_nHiLiteLine, 5) << "the highlight moves with the window";
     EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 3);
     ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -40));
     Paint(view);
     EXPECT_EQ(view.m_nTopLine, lastTop) << "no further than the last line";
     EXPECT_EQ(view.m_aPageLines.back().nIndex, 44);
+    EXPECT_TRUE(inView());
     ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, 2));
     Paint(view);
     EXPECT_EQ(view.m_nTopLine, lastTop - 6);
+    EXPECT_TRUE(inView());
 
+    const int before = view.m_nHiLiteLine - view.m_nTopLine;
     ASSERT_TRUE(ui::test::DragScrollBox(view, true, 10));
     Paint(view);
     EXPECT_EQ(view.m_nTopLine, 10);
-    EXPECT_EQ(view.m_nHiLiteLine, 2) << "dragging the box leaves the highlight";
+    EXPECT_EQ(view.m_nHiLiteLine - view.m_nTopLine, before) << "dragging the box carries the highlight";
     EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 10);
-
-    ui::test::PressKey(view, ui::VK_DOWN);
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 0));
     Paint(view);
-    EXPECT_EQ(view.m_nHiLiteLine, 3);
-    EXPECT_EQ(view.m_nTopLine, 3) << "the highlight comes back into view";
+    EXPECT_EQ(view.m_nTopLine, 0);
+    EXPECT_TRUE(inView());
 
     // A list that fits leaves the wheel to the window around it.
     CTestLines shortList;

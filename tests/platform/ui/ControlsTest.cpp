@@ -265,6 +265,38 @@ TEST_F(ControlsTest, TypedKeysStopAtTheLimit)
     });
 }
 
+// A letter Windows-1252 cannot hold is never taken, wherever it is typed: the rest of what is
+// typed stays, and a box names the letter; letters Windows-1252 holds (Ø) are taken.
+TEST_F(ControlsTest, LettersTheFilesCannotHoldAreRefusedAndNamed)
+{
+    const struct {
+        int id;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {50, "\xC5\x81ukasiewicz-\xC3\x98rsted", "ukasiewicz-\xD8rsted"},
+        {10, "\xC5\x81ukasiewicz", "UKASIEWICZ"},
+        {11, "\xC5\x81\xC3\xB3dz ok", "\xF3dz ok"},
+        {41, "\xC5\x81ukasz", "ukasz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ui::test::Hooks& h = ui::test::ResetHooks();
+        h.scriptMessageBoxes = true;
+        h.messageBoxAnswers = {ui::IDOK, ui::IDOK};
+        WithDialog([&](ControlsDialog& d) {
+            ASSERT_TRUE(ui::test::TypeUtf8(d, c.id, c.typed));
+            ui::Application::PumpMessages();
+            EXPECT_EQ(d.GetDlgItemText(c.id).find('?'), std::string::npos);
+            EXPECT_EQ(d.GetDlgItemText(c.id), c.kept);
+        });
+        ASSERT_FALSE(h.messageBoxTexts.empty());
+        EXPECT_EQ(h.messageBoxTexts.front(),
+                  "The letter \"?\" (U+" + std::string("0141") +
+                      ") cannot be stored in the studio's files, so it was not taken. Type another letter in its place.");
+    }
+}
+
 // A document put into the rich text box is one change: the caret is told once, not after each
 // run (opening a long report took minutes), and undo does not take the document apart.
 TEST_F(ControlsTest, RichEditTakesADocumentAsOneChange)

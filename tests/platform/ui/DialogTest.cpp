@@ -414,6 +414,43 @@ public:
     int inits = 0;
 };
 
+// A button pressed with the mouse does not keep Return: the next Return fires the default button.
+TEST_F(DialogTest, ReturnAfterAClickFiresTheDefaultButton)
+{
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::Focus(d, 1086);
+        ASSERT_TRUE(ui::test::ClickAt(*d.GetDlgItem(1005), 5, 5));
+        ui::test::PressKey(d, ui::VK_RETURN);
+        if (!d.HasEnded()) d.EndDialog(-1);
+    });
+    NumbersDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1005, 1000}));
+}
+
+// Ctrl+Tab steps to the next page of a sheet and round to the first, from a control on a page.
+TEST_F(DialogTest, CtrlTabChangesThePageOfASheet)
+{
+    CountPage one, two;
+    one.count = 1;
+    two.count = 1;
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([&](ui::Dialog& d) {
+        auto& sheet = static_cast<ui::PropertySheet&>(d);
+        ui::test::Focus(*sheet.GetPage(0), 1101);
+        ui::test::PressCtrlKey(*sheet.GetPage(0), ui::VK_TAB);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        ui::test::PressCtrlKey(d, ui::VK_TAB);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    ui::PropertySheet sheet("Person data");
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    EXPECT_EQ(sheet.DoModal(), ui::IDCANCEL);
+}
+
 TEST_F(DialogTest, PropertySheetPageRefusesToBeLeft)
 {
     CountPage one;

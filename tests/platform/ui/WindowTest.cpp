@@ -6,6 +6,9 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
@@ -272,6 +275,25 @@ TEST_F(WindowTest, BeepsAreRecordedAndWindowsTakeTheirPointerShape)
     EXPECT_EQ(w.GetWidget()->cursor().shape(), Qt::SizeHorCursor);
     w.SetCursorShape(ui::CursorShape::Arrow);
     EXPECT_EQ(w.GetCursorShape(), ui::CursorShape::Arrow);
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll box is drawn so that it stands out from its track: a clerk tells at a glance
+// where in the list the window is.
+TEST_F(WindowTest, ScrollBoxStandsOutFromItsTrack)
+{
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 100);
+    bar.setPageStep(20);
+    bar.setValue(0);
+    bar.resize(16, 300);
+    const QImage image = bar.grab().toImage();
+    auto lightness = [&](int y) { return QColor(image.pixel(image.width() / 2, y * image.height() / 300)).lightness(); };
+    // The box near the top (past the arrow), the track near the bottom.
+    EXPECT_GT(std::abs(lightness(40) - lightness(250)), 60) << lightness(40) << " " << lightness(250);
 }
 
 }  // namespace
