@@ -43,8 +43,9 @@ uint32_t CDbEngine::ChooseCurrentBlock(uint32_t needed, stDataHeader& header, ui
 
 bool CDbEngine::IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom) {
     if (m_aHeaders.empty()) {
-        uint32_t size = GetFileSize(m_File);
-        return size == LOC_NONE || size <= LOC_START_TABLES;
+        // Still no header at 1024 (a first save cut short may have left bytes there, or behind).
+        stDataHeader first;
+        return !ReadDbHeader(LOC_START_TABLES, first, true) || !IsHeaderAt(first, LOC_START_TABLES, LOC_NONE);
     }
     // Everything the choice took from the array is still the file's: the block's status (a
     // stamp aside), its links, its length and the item it holds.
