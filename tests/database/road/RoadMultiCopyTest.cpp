@@ -373,7 +373,7 @@ TEST_F(RoadMultiCopyTest, CompactionIsRefusedWhileAnotherCopyHasTheFileOpen) {
     Copy(1).Command("answer 1");
     EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
     EXPECT_GE(toldInUse(), 1);
-    const std::string during = dqtest::ReadBytes(name_);
+    const std::string during = dqtest::ReadBytes(name_ + ".dbs");
     ASSERT_GT(during.size(), std::stoul(stamp[0]) + 34);
     EXPECT_EQ(during[std::stoul(stamp[0]) + 33], '*') << "the edit stamp was lost";
     EXPECT_EQ(during[std::stoul(stamp[0]) + 34], 2);
@@ -400,9 +400,9 @@ TEST_F(RoadMultiCopyTest, CopyKilledAfterCompactionLeavesTheFileMarkedOpen) {
     const std::string bob = Added(1, "addperson Jones Bob");
     Copy(1).Command("answer 6 6 6 6 6 6");
     EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
-    const std::string before = dqtest::ReadBytes(name_);
+    const std::string before = dqtest::ReadBytes(name_ + ".dbs");
     EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
-    const std::string after = dqtest::ReadBytes(name_);
+    const std::string after = dqtest::ReadBytes(name_ + ".dbs");
     EXPECT_LT(after.size(), before.size()) << "not compacted";
     ASSERT_GE(after.size(), 8u);
     EXPECT_EQ(after[4], 0) << "the file compaction left open is marked closed";
@@ -412,7 +412,7 @@ TEST_F(RoadMultiCopyTest, CopyKilledAfterCompactionLeavesTheFileMarkedOpen) {
     copies_.clear();
     CDbEngine engine;
     engine.m_bNetworkDisabled = true;
-    EXPECT_EQ(engine.OpenDB(name_, 0), 2);
+    EXPECT_EQ(engine.OpenDB(name_ + ".dbs", 0), 2);
     engine.CloseDB();
 }
 
