@@ -309,6 +309,10 @@ public:
     // its own stands elsewhere in the file (36 zero bytes with none anywhere are a first save cut
     // short: no record was committed).
     bool IsFirstHeaderBroken();
+    // What stands at 1024: nothing whole (a file of the header area only), a header of its own,
+    // 36 zero bytes, or other bytes.
+    enum class FirstBytes { None, Header, Zero, Other };
+    FirstBytes ReadFirstBytes();
 
     // --- Names. ---
     static std::string GetTableName(uint32_t table);

@@ -72,6 +72,9 @@ void CDbEngine::CatchUpFrom(uint32_t loc) {
     uint32_t at = loc;
     // Each step moves forward through the file, so the walk ends.
     while (at != LOC_NONE && at < fileSize) {
+        // A link to no header of its own is not followed into the array.
+        stDataHeader h;
+        if (!ReadDbHeader(at, h, true) || !IsHeaderAt(h, at, LOC_NONE)) return;
         if (UpdateHeader(at, m_aRefreshFlags) == 0) {
             // The whole array was read again: the tables follow at the next refresh.
             m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});

@@ -299,14 +299,19 @@ std::vector<uint32_t> CDbEngine::FindOwnHeaders() {
     return own;
 }
 
-bool CDbEngine::IsFirstHeaderBroken() {
+CDbEngine::FirstBytes CDbEngine::ReadFirstBytes() {
     uint8_t raw[DB_HEADER_LEN];
-    if (ReadFileBlockNoLock(m_File, LOC_START_TABLES, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
+    if (ReadFileBlockNoLock(m_File, LOC_START_TABLES, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return FirstBytes::None;
     stDataHeader h;
     h.Unpack(raw);
-    if (IsHeaderAt(h, LOC_START_TABLES, LOC_NONE)) return false;
+    if (IsHeaderAt(h, LOC_START_TABLES, LOC_NONE)) return FirstBytes::Header;
     const bool zero = std::all_of(std::begin(raw), std::end(raw), [](uint8_t b) { return b == 0; });
-    return !zero || !FindOwnHeaders().empty();
+    return zero ? FirstBytes::Zero : FirstBytes::Other;
+}
+
+bool CDbEngine::IsFirstHeaderBroken() {
+    const FirstBytes first = ReadFirstBytes();
+    return first == FirstBytes::Other || (first == FirstBytes::Zero && !FindOwnHeaders().empty());
 }
 
 bool CDbEngine::IsDatabaseOfThisProgram(bool anyVersion) {
@@ -326,14 +331,8 @@ bool CDbEngine::IsDatabaseOfThisProgram(bool anyVersion) {
         const bool lockByte = i >= DB_LOCK_AREA_LOC && i < lockEnd;
         if (lockByte ? head[i] > 127 : head[i] != 0) return false;
     }
-    if (size < LOC_START_TABLES + DB_HEADER_LEN) return true;
-    uint8_t raw[DB_HEADER_LEN];
-    if (ReadFileBlockNoLock(m_File, LOC_START_TABLES, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
-    stDataHeader first;
-    first.Unpack(raw);
-    if (IsHeaderAt(first, LOC_START_TABLES, LOC_NONE)) return true;
-    const bool zero = std::all_of(std::begin(raw), std::end(raw), [](uint8_t b) { return b == 0; });
-    return zero || !FindOwnHeaders().empty();
+    // Bytes at 1024 that are no header are ours only with a header of its own behind them.
+    return ReadFirstBytes() != FirstBytes::Other || !FindOwnHeaders().empty();
 }
 
 bool CDbEngine::IsListWholeAndOurs(std::string* why) {

@@ -650,3 +650,20 @@ TEST_F(DbRepairTest, EndOfListIsMendedOnlyFromAFreshReadUnderOneHold) {
     EXPECT_EQ(db_.CheckNextLocation(static_cast<uint32_t>(before.size()), locs[1], fresh, "test"), 1);
     EXPECT_EQ(PeekHeader(path_, locs[1]).nNextLoc, LOC_NONE) << "mended once it could be";
 }
+
+// A copy that follows a file another desk put in place of its own marks the new file open, as
+// every open does: a crash from then on is noticed by the next open.
+TEST_F(DbRepairTest, FollowingAReplacedFileMarksItOpen) {
+    WriteSound();
+    Open();
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 0u);
+    const std::string replacement = PathOf("replacement.dbs");
+    DbFixture().Add({6, 1, "abc"}).Write(replacement, 1);
+    ASSERT_EQ(std::rename(replacement.c_str(), path_.c_str()), 0);
+    ASSERT_TRUE(db_.IsFileReplaced());
+    ASSERT_TRUE(db_.ReopenFile());
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 0u) << "the file followed is marked closed";
+    EXPECT_EQ(db_.GetHeaderArray().size(), 1u);
+    db_.CloseDB();
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 1u);
+}

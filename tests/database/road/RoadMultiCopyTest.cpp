@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/DbEngine.h"
@@ -76,6 +77,15 @@ protected:
         return true;
     }
     // The code of an item added through a copy (its command answers "<result> <code>").
+    // Ann and Bob added through copy 1 and Bob deleted again, so the file holds a deleted block:
+    // the codes of both.
+    std::pair<std::string, std::string> AddTwoDeleteOne() {
+        const std::string ann = Added(1, "addperson Smith Ann");
+        const std::string bob = Added(1, "addperson Jones Bob");
+        Copy(1).Command("answer 6 6 6 6 6 6");
+        EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
+        return {ann, bob};
+    }
     std::string Added(int number, const std::string& command) {
         Words r = Copy(number).Command(command, 30000);
         EXPECT_EQ(r.size(), 2u);
@@ -346,10 +356,7 @@ TEST_F(RoadMultiCopyTest, StampsOfALoneCopyKilledInASaveAreClearedByTheNextOpen)
 // for editing) it is refused, and that copy's later save and its edit stamp stay.
 TEST_F(RoadMultiCopyTest, CompactionIsRefusedWhileAnotherCopyHasTheFileOpen) {
     StartCopies(2);
-    const std::string ann = Added(1, "addperson Smith Ann");
-    const std::string bob = Added(1, "addperson Jones Bob");
-    Copy(1).Command("answer 6 6 6 6 6 6");
-    EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
+    const auto [ann, bob] = AddTwoDeleteOne();
     EXPECT_TRUE(Sees(2, "person " + bob, {"-"}));
     const std::string refused = "BOX The database is in use by another user.|The database was not compacted.";
     auto toldInUse = [&] { return std::count(Copy(1).Lines().begin(), Copy(1).Lines().end(), refused); };
@@ -396,10 +403,7 @@ TEST_F(RoadMultiCopyTest, CompactionIsRefusedWhileAnotherCopyHasTheFileOpen) {
 // the next open finds it not closed properly.
 TEST_F(RoadMultiCopyTest, CopyKilledAfterCompactionLeavesTheFileMarkedOpen) {
     StartCopies(1);
-    const std::string ann = Added(1, "addperson Smith Ann");
-    const std::string bob = Added(1, "addperson Jones Bob");
-    Copy(1).Command("answer 6 6 6 6 6 6");
-    EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
+    AddTwoDeleteOne();
     const std::string before = dqtest::ReadBytes(name_ + ".dbs");
     EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
     const std::string after = dqtest::ReadBytes(name_ + ".dbs");
