@@ -75,13 +75,8 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
         const bool live = status == '+' || status == '*';
         // 'V' in byte 2 may be any byte of an unmarked header: only the two-byte mark proves damage.
         const bool marked = b[loc + 2] == 'C' && b[loc + 3] == 'K';
-        if (live && marked && dataLen <= blockLen) {
-            uLong crc = crc32(0L, Z_NULL, 0);
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data() + loc + kHeaderBytes), dataLen);
-            const uint32_t stored = static_cast<uint8_t>(b[loc + 22]) | (static_cast<uint8_t>(b[loc + 23]) << 8) |
-                                    (static_cast<uint32_t>(static_cast<uint8_t>(b[loc + 35])) << 16);
-            if ((crc & 0xFFFFFF) != stored) problems.push_back(At(loc) + "data does not match its check");
-        }
+        if (live && marked && dataLen <= blockLen && !DataMatchesCheck(b, loc, dataLen))
+            problems.push_back(At(loc) + "data does not match its check");
         if (next != kNoBlock && next != end) {
             problems.push_back(At(loc) + "links on to " + std::to_string(next) + ", its block ends at " +
                                std::to_string(end));
