@@ -30,7 +30,10 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
         return 1;
     }
     // As every save takes it: a file another desk replaced is followed (and loaded) first.
-    if (!TakeDatabaseLock("compact database", 0, false, nullptr)) return 1;
+    if (!TakeDatabaseLock("compact database", 0, false, nullptr)) {
+        if (!GetLockFailure().empty()) GetResponse(GetLockFailure() + "\nThe database was not compacted.", MB_OK);
+        return 1;
+    }
     // Alone on the file from the copy to the reload: a desk that had it open would go on with
     // stamps and locations of a file that is gone.
     AloneScope alone(*this, true);
