@@ -231,9 +231,9 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
 
     // Written whole beside its place and renamed over it: a damaged item never leaves a
     // truncated file where a good one was.
-    const std::string scratch = path + ".$$$";
+    // A name of its own beside the target: two restores into one folder never share it.
     host::File out;
-    if (!out.Open(scratch, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) {
+    if (!out.CreateUnique(path + ".$$$", 0644)) {
         unzCloseCurrentFile(Zip(zip_));
         return kZipErrOpen;
     }
@@ -260,6 +260,7 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
         result = kZipErrWrite;
     if (!out.Close() && result == kZipOk)
         result = kZipErrWrite;
+    const std::string scratch = out.Path();
     if (result == kZipOk && !host::ReplaceFile(scratch, path))
         result = kZipErrOpen;
     if (result == kZipOk) {

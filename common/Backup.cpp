@@ -259,7 +259,13 @@ int UnzipToFile(const std::string& archive, const std::string& target)
 int PackFile(const std::string& source, const std::string& destination,
              const std::string& temporary)
 {
-    const std::string scratch = temporary.empty() ? std::string(kPackScratchName) : temporary;
+    // Without a temporary given, one of its own in the current folder.
+    const std::string scratch = temporary.empty() ? MakeScratchBeside(kPackScratchName) : temporary;
+    if (scratch.empty()) {
+        GetResponse(Format("Error %i in opening output packed file: %s", host::LastFileErrorCode(), kPackScratchName),
+                    MB_OK);
+        return 2;
+    }
     std::unique_ptr<char[]> work = AllocateWorkArea(kImplodeWorkSize);
     if (!work) {
         GetResponse("Can't open working buffer", MB_OK);

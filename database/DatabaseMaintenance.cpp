@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/Diagnostic.h"
+#include "common/FileCopy.h"
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
@@ -28,47 +29,55 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
         GetResponse("Data are locked. Can not compact database.", MB_OK);
         return 1;
     }
-    // The lock byte is taken directly (tested and set in one step under its range, so a copy
-    // taking it meanwhile is not overwritten); the other copies wait on it.
-    if (TestAndSetLockByte(DB_LOCK_AREA_LOC) != 1) {
-        GetResponse("Data are locked. Can not compact database.", MB_OK);
+    // As every save takes it: a file another desk replaced is followed (and loaded) first.
+    if (!TakeDatabaseLock("compact database", 0, false, nullptr)) {
+        if (!GetLockFailure().empty()) GetResponse(GetLockFailure() + "\nThe database was not compacted.", MB_OK);
         return 1;
     }
-    ReopenIfReplaced();
-    MakeFileHeaderArray(nullptr, nullptr);
-    // The copy holds what the list reaches: behind a cut it would leave records out.
-    if (IsChainCut()) {
-        UnlockDatabase();
-        GetResponse("The linked list of records is broken: repair the linked list first (see menu item "
-                    "'Miscellaneous/Diagnostic and repair functions/Analyze and repair DB').\nThe database "
-                    "was not compacted.",
-                    MB_OK);
+    // Alone on the file from the copy to the reload: a desk that had it open would go on with
+    // stamps and locations of a file that is gone.
+    AloneScope alone(*this, true);
+    std::string why;
+    const char* refused = nullptr;
+    if (!alone.Held()) refused = "The database is in use by another user.\nThe database was not compacted.";
+    else if (IsDatabaseLocked(2) || IsAnyTableLocked(2) || IsAnyRecordLocked(2, loc))
+        refused = "Data are locked. Can not compact database.";
+    if (refused == nullptr) {
+        MakeFileHeaderArray(nullptr, nullptr);
+        if (!IsListWholeAndOurs(&why)) why += "\nThe database was not compacted.";
+        else why.clear();
+    }
+    if (refused != nullptr || !why.empty()) {
+        ReleaseDatabaseLock();
+        GetResponse(refused != nullptr ? refused : why, MB_OK);
         return 1;
     }
     // The file replaced is kept as a backup generation.
     std::string backupName;
     MakeRepairBackup(backupName, 0, 0);
-    if (backupName.empty()) {
-        UnlockDatabase();
-        GetResponse("Error in making copy.", MB_OK);
-        return 1;
-    }
     const std::string fileName = GetFileName();
-    // Written whole and flushed beside the database, then renamed over it in one step: until
-    // then the database is as it was, and no copy ever writes into a file that is going away.
-    const std::string tempName = host::JoinPath(host::DirectoryPart(fileName), "TEMP.DBS");
-    bool ok = MakeDBCopy(tempName, 255);
+    // Written whole and flushed under a name of its own beside the database, then renamed over
+    // it in one step: until then the database is as it was, and no copy ever writes into a file
+    // that is going away. The new file is held alone from before the rename.
+    const std::string tempName = backupName.empty() ? std::string() : MakeScratchBeside(fileName);
+    bool ok = !tempName.empty() && MakeDBCopy(tempName, 255);
+    host::File fresh;
+    if (ok)
+        ok = fresh.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting) &&
+             fresh.Lock(kPresenceLockOffset, kPresenceLockLength);
     if (ok) ok = host::ReplaceFile(tempName, fileName);
     if (!ok) {
-        host::DeleteFile(tempName);
-        UnlockDatabase();
+        fresh.Close();
+        if (!tempName.empty()) host::DeleteFile(tempName);
+        ReleaseDatabaseLock();
         GetResponse("Error in making copy.", MB_OK);
         return 1;
     }
-    // Copies waiting on the old file's lock byte find it free, then find the new file.
-    ClearOwnLockByte(DB_LOCK_AREA_LOC);
+    // The old file's lock byte is let go there: a copy waiting on it finds it free, then finds
+    // the new file.
+    ReleaseDatabaseLock();
     m_aWrittenLocs.clear();
-    bool reopened = ReopenFile();
+    bool reopened = ReopenFile(&fresh);
     if (reopened) {
         if (IsOnlyUserOnFile()) UnlockAllRecords();
         reopened = TakeDatabaseLock("load database", 0, false, nullptr);
@@ -98,6 +107,16 @@ void CDatabase::PurgePersons(char mode)
     uint32_t loc = LOC_NONE;
     if (IsTableLocked(TABLE_PERSON, 2) || IsAnyRecordLockedInTable(2, TABLE_PERSON, loc)) {
         GetResponse("Table in use by another user.", MB_OK);
+        return;
+    }
+    // Persons and what names them are changed over the whole list, alone on the file: one behind
+    // a cut would keep references to a person deleted here.
+    AloneScope alone(*this, true);
+    std::string why;
+    if (!alone.Held()) why = "The database is in use by another user.";
+    else if (IsListWholeAndOurs(&why)) why.clear();
+    if (!why.empty()) {
+        GetResponse(why + "\nNo person was purged.", MB_OK);
         return;
     }
     if (GetResponse("Would you like to do a backup first?", MB_YESNO) == IDYES) Ui().BackupDatabase(*this);
@@ -232,9 +251,14 @@ void CDatabase::DeletedDataReport()
     const size_t summaryAt = lines.size();
     lines.push_back("Itemized deletions:");
     CDialogWaitBox* box = ShowWaitBox("Collecting data", true, 0);
-    MakeFileHeaderArray(nullptr, nullptr);
     std::vector<uint32_t> locs;
-    GetDeletedLocsFromFile(locs, 255);
+    {
+        // The report reads the list as it stands; a bad link ends the walk and is left for the
+        // repair.
+        ReportOnlyScope reportOnly(*this);
+        MakeFileHeaderArray(nullptr, nullptr);
+        GetDeletedLocsFromFile(locs, 255);
+    }
     std::vector<stCodeTotal> persons, purchases, payments, schedules;
     for (size_t i = 0; i < locs.size(); ++i) {
         if (box) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -57,6 +58,10 @@ bool CDatabase::OpenRawFile(const std::string& fileName, bool readOnly)
     if (ReadFileBlockNoLock(m_File, DB_VERSION_LOC, raw, 4) == 4)
         m_nFormatVersion = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
     m_bOpen = true;
+    // A file not known to be a database of this program is only read: every write to it is
+    // refused (a lock test's clearing of a stamp included).
+    m_bFormatPending = false;
+    m_bFormatPending = !IsDatabaseOfThisProgram(true);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::OpenRawFile(%s)\n", fileName.c_str());
     return true;
 }
@@ -68,6 +73,7 @@ void CDatabase::CloseRawFile()
     m_bHoldsPresence = false;
     m_bHeldAlone = false;
     m_bPresenceExclusive = false;
+    m_bFormatPending = false;
     m_bOpen = false;
     m_aHeaders.clear();
 }
@@ -167,6 +173,11 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
 int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report)
 {
     if (!m_File.IsOpen()) return 0;
+    if (rewrite == 1 && !IsDatabaseOfThisProgram()) {
+        GetResponse(Format("%s is not a database file of this program.\nThe file was not rebuilt.", m_sFileName.c_str()),
+                    MB_OK);
+        return 0;
+    }
     // A rebuild holds the file alone from its first read to the rename: a desk that opened it
     // and saved in between would lose its save.
     AloneScope alone(*this, rewrite == 1 && IsDatabaseLocked(2) == 0);
@@ -179,6 +190,15 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     LocateHeaders(method, locs, box);
     std::vector<uint32_t> leftOut;
     AddHeadersLeftOut(locs, leftOut);
+    if (rewrite == 1) {
+        // Over a cut list a method reaches only part of the records: the rebuilt file takes every
+        // header of its own that the delimiter scan finds as well, and keeps each record whose
+        // data is whole.
+        std::vector<uint32_t> own = FindOwnHeaders();
+        locs.insert(locs.end(), own.begin(), own.end());
+        std::sort(locs.begin(), locs.end());
+        locs.erase(std::unique(locs.begin(), locs.end()), locs.end());
+    }
     WaitSetMessage(box, Format("Loading data, %u records", static_cast<unsigned>(locs.size())));
     WaitSetTotal(box, static_cast<double>(locs.size() + 12));
 
@@ -186,9 +206,12 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     // one) the later save is kept, by its generation; without generations, the later block.
     std::vector<stFoundRecord> records;
     std::map<std::tuple<uint8_t, uint8_t, uint32_t, uint32_t>, size_t> byItem;
+    // The live items the old file holds, read whole or not.
+    std::set<std::tuple<uint8_t, uint8_t, uint32_t, uint32_t>> liveItems;
     uint32_t failures[DB_NUM_TABLES + 1] = {};
     uint32_t failed = 0;
     std::vector<uint8_t> data;
+    const uint64_t fileSize = m_File.Size() > 0 ? static_cast<uint64_t>(m_File.Size()) : 0;
     for (size_t i = 0; i < locs.size(); ++i) {
         WaitSetMessage(box, Format("Please wait, loading record %i", static_cast<int>(i)));
         WaitSetProgress(box, static_cast<double>(i));
@@ -207,8 +230,14 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
             continue;
         }
         if (h.cStatus == DB_STATUS_DELETED || h.cStatus == DB_STATUS_MARKDEL) continue;
-        bool good = IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES &&
-                    h.nDataLen <= h.nBlockLen && h.nCurrLoc == loc;
+        const bool ownHeader =
+            IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES;
+        if (ownHeader) liveItems.insert(std::make_tuple(h.nTable, h.nSubTable, h.nKey, h.nSubKey));
+        // Data longer than its block length is still whole when it ends before the next header
+        // found (and matches its check).
+        const uint64_t room = (i + 1 < locs.size() ? static_cast<uint64_t>(locs[i + 1]) : fileSize) -
+                              std::min<uint64_t>(fileSize, static_cast<uint64_t>(loc) + DB_HEADER_LEN);
+        bool good = ownHeader && (h.nDataLen <= h.nBlockLen || h.nDataLen <= room);
         if (good) {
             data.assign(h.nDataLen, 0);
             good = h.nDataLen == 0 ||
@@ -253,6 +282,13 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         return 0;
     if (records.empty()) {
         GetResponse("No readable records were found.\nThe file was not rebuilt.", MB_OK);
+        return 0;
+    }
+    // The file replaced is kept as a backup generation, asked for or not.
+    std::string backupName;
+    MakeRepairBackup(backupName, 0, 1);
+    if (backupName.empty()) {
+        GetResponse("The backup file could not be made.\nThe file was not rebuilt.", MB_OK);
         return 0;
     }
 
@@ -306,5 +342,8 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::ReadAndRewriteDbUsingHeaderLocs rewrote %u records\n",
                               static_cast<unsigned>(records.size()));
+    report.push_back(Format("The rebuilt file holds %u records; the old file held %u.",
+                            static_cast<unsigned>(records.size()), static_cast<unsigned>(liveItems.size())));
+    report.push_back(Format("NOTE: Backup made to %s before repair attempted.", backupName.c_str()));
     return 1;
 }

@@ -17,6 +17,7 @@
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
 #include "common/Diagnostic.h"
+#include "common/FileCopy.h"
 #include "common/ListHelpers.h"
 #include "common/TextFormat.h"
 #include "widgets/Prompts.h"
@@ -401,6 +402,17 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
         }
     }
     batch.Close();
+    // Behind a damaged first header the list reaches no record: loading would go on as if the
+    // file were empty and write its settings over the records. Only the repair writes it.
+    if (IsFirstHeaderDamaged()) {
+        GetResponse(Format("The first record header in %s is damaged. The database was not loaded and has not "
+                           "been changed.\nRepair the linked list first (see menu item 'Miscellaneous/Diagnostic "
+                           "and repair functions/Analyze and repair DB').",
+                           GetFileName().c_str()),
+                    MB_OK);
+        errorText = "Database corrupted.";
+        return false;
+    }
     const std::vector<stDataHeader> headers = GetHeaderArray();
     const uint32_t count = static_cast<uint32_t>(headers.size());
     // A save cut before it freed the version it replaced leaves two live blocks of one item, font
@@ -648,6 +660,14 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
 {
     m_bRepairRewrote = false;
     if (!IsOpen() || IsDatabaseLocked(2)) return std::string();
+    // The file is rewritten from memory: only from a whole list, held alone throughout.
+    AloneScope alone(*this, true);
+    std::string why;
+    if (!alone.Held() || !IsListWholeAndOurs(&why)) {
+        Trace(Format("CDatabase::RepairDatabase not rewritten: %s\n",
+                     alone.Held() ? why.c_str() : "the database is in use by another user"));
+        return std::string();
+    }
     std::string backupName;
     MakeRepairBackup(backupName, askBackup == 1 ? 1 : 0, 0);
     if (backupName.empty()) return std::string();
@@ -656,7 +676,8 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     if (root.empty()) root = StripExtension(fileName);
     CDialogWaitBox* box = nullptr;
     box = ShowWaitBox("Rewriting database in current program format.", false, 9);
-    const std::string tempName = host::JoinPath(host::DirectoryPart(fileName), "REPAIR.TMP");
+    // A name of its own beside the database: two databases in one folder never share it.
+    const std::string tempName = MakeScratchBeside(fileName);
     // The new file is written whole beside the old one through the engine, then put in its
     // place in one step; until then the old file stays open and as it was.
     host::File old = std::move(m_File);

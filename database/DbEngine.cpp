@@ -513,12 +513,15 @@ bool CDbEngine::IsFileReplaced() const {
     return atPath.valid && !(atPath == m_File.Identity());
 }
 
-bool CDbEngine::ReopenFile() {
+bool CDbEngine::ReopenFile(host::File* replacement) {
     if (!m_bOpen) return false;
     host::File fresh;
-    if (!fresh.Open(m_sFileName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting))
+    // A hold alone goes on only over a handle that holds the new file's presence range already.
+    const bool alone = m_bHeldAlone && replacement != nullptr;
+    if (replacement != nullptr) fresh = std::move(*replacement);
+    else if (!fresh.Open(m_sFileName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting))
         return false;
-    bool presence = false;
+    bool presence = alone;
     for (int i = 0; i < kPresenceTries && !presence; ++i) {
         presence = fresh.LockShared(kPresenceLockOffset, kPresenceLockLength);
         if (!presence) host::Clock::Sleep(kPresenceTryPauseMs);
@@ -532,9 +535,12 @@ bool CDbEngine::ReopenFile() {
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsPresence = true;
-    m_bPresenceExclusive = false;
-    m_bHeldAlone = false;
+    m_bPresenceExclusive = alone;
+    m_bHeldAlone = alone;
     m_aWrittenLocs.clear();
+    // The file this copy now has open is marked open, as every open marks it: a copy that dies
+    // from here on leaves it marked not closed properly.
+    if (m_nFormatVersion == DB_FORMAT_CURRENT) SetFileCloseStatus(0);
     MakeFileHeaderArray(nullptr, nullptr);
     return true;
 }

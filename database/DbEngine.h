@@ -157,8 +157,11 @@ public:
         bool m_bTook;
     };
     // Switches to the file now at the database's path, keeping the lock and LAN state; the
-    // header array is rebuilt. False (the old file stays open) when it cannot be opened.
-    bool ReopenFile();
+    // header array is rebuilt and the file marked open (close status 0). `replacement`, when
+    // given, is a handle of that file already, holding its presence range exclusively when this
+    // copy holds the file alone: the hold then goes on over the new file. False (the old file
+    // stays open) when it cannot be opened.
+    bool ReopenFile(host::File* replacement = nullptr);
 
     // --- Headers. ---
     uint32_t WriteDbHeader(uint32_t loc, stDataHeader& header, bool locked);
@@ -183,9 +186,38 @@ public:
     // that fails it.
     static bool IsHeaderAt(const stDataHeader& h, uint32_t loc, uint32_t prevLoc);
     // Whether the list was found cut when the header array was built (a link to no header, a
-    // next location out of the file, or a block left behind a link or the end of the list).
-    // Until the list is repaired new blocks go at the end of the file.
+    // next location out of the file, a block left behind a link or the end of the list, or a
+    // first header at 1024 that is not one). Until the list is repaired new blocks go at the
+    // end of the file; with the first header damaged no record is written at all.
     bool IsChainCut() const { return m_nChainCutAt != LOC_NONE; }
+    bool IsFirstHeaderDamaged() const { return m_nChainCutAt == kCutBeforeFirst; }
+    // Whether the file is a database of this program: the current format version, a file header
+    // area as this program writes it, and a header of its own at 1024 or, when that one is
+    // damaged, elsewhere in the file (a file of the header area only, or whose first 36 bytes at
+    // 1024 are zero with no header anywhere, a first save cut short, holds no records yet).
+    // Nothing is written into a file until it is known to be one. With `anyVersion` the version
+    // word is not looked at (the command that changes it).
+    bool IsDatabaseOfThisProgram(bool anyVersion = false);
+    // The one test every operation that replaces the file runs first: the file is a database of
+    // this program and its list is whole, from a sound first header at 1024 block after block to
+    // the end of the list, each linked both ways to the block beside it, and no header of its own
+    // lies behind the list's last block. `why` gets the reason when it is not.
+    bool IsListWholeAndOurs(std::string* why = nullptr);
+    // Every location holding a header of its own (delimiter, its own location, a valid status and
+    // table) that the delimiter scan finds, ascending.
+    std::vector<uint32_t> FindOwnHeaders();
+    // While a scope lasts, walks only report: a next location found invalid ends the walk and is
+    // traced, but nothing is written (the deleted-data report).
+    class ReportOnlyScope {
+    public:
+        explicit ReportOnlyScope(CDbEngine& engine) : m_engine(engine) { ++m_engine.m_nReportOnlyDepth; }
+        ~ReportOnlyScope() { --m_engine.m_nReportOnlyDepth; }
+        ReportOnlyScope(const ReportOnlyScope&) = delete;
+        ReportOnlyScope& operator=(const ReportOnlyScope&) = delete;
+
+    private:
+        CDbEngine& m_engine;
+    };
     // The headers the file holds that the array does not (found once per array, while the list
     // is cut; empty otherwise).
     const std::vector<stDataHeader>& HeadersBehindCut();
@@ -242,7 +274,9 @@ public:
     bool IsAnyTableLocked(int mode);
 
     // --- Header search, test and repair. ---
-    void FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox);
+    // From `start` (1024 unless the first header is damaged) along the forward links.
+    void FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox,
+                        uint32_t start = LOC_START_TABLES);
     void FindHeadersByBackwardLink(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox,
                                    uint32_t start);
     void FindHeadersFromDelimiters(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox,
@@ -271,6 +305,14 @@ public:
     void AddHeadersLeftOut(std::vector<uint32_t>& locs, std::vector<uint32_t>& added);
     // Locates headers by 'F', 'B', 'D' (validated) or 'a'.
     void LocateHeaders(char method, std::vector<uint32_t>& locs, CDialogWaitBox* waitBox);
+    // Whether the 36 bytes at 1024 are there and are not a header of its own, while a header of
+    // its own stands elsewhere in the file (36 zero bytes with none anywhere are a first save cut
+    // short: no record was committed).
+    bool IsFirstHeaderBroken();
+    // What stands at 1024: nothing whole (a file of the header area only), a header of its own,
+    // 36 zero bytes, or other bytes.
+    enum class FirstBytes { None, Header, Zero, Other };
+    FirstBytes ReadFirstBytes();
 
     // --- Names. ---
     static std::string GetTableName(uint32_t table);
@@ -543,8 +585,11 @@ protected:
     bool m_bNewFile = false;
     bool m_bHoldsPresence = false;
     bool m_bFormatPending = false;
-    // The block after which the list was found cut (LOC_NONE: not cut).
+    // The block after which the list was found cut (LOC_NONE: not cut; kCutBeforeFirst: the
+    // first header itself is damaged).
     uint32_t m_nChainCutAt = LOC_NONE;
+    static constexpr uint32_t kCutBeforeFirst = 0;
+    int m_nReportOnlyDepth = 0;
 public:
     // Set once the user has been told of the cut in this open.
     bool m_bChainCutTold = false;

@@ -43,8 +43,9 @@ uint32_t CDbEngine::ChooseCurrentBlock(uint32_t needed, stDataHeader& header, ui
 
 bool CDbEngine::IsChoiceCurrent(uint32_t loc, const stDataHeader& chosen, uint32_t linkFrom) {
     if (m_aHeaders.empty()) {
-        uint32_t size = GetFileSize(m_File);
-        return size == LOC_NONE || size <= LOC_START_TABLES;
+        // Still no header at 1024 (a first save cut short may have left bytes there, or behind).
+        stDataHeader first;
+        return !ReadDbHeader(LOC_START_TABLES, first, true) || !IsHeaderAt(first, LOC_START_TABLES, LOC_NONE);
     }
     // Everything the choice took from the array is still the file's: the block's status (a
     // stamp aside), its links, its length and the item it holds.
@@ -71,6 +72,9 @@ void CDbEngine::CatchUpFrom(uint32_t loc) {
     uint32_t at = loc;
     // Each step moves forward through the file, so the walk ends.
     while (at != LOC_NONE && at < fileSize) {
+        // A link to no header of its own is not followed into the array.
+        stDataHeader h;
+        if (!ReadDbHeader(at, h, true) || !IsHeaderAt(h, at, LOC_NONE)) return;
         if (UpdateHeader(at, m_aRefreshFlags) == 0) {
             // The whole array was read again: the tables follow at the next refresh.
             m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});

@@ -63,7 +63,9 @@ int CDbEngine::IsAnyRecordLockedInTable(int mode, uint32_t table, uint32_t& loc)
     uint32_t at = LOC_START_TABLES;
     while (at != LOC_NONE && at < fileSize) {
         stDataHeader h;
-        if (!ReadDbHeader(at, h, false)) break;
+        // Only a header of its own is tested (and a gone holder's stamp cleared), the first one
+        // included.
+        if (!ReadDbHeader(at, h, false) || !IsHeaderAt(h, at, LOC_NONE)) break;
         if ((table > 254 || h.nTable == table) && h.cStatus == DB_STATUS_LOCKED &&
             (mode == 1 || h.nLockOwner != GetCurrentUserCode()) &&
             (h.nLockOwner == GetCurrentUserCode() || !ClearStampOfGoneHolder(at, true))) {

@@ -204,9 +204,11 @@ bool CDbEngine::RewriteHeader(uint32_t loc, const std::function<bool(stDataHeade
     if (loc == LOC_NONE || !m_File.IsOpen()) return false;
     stDataHeader h;
     if (!TakeBriefRange(loc, DB_HEADER_LEN, kHeaderRangeWaitMs)) {
-        // Held on: the guarded transfers wait for the range, each in turn.
-        if (!ReadDbHeader(loc, h, true) || !IsHeaderAt(h, loc, LOC_NONE) || !change(h)) return false;
-        return WriteDbHeader(loc, h, true) == DB_HEADER_LEN;
+        // Held on by another copy: a read and a write under two holds could write back bytes
+        // older than that copy's write between them. Nothing is written; the caller says so.
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::RewriteHeader at %u refused: another user holds its range\n", loc);
+        return false;
     }
     bool written = false;
     uint8_t raw[DB_HEADER_LEN];
@@ -254,7 +256,11 @@ bool CDbEngine::HasHeaderBehind(const stDataHeader& h, uint32_t loc, uint32_t fi
 void CDbEngine::NoteChainCut(uint32_t loc) {
     if (m_nChainCutAt != LOC_NONE) return;
     m_nChainCutAt = loc;
-    if (DiagnosticLevel > 0)
+    if (DiagnosticLevel > 0 && loc == kCutBeforeFirst)
+        WriteDiagnosticFormat("CDbEngine: the first header of %s at %u is damaged; no record is written until "
+                              "the list is repaired\n",
+                              m_sFileName.c_str(), LOC_START_TABLES);
+    else if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine: the list of blocks of %s is cut after %u; new blocks go at the end "
                               "of the file until it is repaired\n",
                               m_sFileName.c_str(), loc);
@@ -265,17 +271,23 @@ int CDbEngine::CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& 
     if (header.nNextLoc > loc && header.nNextLoc <= fileSize) return 0;
 
     // Another copy may have grown the file or rewritten this header since the size was taken:
-    // look again, holding the header's range, before cutting the chain.
+    // look again, holding the header's range, before cutting the chain. The header is mended
+    // only from that fresh read, under that one hold; the caller's copy is never written.
+    const bool ranged = m_File.IsOpen() && UseRangeLocks();
     bool held = false;
-    if (m_File.IsOpen() && UseRangeLocks()) {
+    if (ranged) {
         for (int i = 0; i < kRepairLockTries && !held; ++i) held = m_File.Lock(loc, DB_HEADER_LEN);
     }
-    uint32_t freshSize = GetFileSize(m_File);
-    stDataHeader current = header;
-    uint8_t raw[DB_HEADER_LEN];
-    if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) current.Unpack(raw);
-    if (freshSize != LOC_NONE && current.nNextLoc > loc && current.nNextLoc <= freshSize) {
+    auto release = [&] {
         if (held) m_File.Unlock(loc, DB_HEADER_LEN);
+    };
+    uint32_t freshSize = GetFileSize(m_File);
+    stDataHeader current;
+    uint8_t raw[DB_HEADER_LEN];
+    const bool read = ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN;
+    if (read) current.Unpack(raw);
+    if (read && freshSize != LOC_NONE && current.nNextLoc > loc && current.nNextLoc <= freshSize) {
+        release();
         header.nNextLoc = current.nNextLoc;
         int index = FindHeaderIndex(loc);
         if (index >= 0) {
@@ -286,21 +298,34 @@ int CDbEngine::CheckNextLocation(uint32_t fileSize, uint32_t loc, stDataHeader& 
         return 0;
     }
     if (freshSize != LOC_NONE) fileSize = freshSize;
-
-    uint32_t wrongNext = current.nNextLoc;
-    current.nNextLoc = LOC_NONE;
+    const uint32_t wrongNext = read ? current.nNextLoc : header.nNextLoc;
     header.nNextLoc = LOC_NONE;
-    if (held) {
-        // This handle holds the range already: write it directly, then let it go.
-        current.Pack(raw);
-        WriteFileBlockUnflushed(m_File, loc, raw, DB_HEADER_LEN);
-        FlushDbFile();
-        m_File.Unlock(loc, DB_HEADER_LEN);
+
+    // The walk ends here in every case; the header is written only when it could be read afresh
+    // as a header of its own under the one hold (or alone on the file), and the walk writes.
+    std::string refusal;
+    if (m_nReportOnlyDepth > 0) refusal = "a report writes nothing";
+    else if (!read || !IsHeaderAt(current, loc, LOC_NONE)) refusal = "it could not be read again";
+    else if (ranged && !held) refusal = "another user holds that part of the file";
+    if (!refusal.empty()) {
+        release();
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("Invalid end of file marker found (next location %u) at %u in %s, not repaired: %s\n",
+                                  wrongNext, loc, caller, refusal.c_str());
+        if (m_nReportOnlyDepth == 0)
+            ShowMessage(Format("Invalid end of file marker found at %u in %s. It was not repaired, since %s.", loc,
+                               caller, refusal.c_str()));
+        return 1;
+    }
+    current.nNextLoc = LOC_NONE;
+    current.Pack(raw);
+    const bool written = WriteFileBlockUnflushed(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN &&
+                         (!ranged || FlushDbFile());
+    release();
+    if (written) {
         stDataHeader entry = current;
         entry.nCurrLoc = loc;
         PutHeaderInArray(entry);
-    } else {
-        WriteDbHeader(loc, current, true);
     }
     std::string message =
         wrongNext <= fileSize
@@ -338,9 +363,11 @@ uint32_t CDbEngine::MakeFileHeaderArray(CDialogWaitBox* waitBox, std::string* me
         stDataHeader h;
         if (!ReadDbHeader(loc, h, true)) break;
         // A link that leads to no header of its own (into another block's data, say) is a cut:
-        // nothing there is taken for a header, and nothing is written there.
-        if (loc != LOC_START_TABLES && !IsHeaderAt(h, loc, LOC_NONE)) {
-            NoteChainCut(m_aHeaders.back().nCurrLoc);
+        // nothing there is taken for a header, and nothing is written there. The first header is
+        // held to the same rule.
+        if (!IsHeaderAt(h, loc, LOC_NONE)) {
+            if (loc != LOC_START_TABLES) NoteChainCut(m_aHeaders.back().nCurrLoc);
+            else if (IsFirstHeaderBroken()) NoteChainCut(kCutBeforeFirst);
             break;
         }
         h.nCurrLoc = loc;
@@ -534,6 +561,8 @@ uint32_t CDbEngine::ChooseBlock(uint32_t needed, stDataHeader& header, uint32_t&
         WriteDiagnosticFormat("CDbEngine::GetNextFree: %s, key %u, subtable %u, subkey %u, file size %u\n",
                               GetTableName(header.nTable).c_str(), header.nKey, header.nSubTable,
                               header.nSubKey, fileSize);
+    // Behind a damaged first header the file is written only by the repair.
+    if (IsFirstHeaderDamaged()) return LOC_NONE;
     if (m_aHeaders.empty()) {
         if (DiagnosticLevel > 0) WriteDiagnosticString("  GetNextFree: return LOC_START_TABLES\n");
         return LOC_START_TABLES;
@@ -871,16 +900,10 @@ const std::vector<stDataHeader>& CDbEngine::HeadersBehindCut() {
     if (!IsChainCut()) m_aBehindCut.clear();
     if (!IsChainCut() || m_bBehindCutKnown) return m_aBehindCut;
     // Every "UU" that reads as a header of its own and is not in the array.
-    std::vector<uint32_t> candidates;
-    FindHeadersFromDelimiters(candidates, nullptr, 1);
-    for (uint32_t loc : candidates) {
+    for (uint32_t loc : FindOwnHeaders()) {
         if (FindHeaderIndex(loc) >= 0) continue;
-        uint8_t raw[DB_HEADER_LEN];
-        if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) != DB_HEADER_LEN) continue;
         stDataHeader h;
-        h.Unpack(raw);
-        if (IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES)
-            m_aBehindCut.push_back(h);
+        if (ReadDbHeader(loc, h, false)) m_aBehindCut.push_back(h);
     }
     m_bBehindCutKnown = true;
     return m_aBehindCut;

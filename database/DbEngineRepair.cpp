@@ -38,13 +38,13 @@ void MergeOnce(std::vector<uint32_t>& into, std::set<uint32_t>& seen, const std:
 
 }  // namespace
 
-void CDbEngine::FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox) {
+void CDbEngine::FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* waitBox, uint32_t start) {
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::FindAllHeaders, Timer=%s\n", GetTimerText().c_str());
     uint32_t fileSize = GetFileSize(m_File);
     WaitSetMessage(waitBox, "Locating record headers by forward link");
     WaitSetTotal(waitBox, fileSize);
-    uint32_t loc = LOC_START_TABLES;
+    uint32_t loc = start;
     for (;;) {
         WaitSetProgress(waitBox, loc);
         uint8_t raw[DB_HEADER_LEN] = {};
@@ -58,9 +58,10 @@ void CDbEngine::FindAllHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* wait
                                   static_cast<int>(h.nPrevLoc), h.nBlockLen, h.nTable,
                                   static_cast<int>(h.nKey), static_cast<uint8_t>(h.cStatus), got);
         if (got == 0) break;
-        // Only a header of its own is followed; the walk reports and writes nothing: the list
-        // test names a link that leads nowhere (or a wrong back link), and the repair mends it.
-        if (!locs.empty() && !IsHeaderAt(h, loc, LOC_NONE)) break;
+        // Only a header of its own is followed, the first one included; the walk reports and
+        // writes nothing: the list test names a link that leads nowhere (or a wrong back link),
+        // and the repair mends it.
+        if (!IsHeaderAt(h, loc, LOC_NONE)) break;
         locs.push_back(loc);
         if (h.nNextLoc == LOC_NONE) break;
         if (h.nNextLoc <= loc || h.nNextLoc > fileSize) break;
@@ -283,6 +284,95 @@ void CDbEngine::FindUsableHeaders(std::vector<uint32_t>& locs, CDialogWaitBox* w
     }
 }
 
+std::vector<uint32_t> CDbEngine::FindOwnHeaders() {
+    std::vector<uint32_t> candidates, own;
+    FindHeadersFromDelimiters(candidates, nullptr, 1);
+    for (uint32_t loc : candidates) {
+        if (loc < LOC_START_TABLES) continue;
+        uint8_t raw[DB_HEADER_LEN];
+        if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) != DB_HEADER_LEN) continue;
+        stDataHeader h;
+        h.Unpack(raw);
+        if (IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES)
+            own.push_back(loc);
+    }
+    return own;
+}
+
+CDbEngine::FirstBytes CDbEngine::ReadFirstBytes() {
+    uint8_t raw[DB_HEADER_LEN];
+    if (ReadFileBlockNoLock(m_File, LOC_START_TABLES, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return FirstBytes::None;
+    stDataHeader h;
+    h.Unpack(raw);
+    if (IsHeaderAt(h, LOC_START_TABLES, LOC_NONE)) return FirstBytes::Header;
+    const bool zero = std::all_of(std::begin(raw), std::end(raw), [](uint8_t b) { return b == 0; });
+    return zero ? FirstBytes::Zero : FirstBytes::Other;
+}
+
+bool CDbEngine::IsFirstHeaderBroken() {
+    const FirstBytes first = ReadFirstBytes();
+    return first == FirstBytes::Other || (first == FirstBytes::Zero && !FindOwnHeaders().empty());
+}
+
+bool CDbEngine::IsDatabaseOfThisProgram(bool anyVersion) {
+    if (!m_File.IsOpen() || m_bFormatPending) return false;
+    const uint32_t size = GetFileSize(m_File);
+    if (size == LOC_NONE || size < DB_NAME_LOC) return false;
+    std::vector<uint8_t> head(std::min(size, LOC_START_TABLES));
+    if (ReadFileBlockNoLock(m_File, 0, head.data(), static_cast<uint32_t>(head.size())) != head.size()) return false;
+    auto dword = [&](size_t at) {
+        return head[at] | (head[at + 1] << 8) | (head[at + 2] << 16) | (static_cast<uint32_t>(head[at + 3]) << 24);
+    };
+    if ((!anyVersion && dword(DB_VERSION_LOC) != DB_FORMAT_CURRENT) || dword(DB_CLOSE_STATUS_LOC) > 1) return false;
+    // Nothing is written between the name and the lock bytes, nor behind the lock bytes; a lock
+    // byte holds a user code.
+    const size_t lockEnd = DB_LOCK_AREA_LOC + 1 + DB_NUM_TABLES;
+    for (size_t i = DB_NAME_LOC + DB_NAME_LEN; i < head.size(); ++i) {
+        const bool lockByte = i >= DB_LOCK_AREA_LOC && i < lockEnd;
+        if (lockByte ? head[i] > 127 : head[i] != 0) return false;
+    }
+    // Bytes at 1024 that are no header are ours only with a header of its own behind them.
+    return ReadFirstBytes() != FirstBytes::Other || !FindOwnHeaders().empty();
+}
+
+bool CDbEngine::IsListWholeAndOurs(std::string* why) {
+    auto refuse = [&](const std::string& reason) {
+        if (why != nullptr) *why = reason;
+        if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::IsListWholeAndOurs %s: %s\n", m_sFileName.c_str(),
+                                                       reason.c_str());
+        return false;
+    };
+    if (!IsDatabaseOfThisProgram())
+        return refuse(Format("%s is not a database file of this program.", m_sFileName.c_str()));
+    const std::string broken = "The linked list of records is broken: repair the linked list first (see menu item "
+                               "'Miscellaneous/Diagnostic and repair functions/Analyze and repair DB').";
+    const uint32_t size = GetFileSize(m_File);
+    // Block after block from 1024, each where the one before ends and linking back to it.
+    uint64_t end = LOC_START_TABLES;
+    uint32_t loc = LOC_START_TABLES, prev = LOC_NONE;
+    stDataHeader h;
+    if (size >= LOC_START_TABLES + DB_HEADER_LEN && ReadDbHeader(loc, h, true) &&
+        IsHeaderAt(h, LOC_START_TABLES, LOC_NONE)) {
+        for (;;) {
+            if (!IsHeaderAt(h, loc, prev) || (prev == LOC_NONE && h.nPrevLoc != LOC_NONE) || !IsValidStatus(h.cStatus) || h.nTable < 1 || h.nTable > DB_NUM_TABLES ||
+                h.nDataLen > h.nBlockLen)
+                return refuse(broken);
+            end = static_cast<uint64_t>(loc) + DB_HEADER_LEN + h.nBlockLen;
+            if (end > size) return refuse(broken);
+            if (h.nNextLoc == LOC_NONE) break;
+            if (h.nNextLoc != end) return refuse(broken);
+            prev = loc;
+            loc = h.nNextLoc;
+            if (!ReadDbHeader(loc, h, true)) return refuse(broken);
+        }
+    }
+    // The blocks tile the file from 1024 to `end`: a header of its own behind them is a record
+    // the list does not reach (a damaged first header leaves them all there).
+    for (uint32_t own : FindOwnHeaders())
+        if (own >= end) return refuse(broken);
+    return true;
+}
+
 void CDbEngine::LocateHeaders(char method, std::vector<uint32_t>& locs, CDialogWaitBox* waitBox) {
     locs.clear();
     switch (method) {
@@ -372,6 +462,13 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         if (rewritten != nullptr) *rewritten = 0;
         return 0;
     }
+    // Nothing is written into a file that is not known to be a database of this program.
+    if (fix && !IsDatabaseOfThisProgram()) {
+        report.push_back(Format("%s is not a database file of this program. The linked list was not repaired.",
+                                m_sFileName.c_str()));
+        if (rewritten != nullptr) *rewritten = 0;
+        return 0;
+    }
     CDialogWaitBox* box = ShowWaitBox("Collect data to test linked list structure", false, 0);
     report.push_back(fix ? "Test and repair linked list structure."
                          : "Test linked list structure [To repair problems use menu item 'Repair linked "
@@ -380,6 +477,14 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
 
     std::vector<uint32_t> locs;
     LocateHeaders(method, locs, box);
+    // A damaged first header: the forward links are followed from the first header of its own
+    // behind it.
+    const bool firstBroken = IsFirstHeaderBroken();
+    if (firstBroken && method == 'F' && locs.empty()) {
+        std::vector<uint32_t> validated;
+        FindHeadersFromDelimiters(validated, box, 0);
+        if (!validated.empty()) FindAllHeaders(locs, box, validated.front());
+    }
     std::vector<uint32_t> leftOut;
     AddHeadersLeftOut(locs, leftOut);
     report.push_back(Format("Number of headers found is %u.", static_cast<unsigned>(locs.size())));
@@ -417,7 +522,32 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
     }
 
     stDataHeader h;
-    if (!locs.empty() && readHeader(locs.front(), h)) {
+    if (firstBroken) {
+        fail(Format("First record header at %u is damaged.", LOC_START_TABLES));
+        // Its storage, up to the first header found, becomes a free block that starts the list;
+        // the record it held has no header left to say what it was.
+        const int64_t room = locs.empty() ? -1
+                                          : static_cast<int64_t>(locs.front()) - LOC_START_TABLES - DB_HEADER_LEN;
+        if (fix && room >= 0 && room <= MAX_RECORD_DATA_LENGTH) {
+            stDataHeader freed;
+            freed.cDelimiter[0] = freed.cDelimiter[1] = 'U';
+            freed.nCurrLoc = LOC_START_TABLES;
+            freed.nPrevLoc = LOC_NONE;
+            freed.nNextLoc = locs.front();
+            freed.nBlockLen = static_cast<uint16_t>(room);
+            freed.nDataLen = 0;
+            freed.nTable = 1;
+            freed.nUser = static_cast<uint8_t>(KeyUserCode(0));
+            freed.cStatus = DB_STATUS_DELETED;
+            if (rewrite(LOC_START_TABLES, freed,
+                        Format(" First record header written as a free block of %u bytes.", freed.nBlockLen)))
+                locs.insert(locs.begin(), LOC_START_TABLES);
+        } else if (fix) {
+            report.push_back(" First record header could not be written: no header found behind it.");
+        }
+    }
+    // Behind a damaged first header the first header found rightly links back to it.
+    if (!locs.empty() && !(firstBroken && locs.front() != LOC_START_TABLES) && readHeader(locs.front(), h)) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("First record pointer to previous record (%u).\n", h.nPrevLoc);
         if (h.nPrevLoc != LOC_NONE) {

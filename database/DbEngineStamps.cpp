@@ -40,14 +40,15 @@ int CDbEngine::ClearRecordLock(uint32_t loc) {
     // The stamp is cleared and its companion given up under the header's range, so that no
     // copy testing the stamp meanwhile finds it free with the companion still held.
     if (!TakeBriefRange(loc, DB_HEADER_LEN, kClearRangeWaitMs)) {
-        // The range stays taken: the guarded transfer waits for it, then the companion goes.
-        stDataHeader h;
-        if (!ReadDbHeader(loc, h, true) || h.nLockOwner != own) return 0;
-        h.cStatus = DB_STATUS_USED;
-        h.nLockOwner = 0;
-        int result = WriteDbHeader(loc, h, true) == DB_HEADER_LEN ? 1 : 0;
-        ReleaseStampCompanion(loc);
-        return result;
+        // Held on by another copy: a read and a write under two holds could write back bytes
+        // older than its write. The stamp and its companion stay, so the lock is still this
+        // copy's and may be released again.
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::ClearRecordLock at %u refused: another user holds its range\n", loc);
+        ShowMessage(Format("The record lock at file location %u could not be released, since another user holds "
+                           "that part of the file. Please try again.",
+                           loc));
+        return 0;
     }
     int result = 0;
     uint8_t raw[DB_HEADER_LEN];

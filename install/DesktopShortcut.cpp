@@ -144,11 +144,9 @@ bool CreateDesktopShortcut(const std::string& folder, const std::string& program
     if (!EnsureFolderPath(desktop, ""))
         return false;
     // Written beside the launcher and put in place whole, so a desktop never shows half of it.
-    const std::string temporary = path + ".$$$";
     host::File out;
-    if (!out.Open(temporary, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways,
-                  kLauncherMode))
-        return false;
+    if (!out.CreateUnique(path + ".$$$", kLauncherMode)) return false;
+    const std::string temporary = out.Path();
     bool ok = out.Write(contents.data(), contents.size()) && out.Flush();
     ok = out.Close() && ok;
     ok = ok && host::ReplaceFile(temporary, path);

@@ -217,9 +217,9 @@ namespace {
 // leaves no partial file and any earlier file of that name as it was.
 bool SaveFileBytes(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".new";
     host::File file;
-    if (!file.Open(temporary, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) return false;
+    if (!file.CreateUnique(path + ".new", 0644)) return false;
+    const std::string temporary = file.Path();
     const bool written = file.Write(bytes.data(), bytes.size()) && file.Flush();
     const bool closed = file.Close();
     if (written && closed && host::ReplaceFile(temporary, path)) return true;

@@ -184,10 +184,9 @@ void CMainView::AnalyzeAndReconstruct()
             continue;
         }
         if (RefuseWhenInUse(db)) continue;
-        std::string backup;
-        if (OfferRepairBackup(db, fileName, backup) < 0) continue;
+        // The rebuild keeps the file it replaces as a backup generation itself, and says so.
+        db.SetDatabaseName(StripExtension(fileName));
         if (db.ReadAndRewriteDbUsingHeaderLocs(m.letter, 1, lines) == 1) {
-            if (!backup.empty()) lines.push_back(Format(kBackupNote, backup.c_str()));
             lines.push_back(Format("Database file %s rebuilt.", fileName.c_str()));
             ShowReport(m.text, lines);
             break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "platform/host/Format.h"
 
@@ -15,7 +16,6 @@ constexpr size_t kSpillBytes = 128 * 1024;
 // How much written text the medium is asked to take at a time while the rest is made.
 constexpr size_t kFlushBytes = 1024 * 1024;
 
-std::string TemporaryPath(const std::string& path) { return path + ".$$$"; }
 
 bool IsBreak(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
@@ -104,8 +104,9 @@ size_t PaddingTabs(size_t fields, size_t total)
 CIifWriter::~CIifWriter()
 {
     if (!m_File.IsOpen()) return;
+    const std::string temporary = m_File.Path();
     m_File.Close();
-    host::DeleteFile(TemporaryPath(m_sPath));
+    host::DeleteFile(temporary);
 }
 
 char* CIifWriter::Grow(size_t bytes, size_t pending)
@@ -212,7 +213,8 @@ bool CIifWriter::Begin(const std::string& path)
     m_sPath = path;
     m_bFailed = false;
     m_nUnflushed = 0;
-    if (!m_File.Open(TemporaryPath(path), host::File::Access::ReadWrite, host::File::Disposition::CreateAlways)) {
+    // A name of its own beside the output: two desks exporting to one file never share it.
+    if (!m_File.CreateUnique(path + ".$$$", kStudioFileMode)) {
         GetResponse(Format("Can't open output file %s", path.c_str()), MB_OK);
         return false;
     }
@@ -225,7 +227,7 @@ int CIifWriter::Finish()
 {
     if (!m_File.IsOpen()) return 0;
     Spill();
-    const std::string temporary = TemporaryPath(m_sPath);
+    const std::string temporary = m_File.Path();
     bool written = !m_bFailed && m_File.Flush();
     written = m_File.Close() && written;
     if (written) written = host::ReplaceFile(temporary, m_sPath);

@@ -157,13 +157,13 @@ TEST_F(BackupTest, PackOfAMissingSourceCopiesNothing)
     Write("studio.PKA", "older archive");
     Answer({ui::IDOK, ui::IDOK});
     EXPECT_EQ(PackFile(Prog("none.dbs"), Prog("studio.PKA"), ""), 1);
-    EXPECT_EQ(Shown(), (std::vector<std::string>{
-                           Format("Error 2 in opening input file to pack: %s",
-                                  Prog("none.dbs").c_str()),
-                           Format("Error 1 in packing file %s into TempFile.$$$",
-                                  Prog("none.dbs").c_str())}));
+    // Without a scratch file given, one of its own named from "TempFile.$$$".
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0], Format("Error 2 in opening input file to pack: %s", Prog("none.dbs").c_str()));
+    const std::string packing = Format("Error 1 in packing file %s into TempFile.$$$.", Prog("none.dbs").c_str());
+    EXPECT_EQ(Shown()[1].rfind(packing, 0), 0u) << Shown()[1];
     EXPECT_EQ(Read("studio.PKA"), "older archive");
-    EXPECT_FALSE(Exists("TempFile.$$$"));
+    EXPECT_FALSE(Exists(Shown()[1].substr(packing.size() - std::string("TempFile.$$$.").size())));
 }
 
 TEST_F(BackupTest, FullDiskWhilePackingIsReportedAndKeepsTheArchive)
@@ -174,7 +174,7 @@ TEST_F(BackupTest, FullDiskWhilePackingIsReportedAndKeepsTheArchive)
     Answer({ui::IDOK, ui::IDOK});
     EXPECT_EQ(PackFile(Prog("studio.dbs"), Prog("studio.PKA"), ""), 2);
     ASSERT_EQ(Shown().size(), 2u);
-    EXPECT_EQ(Shown()[0], "Error 39 in writing output packed file: TempFile.$$$");
+    EXPECT_EQ(Shown()[0].rfind("Error 39 in writing output packed file: TempFile.$$$.", 0), 0u) << Shown()[0];
     EXPECT_EQ(Read("studio.PKA"), "older archive");
 }
 

@@ -22,6 +22,15 @@ uint16_t U16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
+bool DataMatchesCheck(const std::string& b, uint32_t loc, uint16_t dataLen) {
+    if (b[loc + 2] != 'C' || b[loc + 3] != 'K') return true;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data() + loc + kHeaderBytes), dataLen);
+    const uint32_t stored = static_cast<uint8_t>(b[loc + 22]) | (static_cast<uint8_t>(b[loc + 23]) << 8) |
+                            (static_cast<uint32_t>(static_cast<uint8_t>(b[loc + 35])) << 16);
+    return (crc & 0xFFFFFF) == stored;
+}
+
 std::string At(uint32_t loc) {
     return "block at " + std::to_string(loc) + ": ";
 }
@@ -66,13 +75,8 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
         const bool live = status == '+' || status == '*';
         // 'V' in byte 2 may be any byte of an unmarked header: only the two-byte mark proves damage.
         const bool marked = b[loc + 2] == 'C' && b[loc + 3] == 'K';
-        if (live && marked && dataLen <= blockLen) {
-            uLong crc = crc32(0L, Z_NULL, 0);
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(b.data() + loc + kHeaderBytes), dataLen);
-            const uint32_t stored = static_cast<uint8_t>(b[loc + 22]) | (static_cast<uint8_t>(b[loc + 23]) << 8) |
-                                    (static_cast<uint32_t>(static_cast<uint8_t>(b[loc + 35])) << 16);
-            if ((crc & 0xFFFFFF) != stored) problems.push_back(At(loc) + "data does not match its check");
-        }
+        if (live && marked && dataLen <= blockLen && !DataMatchesCheck(b, loc, dataLen))
+            problems.push_back(At(loc) + "data does not match its check");
         if (next != kNoBlock && next != end) {
             problems.push_back(At(loc) + "links on to " + std::to_string(next) + ", its block ends at " +
                                std::to_string(end));
@@ -82,4 +86,21 @@ std::vector<std::string> CheckDbsFile(const std::string& path) {
         loc = next;
     }
     return problems;
+}
+
+ScannedRecords ScanWholeRecords(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ScannedRecords records;
+    for (uint64_t loc = kFirstBlock; loc + kHeaderBytes <= b.size(); ++loc) {
+        if (b[loc] != 'U' || b[loc + 1] != 'U' || U32(b, loc + 4) != loc) continue;
+        const char status = b[loc + 33];
+        const uint8_t table = static_cast<uint8_t>(b[loc + 20]);
+        const uint16_t blockLen = U16(b, loc + 16), dataLen = U16(b, loc + 18);
+        if ((status != '+' && status != '*') || table < 1 || table > 12 || dataLen > blockLen ||
+            loc + kHeaderBytes + dataLen > b.size() || !DataMatchesCheck(b, static_cast<uint32_t>(loc), dataLen))
+            continue;
+        records[{table, static_cast<uint8_t>(b[loc + 21]), U32(b, loc + 24)}] = b.substr(loc + kHeaderBytes, dataLen);
+    }
+    return records;
 }

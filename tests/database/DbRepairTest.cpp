@@ -11,10 +11,12 @@
 #include "DbFileCheck.h"
 #include "DbFixture.h"
 #include "DbTestBase.h"
+#include "common/Backup.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "database/DbEngine.h"
 #include "platform/host/File.h"
+#include "platform/host/Format.h"
 
 namespace {
 
@@ -203,9 +205,16 @@ namespace {
 struct CraftedCase {
     const char* name;
     void (*craft)(const std::string& path);
-    std::string namedBy;  // the line of the forward list test that names the fault
+    std::string namedBy;  // the line of the list test by `method` that names the fault
     bool cut;             // the header array finds the list cut
+    char method = 'F';    // the method whose test names the fault and whose repair mends it
+    bool writable = true; // a record may be added before the repair
+    uint32_t lostKey = 0; // the record whose header the damage took (none of its bytes can say what it was)
 };
+
+void ZeroHeader(const std::string& path, uint32_t loc) {
+    for (uint32_t i = 0; i < DB_HEADER_LEN; i += 4) PokeU32(path, loc + i, 0);
+}
 
 // A at 1024 ("abc"), B at 1063 ("defgh"), C at 1104 ("ijkl"), written by the engine.
 const CraftedCase kCrafted[] = {
@@ -223,6 +232,19 @@ const CraftedCase kCrafted[] = {
          PokeU32(p, 1104 + kOffPrev, 1024);
      },
      "Record at 1024 has invalid pointer 1104 to next record at 1063.", true},
+    // A torn first write: the list reaches nothing, and the file is written only by the repair.
+    {"first header zeroed", [](const std::string& p) { ZeroHeader(p, 1024); }, "First record header at 1024 is damaged.",
+     true, 'F', false, 1},
+    {"middle header zeroed", [](const std::string& p) { ZeroHeader(p, 1063); },
+     "Record at 1024 has invalid pointer 1063 to next record at 1104.", true, 'a', true, 2},
+    {"next location into data, block length to match",
+     [](const std::string& p) {
+         PokeU32(p, 1024 + kOffNext, 1073);
+         PokeByte(p, 1024 + kOffBlockLen, 1073 - 1024 - 36);
+     },
+     "Record at 1024 has invalid pointer 1073 to next record at 1063.", true, 'a'},
+    {"previous location into data", [](const std::string& p) { PokeU32(p, 1104 + kOffPrev, 1070); },
+     "Record at 1104 has invalid pointer 1070 to previous record at 1063.", false},
 };
 
 const struct {
@@ -265,8 +287,8 @@ TEST_F(DbCraftedFileTest, ReportOnlyWalksLeaveTheFileAsItIsAndNameTheFault) {
         SCOPED_TRACE(c.name);
         Craft(c);
         const std::string before = ReadAll(path_);
-        std::vector<std::string> forward = Test('F', 0, 0);
-        EXPECT_TRUE(Has(forward, c.namedBy));
+        std::vector<std::string> named = Test(c.method, 0, 0);
+        EXPECT_TRUE(Has(named, c.namedBy));
         for (char method : {'B', 'D', 'a'}) {
             std::vector<std::string> report;
             db_.TestAndRepairHeaders(method, 0, report);
@@ -288,15 +310,27 @@ TEST_F(DbCraftedFileTest, LoadThenAddKeepsEveryLiveRecord) {
         db_.MakeFileHeaderArray(nullptr, nullptr);
         ui::test::GetHooks().messageBoxAnswers.clear();
         EXPECT_EQ(db_.IsChainCut(), c.cut);
-        const uint32_t sizeBefore = static_cast<uint32_t>(ReadAll(path_).size());
+        const std::string before = ReadAll(path_);
+        const uint32_t sizeBefore = static_cast<uint32_t>(before.size());
         std::memcpy(db_.m_cBuffer, "added", 5);
+        if (!c.writable) {
+            ExpectBoxes({ui::IDOK});
+            EXPECT_EQ(db_.WriteRecord(5, 6, 9, 0, 0), LOC_NONE);
+            EXPECT_EQ(BoxTexts().back(), "Could not write record to file.");
+            EXPECT_TRUE(ReadAll(path_) == before) << "written behind a damaged first header";
+            continue;
+        }
         uint32_t added = db_.WriteRecord(5, 6, 9, 0, 0);
         ASSERT_NE(added, LOC_NONE);
         if (c.cut) {
             EXPECT_GE(added, sizeBefore) << "behind a cut list, new blocks go at the file's end";
         }
         EXPECT_EQ(ReadAt(added), "added");
-        for (const auto& r : kCraftedRecords) EXPECT_EQ(ReadAt(r.loc), r.data) << r.loc;
+        for (const auto& r : kCraftedRecords) {
+            if (r.key != c.lostKey) {
+                EXPECT_EQ(ReadAt(r.loc), r.data) << r.loc;
+            }
+        }
     }
 }
 
@@ -304,12 +338,15 @@ TEST_F(DbCraftedFileTest, RepairKeepsEveryRecordWhoseDataIsWhole) {
     for (const CraftedCase& c : kCrafted) {
         SCOPED_TRACE(c.name);
         Craft(c);
-        Test('F', 1, 0);
+        const ScannedRecords whole = ScanWholeRecords(path_);
+        Test(c.method, 1, 0);
         EXPECT_EQ(Test('F', 0, 1).back(), "No problems found.");
         EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+        for (const auto& [item, data] : whole) EXPECT_EQ(ScanWholeRecords(path_).count(item), 1u) << std::get<2>(item);
         db_.MakeFileHeaderArray(nullptr, nullptr);
         EXPECT_FALSE(db_.IsChainCut());
         for (const auto& r : kCraftedRecords) {
+            if (r.key == c.lostKey) continue;
             uint32_t n = db_.ReadRecord(r.table, r.key);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(db_.m_cBuffer), n), r.data) << r.key;
         }
@@ -368,7 +405,7 @@ TEST_F(DbCraftedFileTest, NewKeysWhileTheListIsCutPassTheKeysBehindTheCut) {
         for (uint8_t table : {6, 7}) {
             const uint32_t key = db_.GetNextKey(table);
             for (const auto& r : kCraftedRecords) {
-                if (r.table == table) {
+                if (r.table == table && r.key != c.lostKey) {
                     EXPECT_GT(key, r.key) << "table " << int(table);
                 }
             }
@@ -468,4 +505,165 @@ TEST_F(DbRepairTest, RepairAndRebuildHoldTheFileAlone) {
         EXPECT_TRUE(ReadAll(path_) == before);
         raw.CloseRawFile();
     }
+}
+
+// A rebuild by forward or backward links over any crafted file keeps every record that a scan of
+// the bytes finds whole, leaves a sound file, keeps the file it replaced as a backup generation,
+// and says how many records the new file holds against the old.
+TEST_F(DbCraftedFileTest, RebuildKeepsEveryRecordTheScanFindsWhole) {
+    for (const CraftedCase& c : kCrafted) {
+        for (char method : {'F', 'B'}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + method);
+            Craft(c);
+            ExpectBoxes({ui::IDOK});
+            db_.CloseDB();
+            ui::test::GetHooks().messageBoxAnswers.clear();
+            const std::string before = ReadAll(path_);
+            const ScannedRecords whole = ScanWholeRecords(path_);
+            const std::string backup = StripExtension(path_) + GetBackupExtension('B', 0);
+            std::remove(backup.c_str());
+            CDatabase raw;
+            ASSERT_TRUE(raw.OpenRawFile(path_));
+            // Headers the method reached but could not read are asked about: go on.
+            ui::test::GetHooks().onMessageBox = [](const std::string&) {
+                ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDYES);
+            };
+            std::vector<std::string> report;
+            EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs(method, 1, report), 1);
+            ui::test::GetHooks().onMessageBox = nullptr;
+            raw.CloseRawFile();
+            EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+            const ScannedRecords after = ScanWholeRecords(path_);
+            for (const auto& [item, data] : whole) {
+                auto kept = after.find(item);
+                EXPECT_TRUE(kept != after.end() && kept->second == data)
+                    << "the rebuilt file lost or changed record " << std::get<2>(item);
+            }
+            const unsigned live = c.lostKey == 0 ? 3 : 2;
+            EXPECT_TRUE(Has(report, Format("The rebuilt file holds %u records; the old file held %u.",
+                                           static_cast<unsigned>(after.size()), live)))
+                << ::testing::PrintToString(report);
+            EXPECT_TRUE(ReadAll(backup).substr(LOC_START_TABLES) == before.substr(LOC_START_TABLES))
+                << "the file replaced is not kept";
+            EXPECT_TRUE(Has(report, Format("NOTE: Backup made to %s before repair attempted.", backup.c_str())));
+        }
+    }
+}
+
+// A file that is not a database of this program is never written by the repair or the rebuild,
+// also when it holds a "UU" here and there.
+TEST_F(DbRepairTest, RepairAndRebuildLeaveAFileOfAnotherProgramAlone) {
+    std::string bytes(3000, 'x');
+    bytes.replace(0, 8, std::string(8, '\0'));
+    bytes.replace(1500, 2, "UU");
+    bytes[2100] = 'U';
+    WriteAll(path_, bytes);
+    CDatabase raw;
+    ASSERT_TRUE(raw.OpenRawFile(path_));
+    std::vector<std::string> report;
+    EXPECT_EQ(raw.TestAndRepairHeaders('F', 1, report), 0);
+    EXPECT_EQ(report.back(), path_ + " is not a database file of this program. The linked list was not repaired.");
+    ExpectBoxes({ui::IDOK});
+    EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('a', 1, report), 0);
+    EXPECT_EQ(BoxTexts().back(), path_ + " is not a database file of this program.\nThe file was not rebuilt.");
+    raw.CloseRawFile();
+    const std::string after = ReadAll(path_);
+    ASSERT_EQ(after.size(), bytes.size());
+    for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i], bytes[i]) << "written at " << i;
+}
+
+// The first save of a new file cut after its data: 36 zero bytes at 1024 and no header anywhere
+// is an empty list, not a damaged one; the next save goes to 1024.
+TEST_F(DbRepairTest, FirstSaveCutShortLeavesAnEmptyList) {
+    DbFixture().Add({6, 1, "abc"}).Write(path_);
+    ZeroHeader(path_, LOC_START_TABLES);
+    Open();
+    db_.MakeFileHeaderArray(nullptr, nullptr);
+    EXPECT_FALSE(db_.IsChainCut());
+    EXPECT_TRUE(db_.IsListWholeAndOurs());
+    std::memcpy(db_.m_cBuffer, "new", 3);
+    EXPECT_EQ(db_.WriteRecord(3, 6, 2, 0, 0), LOC_START_TABLES);
+    db_.CloseDB();
+    EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+}
+
+// The one test every replacing operation runs: a sound file passes; each crafted case fails it.
+TEST_F(DbCraftedFileTest, OnlyASoundFileCountsAsWhole) {
+    Craft({"sound", [](const std::string&) {}, "", false});
+    EXPECT_TRUE(db_.IsListWholeAndOurs());
+    for (const CraftedCase& c : kCrafted) {
+        if (!c.cut) continue;
+        SCOPED_TRACE(c.name);
+        Craft(c);
+        std::string why;
+        EXPECT_FALSE(db_.IsListWholeAndOurs(&why));
+        EXPECT_EQ(why.rfind("The linked list of records is broken", 0), 0u) << why;
+    }
+}
+
+// A next location out of the file is mended only from a fresh read of the header under one hold:
+// when the header cannot be read again, or another copy holds its range, nothing is written and
+// the user is told.
+TEST_F(DbRepairTest, EndOfListIsMendedOnlyFromAFreshReadUnderOneHold) {
+    std::vector<uint32_t> locs = WriteSound();
+    PokeU32(path_, locs[1] + kOffNext, 999999);
+    Open();
+    const std::string before = ReadAll(path_);
+    {
+        // The array's copy claims a status the file does not hold; a failed fresh read must not
+        // write it.
+        stDataHeader stale = PeekHeader(path_, locs[1]);
+        stale.cStatus = DB_STATUS_MARKDEL;
+        host::InjectFileError(host::FileError::Other, 1000, host::FileOp::Read);
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(db_.CheckNextLocation(static_cast<uint32_t>(before.size()), locs[1], stale, "test"), 1);
+        host::ClearInjectedFileErrors();
+        EXPECT_EQ(BoxTexts().back(), Format("Invalid end of file marker found at %u in test. It was not repaired, "
+                                            "since it could not be read again.",
+                                            locs[1]));
+        EXPECT_TRUE(ReadAll(path_) == before);
+    }
+    {
+        // Another copy has the file open and holds the header's range.
+        host::File other;
+        ASSERT_TRUE(other.OpenExisting(path_));
+        ASSERT_TRUE(other.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength));
+        ASSERT_TRUE(other.Lock(locs[1], DB_HEADER_LEN));
+        stDataHeader h = PeekHeader(path_, locs[1]);
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(db_.CheckNextLocation(static_cast<uint32_t>(before.size()), locs[1], h, "test"), 1);
+        EXPECT_EQ(BoxTexts().back(), Format("Invalid end of file marker found at %u in test. It was not repaired, "
+                                            "since another user holds that part of the file.",
+                                            locs[1]));
+        EXPECT_TRUE(ReadAll(path_) == before);
+        // The record status and the record lock are refused the same way.
+        EXPECT_EQ(db_.SetRecordStatus(locs[1], DB_STATUS_DELETED), 0);
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(db_.ClearRecordLock(locs[1]), 0);
+        EXPECT_EQ(BoxTexts().back(), Format("The record lock at file location %u could not be released, since another "
+                                            "user holds that part of the file. Please try again.",
+                                            locs[1]));
+        EXPECT_TRUE(ReadAll(path_) == before);
+    }
+    stDataHeader fresh = PeekHeader(path_, locs[1]);
+    ExpectBoxes({ui::IDOK});
+    EXPECT_EQ(db_.CheckNextLocation(static_cast<uint32_t>(before.size()), locs[1], fresh, "test"), 1);
+    EXPECT_EQ(PeekHeader(path_, locs[1]).nNextLoc, LOC_NONE) << "mended once it could be";
+}
+
+// A copy that follows a file another desk put in place of its own marks the new file open, as
+// every open does: a crash from then on is noticed by the next open.
+TEST_F(DbRepairTest, FollowingAReplacedFileMarksItOpen) {
+    WriteSound();
+    Open();
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 0u);
+    const std::string replacement = PathOf("replacement.dbs");
+    DbFixture().Add({6, 1, "abc"}).Write(replacement, 1);
+    ASSERT_EQ(std::rename(replacement.c_str(), path_.c_str()), 0);
+    ASSERT_TRUE(db_.IsFileReplaced());
+    ASSERT_TRUE(db_.ReopenFile());
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 0u) << "the file followed is marked closed";
+    EXPECT_EQ(db_.GetHeaderArray().size(), 1u);
+    db_.CloseDB();
+    EXPECT_EQ(PeekU32(path_, DB_CLOSE_STATUS_LOC), 1u);
 }

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/TeacherActivityData.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogShoppingCart.h"
 #include "dialogs/PropertySheetPurchase.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/BesideCopyTest.h"
 
@@ -360,7 +363,21 @@ TEST_F(SaleCopiesTest, PurgeIsRefusedWhileTheOtherDeskHoldsAPersonOrTheTable)
     }
     EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));
 
-    // Free again: the student, entered in February, goes with a cut-off in March.
+    // Free, but the other desk still has the file open: the purge wants it alone.
+    Hooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({ui::IDOK});
+    db_->PurgePersons('A');
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"The database is in use by another user.\nNo person was purged."});
+    other_->Stop();
+    other_.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (db_->m_nOtherUsersOnLan > 0 && std::chrono::steady_clock::now() < until) {
+        ui::Application::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(db_->m_nOtherUsersOnLan, 0u) << "the other desk's log-off did not arrive";
+
+    // Alone: the student, entered in February, goes with a cut-off in March.
     FixClock(2026, 4, 1, 9, 0);
     Hooks().messageBoxTexts.clear();
     dqtest::QueueAnswers({ui::IDNO});

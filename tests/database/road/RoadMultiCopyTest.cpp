@@ -15,10 +15,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "database/DbEngine.h"
 #include "database/LanServer.h"
 #include "tests/support/DriverChecks.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -74,6 +77,15 @@ protected:
         return true;
     }
     // The code of an item added through a copy (its command answers "<result> <code>").
+    // Ann and Bob added through copy 1 and Bob deleted again, so the file holds a deleted block:
+    // the codes of both.
+    std::pair<std::string, std::string> AddTwoDeleteOne() {
+        const std::string ann = Added(1, "addperson Smith Ann");
+        const std::string bob = Added(1, "addperson Jones Bob");
+        Copy(1).Command("answer 6 6 6 6 6 6");
+        EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
+        return {ann, bob};
+    }
     std::string Added(int number, const std::string& command) {
         Words r = Copy(number).Command(command, 30000);
         EXPECT_EQ(r.size(), 2u);
@@ -340,23 +352,39 @@ TEST_F(RoadMultiCopyTest, StampsOfALoneCopyKilledInASaveAreClearedByTheNextOpen)
     fresh.Command("closedb");
 }
 
-TEST_F(RoadMultiCopyTest, CompactionWhileAnotherCopyHoldsADialogKeepsItsLaterSave) {
+// Compaction holds the file alone: while another copy has it open (a dialog up, a record held
+// for editing) it is refused, and that copy's later save and its edit stamp stay.
+TEST_F(RoadMultiCopyTest, CompactionIsRefusedWhileAnotherCopyHasTheFileOpen) {
     StartCopies(2);
-    const std::string ann = Added(1, "addperson Smith Ann");
-    const std::string bob = Added(1, "addperson Jones Bob");
-    Copy(1).Command("answer 6 6 6 6 6 6");
-    EXPECT_EQ(Copy(1).Command("delete 6 " + bob, 30000), Words{"1"});
+    const auto [ann, bob] = AddTwoDeleteOne();
     EXPECT_TRUE(Sees(2, "person " + bob, {"-"}));
+    const std::string refused = "BOX The database is in use by another user.|The database was not compacted.";
+    auto toldInUse = [&] { return std::count(Copy(1).Lines().begin(), Copy(1).Lines().end(), refused); };
 
-    // Copy 2 opens a new person's dialog; meanwhile copy 1 compacts the file.
+    // Copy 2 opens a new person's dialog; meanwhile copy 1 tries to compact the file.
     Copy(2).Send("holdperson Green Dan");
     ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog 1", 30000));
+    Copy(1).Command("answer 1");
     EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
+    EXPECT_EQ(toldInUse(), 1);
     EXPECT_EQ(Copy(2).Command("release"), Words{});
     Words held = Copy(2).Answer("holdperson", 30000);
     ASSERT_EQ(held.size(), 2u) << held[0];
     EXPECT_EQ(held[0], "1");
     EXPECT_TRUE(Sees(1, "person " + held[1], {"Green", "Dan"}));
+
+    // Copy 2 holds Ann for editing: the compaction is refused again and the stamp stays.
+    const Words stamp = Copy(2).Command("lockrecord 6 " + ann);
+    ASSERT_EQ(stamp.size(), 1u);
+    ASSERT_NE(stamp[0], "4294967295");
+    Copy(1).Command("answer 1");
+    EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
+    EXPECT_GE(toldInUse(), 1);
+    const std::string during = dqtest::ReadBytes(name_ + ".dbs");
+    ASSERT_GT(during.size(), std::stoul(stamp[0]) + 34);
+    EXPECT_EQ(during[std::stoul(stamp[0]) + 33], '*') << "the edit stamp was lost";
+    EXPECT_EQ(during[std::stoul(stamp[0]) + 34], 2);
+    EXPECT_EQ(Copy(2).Command("unlockrecord " + stamp[0]), Words{"1"});
     for (int i = 1; i <= 2; ++i) Copy(i).Command("closedb");
     copies_.clear();
 
@@ -369,6 +397,27 @@ TEST_F(RoadMultiCopyTest, CompactionWhileAnotherCopyHoldsADialogKeepsItsLaterSav
     EXPECT_EQ(fresh.Command("person " + held[1]), (Words{"Green", "Dan"}));
     EXPECT_EQ(fresh.Command("person " + ann), (Words{"Smith", "Ann"}));
     EXPECT_EQ(fresh.Command("count 6"), Words{"2"});
+}
+
+// A copy alone on the file compacts it, and is killed: the new file it left was marked open, so
+// the next open finds it not closed properly.
+TEST_F(RoadMultiCopyTest, CopyKilledAfterCompactionLeavesTheFileMarkedOpen) {
+    StartCopies(1);
+    AddTwoDeleteOne();
+    const std::string before = dqtest::ReadBytes(name_ + ".dbs");
+    EXPECT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
+    const std::string after = dqtest::ReadBytes(name_ + ".dbs");
+    EXPECT_LT(after.size(), before.size()) << "not compacted";
+    ASSERT_GE(after.size(), 8u);
+    EXPECT_EQ(after[4], 0) << "the file compaction left open is marked closed";
+    Copy(1).Kill(SIGKILL);
+    const int status = Copy(1).WaitForExit(60000);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    copies_.clear();
+    CDbEngine engine;
+    engine.m_bNetworkDisabled = true;
+    EXPECT_EQ(engine.OpenDB(name_ + ".dbs", 0), 2);
+    engine.CloseDB();
 }
 
 // A save whose record was free when it asked for the database lock, and was opened for edit at

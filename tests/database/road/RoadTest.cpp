@@ -203,6 +203,81 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
 }
 
+// Compaction writes its copy under a name of its own beside the database: a TEMP.DBS there (here
+// another studio's only copy) is left as it is, a second database in the folder compacted after it
+// keeps its own records, no scratch file is left behind, and the file left open is marked open
+// until it is closed.
+TEST_F(RoadTest, CompactionUsesAScratchNameOfItsOwnAndLeavesTheFileMarkedOpen)
+{
+    const std::string other = folder_ + "/other";
+    std::ofstream(other + ".rgs", std::ios::binary) << UserEntry("boss", "secret", 1, 9);
+    const std::string temp = folder_ + "/TEMP.DBS";
+    const std::string otherStudio = "another studio's only copy";
+    std::ofstream(temp, std::ios::binary) << otherStudio;
+
+    ASSERT_TRUE(Open());
+    const uint32_t ann = AddPerson("Smith", "Ann");
+    auto second = std::make_unique<CDatabase>();
+    second->m_bNetworkDisabled = true;
+    second->SetUi(&ui_);
+    ScriptPassword("SECRET");
+    ASSERT_TRUE(second->OpenDatabase(other, 0));
+    CPerson bob('C');
+    bob.m_sLastName = "Jones";
+    bob.m_sFirstName = "Bob";
+    ASSERT_EQ(second->AddTableItem(TABLE_PERSON, LOC_NONE, &bob, 0, 0, nullptr), 1);
+
+    EXPECT_EQ(db_->CompactDatabase(name_), 1);
+    EXPECT_EQ(second->CompactDatabase(other), 1);
+    EXPECT_EQ(dqtest::ReadBytes(temp), otherStudio) << "a file of the scratch name was overwritten";
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        const std::string file = entry.path().filename().string();
+        EXPECT_EQ(file.find(".dbs."), std::string::npos) << file << " was left behind";
+    }
+    EXPECT_NE(db_->GetItem(TABLE_PERSON, ann), nullptr);
+    EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
+    EXPECT_NE(second->GetItem(TABLE_PERSON, bob.m_nCode), nullptr);
+    EXPECT_EQ(second->GetItemList(TABLE_PERSON)->size(), 1u);
+    for (const std::string& file : {name_ + ".dbs", other + ".dbs"}) {
+        const std::string bytes = dqtest::ReadBytes(file);
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(bytes[4], 0) << file << ": the file compaction left open is marked closed";
+    }
+    second->CloseDatabase();
+    db_->CloseDatabase();
+    EXPECT_EQ(dqtest::ReadBytes(name_ + ".dbs")[4], 1);
+}
+
+// The deleted-data report reads the list as it stands: a next location out of the file ends its
+// walk, and nothing is written.
+TEST_F(RoadTest, DeletedDataReportWritesNothing)
+{
+    ASSERT_TRUE(Open());
+    AddPerson("Smith", "Ann");
+    AddPerson("Jones", "Bob");
+    const std::vector<stDataHeader> headers = db_->GetHeaderArray();
+    ASSERT_GE(headers.size(), 3u);
+    const uint32_t loc = headers[headers.size() - 2].nCurrLoc;
+    const std::string file = name_ + ".dbs";
+    std::string bytes = dqtest::ReadBytes(file);
+    const std::string sound = bytes;
+    const uint32_t past = static_cast<uint32_t>(bytes.size()) + 5000;
+    for (int i = 0; i < 4; ++i) bytes[loc + 8 + i] = static_cast<char>(past >> (8 * i));
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(loc + 8);
+        out.write(bytes.data() + loc + 8, 4);
+    }
+    db_->DeletedDataReport();
+    EXPECT_TRUE(dqtest::ReadBytes(file) == bytes) << "the report wrote into the file";
+    EXPECT_TRUE(ui::test::GetHooks().failures.empty());
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(loc + 8);
+        out.write(sound.data() + loc + 8, 4);
+    }
+}
+
 // A chief (level 10) opening a file whose storage is mostly deleted data kept for merging is
 // advised to clear it, with the figure worked from the file's blocks.
 TEST_F(RoadTest, WastedSpaceAdviceIsShownToTheChief)

@@ -93,7 +93,7 @@ TEST_F(RepairTest, RebuildByEachMethodWritesANewFileThatPassesTheListTest)
         (void)inodeBefore;
         FileDialog(file());
         ChooseMenuEntry(c.menuId);
-        Answer({ui::IDYES});
+        // Nothing is asked: the rebuild keeps the file it replaces as a backup generation itself.
         int reports = 0;
         SetRichTextViewerOpener([&reports](const std::string&, const ui::DCRect&) { ++reports; });
         View().AnalyzeAndReconstruct();
