@@ -298,6 +298,7 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
         CloseDB();
     }
     m_sSetAsideFile.clear();
+    ForgetChangeJournal();
     // Held until the new file stands, so no copy opens the old one in between.
     host::File oldFile;
     if (initializeNew == 1 && host::FileExists(fileName)) {
@@ -535,6 +536,7 @@ bool CDbEngine::ReopenFile() {
     m_bPresenceExclusive = false;
     m_bHeldAlone = false;
     m_aWrittenLocs.clear();
+    ForgetChangeJournal();
     MakeFileHeaderArray(nullptr, nullptr);
     return true;
 }
