@@ -14,10 +14,9 @@
 
 class CChangeJournal {
 public:
-    // Bytes 269 to 1022 of the file header area, behind the table lock bytes: zeroed with them
-    // when the copy that is alone on the file releases every lock (an empty journal, which the
-    // copies that had counted further take for a journal they cannot follow). A file that has
-    // not grown past them reads as zeros.
+    // Bytes 269 to 1022 of the file header area, behind the table lock bytes (releasing every
+    // lock zeroes those and keeps the journal). A file that has not grown past them reads as
+    // zeros: an empty journal.
     static constexpr uint32_t kLoc = DB_LOCK_AREA_LOC + 1 + DB_NUM_TABLES;
     static constexpr uint32_t kSlots = 150;
     static constexpr uint32_t kEntryLen = 5;

@@ -128,6 +128,14 @@ TEST_F(DbChangeJournalTest, ChangesPastTheRingRefreshTheWholeFile) {
     EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}}));
 }
 
+// Releasing every lock (a copy opening the file alone, the raw view's command) clears the lock
+// bytes beside the journal and keeps the journal: the others follow it on, without a whole refresh.
+TEST_F(DbChangeJournalTest, ReleasingEveryLockKeepsTheJournal) {
+    Change(first_, {2});
+    ASSERT_TRUE(first_.UnlockAllRecords());
+    EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}}));
+}
+
 TEST_F(DbChangeJournalTest, AChangeAlreadyNoticedIsNotAskedForTwice) {
     Change(first_, {1, 2});
     second_.m_aRefreshFlags.push_back({1, 6, 2});
