@@ -880,8 +880,12 @@ private:
         } else if (c == "importstudents") {
             // The student file import of the launcher: its question answered OK, the file chosen.
             ResetAnswers({std::to_string(IDOK), std::to_string(IDOK)});
-            ui::test::GetHooks().fileDialogAnswers.push_back(arg(1));
+            ui::test::Hooks& hooks = ui::test::GetHooks();
+            hooks.scriptFileDialogs = true;
+            hooks.fileDialogAnswers.push_back(arg(1));
             m_db.ImportStudentsAndContracts();
+            hooks.scriptFileDialogs = false;
+            hooks.fileDialogAnswers.clear();
             ResetAnswers({});
             Reply(Format("importstudents %u", static_cast<unsigned>(m_db.GetItemList(TABLE_PERSON)->size())));
         } else if (c == "closedb") {
