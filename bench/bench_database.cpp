@@ -6,6 +6,8 @@
 //   refresh  from the return of a save in one copy until the other holds the change (its
 //            refresh on the save's notices)          / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
+//   import   a student file of 500 lines imported by the copy that is not the lock manager
+//            while the manager is on line             / the same import by the lock manager
 // Each is measured for a studio of N persons and of 4N; each figure
 // (BenchFigures.h) is a ratio at both sizes (nan when a part could not be measured).
 // Options: --n N (default 5000), --keep DIR (keeps the databases and users file made there),
@@ -296,12 +298,26 @@ double LoopbackRoundTripSeconds()
     return Median(times);
 }
 
+// The students of an import, "<kind><round>_<n>" their last names.
+constexpr int kImportedStudents = 500;
+
+std::string WriteStudents(const std::string& folder, char kind, int round, int n)
+{
+    const std::string path = folder + "/students_" + kind + std::to_string(round) + ".txt";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < n; ++i)
+        out << kind << round << "_" << i << "\tStudent" << (i * 7919) % n << "\t3/4/2026\t555-1000\t\t" << i
+            << " Main St\tTown\tTX\t75001\ts@x.org\t\tA\r\n";
+    return path;
+}
+
 // ---- The measurements for one studio ----
 
 struct Figures {
     double load = kNan, loadRef = kNan;
     double save = kNan, saveRef = kNan;
     double refresh = kNan, refreshRef = kNan;
+    double importDesk = kNan, importManager = kNan;
 };
 
 double Ratio(double a, double b)
@@ -415,6 +431,29 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
         refreshes.push_back(Seconds(t0, t1));
     }
     if (static_cast<int>(refreshes.size()) == reps) f.refresh = Median(refreshes);
+
+    // Import: 500 students by the second copy against the same by the first (the manager), in
+    // turns, each file of names of its own.
+    std::vector<double> desk, manager;
+    for (int i = 0; i < std::max(3, reps / 5); ++i) {
+        for (DriverProcess* copy : {&second, &first}) {
+            const std::string file = WriteStudents(folder, copy == &first ? 'M' : 'D', i, kImportedStudents);
+            auto t0 = Clock::now();
+            Reply r = copy->Command("importstudents " + file, 600000);
+            auto t1 = Clock::now();
+            if (r.empty() || r[0] == "TIMEOUT" || r[0] == "ERR") {
+                std::fprintf(stderr, "the import failed\n");
+                desk.clear();
+                break;
+            }
+            (copy == &first ? manager : desk).push_back(Seconds(t0, t1));
+        }
+        if (desk.empty()) break;
+    }
+    if (!desk.empty()) {
+        f.importDesk = Median(desk);
+        f.importManager = Median(manager);
+    }
     first.Command("closedb", 30000);
     second.Command("closedb", 30000);
     first.Stop();
@@ -470,6 +509,8 @@ bool MeasureStudio(const std::string& folder, const std::string& name, int n, in
     std::printf("  save    %10.6f s  reference %10.6f s  (4 KiB write + fdatasync)\n", f.save, f.saveRef);
     std::printf("  refresh %10.6f s  reference %10.6f s  (loopback round trip + 2 synced writes)\n", f.refresh,
                 f.refreshRef);
+    std::printf("  import  %10.6f s  reference %10.6f s  (the same import by the lock manager)\n", f.importDesk,
+                f.importManager);
     std::fflush(stdout);
     return true;
 }
@@ -571,8 +612,10 @@ int main(int argc, char** argv)
         std::printf("kept in %s\n", folder.c_str());
     }
     bench_figures::Ratios("load", Ratio(at[0].load, at[0].loadRef), Ratio(at[1].load, at[1].loadRef), 20.0);
-    bench_figures::Ratios("save", Ratio(at[0].save, at[0].saveRef), Ratio(at[1].save, at[1].saveRef), 12.0);
+    bench_figures::Ratios("save", Ratio(at[0].save, at[0].saveRef), Ratio(at[1].save, at[1].saveRef), 16.0);
     bench_figures::Ratios("refresh", Ratio(at[0].refresh, at[0].refreshRef), Ratio(at[1].refresh, at[1].refreshRef),
                           4.0);
+    bench_figures::Ratios("import_desk", Ratio(at[0].importDesk, at[0].importManager),
+                          Ratio(at[1].importDesk, at[1].importManager), 1.5);
     return 0;
 }

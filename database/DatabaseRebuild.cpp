@@ -113,11 +113,11 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
         }
         if (loc == 0) {
             // The copy is a closed file: close status set, no lock stamps of the desks that
-            // have the database open now.
+            // have the database open now (the change journal behind them is kept as it is).
             if (n >= DB_CLOSE_STATUS_LOC + 4) PutDword(&buffer[DB_CLOSE_STATUS_LOC], 1);
             if (n > DB_LOCK_AREA_LOC)
                 std::memset(&buffer[DB_LOCK_AREA_LOC], 0,
-                            std::min<uint32_t>(DB_LOCK_AREA_LEN, n - DB_LOCK_AREA_LOC));
+                            std::min<uint32_t>(CChangeJournal::kLoc - DB_LOCK_AREA_LOC, n - DB_LOCK_AREA_LOC));
         }
         ok = out.WriteAt(loc, buffer.data(), n);
     }

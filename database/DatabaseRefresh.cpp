@@ -223,6 +223,9 @@ bool CDatabase::RefreshDatabase()
     if (!TakeDatabaseLock("refresh entire database", 0xFF, true, nullptr)) return false;
     CDialogWaitBox* box = ShowWaitBox("Refreshing database.", false, 0);
     bool ok = ReloadAll(box);
+    // Read under the lock, the file holds every change that a pending flag (a notice, the change
+    // journal) names: nothing is left to apply.
+    if (ok) m_aRefreshFlags.clear();
     if (IsOpen()) ReleaseDatabaseLock();
     else m_nDbLockDepth = 0;
     CloseWaitBox(box);

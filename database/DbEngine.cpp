@@ -298,6 +298,7 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
         CloseDB();
     }
     m_sSetAsideFile.clear();
+    ForgetChangeJournal();
     // Held until the new file stands, so no copy opens the old one in between.
     host::File oldFile;
     if (initializeNew == 1 && host::FileExists(fileName)) {
@@ -541,6 +542,7 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     // The file this copy now has open is marked open, as every open marks it: a copy that dies
     // from here on leaves it marked not closed properly.
     if (m_nFormatVersion == DB_FORMAT_CURRENT) SetFileCloseStatus(0);
+    ForgetChangeJournal();
     MakeFileHeaderArray(nullptr, nullptr);
     return true;
 }

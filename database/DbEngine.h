@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "records/RecordBuffer.h"
+#include "database/ChangeJournal.h"
 #include "database/DataHeader.h"
 #include "database/LanServer.h"
 #include "database/LogicalLock.h"
@@ -414,6 +415,25 @@ public:
     bool IsUserOnLan(uint8_t userCode, std::string& computer) const;
     // The computer list as lines "%s on-line" / "%s off-line".
     std::vector<std::string> GetLanComputerLines() const;
+    // --- The change journal (DbEngineJournal.cpp, its layout in ChangeJournal.h). ---
+    // Notes a change of this copy for the journal: every data-modified notice passes here, with
+    // or without a LAN link.
+    void NoteJournalChange(uint8_t kind, uint32_t value);
+    // Writes the changes noted into the file's journal while this copy holds the database lock
+    // (else they wait for its next hold); the caller flushes.
+    void WriteChangeJournal();
+    // Run as the database lock is taken: what the others changed since this copy last read the
+    // journal becomes refresh flags, or a whole refresh when the journal cannot be followed.
+    void ReadChangeJournal();
+    // The holder of the database lock died (its stamp is being cleared or taken over): every
+    // copy reads the whole file at its next hold. `now` writes that into the journal at once
+    // (the caller holds the byte's range and flushes); otherwise this copy, taking the lock
+    // over, refreshes at once and journals it with its release.
+    void NoteHolderGone(bool now);
+    // A file opened or put in place: the journal is followed from the next lock's load on.
+    void ForgetChangeJournal();
+    // Test hook: the holder of the database lock reads no journal, as if none were kept.
+    static bool s_SkipChangeJournal;
     // Applies the refresh flags under the database lock; the tables side does the work.
     virtual bool LockAndRefreshDatabase(const std::string& purpose, uint32_t table, int testRecords,
                                         int quiet, int refreshOnly);
@@ -575,8 +595,6 @@ public:
     uint32_t m_nLockedAccessWaits = 0;
     uint32_t m_nLockRequests = 0;
     uint32_t m_nUnlockNotices = 0;
-    // When this copy last sent data-modified notices (monotonic ms; 0: never).
-    uint64_t m_nLastNoticeTick = 0;
 
 protected:
     host::File m_File;
@@ -687,6 +705,11 @@ protected:
     uint32_t m_nWaitValue = 0;
     // Permissions this copy holds from the manager, and ones whose wait it gave up.
     std::vector<stLockSpec> m_aHeldPermissions;
+    // Changes of this copy not yet in the file's journal, and the journal's count as this copy
+    // last followed it (unknown until the load's lock, and again after the file was replaced).
+    std::vector<CChangeJournal::Entry> m_aJournalChanges;
+    uint32_t m_nJournalKnown = 0;
+    bool m_bJournalKnown = false;
 
 private:
     // Takes the presence range shared on the open file, waiting while a copy holds it

@@ -31,8 +31,6 @@ constexpr uint32_t kStampRangeWaitMs = 2000;
 // How long a stamp's companion byte is tried, which another copy holds only while it probes
 // a stamp under that stamp's range.
 constexpr uint32_t kCompanionWaitMs = 50;
-// How long after its data-modified notices a copy's release may reach a manager elsewhere.
-constexpr uint64_t kUnlockNoticeDelayMs = 200;
 // A brief hold is mostly one flush: the first looks follow within microseconds, later ones
 // at most a millisecond apart.
 constexpr uint32_t kFirstRangePauseUs = 20;
@@ -167,6 +165,8 @@ bool CDbEngine::ClearStampOfGoneHolder(uint32_t loc, bool header) {
         }
         const uint64_t companion = kStampCompanionOffset + loc;
         if (stamped && owner != own && m_File.Lock(companion, 1)) {
+            // Nobody takes the database lock meanwhile: its byte's range is held here.
+            if (!header && loc == DB_LOCK_AREA_LOC) NoteHolderGone(true);
             if (header) {
                 h.cStatus = DB_STATUS_USED;
                 h.nLockOwner = 0;
@@ -209,6 +209,9 @@ int CDbEngine::TestAndSetLockByte(uint32_t loc) {
         if (value != 0 && value != own && DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::TestAndSetLockByte lock of %s at %u left by a closed copy, taken over\n",
                                   GetUserName(value).c_str(), loc);
+        // A database lock whose holder died may have died between its writes and its journal:
+        // this copy and every other read the whole file.
+        if (value != 0 && value != own && loc == DB_LOCK_AREA_LOC) NoteHolderGone(false);
         result = WriteFileBlockUnflushed(m_File, loc, &own, 1) == 1 && FlushDbFile() ? 1 : -1;
         if (result != 1 && value != own) m_File.Unlock(companion, 1);
     }
@@ -587,7 +590,10 @@ bool CDbEngine::LockDatabase(const std::string& purpose, uint32_t table, bool te
         if (!WaitForLockPermission('D', purpose, table, LOCK_VALUE_WHOLE, false, testRecords, tableList))
             return false;
         int stamped = TestAndSetLockByte(DB_LOCK_AREA_LOC);
-        if (stamped == 1) return true;
+        if (stamped == 1) {
+            ReadChangeJournal();
+            return true;
+        }
         if (stamped < 0)
             m_sLockFailure = host::LastFileError() == host::FileError::LockViolation
                                  ? std::string("The database lock could not be taken: another computer keeps the lock's "
@@ -636,6 +642,8 @@ bool CDbEngine::UnlockTable(uint32_t table) {
 }
 
 bool CDbEngine::UnlockDatabase() {
+    // Flushed with the cleared byte: the next holder finds the journal and the free byte together.
+    WriteChangeJournal();
     if (!ClearOwnLockByte(DB_LOCK_AREA_LOC)) return false;
     SendUnlockNotice(LOCK_KIND_DATABASE, LOCK_VALUE_WHOLE);
     if (DiagnosticLevel > 0)
@@ -665,13 +673,9 @@ void CDbEngine::SendUnlockNotice(uint8_t kind, uint32_t value) {
     ForgetHeldPermission(kind, value);
     if (!m_bLockMngrOnLine) return;
     ++m_nUnlockNotices;
-    // A manager on another computer may grant the lock to a third copy at once, and that grant
-    // may reach it before this copy's data-modified notices do: the release goes no sooner than
-    // kUnlockNoticeDelayMs after the last of them, so the next holder reads the change first.
-    if (m_sLockMngrName != m_sComputerName && m_nLastNoticeTick != 0) {
-        const uint64_t since = host::Clock::TickCount() - m_nLastNoticeTick;
-        if (since < kUnlockNoticeDelayMs) host::Clock::Sleep(static_cast<uint32_t>(kUnlockNoticeDelayMs - since));
-    }
+    // Sent at once: the manager may grant the lock to another copy before this copy's
+    // data-modified notices reach it, and that copy reads the change journal as it takes the
+    // database lock (ReadChangeJournal), before it writes anything.
     SendToLockManager('u', kind, value);
 }
 

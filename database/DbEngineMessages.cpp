@@ -144,20 +144,24 @@ void CDbEngine::SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value) 
         TraceMsg(Format("CDbEngine::SendOnLineUsersMessage %s, at %s\n", DescribeLanMessage(text).c_str(),
                         GetTimerText().c_str()));
     m_pLanServer->SendToAll(text);
-    if (type == 'M') m_nLastNoticeTick = host::Clock::TickCount();
 }
 
 void CDbEngine::SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc) {
     host::WaitCursor wait;
     const bool ownLocWritten = std::find(m_aWrittenLocs.begin(), m_aWrittenLocs.end(), loc) != m_aWrittenLocs.end();
     SendWrittenBlockNotices(false);
-    if (m_pLanServer != nullptr && !ownLocWritten) SendOnLineUsersMessage('M', static_cast<uint8_t>(table), key);
+    if (!ownLocWritten) {
+        NoteJournalChange(static_cast<uint8_t>(table), key);
+        if (m_pLanServer != nullptr) SendOnLineUsersMessage('M', static_cast<uint8_t>(table), key);
+    }
     SetDataChangedFlags();
 }
 
 void CDbEngine::SendWrittenBlockNotices(bool setChangedFlags) {
-    if (m_pLanServer != nullptr)
-        for (uint32_t written : m_aWrittenLocs) SendOnLineUsersMessage('M', LOCK_KIND_HEADER, written);
+    for (uint32_t written : m_aWrittenLocs) {
+        NoteJournalChange(LOCK_KIND_HEADER, written);
+        if (m_pLanServer != nullptr) SendOnLineUsersMessage('M', LOCK_KIND_HEADER, written);
+    }
     m_aWrittenLocs.clear();
     if (setChangedFlags) SetDataChangedFlags();
 }

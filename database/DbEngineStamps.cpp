@@ -172,7 +172,10 @@ void CDbEngine::UnlockStampedHeader(uint32_t loc, stDataHeader& h) {
 }
 
 void CDbEngine::ClearLockArea() {
+    // The change journal behind the lock bytes stays as it is: the copies that follow it count on.
     std::vector<uint8_t> zeros(DB_LOCK_AREA_LEN, 0);
+    ReadFileBlockNoTest(m_File, CChangeJournal::kLoc, &zeros[CChangeJournal::kLoc - DB_LOCK_AREA_LOC],
+                        CChangeJournal::kLen);
     WriteDbBlock(DB_LOCK_AREA_LOC, zeros.data(), DB_LOCK_AREA_LEN, true);
     for (uint32_t t = 0; t <= DB_NUM_TABLES; ++t) ReleaseStampCompanion(DB_LOCK_AREA_LOC + t);
 }

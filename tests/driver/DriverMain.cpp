@@ -80,6 +80,8 @@
 //                              OK reload <1/0>
 //   listtest                   the linked list test: OK listtest <1 clean/0> <report lines>
 //   killat <step>              the next save's WriteRecord kills this copy at the step
+//   importstudents <path>      imports the student file (the launcher's import, answered OK):
+//                              OK importstudents <persons now>
 //   closedb                    CloseDatabase
 // Settings and the price list:
 //   configure <refresh seconds> <start hour> <welcome text>  the software parameters dialog
@@ -100,7 +102,11 @@
 //                              sheets shown) until "release",
 //                              then presses OK: OK sheet <result of the edit>
 //   trace <level>              sets the trace level (DIAGNOSE.TXT in the working folder)
-//   slownotices <ms>           the other copies' data-modified notices reach this copy <ms> late
+//   holdnotices | passnotices  the other copies' data-modified notices stop on their way into
+//                              this copy ("EVENT notices held <n>" when the first is stopped, n
+//                              counting the holds) / go on
+//   skipjournal <1/0>          the database lock's holder reads no change journal (a fault put in
+//                              on purpose)
 // The schedule grid (one open at a time; day/time cells count from 0, as the grid's entries do):
 //   addlesson <purchase> <day> <hour> [N]  adds, through the edit road, an item with one lesson
 //                              scheduled on day <day> (0 the first) of the week shown at <hour>:00
@@ -123,12 +129,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <condition_variable>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -179,8 +187,28 @@ constexpr uint32_t kPollMs = 20;
 // Default answers kept queued for boxes nobody scripted.
 constexpr size_t kDefaultAnswers = 16;
 
+// Lines go out whole, also those of a receiving thread.
 void Emit(const std::string& line) {
+    static std::mutex out;
+    std::lock_guard<std::mutex> lock(out);
     std::cout << line << std::endl;
+}
+
+// The data-modified notices that "holdnotices" stops on the receiving threads.
+struct HeldNotices {
+    static inline std::mutex mutex;
+    static inline std::condition_variable passed;
+    static inline bool held = false;
+    static inline bool told = false;
+    static inline unsigned holds = 0;
+};
+
+void PassNotices() {
+    {
+        std::lock_guard<std::mutex> lock(HeldNotices::mutex);
+        HeldNotices::held = false;
+    }
+    HeldNotices::passed.notify_all();
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -388,12 +416,14 @@ private:
         } else if (c == "close") {
             CloseGrid();
             m_ledger.Release();
+            PassNotices();
             m_db.StopLanServer();
             m_db.CloseDB();
             Reply("close");
         } else if (c == "quit") {
             CloseGrid();
             m_ledger.Release();
+            PassNotices();
             m_db.StopLanServer();
             m_db.CloseDB();
             Reply("quit");
@@ -746,25 +776,34 @@ private:
                 if (step == at) raise(SIGKILL);
             };
             Reply("killat");
-        } else if (c == "slownotices") {
-            // Data-modified notices from the other copies reach this one <ms> late, as over a
-            // slow connection; grants and the rest as they come.
-            // A burst of notices (the receipts that were waiting meanwhile) is late once, not
-            // once per receipt.
-            const auto late = std::chrono::milliseconds(Num(w, 1));
-            CLanServer::s_ReceiveHook = [late](const std::vector<std::string>& lines) {
-                static std::chrono::steady_clock::time_point heldUntil;
-                for (const std::string& line : lines)
-                    if (CDbEngine::ParseLanMessage(line).cType == 'M') {
-                        const auto now = std::chrono::steady_clock::now();
-                        if (now >= heldUntil + late) {
-                            heldUntil = now + late;
-                            std::this_thread::sleep_until(heldUntil);
-                        }
-                        return;
-                    }
+        } else if (c == "holdnotices") {
+            // Data-modified notices from the other copies stop on their way in (the connection
+            // that carries them waits) until "passnotices"; grants and the rest go on.
+            {
+                std::lock_guard<std::mutex> lock(HeldNotices::mutex);
+                HeldNotices::held = true;
+                HeldNotices::told = false;
+                ++HeldNotices::holds;
+            }
+            CLanServer::s_ReceiveHook = [](const std::vector<std::string>& lines) {
+                const bool notice = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return CDbEngine::ParseLanMessage(line).cType == 'M';
+                });
+                if (!notice) return;
+                std::unique_lock<std::mutex> lock(HeldNotices::mutex);
+                if (HeldNotices::held && !HeldNotices::told) {
+                    HeldNotices::told = true;
+                    Emit(Format("EVENT notices held %u", HeldNotices::holds));
+                }
+                HeldNotices::passed.wait(lock, [] { return !HeldNotices::held; });
             };
-            Reply("slownotices");
+            Reply("holdnotices");
+        } else if (c == "passnotices") {
+            PassNotices();
+            Reply("passnotices");
+        } else if (c == "skipjournal") {
+            CDbEngine::s_SkipChangeJournal = Num(w, 1) != 0;
+            Reply("skipjournal");
         } else if (c == "trace") {
             DiagnosticLevel = static_cast<int32_t>(Num(w, 1));
             OpenDiagnosticFile();
@@ -861,9 +900,21 @@ private:
             Reply(Format("addlesson %i", result));
         } else if (c == "grid" || c == "cell" || c == "where" || c == "drag" || c == "cellitem" || c == "closegrid") {
             RunGrid(w);
+        } else if (c == "importstudents") {
+            // The student file import of the launcher: its question answered OK, the file chosen.
+            ResetAnswers({std::to_string(IDOK), std::to_string(IDOK)});
+            ui::test::Hooks& hooks = ui::test::GetHooks();
+            hooks.scriptFileDialogs = true;
+            hooks.fileDialogAnswers.push_back(arg(1));
+            m_db.ImportStudentsAndContracts();
+            hooks.scriptFileDialogs = false;
+            hooks.fileDialogAnswers.clear();
+            ResetAnswers({});
+            Reply(Format("importstudents %u", static_cast<unsigned>(m_db.GetItemList(TABLE_PERSON)->size())));
         } else if (c == "closedb") {
             CloseGrid();
             m_ledger.Release();
+            PassNotices();
             m_db.CloseDatabase();
             Reply("closedb");
         } else {

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kAddresses[] = {"127.0.0.1", "127.0.0.2"};
-const char* const kPasswords[] = {"first", "second"};
+const char* const kAddresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+const char* const kPasswords[] = {"first", "second", "third"};
 
 }  // namespace
 
@@ -24,19 +24,19 @@ void TwoCopiesTest::SetUp()
     path.push_back('\0');
     ASSERT_NE(mkdtemp(path.data()), nullptr);
     folder_ = path.data();
-    const std::string file = ChooseLanName(prefix_, ".dbs", {std::begin(kAddresses), std::end(kAddresses)}, GetLanPort);
+    const std::vector<std::string> addresses(std::begin(kAddresses), std::begin(kAddresses) + count_);
+    const std::string file = ChooseLanName(prefix_, ".dbs", addresses, GetLanPort);
     ASSERT_FALSE(file.empty()) << "no free port";
     name_ = folder_ + "/" + file;
-    ASSERT_TRUE(PrepareCopies(folder_, name_, {std::begin(kAddresses), std::end(kAddresses)},
-                              {std::begin(kPasswords), std::end(kPasswords)}));
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PrepareCopies(folder_, name_, addresses, {std::begin(kPasswords), std::begin(kPasswords) + count_}));
+    for (int i = 0; i < count_; ++i) {
         copies_.push_back(std::make_unique<DriverProcess>(kAddresses[i], kAddresses[0], folder_ + "/" + kAddresses[i]));
         ASSERT_TRUE(copies_.back()->Started());
         const Words opened = copies_.back()->Command("opendb " + name_ + " " + kPasswords[i], 30000);
         ASSERT_EQ(opened.size(), 2u) << opened[0];
         ASSERT_EQ(opened[0], "1") << "copy " << i + 1 << " did not open the database";
     }
-    for (auto& copy : copies_) ASSERT_TRUE(copy->Eventually("users", "2"));
+    for (auto& copy : copies_) ASSERT_TRUE(copy->Eventually("users", std::to_string(count_)));
 }
 
 void TwoCopiesTest::TearDown()

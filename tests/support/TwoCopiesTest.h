@@ -15,8 +15,9 @@ class TwoCopiesTest : public ::testing::Test {
 protected:
     using Words = std::vector<std::string>;
 
-    // `prefix` starts the database's file name, one letter per suite.
-    explicit TwoCopiesTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    // `prefix` starts the database's file name, one letter per suite. A suite that needs a third
+    // desk (127.0.0.3, user desk3) asks for `copies` 3.
+    explicit TwoCopiesTest(std::string prefix, int copies = 2) : prefix_(std::move(prefix)), count_(copies) {}
     void SetUp() override;
     void TearDown() override;
     DriverProcess& Copy(int number) { return *copies_[static_cast<size_t>(number - 1)]; }
@@ -37,5 +38,6 @@ private:
     ::testing::AssertionResult AskUntil(int number, const std::string& query, const Words& expected);
 
     std::string prefix_;
+    int count_;
     std::vector<std::unique_ptr<DriverProcess>> copies_;
 };

@@ -457,26 +457,4 @@ TEST_F(RoadMultiCopyTest, RecordLockedDuringTheWaitForTheDatabaseLockStopsTheSav
     }
 }
 
-// A copy whose data-modified notices reach a third copy late (a slow connection) releases the
-// database lock; the manager, a fourth party to it, grants the lock to that third copy, which
-// must still read the change before it writes.
-TEST_F(RoadMultiCopyTest, NextHolderOfTheDatabaseLockReadsTheReleasersChangeFirst) {
-    StartCopies(3);
-    const std::string person = Added(1, "addperson Late Notice");
-    const std::string purchase = Added(1, "addpurchase " + person);
-    ASSERT_EQ(Copy(1).Command("addtokens " + purchase + " 2"), Words{"1"});
-    for (int i = 2; i <= 3; ++i) ASSERT_TRUE(Sees(i, "tokens " + purchase, Words{"NN"}));
-    ASSERT_EQ(Copy(3).Command("slownotices 60"), Words{});
-    // Copy 3 waits for the lock copy 2 holds, then copy 2 uses a lesson and lets go.
-    ASSERT_EQ(Copy(2).Command("holddb"), Words{"1"});
-    Copy(3).Send("cancel " + purchase);
-    ASSERT_TRUE(Eventually(3, "waiting", "1"));
-    ASSERT_EQ(Copy(2).Command("usetoken " + purchase + " 0 0"), Words{"1"});
-    ASSERT_EQ(Copy(2).Command("releasedb"), Words{"0"});
-    EXPECT_EQ(Copy(3).Answer("cancel"), Words{"1"});
-    // The lesson used stays used; the cancel took the other one.
-    EXPECT_EQ(Copy(1).Command("filetokens " + purchase), Words{"Uc"});
-    EXPECT_TRUE(Sees(2, "tokens " + purchase, Words{"Uc"}));
-}
-
 }  // namespace

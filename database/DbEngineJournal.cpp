@@ -1,0 +1,111 @@
+// CDbEngine: the change journal of the file header area, written by the holder of the database
+// lock as it lets the lock go and read by the next holder as it takes it, so that no order in
+// which the data-modified notices and the lock manager's grant arrive lets a copy write over a
+// change it has not read.
+
+#include "database/DbEngine.h"
+
+#include <algorithm>
+
+#include "common/Diagnostic.h"
+
+bool CDbEngine::s_SkipChangeJournal = false;
+
+namespace {
+
+CChangeJournal ReadJournal(CDbEngine& engine, host::File& file) {
+    uint8_t raw[CChangeJournal::kLen];
+    // A file that has not grown past the journal holds an empty one.
+    const uint32_t got = engine.ReadFileBlockNoTest(file, CChangeJournal::kLoc, raw, CChangeJournal::kLen);
+    CChangeJournal journal;
+    journal.Unpack(raw, got);
+    return journal;
+}
+
+}  // namespace
+
+void CDbEngine::NoteJournalChange(uint8_t kind, uint32_t value) {
+    const CChangeJournal::Entry entry{kind, value};
+    // Of a long batch only the last entries fit the ring: those before count, not their content.
+    if (m_aJournalChanges.empty() || !(m_aJournalChanges.back() == entry)) m_aJournalChanges.push_back(entry);
+}
+
+void CDbEngine::ForgetChangeJournal() {
+    m_aJournalChanges.clear();
+    m_bJournalKnown = false;
+    m_nJournalKnown = 0;
+}
+
+void CDbEngine::WriteChangeJournal() {
+    if (m_aJournalChanges.empty() || !m_File.IsOpen() || m_bFormatPending) return;
+    // Only the holder of the database lock writes the journal, which the others read under it.
+    uint8_t owner = 0;
+    if (ReadFileBlockNoLock(m_File, DB_LOCK_AREA_LOC, &owner, 1) != 1 || owner != GetCurrentUserCode()) return;
+    // A file without a record holds nothing another copy could have read.
+    const uint32_t size = GetFileSize(m_File);
+    if (size == LOC_NONE || size < LOC_START_TABLES) {
+        m_aJournalChanges.clear();
+        return;
+    }
+    CChangeJournal journal = ReadJournal(*this, m_File);
+    const bool followed = m_bJournalKnown && journal.Count() == m_nJournalKnown;
+    for (const CChangeJournal::Entry& e : m_aJournalChanges) journal.Append(e);
+    uint8_t raw[CChangeJournal::kLen];
+    journal.Pack(raw);
+    if (WriteFileBlockUnflushed(m_File, CChangeJournal::kLoc, raw, CChangeJournal::kLen) != CChangeJournal::kLen) {
+        // Kept for the next release; the others meanwhile have the notices.
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::WriteChangeJournal not written\n");
+        return;
+    }
+    if (DiagnosticLevel > 1)
+        WriteDiagnosticFormat("CDbEngine::WriteChangeJournal %u changes, count %u\n",
+                              static_cast<unsigned>(m_aJournalChanges.size()), journal.Count());
+    m_aJournalChanges.clear();
+    // This copy holds its own changes: it follows the journal on when it followed it so far.
+    if (followed) m_nJournalKnown = journal.Count();
+}
+
+void CDbEngine::ReadChangeJournal() {
+    if (s_SkipChangeJournal || !m_File.IsOpen()) return;
+    const CChangeJournal journal = ReadJournal(*this, m_File);
+    if (!m_bJournalKnown) {
+        // The load (or the reload of a file put in place) that follows reads everything.
+        m_bJournalKnown = true;
+        m_nJournalKnown = journal.Count();
+        return;
+    }
+    std::vector<CChangeJournal::Entry> entries;
+    if (!journal.EntriesSince(m_nJournalKnown, entries)) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::ReadChangeJournal count %u cannot be followed from %u: whole refresh\n",
+                                  journal.Count(), m_nJournalKnown);
+        m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});
+    } else {
+        for (const CChangeJournal::Entry& e : entries) {
+            // A notice of the change that came first already asks for it.
+            const bool pending = std::any_of(m_aRefreshFlags.begin(), m_aRefreshFlags.end(), [&](const stRefreshFlag& f) {
+                return f.nTable == e.nKind && f.nKey == e.nValue;
+            });
+            if (!pending) m_aRefreshFlags.push_back({0, e.nKind, e.nValue});
+        }
+        if (DiagnosticLevel > 1 && !entries.empty())
+            WriteDiagnosticFormat("CDbEngine::ReadChangeJournal %u changes by others, count %u\n",
+                                  static_cast<unsigned>(entries.size()), journal.Count());
+    }
+    m_nJournalKnown = journal.Count();
+}
+
+void CDbEngine::NoteHolderGone(bool now) {
+    const CChangeJournal::Entry whole{LOCK_KIND_DATABASE, LOC_NONE};
+    if (!now) {
+        m_aRefreshFlags.push_back({0, LOCK_KIND_DATABASE, LOC_NONE});
+        m_aJournalChanges.push_back(whole);
+        return;
+    }
+    if (m_bFormatPending) return;
+    CChangeJournal journal = ReadJournal(*this, m_File);
+    journal.Append(whole);
+    uint8_t raw[CChangeJournal::kLen];
+    journal.Pack(raw);
+    WriteFileBlockUnflushed(m_File, CChangeJournal::kLoc, raw, CChangeJournal::kLen);
+}
