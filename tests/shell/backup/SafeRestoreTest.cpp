@@ -230,7 +230,7 @@ TEST_F(BackupTest, ClosingBackupOfANewStudioGoesToAFolderMadeInTheHome)
     Answer({ui::IDOK});
     EXPECT_EQ(RunScheduledBackup(Db(), BackupReason::Closing), 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Backup of studio written to " + Path("home") + "/backup/studio.ZPA"});
-    EXPECT_EQ(Read("home/backup/studio.rgs"), "users of db/studio");
+    EXPECT_EQ(Read("home/backup/studio.rgs"), UsersFile());
     EXPECT_TRUE(Exists("home/backup/studio.ZPA"));
     if (previousHome) setenv("HOME", savedHome.c_str(), 1);
     else unsetenv("HOME");
