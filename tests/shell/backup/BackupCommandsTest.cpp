@@ -211,13 +211,18 @@ TEST_F(BackupTest, RestoreOverTheOpenDatabaseAsksThenReopensIt)
     fs::copy_file(Path("db/other.dbs"), Path("db/studio.BKA"));
     const std::string wanted = Read("db/other.dbs");
     OpenInLauncher(root);
-    Answer({ui::IDYES});
+    const std::string replaced = WithoutOpenState(Read("db/studio.dbs"));
+    Answer({ui::IDYES, ui::IDOK});
     ChooseMenuEntry(0);
     View().RestoreFromBackupFile();
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Are you sure? This will overwrite current database."});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure? This will overwrite current database.",
+                                                 "Database " + root + ".dbs restored.\nThe database as it was before "
+                                                 "the restore is kept as " + root + ".BKA.\nRestore that file to undo "
+                                                 "this restore."}));
     EXPECT_EQ(DatabaseOpen, 1);
     View().OnDatabaseClose();
     EXPECT_EQ(Read("db/studio.dbs"), wanted);
+    EXPECT_EQ(WithoutOpenState(Read("db/studio.BKA")), replaced);
 }
 
 TEST_F(BackupTest, RestoreRefusedWithTwoUsersOnLineBeforeAnyQuestion)

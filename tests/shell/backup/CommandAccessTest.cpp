@@ -124,6 +124,7 @@ TEST_F(CommandAccessTest, ALevelOneUserIsRefusedEachCommandThatReplacesTheOpenDa
 TEST_F(CommandAccessTest, WithoutADatabaseTheRepairsAndRestoresAskForALogOnToTheFile)
 {
     MakeDatabase(3, 300);
+    fs::create_directories(root_ / "old");
     MakeDatabase(2, 200, "old/studio");
     fs::copy_file(Path("old/studio.dbs"), Path("db/studio.BKB"));
     struct Case {

@@ -224,7 +224,7 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     OpenInLauncher(root);
     Hooks().messageBoxTexts.clear();
     StartDisketteRestore(capacity);
-    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK});
+    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
     EXPECT_EQ(DatabaseOpen, 1);
     EXPECT_EQ(Read("prog/studio.rgs"), "users from the diskette");
