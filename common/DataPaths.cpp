@@ -71,6 +71,12 @@ std::string GetFileDateText(const std::string& path)
     return FormatDateTime(LocalDateOf(entries.front().modified), "%m/%d/%Y %H:%M");
 }
 
+std::string FormatFileTime(time_t when, const std::string& pattern)
+{
+    const DATE date = LocalDateOf(when);
+    return date == 0.0 ? std::string() : FormatDateTime(date, pattern);
+}
+
 void ListFilesWithDates(const std::string& pattern, std::vector<std::string>& names,
                         std::vector<std::string>& dates, int prefix)
 {

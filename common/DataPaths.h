@@ -3,6 +3,7 @@
 // Paths are program paths (Windows-1252, '\' or '/' as separators, drive letters through the
 // host layer's drive map); a folder is kept without a trailing separator.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::string GetPathInCurrentFolder(const std::string& name);
 std::string GetFolderPart(const std::string& path);
 // The last-write time as "%m/%d/%Y %H:%M", or "" when the path is not found.
 std::string GetFileDateText(const std::string& path);
+// A file time (as the directory listing gives it) in local time with a strftime-style pattern;
+// "" when the clock cannot convert it.
+std::string FormatFileTime(time_t when, const std::string& pattern);
 // Appends, for every entry the pattern finds (folders included, in listing order), its name
 // (after GetFolderPart(pattern) + "\" when `prefix` is 1) and its last-write time as
 // "%a, %b %d, %Y %I:%M %p". Nothing is appended when nothing is found.

@@ -468,6 +468,8 @@ public:
     std::string GetTransactionTypeName(std::string& out, int index) const;
     void ImportStudentsAndContracts();
     void ImportPersonRecords(CDialogWaitBox* waitBox);
+    // The one message of an import stopped by a failed write: why, where, and what was added.
+    void ReportImportStop(const CWriteFailureStop& stop, bool records);
     int ImportPersonRecord(int start);
     int ImportContractRecord(int start, int32_t person);
     stContractHeader ImportContractHeader(const std::string& line);
@@ -1091,6 +1093,7 @@ private:
     std::vector<int> m_aImportSkipped;
     uint32_t m_nImportAdded = 0;
     uint32_t m_nImportFound = 0;
+    uint32_t m_nImportContracts = 0;  // of the record-format import
     // The file line of import line `at`.
     int ImportLineNumber(size_t at) const;
 

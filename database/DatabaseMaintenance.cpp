@@ -2,6 +2,7 @@
 // without recent activity, and the deleted-data report.
 
 #include "database/Database.h"
+#include "database/WriteFailureStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +138,10 @@ void CDatabase::PurgePersons(char mode)
     std::vector<stActivityLine> summary;
     MakeStudentActivitySummary(summary);
     bool deleted = false;
+    uint32_t done = 0;
     CPerson changed;
+    // The first person that cannot be written ends the run, with one message.
+    CWriteFailureStop writeStop(*this);
     for (const stActivityLine& line : summary) {
         const DATE cutOff = line.sText == "Initial entry" ? initialOnly : others;
         CPerson* person = static_cast<CPerson*>(GetItem(TABLE_PERSON, line.nPerson));
@@ -151,14 +155,22 @@ void CDatabase::PurgePersons(char mode)
             const uint32_t code = person->m_nCode;
             int at = FindItemIndex(TABLE_PERSON, code);
             DeleteItemRecord(TABLE_PERSON, person, (*GetItemList(TABLE_PERSON))[at].nFileLoc);
+            if (writeStop.Stopped()) break;  // kept in memory, as it still is on the disk
             at = FreeItem(TABLE_PERSON, code);
             if (at >= 0) GetItemList(TABLE_PERSON)->erase(GetItemList(TABLE_PERSON)->begin() + at);
             NotifyDataModified(TABLE_PERSON, code, LOC_NONE);
             deleted = true;
         }
+        if (writeStop.Stopped()) break;
+        ++done;
     }
     if (deleted) SaveTableSequence(TABLE_PERSON, 1, nullptr);
     ReleaseDatabaseLock();
+    if (writeStop.Stopped())
+        writeStop.Report(mode == 'P' ? Format("The purge stopped: %u persons were deleted; nothing else was changed.", done)
+                                     : Format("The reset stopped: %u persons were marked inactive; nothing else was "
+                                              "changed.",
+                                              done));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // CDbEngine: construction, file primitives, block access, opening and closing.
 
 #include "database/DbEngine.h"
+#include "database/WriteFailureStop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -566,6 +567,19 @@ void CDbEngine::SaveStep(const char* step) {
 void CDbEngine::ShowMessage(const std::string& text) {
     GetResponse(text, MB_OK);
 }
+
+void CDbEngine::ShowWriteFailure(const std::string& text) {
+    if (m_pWriteStop == nullptr) {
+        ShowMessage(text);
+        return;
+    }
+    // Why the write failed: the thread's last error, else (a guarded transfer releases its range
+    // after the failure) that transfer's own.
+    const host::FileError last = host::LastFileError();
+    m_pWriteStop->Hold(text, last != host::FileError::None ? last : LastGuardedWriteFailure());
+}
+
+bool CDbEngine::WriteStopped() const { return m_pWriteStop != nullptr && m_pWriteStop->Stopped(); }
 
 std::string CDbEngine::GetTableName(uint32_t table) {
     static const char* const kNames[] = {

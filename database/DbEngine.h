@@ -48,6 +48,8 @@ constexpr uint8_t LOCK_KIND_HEADER = 254;
 constexpr uint32_t LOCK_VALUE_WHOLE = 0xFFFFFFFF;
 constexpr uint32_t LOCK_VALUE_SEQUENCE = 0xFFFFFFFE;
 
+class CWriteFailureStop;
+
 class CDbEngine : public IRecordStore {
 public:
     CDbEngine();
@@ -527,6 +529,10 @@ protected:
     void SetDataChangedFlags();
     static void SaveStep(const char* step);
     void ShowMessage(const std::string& text);
+    // A write that failed: shown, or held by the long operation in progress.
+    void ShowWriteFailure(const std::string& text);
+    // Why the last guarded write on this thread failed (None when it did not).
+    static host::FileError LastGuardedWriteFailure();
     // Wait-box helpers; each does nothing without a box.
     static void WaitSetMessage(CDialogWaitBox* box, const std::string& text);
     static void WaitSetTotal(CDialogWaitBox* box, double total);
@@ -595,6 +601,10 @@ public:
     uint32_t m_nLockedAccessWaits = 0;
     uint32_t m_nLockRequests = 0;
     uint32_t m_nUnlockNotices = 0;
+    // The long operation that stops at its first failed write (null when none runs).
+    CWriteFailureStop* m_pWriteStop = nullptr;
+    // Whether a write failed since that operation began.
+    bool WriteStopped() const;
 
 protected:
     host::File m_File;

@@ -233,12 +233,14 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
     return result;
 }
 
+host::FileError CDbEngine::LastGuardedWriteFailure() { return tWriteFailure.error; }
+
 uint32_t CDbEngine::ReportWriteFailure(host::File& file, uint32_t loc, uint32_t size) {
     file.Unlock(loc, size);
     std::string message =
         Format("Record at %u could not be written to the database file: %s.", loc, tWriteFailure.text.c_str());
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::LockedAccessFileBlock %s\n", message.c_str());
-    ShowMessage(message);
+    ShowWriteFailure(message);
     return 0;
 }
 

@@ -23,9 +23,11 @@
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
 #include "dialogs/DialogMenu.h"
+#include "platform/host/Directory.h"
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "shell/MainMenu.h"
 #include "shell/ProgramBackup.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
@@ -98,6 +100,57 @@ void ShowOpenElsewhere(const std::string& target)
                        "other copy of the program has it open.",
                        ShownPath(target).c_str()),
                 MB_OK);
+}
+
+// Keeps the database file about to be replaced as the newest plain-copy backup generation of its
+// root, so that a restore can be undone; gives the name it is kept under, "" when it could not be
+// kept (the user has been told why).
+std::string KeepReplacedDatabase(const std::string& target)
+{
+    const std::string root = StripExtension(target);
+    const std::string fresh = MakeScratchBeside(root + ".BK$");
+    bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
+    std::string kept;
+    // A generation that cannot be renamed keeps the copy under another name, which is named too.
+    if (copied) PutInNewGeneration(root, 'B', std::max(1, AppSettings().m_nTimedBackup), fresh, &kept);
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
+    if (kept.empty())
+        GetResponse(Format("The database %s could not be kept as a backup before the restore.\nNothing was "
+                           "restored.",
+                           ShownPath(target).c_str()),
+                    MB_OK);
+    return kept;
+}
+
+// The backups of a root for the restore's list: each path, and its entry "name [time, size]" with
+// the time to the second, the newest marked.
+void ListBackups(const std::string& root, std::vector<std::string>& paths, std::vector<std::string>& entries)
+{
+    struct stFound {
+        std::string path;
+        host::DirEntry entry;
+    };
+    std::vector<stFound> found;
+    for (const char* pattern : {"%s.BK*", "%s.PK*", "%s.ZP*"}) {
+        const std::string wanted = Format(pattern, root.c_str());
+        std::vector<host::DirEntry> listed;
+        if (!host::ListDirectory(wanted, listed)) continue;
+        const std::string folder = GetFolderPart(wanted);
+        for (const host::DirEntry& e : listed)
+            if (!e.isDirectory && BackupKindOf(e.name) != 0)
+                found.push_back({folder.empty() ? e.name : folder + "\\" + e.name, e});
+    }
+    time_t newest = 0;
+    for (const stFound& f : found) newest = std::max(newest, f.entry.modified);
+    for (const stFound& f : found) {
+        const uint64_t size = f.entry.size;
+        const std::string shownSize = size >= 1024 * 1024 ? Format("%.1f MB", static_cast<double>(size) / (1024.0 * 1024.0))
+                                                           : Format("%u KB", static_cast<unsigned>((size + 1023) / 1024));
+        paths.push_back(f.path);
+        entries.push_back(Format("%s [%s, %s]%s", f.entry.name.c_str(),
+                                 FormatFileTime(f.entry.modified, "%a, %b %d, %Y %I:%M:%S %p").c_str(),
+                                 shownSize.c_str(), f.entry.modified == newest ? " newest" : ""));
+    }
 }
 
 // Holds the open database's timed refresh for the life of the object.
@@ -236,6 +289,7 @@ void CMainView::CreateArchive()
 {
     const std::string root = CurrentDatabasePath;
     if (root.empty() || !m_pDB || !m_pDB->IsOpen()) return;
+    if (CheckDatabaseAccess(kSetupAccessLevel) == 0) return;
     const std::string usersFile = root + ".rgs";
     const std::string name = DatabaseNameOf(root);
     const std::string date = "_" + FormatDateTime(GetToday(0), "%m_%d_%Y");
@@ -269,16 +323,10 @@ void CMainView::RecallArchive()
     if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;
     const std::string root = GetPathInCurrentFolder(StripExtension(names[chosen]));
     const std::string target = root + ".dbs";
-    if (!CheckRestoreTarget(target, true)) return;
-    host::File hold;
-    if (!HoldFileAlone(target, hold)) {
-        ShowOpenElsewhere(target);
-        return;
-    }
-    const int unpacked = UnpackFile(names[chosen], target);
-    hold.Close();
-    if (unpacked != 0) return;
-    OnDatabaseOpen(root, 0);
+    if (!LogOnToReplace(target)) return;
+    // Unpacked beside the database it becomes and renamed over it, as a restore is; one that was
+    // there is kept as a backup.
+    RestoreBackupFileWith(names[chosen], target, 1, std::string(), 'P');
 }
 
 // ---- Restore -----------------------------------------------------------------------------------
@@ -312,11 +360,11 @@ int CMainView::RestoreBackupFile(const std::string& source, const std::string& t
 }
 
 int CMainView::RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
-                                     const std::string& stagedUsersFile)
+                                     const std::string& stagedUsersFile, char packedKind)
 {
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
-    const char kind = BackupKindOf(source);
+    const char kind = packedKind != 0 ? packedKind : BackupKindOf(source);
     if (kind == 0 || !host::FileExists(source)) {
         GetResponse("Backup file not found.", MB_OK);
         return 0;
@@ -344,6 +392,9 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         case 'Z': ok = UnzipToFile(source, temporary) == 0; break;
         }
     }
+    // The database replaced stays as a backup: a wrong choice of backup can be undone.
+    std::string kept;
+    if (ok && host::FileExists(target)) ok = !(kept = KeepReplacedDatabase(target)).empty();
     if (ok && m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
     if (ok && !host::ReplaceFile(temporary, target, kStudioFileMode)) {
         GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
@@ -363,8 +414,13 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CMainView::RestoreBackupFile %s to %s, %s\n", source.c_str(), target.c_str(),
                               ok ? "done" : "failed");
+    const std::string keptNote =
+        kept.empty() ? std::string()
+                     : Format("The database as it was before the restore is kept as %s.\nRestore that file to undo "
+                              "this restore.",
+                              ShownPath(kept).c_str());
     if (reopen != 1) {
-        if (ok) GetResponse("File restored OK.", MB_OK);
+        if (ok) GetResponse(kept.empty() ? std::string("File restored OK.") : "File restored OK.\n" + keptNote, MB_OK);
         return 0;
     }
     if (!ok) {
@@ -372,24 +428,22 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         return 0;
     }
     OnDatabaseOpen(StripExtension(target), 0);
-    if (DatabaseOpen == 1) return 1;
-    ShowClosedState();
-    return 0;
+    const int opened = DatabaseOpen == 1 ? 1 : 0;
+    if (opened == 0) ShowClosedState();
+    if (!kept.empty()) GetResponse(Format("Database %s restored.\n", ShownPath(target).c_str()) + keptNote, MB_OK);
+    return opened;
 }
 
 void CMainView::ChooseAndRestoreBackup(const std::string& root, const std::string& target)
 {
-    std::vector<std::string> names, dates;
-    for (const char* pattern : {"%s.BK*", "%s.PK*", "%s.ZP*"})
-        ListFilesWithDates(Format(pattern, root.c_str()), names, dates, 1);
+    std::vector<std::string> names, entries;
+    ListBackups(root, names, entries);
     if (names.empty()) {
         GetResponse("No backup files found", MB_OK);
         return;
     }
     CDialogMenu menu(m_pDB.get(), Format("Restore %s from:", root.c_str()), 'S', 'N', 0, 0, "");
-    for (size_t i = 0; i < names.size(); ++i)
-        menu.AddItem(static_cast<uint32_t>(i),
-                     Format("%s [%s]", GetFileNamePart(names[i]).c_str(), dates[i].c_str()));
+    for (size_t i = 0; i < names.size(); ++i) menu.AddItem(static_cast<uint32_t>(i), entries[i]);
     const int chosen = menu.DoModal();
     if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;
     m_bRestoreConfirmed = true;
@@ -403,6 +457,7 @@ void CMainView::RestoreFromBackupFile()
             GetResponse(kOtherUsersOnLine, MB_OK);
             return;
         }
+        if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
         if (GetResponse(kOverwriteCurrent, MB_YESNO) != IDYES) return;
         ChooseAndRestoreBackup(CurrentDatabasePath, CurrentDatabasePath + ".dbs");
         return;
@@ -410,7 +465,9 @@ void CMainView::RestoreFromBackupFile()
     std::string path, title;
     if (!BrowseForFile("DORVALQUINTEX backup files", "*.zp*;*.pk*;*.bk*", path, title, 1) || path.empty())
         return;
-    RestoreBackupFile(path, Format("%s.dbs", StripExtension(path).c_str()), 1);
+    const std::string target = Format("%s.dbs", StripExtension(path).c_str());
+    if (!LogOnToReplace(target)) return;
+    RestoreBackupFile(path, target, 1);
 }
 
 void CMainView::RestoreFromChosenFile()
@@ -418,7 +475,9 @@ void CMainView::RestoreFromChosenFile()
     std::string path, title;
     if (!BrowseForFile("DORVALQUINTEX backup files", "*.zp*;*.pk*;*.bk*", path, title, 1) || path.empty())
         return;
-    RestoreBackupFile(path, Format("%s.dbs", StripExtension(path).c_str()), 0);
+    const std::string target = Format("%s.dbs", StripExtension(path).c_str());
+    if (!LogOnToReplace(target)) return;
+    RestoreBackupFile(path, target, 0);
 }
 
 void CMainView::RestoreFromDiskette()
@@ -444,6 +503,7 @@ void CMainView::RestoreFromDiskette()
     std::string target, databaseName;
     const bool open = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (open) {
+        if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
         if (GetResponse(kOverwriteCurrent, MB_YESNO) != IDYES) return;
         target = CurrentDatabasePath + ".dbs";
         databaseName = DatabaseNameOf(CurrentDatabasePath);
@@ -453,6 +513,7 @@ void CMainView::RestoreFromDiskette()
         if (path.empty()) return;
         target = EndsWithSeparator(path) ? Format("%s%s.dbs", path.c_str(), databaseName.c_str())
                                          : Format("%s\\%s.dbs", path.c_str(), databaseName.c_str());
+        if (!LogOnToReplace(target)) return;
     }
     m_bRestoreConfirmed = open;
     RestoreDisketteBackup(file, drive[0], target, databaseName);

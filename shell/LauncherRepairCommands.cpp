@@ -23,6 +23,7 @@
 #include "dialogs/DialogMenu.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 
 #include <cstdlib>
 
@@ -134,7 +135,7 @@ void CMainView::RepairLinkedList()
     std::string fileName;
     if (!OpenRawDatabaseFile(fileName)) return;
     CDatabase& db = *m_pRawDB;
-    if (!RefuseWhenInUse(db)) {
+    if (LogOnToReplace(fileName) && !RefuseWhenInUse(db)) {
         std::string backup;
         if (OfferRepairBackup(db, fileName, backup) >= 0) {
             std::vector<std::string> lines;
@@ -162,6 +163,8 @@ void CMainView::AnalyzeAndReconstruct()
         m_pRawDB.reset();
         return;
     }
+    // Reports only read the file; a rebuild needs a log-on as a user of the setup level, once.
+    bool loggedOn = false;
     for (;;) {
         CDialogMenu menu(&db, "Select type of search for headers", 'S', 'N', 0, 0, "");
         for (const stSearchMethod& m : kSearchMethods) menu.AddItem(m.id, m.text);
@@ -183,6 +186,7 @@ void CMainView::AnalyzeAndReconstruct()
             db.ClearFormat();
             continue;
         }
+        if (!loggedOn && !(loggedOn = LogOnToReplace(fileName))) continue;
         if (RefuseWhenInUse(db)) continue;
         // The rebuild keeps the file it replaces as a backup generation itself, and says so.
         db.SetDatabaseName(StripExtension(fileName));
@@ -202,7 +206,7 @@ void CMainView::ChangeFormatVersion()
     if (!OpenRawDatabaseFile(fileName)) return;
     CDatabase& db = *m_pRawDB;
     const std::string answer = PromptForString("Format version", 2, Format("%i", 0), 0);
-    if (!answer.empty() && !RefuseWhenInUse(db)) {
+    if (!answer.empty() && LogOnToReplace(fileName) && !RefuseWhenInUse(db)) {
         char* end = nullptr;
         const long value = std::strtol(answer.c_str(), &end, 10);
         if (end == answer.c_str() || *end != '\0') {
@@ -230,6 +234,9 @@ void CMainView::UnpackCompressedFile()
         GetResponse("The output file must not be the file to unpack.", MB_OK);
         return;
     }
+    // Unpacking over a database is a restore: it needs the log-on a restore needs.
+    const std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : std::string();
+    if (host::EqualsNoCase(extension, ".dbs") && !LogOnToReplace(output)) return;
     if (host::FileExists(output) &&
         GetResponse(Format("File %s exists. Overwrite it?", output.c_str()), MB_YESNO) != IDYES)
         return;

@@ -13,11 +13,15 @@ namespace {
 
 using R = MenuRule;
 
-// id, rule, level, built
+constexpr uint8_t kSetup = kSetupAccessLevel;
+constexpr bool kWhole = true;
+
+// id, rule, level, built, whole database
 const std::vector<stMenuCommand> kCommands = {
     {57601, R::Always, 0, true},  {57602, R::Level, 0, true},    {32911, R::Level, 1, true},
-    {30003, R::Level, 5, true},  {30000, R::Level, 5, true},   {30001, R::Always, 0, true},
-    {30014, R::Always, 0, true}, {30090, R::Level, 9, true},   {30092, R::NoOpenFile, 0, true},
+    {30003, R::Level, 5, true},  {30000, R::Level, 5, true},
+    {30001, R::Replace, kSetup, true, kWhole}, {30014, R::Replace, kSetup, true, kWhole},
+    {30090, R::Level, kSetup, true, kWhole}, {30092, R::NoOpenFile, 0, true, kWhole},
     {57600, R::NoOpenFile, 0, true}, {57665, R::Always, 0, true}, {32942, R::Always, 0, true},
     {32862, R::Level, 9, true},  {30032, R::LevelSingle, 10, true}, {30041, R::Level, 9, true},
     {32891, R::Level, 9, true},  {32892, R::Level, 9, true},   {32870, R::Level, 9, true},
@@ -25,7 +29,7 @@ const std::vector<stMenuCommand> kCommands = {
     {30086, R::Level, 9, true},  {30082, R::Level, 9, true},   {30105, R::Level, 9, true},
     {30104, R::Level, 9, true},  {32929, R::Level, 9, true},   {32940, R::Level, 9, true},
     {32941, R::Level, 9, true},  {30037, R::Level, 9, true},   {30050, R::Level, 9, true},
-    {30069, R::Level, 9, true},   {30070, R::Level, 9, true},   {30088, R::Level, 9, true},
+    {30069, R::Level, 9, true},   {30070, R::Level, 9, true},   {30088, R::Level, kSetup, true},
     {30035, R::Level, 5, true},  {30053, R::Level, 5, true},   {30052, R::Level, 5, true},
     {30054, R::Level, 5, true},  {30068, R::Level, 5, true},   {30076, R::Level, 5, true},
     {30080, R::Level, 5, true},  {30058, R::Level, 5, true},   {32922, R::Level, 5, true},
@@ -40,14 +44,18 @@ const std::vector<stMenuCommand> kCommands = {
     {32881, R::Level, 9, true},  {32910, R::Level, 9, true},   {30084, R::Level, 9, true},
     {32908, R::Level, 5, true},  {32884, R::Level, 9, true},   {32885, R::Level, 7, true},
     {32886, R::Always, 0, true}, {30063, R::Level, 5, true},   {32846, R::Level, 8, true},
-    {32890, R::Level, 5, true},  {30096, R::Level, 9, true},    {30099, R::Level, 9, true},
+    {32890, R::Level, 5, true},
+    {30096, R::Level, kSetup, true, kWhole}, {30099, R::Level, kSetup, true, kWhole},
     {32924, R::Always, 0, true}, {32935, R::LevelSingle, 9, true}, {32893, R::LevelSingle, 10, true},
     {32927, R::Level, 9, true},  {32930, R::Level, 9, true},   {32928, R::Level, 9, true},
-    {32931, R::Always, 0, true}, {30013, R::Level, 9, true},   {30008, R::Level, 9, true},
-    {30017, R::LevelSingle, 9, true}, {30016, R::LevelSingle, 9, true}, {30007, R::LevelSingle, 9, true},
-    {30015, R::LevelSingle, 9, true}, {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, true},
-    {33228, R::NoDatabase, 0, true}, {33230, R::NoDatabase, 0, true}, {33232, R::NoDatabase, 0, true},
-    {33223, R::NoDatabase, 0, true}, {32939, R::NoDatabase, 0, true}, {33240, R::NoDatabase, 0, true},
+    {32931, R::Always, 0, true}, {30013, R::Level, 9, true},
+    {30008, R::Level, kSetup, true, kWhole},
+    {30017, R::LevelSingle, 9, true}, {30016, R::LevelSingle, kSetup, true, kWhole},
+    {30007, R::LevelSingle, 9, true}, {30015, R::LevelSingle, kSetup, true, kWhole},
+    {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, true},
+    {33228, R::NoDatabase, 0, true, kWhole}, {33230, R::NoDatabase, 0, true, kWhole},
+    {33232, R::NoDatabase, 0, true, kWhole}, {33223, R::NoDatabase, 0, true},
+    {32939, R::NoDatabase, 0, true}, {33240, R::NoDatabase, 0, true, kWhole},
     {32944, R::Always, 0, true}, {32894, R::LevelSingle, 10, true}, {59393, R::Always, 0, true},
     {30030, R::Checked, 0, true}, {32925, R::Level, 1, true},    {30029, R::Level, 5, true},
     {30009, R::Always, 0, true},  {30012, R::Always, 0, true},   {30026, R::Always, 0, true},
@@ -55,6 +63,8 @@ const std::vector<stMenuCommand> kCommands = {
     // Headings without a handler.
     {30010, R::Always, 0, false}, {32936, R::Always, 0, false}, {33233, R::Always, 0, false},
     {32933, R::Always, 0, false},
+    // Launcher buttons whose work has no menu command: F10 new person, F11 purchase, F12 payment.
+    {189, R::Level, 5, true}, {190, R::Level, 5, true}, {191, R::Level, 5, true},
 };
 
 const ui::MenuTemplate& Menu104()
@@ -173,15 +183,28 @@ const stMenuCommand* FindMainMenuCommand(int id)
     return nullptr;
 }
 
+namespace {
+
+// The command of each launcher button: the menu command that does the same work, or the button's
+// own id where there is none (F10, F11, F12); 0 for the exit and help buttons.
+int LauncherButtonCommand(int k)
+{
+    static const int kButtonCommands[16] = {0,     0,     30035, 30053, 30052, 30054, 30068, 30041,
+                                            30076, 189,   190,   191,   30080, 30058, 32897, 30063};
+    return k >= 0 && k < 16 ? kButtonCommands[k] : -1;
+}
+
+}  // namespace
+
+uint8_t LauncherButtonLevel(int k)
+{
+    const stMenuCommand* c = FindMainMenuCommand(LauncherButtonCommand(k));
+    return c ? c->level : 0;
+}
+
 bool IsLauncherButtonBuilt(int k)
 {
-    // The menu command of each button; 0 where the button's work has no menu command and is built
-    // (exit, help, F10 new person, F11 purchase or shopping cart, F12 payment entry), -1 where it
-    // is not built yet.
-    static const int kButtonCommands[16] = {0,     0,     30035, 30053, 30052, 30054, 30068, 30041,
-                                            30076, 0,     0,     0,     30080, 30058, 32897, 30063};
-    if (k < 0 || k >= 16) return false;
-    const int id = kButtonCommands[k];
+    const int id = LauncherButtonCommand(k);
     if (id == 0) return true;
     if (id < 0) return false;
     const stMenuCommand* c = FindMainMenuCommand(id);

@@ -66,9 +66,6 @@ const char* const kCaptions[CMainView::kButtonCount] = {
     "Ctrl-F4 View daily room schedule",
     "Ctrl-F5 Mail list/labels/envelopes",
 };
-// Access level of each button; 0 for none.
-const uint8_t kButtonLevels[CMainView::kButtonCount] = {0, 0, 5, 5, 5, 5, 5, 9,
-                                                        5, 5, 5, 5, 5, 5, 5, 5};
 // F9, whose sign-in a typed code also opens.
 constexpr int kSignInButton = 8;
 
@@ -305,7 +302,7 @@ void CMainView::RunButton(int k)
         SelectButton(1, 0);
         return;
     }
-    if (CheckDatabaseAccess(kButtonLevels[k]) == 0) return;
+    if (CheckDatabaseAccess(LauncherButtonLevel(k)) == 0) return;
     if (CMainFrame* frame = Frame()) {
         switch (k) {
         case 2: frame->StudentView(m_pDB.get()); break;
@@ -378,7 +375,7 @@ void CMainView::LookUpTypedCode()
     m_sTypedCode.clear();
     // Nothing typed signs nobody in; a typed code signs in as F9 does, with its access level.
     if (code.empty()) return;
-    if (CheckDatabaseAccess(kButtonLevels[kSignInButton]) == 0) return;
+    if (CheckDatabaseAccess(LauncherButtonLevel(kSignInButton)) == 0) return;
     CPerson* person = m_pDB ? m_pDB->FindPersonByTypedCode(code) : nullptr;
     if (!person) {
         GetResponse(Format("Person code %s not found.", code.c_str()), MB_OK);
@@ -497,6 +494,9 @@ void CMainView::UpdateCommand(ui::CmdUI& cmd)
         break;
     case MenuRule::Checked:
         break;
+    case MenuRule::Replace:
+        if (DatabaseOpen == 1) EnableForAccessLevel(c->level, cmd);
+        break;
     }
     // Opening waits for the database road.
     if (cmd.GetId() == 57601 && !m_fnOpenDatabase) cmd.Enable(false);
@@ -533,6 +533,9 @@ bool CMainView::OnCommand(int id, int code)
         RunButton(id - kFirstButtonId);
         return true;
     }
+    // A command runs only when the rule that enables it in the menu holds now: a key, a button or
+    // a caller reaches the handler without the menu.
+    if (const stMenuCommand* c = FindMainMenuCommand(id); c && !MayRunCommand(*c)) return true;
     switch (id) {
     case 57601:
         if (ConfirmCloseAsLockManager() != 0) OnDatabaseOpen("", 0);
@@ -759,6 +762,50 @@ bool CMainView::OnCommand(int id, int code)
     default:
         return OnMaintenanceCommand(id);
     }
+}
+
+bool CMainView::MayRunCommand(const stMenuCommand& c)
+{
+    if (!c.built) return false;
+    switch (c.rule) {
+    case MenuRule::Always:
+    case MenuRule::Checked:
+        return true;
+    case MenuRule::Level:
+        return CheckDatabaseAccess(c.level) == 1;
+    case MenuRule::LevelSingle:
+        if (CheckDatabaseAccess(c.level) == 0) return false;
+        if (m_pDB && m_pDB->m_nUsersOnLine > 1) {
+            GetResponse("There are other users on-line.\nThis command can only be used when there is only one "
+                        "user on-line.",
+                        MB_OK);
+            return false;
+        }
+        return true;
+    case MenuRule::NoDatabase:
+    case MenuRule::NoOpenFile:
+        if (c.rule == MenuRule::NoDatabase ? DatabaseOpen == 1 : m_pDB && m_pDB->IsOpen()) {
+            GetResponse("Please close database before these operations.", MB_OK);
+            return false;
+        }
+        return true;
+    case MenuRule::Replace:
+        // Without a database the command logs on to the file it is about to replace.
+        return DatabaseOpen != 1 || CheckDatabaseAccess(c.level) == 1;
+    }
+    return false;
+}
+
+bool CMainView::LogOnToReplace(const std::string& databaseFile)
+{
+    if (m_pDB && m_pDB->IsOpen() && host::SameFile(m_pDB->GetFileName(), databaseFile))
+        return CheckDatabaseAccess(kSetupAccessLevel) == 1;
+    // A file that is not there yet replaces nothing.
+    if (!host::FileExists(databaseFile)) return true;
+    CDatabase logOn;
+    logOn.SetUi(&m_rawDatabaseUi);
+    if (logOn.TestRegistration(StripExtension(databaseFile), 0) != 1) return false;
+    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
 }
 
 void CMainView::ViewIifFile()

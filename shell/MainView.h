@@ -15,6 +15,7 @@
 
 class CDatabase;
 class CMainFrame;
+struct stMenuCommand;
 namespace host { class File; }
 
 class CMainView : public ui::View {
@@ -101,6 +102,11 @@ public:
     void UnzipCompressedFile();
     // ---- Program backup to diskettes (ProgramBackup.cpp) ----
     void OnProgramBackup();
+    // Whether this user may replace or rewrite the database file (".dbs" path): with that database
+    // open here, the user's level must be the setup level; otherwise the user logs on to the
+    // file's users file as a user of that level (a file that does not exist replaces nothing).
+    // Tells the user why not.
+    bool LogOnToReplace(const std::string& databaseFile);
     // Runs a backup, restore, archive, repair or program-backup command; false for other ids.
     bool OnMaintenanceCommand(int id);
     // The database opened raw by the repair commands (not the program's open database).
@@ -144,14 +150,18 @@ private:
     // 32924: a web page chosen by the user in an HTML frame.
     void WebPageView();
     bool RunCommand(int id);
+    // Whether the command's rule of the command table holds now; tells the user why not.
+    bool MayRunCommand(const stMenuCommand& c);
 
     // Restore helpers (LauncherBackupCommands.cpp): the refusal while another copy has the
     // target open, the question before it is overwritten, and the launcher without a database.
     bool CheckRestoreTarget(const std::string& target, bool ask);
-    // RestoreBackupFile; a staged users file (when given) goes beside the target once the
+    // RestoreBackupFile; a database file replaced is kept as the newest plain-copy backup
+    // generation and named in the last message; a staged users file (when given) goes beside the target once the
     // database file has been restored, before the reopen, and is removed in any case.
+    // The source's kind is that of its extension unless `packedKind` names one ('P' for an archive).
     int RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
-                              const std::string& stagedUsersFile);
+                              const std::string& stagedUsersFile, char packedKind = 0);
     void ShowClosedState();
     bool m_bRestoreConfirmed = false;  // the caller has asked before overwriting
     // What the open database and the raw one ask the user through.

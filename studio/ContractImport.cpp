@@ -7,6 +7,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/WriteFailureStop.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
 #include "studio/IifReader.h"
@@ -142,19 +143,26 @@ void CDatabase::ImportStudentsAndContracts()
     m_sImportError.clear();
     m_nImportErrorLine = -1;
     BeginImportNames();
+    // The first record that cannot be written ends the import, with one message.
+    CWriteFailureStop writeStop(*this);
     const bool records = !m_aImportLines.empty() && StartsWith(m_aImportLines[0], "PERSON_RECORD_START");
     if (records) {
         ImportPersonRecords(box);
         // The persons are alphabetized and their referrals linked as after a student file.
         std::vector<std::string> lines;
         lines.swap(m_aImportLines);
-        LinkImportedReferrals(box);
+        if (!writeStop.Stopped()) LinkImportedReferrals(box);
         lines.swap(m_aImportLines);
     } else {
         LinkImportedReferrals(box);
     }
     CloseWaitBox(box);
     EndImportNames();
+    if (writeStop.Stopped()) {
+        m_mapReferrals.clear();
+        ReportImportStop(writeStop, records);
+        return;
+    }
     // Referrals the linking did not store (a student held at another desk, or the linking
     // stopped) stay in the students' notes.
     std::string unlinked;
@@ -180,9 +188,28 @@ void CDatabase::ImportStudentsAndContracts()
     if (!report.empty()) GetResponse(CIifReader::TrimRight(report), MB_OK);
 }
 
+void CDatabase::ReportImportStop(const CWriteFailureStop& stop, bool records)
+{
+    const std::string at = m_nImportErrorLine >= 0 ? Format(" at line %i", m_nImportErrorLine) : std::string();
+    std::string done;
+    // Every line was stored; a later step (the referrals) could not write.
+    if (m_nImportErrorLine < 0)
+        done = Format("%u %s were added; linking them to their referrals stopped, and the referrals not linked stay "
+                      "in the students' notes.",
+                      m_nImportAdded, records ? "persons" : "students");
+    else if (records)
+        done = Format("The import stopped%s: %u persons and %u contracts were added; nothing else was changed.",
+                      at.c_str(), m_nImportAdded, m_nImportContracts);
+    else
+        done = Format("The import stopped%s: %u students were added; nothing else was changed.", at.c_str(),
+                      m_nImportAdded);
+    stop.Report(done);
+}
+
 void CDatabase::ImportPersonRecords(CDialogWaitBox* waitBox)
 {
     const int count = static_cast<int>(m_aImportLines.size());
+    m_nImportContracts = 0;
     for (int i = 0; i < count;) {
         if (waitBox && waitBox->SetStepPercent(static_cast<float>(i + 1) * 100.0f / static_cast<float>(count)) != 0)
             break;
@@ -190,7 +217,13 @@ void CDatabase::ImportPersonRecords(CDialogWaitBox* waitBox)
             ++i;
             continue;
         }
+        const size_t persons = m_aIndex[TABLE_PERSON].size();
         const int end = ImportPersonRecord(i);
+        m_nImportAdded += static_cast<uint32_t>(m_aIndex[TABLE_PERSON].size() - persons);
+        if (WriteStopped()) {
+            if (m_nImportErrorLine < 0) m_nImportErrorLine = ImportLineNumber(static_cast<size_t>(i));
+            break;
+        }
         if (end == 0) break;
         i = end + 1;
     }
@@ -311,6 +344,7 @@ int CDatabase::ImportContractRecord(int start, int32_t person)
     }
     if (AddImportedItem(TABLE_PURCHASE, purchase) == NO_CODE)
         return FailImport(start, m_sImportRefusal.empty() ? std::string("the contract could not be saved") : m_sImportRefusal);
+    ++m_nImportContracts;
     return endLine;
 }
 

@@ -8,6 +8,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/WriteFailureStop.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
@@ -306,6 +307,8 @@ void CDatabase::ImportIIF()
     std::vector<int> garbage;  // lines that are no IIF record at all
     BeginImportNames();
     BeginImportBatches();
+    // The first record that cannot be written ends the import, with one message.
+    CWriteFailureStop writeStop(*this);
     for (;;) {
         const float percent =
             lineCount > 0 ? static_cast<float>(number + 1) * 100.0f / static_cast<float>(lineCount) : 100.0f;
@@ -335,9 +338,18 @@ void CDatabase::ImportIIF()
         else if (kind == "!EMP" || kind == "EMP") employees += static_cast<uint32_t>(Employee(separator, line, &header));
         else if (kind == "!ACCNT" || kind == "ACCNT") accounts += static_cast<uint32_t>(ImportAccount(separator, line, &header));
         else if (!IsIifRecordKind(kind)) garbage.push_back(number);
+        if (writeStop.Stopped()) break;
     }
     reader.Close();
     EndImportBatches();
+    if (writeStop.Stopped()) {
+        CloseWaitBox(box);
+        EndImportNames();
+        writeStop.Report(Format("The import stopped at line %i: %u students, %u employees and %u accounts were "
+                                "added; nothing else was changed.",
+                                number, students, employees, accounts));
+        return;
+    }
     if (box) box->SetStepText("Alphabetizing");
     if (LockAndRefreshDatabase("save sequence data", TABLE_PERSON, 0, 0, 0)) {
         SortRecordsPerson();

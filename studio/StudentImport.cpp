@@ -98,11 +98,19 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
             }
         }
         const size_t persons = m_aIndex[TABLE_PERSON].size();
-        if (ImportStudentTextFile(m_aImportLines[i]) < 0) m_aImportSkipped.push_back(ImportLineNumber(i));
+        const int32_t code = ImportStudentTextFile(m_aImportLines[i]);
+        // A line whose student could not be written stops the import there; the line is sound.
+        if (WriteStopped()) {
+            m_nImportErrorLine = ImportLineNumber(i);
+            break;
+        }
+        if (code < 0) m_aImportSkipped.push_back(ImportLineNumber(i));
         else if (m_aIndex[TABLE_PERSON].size() > persons) ++m_nImportAdded;
         else ++m_nImportFound;
     }
     EndImportBatches();
+    // Nothing more is written once a write failed.
+    if (WriteStopped()) return;
     if (waitBox) waitBox->SetStepText("Alphabetizing");
     if (LockAndRefreshDatabase("save sequence data", TABLE_PERSON, 0, 0, 0)) {
         SortRecordsPerson();
@@ -113,7 +121,7 @@ void CDatabase::LinkImportedReferrals(CDialogWaitBox* waitBox)
     std::vector<uint32_t> codes;
     for (const stIndex& e : m_aIndex[TABLE_PERSON])
         if (m_mapReferrals.count(e.nCode) != 0) codes.push_back(e.nCode);
-    for (size_t i = 0; i < codes.size(); ++i) {
+    for (size_t i = 0; i < codes.size() && !WriteStopped(); ++i) {
         if (waitBox && waitBox->SetStepPercent(static_cast<float>(i + 1) * 100.0f / static_cast<float>(codes.size())) != 0)
             break;
         auto it = m_mapReferrals.find(codes[i]);

@@ -13,14 +13,16 @@ int CheckDatabaseAccess(uint8_t required)
         GetResponse("No database is open.", MB_OK);
         return 0;
     }
-    if (UserAccessLevel < required) {
-        GetResponse(Format("Access denied to this user.\nThis command needs access level %u; this user has "
-                           "level %u.",
-                           static_cast<unsigned>(required), static_cast<unsigned>(UserAccessLevel)),
-                    MB_OK);
-        return 0;
-    }
-    return 1;
+    return CheckUserLevel(required, UserAccessLevel);
+}
+
+int CheckUserLevel(uint8_t required, uint8_t level)
+{
+    if (level >= required) return 1;
+    GetResponse(Format("Access denied to this user.\nThis command needs access level %u; this user has level %u.",
+                       static_cast<unsigned>(required), static_cast<unsigned>(level)),
+                MB_OK);
+    return 0;
 }
 
 int IsReportViewDisplayed()

@@ -728,6 +728,7 @@ TEST_F(LauncherRoadTest, ExchangeCommandsRunFromTheLauncher)
     folder_.WriteFile("in.iif", "!CUST\tFIRSTNAME\tLASTNAME\r\nCUST\tBea\tAdams\r\n");
     h.fileDialogAnswers.push_back(folder_.FilePath("in.iif"));
     h.messageBoxAnswers = {ui::IDOK};
+    UserAccessLevel = 10;  // the IIF import's level
     Launcher().OnCommand(32893, 0);
     EXPECT_EQ(h.messageBoxTexts.back(), "Imported data:\n1 students\n0 employees\n0 accounts");
     EXPECT_EQ(static_cast<const CPerson*>(Db()->GetItemList(TABLE_PERSON)->front().pItem)->m_sLastName, "Adams");
@@ -774,7 +775,9 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
     h.scriptFileDialogs = true;
     h.fileDialogAnswers.push_back(folder_.FilePath("students.txt"));
     h.messageBoxAnswers = {ui::IDOK, ui::IDOK};  // what the file must hold, then the outcome
-    Launcher().OnCommand(32935, 0);
+    // The launcher's command waits for a single user; the import itself stays right while
+    // another copy writes.
+    Db()->ImportStudentsAndContracts();
     EXPECT_EQ(h.messageBoxTexts.back(), "200 students added, 0 already on file.");
     // The other copy's answers, as they come.
     auto answer = [&](const std::string& word) {

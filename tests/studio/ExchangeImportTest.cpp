@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/DataPaths.h"
+#include "platform/host/Drives.h"
 #include "platform/host/Text.h"
 #include "widgets/DialogWaitBox.h"
 #include "widgets/WindowList.h"
@@ -425,6 +426,75 @@ TEST_F(ExchangeImportTest, BatchedImportsWriteWhatOneByOneImportsWrite)
         const std::string single = import(c, 1);
         ASSERT_FALSE(single.empty());
         for (uint32_t batch : {2u, 4u, 256u}) EXPECT_TRUE(import(c, batch) == single) << "batches of " << batch;
+    }
+}
+
+// A full disk stops an import at the first student that cannot be written, with one message that
+// says why and what was added; nothing more is written, and what was added is on the disk.
+TEST_F(ExchangeImportTest, AFullDiskStopsTheImportAtTheFirstFailedWriteWithOneMessage)
+{
+    std::string students, customers = "!CUST\tFIRSTNAME\tLASTNAME\r\n";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        students += "first" + n + "\tLast" + n + "\t3/4/2026\t555-10" + n + "\t\t" + n +
+                    " Elm St\tTown\tTX\t75001\te" + n + "@x.org\t\tA\r\n";
+        customers += "CUST\tCy" + n + "\tBulk" + n + "\r\n";
+    }
+    struct Case {
+        const char* name;
+        void (CDatabase::*command)();
+        std::string file;
+        int firstLine;  // the line of the first student
+        std::string done;
+    };
+    const Case cases[] = {
+        {"text", &CDatabase::ImportStudentsAndContracts, WriteFile("many.txt", students), 1,
+         "The import stopped at line %i: %u students were added; nothing else was changed."},
+        {"iif", &CDatabase::ImportIIF, WriteFile("many.iif", customers), 2,
+         "The import stopped at line %i: %u students, 0 employees and 0 accounts were added; nothing else was "
+         "changed."},
+    };
+    std::filesystem::create_directories(folder_ + "/disk");
+    std::vector<host::DriveEntry> drives;
+    for (const Case& c : cases) {
+        for (uint32_t batch : {1u, 256u}) {
+            SCOPED_TRACE(std::string(c.name) + " in batches of " + std::to_string(batch));
+            const std::string root = std::string("D:\\") + c.name + std::to_string(batch);
+            // The database on a disk with room for a few students more.
+            drives.clear();
+            host::Drives::SetMapForTesting(drives);
+            db_->CloseDatabase();
+            db_ = std::make_unique<CDatabase>();
+            db_->m_bNetworkDisabled = true;
+            dqtest::PutDrive(drives, 'D', folder_ + "/disk", host::DriveType::Fixed, 0);
+            host::Drives::SetMapForTesting(drives);
+            ASSERT_TRUE(db_->OpenDatabaseFile(root));
+            db_->CloseDatabase();
+            uint64_t used = 0;
+            for (const auto& e : std::filesystem::directory_iterator(folder_ + "/disk")) used += e.file_size();
+            drives.clear();
+            dqtest::PutDrive(drives, 'D', folder_ + "/disk", host::DriveType::Fixed, used + 6000);
+            host::Drives::SetMapForTesting(drives);
+            db_ = std::make_unique<CDatabase>();
+            db_->m_bNetworkDisabled = true;
+            ASSERT_TRUE(db_->OpenDatabaseFile(root));
+            db_->m_nImportBatchRecords = batch;
+
+            const std::vector<std::string> shown = Run(c.command, c.file, 1);
+            const uint32_t added = static_cast<uint32_t>(db_->GetItemList(TABLE_PERSON)->size());
+            EXPECT_GT(added, 0u);
+            EXPECT_LT(added, 60u);
+            EXPECT_EQ(shown, std::vector<std::string>{
+                                 "The disk is full: a record could not be written to the database.\n" +
+                                 Format(c.done.c_str(), c.firstLine + static_cast<int>(added), added)});
+            // The students reported are the ones on the disk.
+            db_->CloseDatabase();
+            host::Drives::ClearMapForTesting();
+            db_ = std::make_unique<CDatabase>();
+            db_->m_bNetworkDisabled = true;
+            ASSERT_TRUE(db_->OpenDatabaseFile(folder_ + "/disk/" + c.name + std::to_string(batch)));
+            EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), added);
+        }
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(BackupTest, ZipBackupIsRotatedAndRestoredByteForByte)
     View().BackupDatabase();
     EXPECT_EQ(Shown(), std::vector<std::string>{"Backup of studio written to " + Path("backups") + "/studio.ZPA"});
     EXPECT_TRUE(Exists("backups/studio.ZPA"));
-    EXPECT_EQ(Read("backups/studio.rgs"), "users of db/studio");
+    EXPECT_EQ(Read("backups/studio.rgs"), UsersFile());
     EXPECT_TRUE(Exists("db/studio.ZPA"));
     EXPECT_FALSE(Exists("db/studio.dbm"));
     EXPECT_FALSE(Db()->m_bDatabaseChanged);
@@ -211,13 +211,18 @@ TEST_F(BackupTest, RestoreOverTheOpenDatabaseAsksThenReopensIt)
     fs::copy_file(Path("db/other.dbs"), Path("db/studio.BKA"));
     const std::string wanted = Read("db/other.dbs");
     OpenInLauncher(root);
-    Answer({ui::IDYES});
+    const std::string replaced = WithoutOpenState(Read("db/studio.dbs"));
+    Answer({ui::IDYES, ui::IDOK});
     ChooseMenuEntry(0);
     View().RestoreFromBackupFile();
-    EXPECT_EQ(Shown(), std::vector<std::string>{"Are you sure? This will overwrite current database."});
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure? This will overwrite current database.",
+                                                 "Database " + root + ".dbs restored.\nThe database as it was before "
+                                                 "the restore is kept as " + root + ".BKA.\nRestore that file to undo "
+                                                 "this restore."}));
     EXPECT_EQ(DatabaseOpen, 1);
     View().OnDatabaseClose();
     EXPECT_EQ(Read("db/studio.dbs"), wanted);
+    EXPECT_EQ(WithoutOpenState(Read("db/studio.BKA")), replaced);
 }
 
 TEST_F(BackupTest, RestoreRefusedWithTwoUsersOnLineBeforeAnyQuestion)
@@ -250,7 +255,7 @@ TEST_F(BackupTest, ArchiveIsMadeAndRecalledAsADatabaseOfItsOwn)
     View().CreateArchive();
     EXPECT_EQ(Shown(), std::vector<std::string>{
                            "Archive files arc_studio_07_03_2006.pak, arc_studio_07_03_2006.rgs created"});
-    EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), "users of db/studio");
+    EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), UsersFile());
     for (const char* folder : {"prog", "db"})
         for (const auto& entry : fs::directory_iterator(root_ / folder))
             EXPECT_EQ(entry.path().filename().string().find_first_of("$."), entry.path().filename().string().rfind('.'))

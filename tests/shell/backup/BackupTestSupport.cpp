@@ -114,8 +114,21 @@ std::string BackupTest::MakeDatabase(int records, size_t size, const std::string
     for (int i = 0; i < records; ++i)
         fixture.Add({6, static_cast<uint32_t>(i + 1), NoiseData(size, static_cast<uint32_t>(i + 7))});
     fixture.Write(Path(name + ".dbs"));
-    Write(name + ".rgs", "users of " + name);
+    Write(name + ".rgs", UsersFile());
     return Path(name);
+}
+
+std::string BackupTest::UsersFile()
+{
+    return dqtest::UserEntry("boss", "boss", 1, 9) + dqtest::UserEntry("clerk", "clerk", 2, 1);
+}
+
+void BackupTest::LogOn(const std::string& password)
+{
+    Hooks().dialogScripts.push_back([password](ui::Dialog& d) {
+        ui::test::SetText(d, 1005, password);
+        ui::test::Click(d, ui::IDOK);
+    });
 }
 
 void BackupTest::OpenInLauncher(const std::string& root)

@@ -45,6 +45,11 @@ protected:
     // A database "db/studio" of `records` person records of `size` bytes each (data that does not
     // compress), with its users file; gives its root.
     std::string MakeDatabase(int records, size_t size, const std::string& name = "db/studio");
+    // The users file MakeDatabase writes: "boss" (password "boss", level 9) and "clerk" (password
+    // "clerk", level 1).
+    static std::string UsersFile();
+    // Scripts the next password dialog (a log-on) with `password`.
+    static void LogOn(const std::string& password);
     // Opens the root in the launcher (as File, Open does once the log-on has passed).
     void OpenInLauncher(const std::string& root);
     CMainView& View();

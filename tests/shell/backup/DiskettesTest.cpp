@@ -32,7 +32,7 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
     Answer({ui::IDOK, ui::IDOK, ui::IDOK});
     ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
     EXPECT_EQ(Shown().back(), "Backup of studio written to A:/studio.ZPA");
-    EXPECT_EQ(Read("d1/studio.rgs"), "users of db/studio");
+    EXPECT_EQ(Read("d1/studio.rgs"), UsersFile());
     for (const char* d : {"d1", "d2", "d3"}) EXPECT_TRUE(Exists(std::string(d) + "/RecombineInfo.dat")) << d;
     View().OnDatabaseClose();
     const std::string original = Read("db/studio.dbs");
@@ -57,7 +57,7 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
                                                      "Insert next  diskette."}));
         EXPECT_EQ(DatabaseOpen, 1);
         View().OnDatabaseClose();
-        EXPECT_EQ(Read("restored/studio.rgs"), "users of db/studio");
+        EXPECT_EQ(Read("restored/studio.rgs"), UsersFile());
         EXPECT_EQ(Read("restored/studio.dbs"), original);
         for (const char* name : {"restored/studio.rgs", "restored/studio.dbs"}) {
             const fs::perms p = fs::status(root_ / name).permissions();
@@ -216,7 +216,7 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
         << Shown()[4];
     EXPECT_NE(DatabaseOpen, 1);
     EXPECT_EQ(WithoutOpenState(Read("prog/studio.dbs")), WithoutOpenState(database));
-    EXPECT_EQ(Read("prog/studio.rgs"), "users of prog/studio");
+    EXPECT_EQ(Read("prog/studio.rgs"), UsersFile());
     EXPECT_EQ(Read("prog/studio.ZPA"), newest);
 
     // The good set restores, the users file comes with it, and the local backup is untouched.
@@ -224,7 +224,7 @@ TEST_F(BackupTest, DisketteRestoreKeepsTheNewestLocalBackupAndAUsersFileOnlyWith
     OpenInLauncher(root);
     Hooks().messageBoxTexts.clear();
     StartDisketteRestore(capacity);
-    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK});
+    Answer({ui::IDYES, ui::IDYES, ui::IDOK, ui::IDOK, ui::IDOK});
     View().RestoreFromDiskette();
     EXPECT_EQ(DatabaseOpen, 1);
     EXPECT_EQ(Read("prog/studio.rgs"), "users from the diskette");

@@ -11,6 +11,7 @@
 #include "reports/ReportFrame.h"
 #include "views/FrameWndReport.h"
 #include "platform/ui/RtfDocument.h"
+#include "tests/support/ScriptedUi.h"
 #include "tests/support/TestFiles.h"
 #include "widgets/ExternalPrograms.h"
 
@@ -32,6 +33,8 @@ std::string MakeDamaged(BackupTest& t, const std::string& path)
                                      .Add({6, 4, "fourth record"})
                                      .Write(path);
     PokeU32(path, locs[0] + kOffPrev, 77);
+    // Its users file: a repair logs on to it.
+    dqtest::WriteBytes(fs::path(path).replace_extension(".rgs"), dqtest::UserEntry("boss", "boss", 1, 9));
     return ReadAll(path);
 }
 
@@ -58,6 +61,7 @@ TEST_F(RepairTest, RepairLinkedListBacksUpFirstAndMendsTheFile)
     EXPECT_EQ(ListTest(file()), 0);
     const std::string damagedNow = ReadAll(file());
     FileDialog(file());
+    LogOn("boss");
     Answer({ui::IDYES});
     // The report goes to the rich-text viewer as REPORT.RTF.
     std::string report;
@@ -93,6 +97,7 @@ TEST_F(RepairTest, RebuildByEachMethodWritesANewFileThatPassesTheListTest)
         (void)inodeBefore;
         FileDialog(file());
         ChooseMenuEntry(c.menuId);
+        LogOn("boss");
         // Nothing is asked: the rebuild keeps the file it replaces as a backup generation itself.
         int reports = 0;
         SetRichTextViewerOpener([&reports](const std::string&, const ui::DCRect&) { ++reports; });
@@ -122,6 +127,7 @@ TEST_F(RepairTest, RepairAndRebuildAreRefusedWhileAnotherUserHoldsTheDatabaseLoc
     ASSERT_TRUE(holder.Lock(CDbEngine::kStampCompanionOffset + 256, 1));
     const std::string before = ReadAll(file());
     FileDialog(file());
+    LogOn("boss");
     Answer({ui::IDOK});
     View().RepairLinkedList();
     FileDialog(file());
@@ -139,6 +145,7 @@ TEST_F(RepairTest, RepairIsRefusedWhileAnotherCopyHasTheFileOpen)
     ASSERT_GT(other.OpenDB(file(), 0), 0);
     const std::string before = ReadAll(file());
     FileDialog(file());
+    LogOn("boss");
     Answer({ui::IDOK});
     View().RepairLinkedList();
     EXPECT_EQ(Shown().back().rfind("The database is open on another computer.", 0), 0u);
@@ -165,6 +172,7 @@ TEST_F(RepairTest, FormatVersionIsWrittenOnlyForANumber)
     for (const Case& c : cases) {
         FileDialog(file());
         Prompt(c.answer);
+        if (c.answer) LogOn("boss");
         if (c.answer && std::string(c.answer) == "x1") Answer({ui::IDOK});
         View().ChangeFormatVersion();
         EXPECT_EQ(PeekU32(file(), 0), c.expected) << (c.answer ? c.answer : "cancel");

@@ -193,11 +193,12 @@ TEST_F(BackupTest, ADeskOpeningDuringARestoreIsRefusedThenFindsTheRestoredFile)
         opened = desk.OpenDB(root + ".dbs", 0);
         if (opened > 0) desk.CloseDB();
     };
-    Answer({ui::IDYES, ui::IDOK});
+    Answer({ui::IDYES, ui::IDOK, ui::IDOK});
     ChooseMenuEntry(0);
     View().RestoreFromBackupFile();
     EXPECT_EQ(opened, 0);
-    ASSERT_EQ(Shown().size(), 2u);
+    ASSERT_EQ(Shown().size(), 3u);
+    EXPECT_EQ(Shown()[2].rfind("Database " + root + ".dbs restored.", 0), 0u) << Shown()[2];
     EXPECT_EQ(Shown()[1].rfind("Can't read from file " + root + ".dbs.", 0), 0u) << Shown()[1];
     ASSERT_EQ(DatabaseOpen, 1);
     View().m_fnBeforeRestoreRename = nullptr;
@@ -230,7 +231,7 @@ TEST_F(BackupTest, ClosingBackupOfANewStudioGoesToAFolderMadeInTheHome)
     Answer({ui::IDOK});
     EXPECT_EQ(RunScheduledBackup(Db(), BackupReason::Closing), 1);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Backup of studio written to " + Path("home") + "/backup/studio.ZPA"});
-    EXPECT_EQ(Read("home/backup/studio.rgs"), "users of db/studio");
+    EXPECT_EQ(Read("home/backup/studio.rgs"), UsersFile());
     EXPECT_TRUE(Exists("home/backup/studio.ZPA"));
     if (previousHome) setenv("HOME", savedHome.c_str(), 1);
     else unsetenv("HOME");
