@@ -135,7 +135,9 @@ protected:
                 return true;
             });
             EXPECT_EQ(stored, allowed ? 1 : 0) << what;
-            if (!allowed) EXPECT_FALSE(Boxes().empty()) << "the clerk is told why";
+            if (!allowed) {
+                EXPECT_FALSE(Boxes().empty()) << "the clerk is told why";
+            }
             const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
             if (p == nullptr) return false;
             if (equalize && stored == 1) {

@@ -246,7 +246,9 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         auto change = [&] {
             // The delete's questions (a student with no purchase is asked one).
             const bool freshStudent = c.buyer >= 0 && c.change.rfind("delete " + std::to_string(TABLE_PERSON) + " ", 0) == 0;
-            if (c.result != 1) ASSERT_EQ(Run(freshStudent ? "answer 6" : "answer 6 6"), Words{});
+            if (c.result != 1) {
+                ASSERT_EQ(Run(freshStudent ? "answer 6" : "answer 6 6"), Words{});
+            }
             ASSERT_EQ(Land(c.change), Words{"1"});
             // A change under the database lock reads it (here one that stores nothing).
             if (c.readBeforeOk) db_->ChangeItem(TABLE_PRICELIST, belt, [](void*) { return false; });

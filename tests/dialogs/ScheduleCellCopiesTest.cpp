@@ -388,7 +388,9 @@ TEST_P(ScheduleHereTest, StoresOnlyTheEntryAsListed)
         for (size_t i = 0; i < lines.size(); ++i)
             if (IsLine(c.kind, lines[i])) at = static_cast<int>(i);
         ASSERT_GE(at, 0);
-        if (*c.other) ASSERT_EQ(Land(Command()), Words{"1"});
+        if (*c.other) {
+            ASSERT_EQ(Land(Command()), Words{"1"});
+        }
         ui::test::SelectItem(d, 1338, at);
         dqtest::QueueAnswers({ui::IDOK});
         ui::test::Click(d, 1117);
