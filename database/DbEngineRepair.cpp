@@ -406,8 +406,8 @@ void CDbEngine::AnalyzeHeaderSearches(std::vector<std::string>& report) {
     uint32_t usableCount = 0, unusable = 0;
     WaitSetMessage(box, "Generating report");
     WaitSetTotal(box, merged.size());
-    report.push_back("File\tForward\tBackward\tDelimiters");
-    report.push_back("Location\tIndex\tIndex\tIndex");
+    report.emplace_back("File\tForward\tBackward\tDelimiters");
+    report.emplace_back("Location\tIndex\tIndex\tIndex");
     for (size_t i = 0; i < merged.size(); ++i) {
         WaitSetProgress(box, i);
         uint32_t loc = merged[i];
@@ -458,7 +458,7 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
     // A repair holds the file alone throughout: no other copy writes while headers are mended.
     AloneScope alone(*this, fix);
     if (fix && !alone.Held()) {
-        report.push_back("The database is in use by another user. The linked list was not repaired.");
+        report.emplace_back("The database is in use by another user. The linked list was not repaired.");
         if (rewritten != nullptr) *rewritten = 0;
         return 0;
     }
@@ -470,7 +470,7 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         return 0;
     }
     CDialogWaitBox* box = ShowWaitBox("Collect data to test linked list structure", false, 0);
-    report.push_back(fix ? "Test and repair linked list structure."
+    report.emplace_back(fix ? "Test and repair linked list structure."
                          : "Test linked list structure [To repair problems use menu item 'Repair linked "
                            "list' or 'Analyze and reconstruct database']");
     report.push_back("");
@@ -543,7 +543,7 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
                         Format(" First record header written as a free block of %u bytes.", freed.nBlockLen)))
                 locs.insert(locs.begin(), LOC_START_TABLES);
         } else if (fix) {
-            report.push_back(" First record header could not be written: no header found behind it.");
+            report.emplace_back(" First record header could not be written: no header found behind it.");
         }
     }
     // Behind a damaged first header the first header found rightly links back to it.
@@ -700,7 +700,7 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
     CloseWaitBox(box);
     if (rewritten != nullptr) *rewritten = anyRewritten;
     if (errors == 0) {
-        report.push_back("No problems found.");
+        report.emplace_back("No problems found.");
         return 1;
     }
     report.insert(report.begin() + static_cast<long>(countLine), Format("%u errors found.", errors));
