@@ -3,6 +3,7 @@
 
 #include "database/DbEngine.h"
 
+
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -324,10 +325,12 @@ bool CDbEngine::IsDatabaseOfThisProgram(bool anyVersion) {
         return head[at] | (head[at + 1] << 8) | (head[at + 2] << 16) | (static_cast<uint32_t>(head[at + 3]) << 24);
     };
     if ((!anyVersion && dword(DB_VERSION_LOC) != DB_FORMAT_CURRENT) || dword(DB_CLOSE_STATUS_LOC) > 1) return false;
-    // Nothing is written between the name and the lock bytes, nor behind the lock bytes; a lock
-    // byte holds a user code.
+    // Nothing is written between the name and the lock bytes, nor behind the change journal that
+    // follows them; a lock byte holds a user code.
     const size_t lockEnd = DB_LOCK_AREA_LOC + 1 + DB_NUM_TABLES;
+    const size_t journalEnd = CChangeJournal::kLoc + CChangeJournal::kLen;
     for (size_t i = DB_NAME_LOC + DB_NAME_LEN; i < head.size(); ++i) {
+        if (i >= CChangeJournal::kLoc && i < journalEnd) continue;
         const bool lockByte = i >= DB_LOCK_AREA_LOC && i < lockEnd;
         if (lockByte ? head[i] > 127 : head[i] != 0) return false;
     }

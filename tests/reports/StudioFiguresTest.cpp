@@ -722,7 +722,11 @@ const stRefundRoad kRefundRoads[] = {
              auto& sheet = static_cast<CPropertySheetPurchase&>(d);
              ASSERT_TRUE(sheet.SetActivePage(1));
              RefundFifty();
+             // The refund raises what is still owed above the payments due: the sheet says so.
+             ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
              ui::test::Click(sheet.m_PagePayments, 1343);
+             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+                       "Warning: total of payments (400.00) does not equal amount of purchase (450.00).");
              ui::test::Click(d, ui::IDOK);
          });
          db.EditTableItem(TABLE_PURCHASE, code, nullptr);
