@@ -309,7 +309,7 @@ TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
     const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
                                               static_cast<int32_t>(student_), -1);
     EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Refund greater than amount paid."});
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Refund greater than amount paid.\nNothing was saved."});
     EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
     EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{"2"});
 }

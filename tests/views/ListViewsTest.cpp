@@ -239,8 +239,9 @@ TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
         size_t left;
     } steps[] = {
         {"213.00", ui::IDNO, "Remove the payment of $213.00 received from Ada Zeller?", 3},
-        {"213.00", ui::IDYES, "Remove the payment of $213.00 received from Ada Zeller?", 2},
-        {"57.00", ui::IDYES, "Remove the refund of $57.00 made to Ada Zeller?", 1},
+        // The refund goes first: received money stays at least what was refunded of it.
+        {"57.00", ui::IDYES, "Remove the refund of $57.00 made to Ada Zeller?", 2},
+        {"213.00", ui::IDYES, "Remove the payment of $213.00 received from Ada Zeller?", 1},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.question);
