@@ -96,8 +96,7 @@ bool CDialogShoppingCart::OnInitDialog()
     m_pDatabase->FillCategoryComboBox(&m_Account, 'A', m_nAccount, 1, 0, NO_CODE);
     SelectCode(m_Account, m_nAccount, true);
     EnableDlgItem(kShoppingCartIdAmount, false);
-    m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
-    m_nReceipt = m_nOffered;
+    m_nReceipt = m_Receipt.Show(*m_pDatabase, NO_CODE);
     UpdateData(false);
     ShowPurchaser();
     EnableDlgItem(kShoppingCartIdPrintReceipt, static_cast<bool>(CDialogReceivedPayment::ReceiptPrinterSeam()));
@@ -243,22 +242,11 @@ bool CDialogShoppingCart::CollectData(bool printing)
         });
     }
     const bool due = m_cStatus == 'U' || m_cStatus == 'S';
-    if (due && !printing && m_nReceipt == m_nOffered && m_nReceipt != m_nConfirmed) return true;
-    // The counter only rises; an offered number another desk took meanwhile moves on.
-    if (m_nReceipt != m_nConfirmed) {
-        const bool offered = m_nReceipt == m_nOffered;
-        if (offered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
-            bool confirmed = false;
-            const uint32_t number = m_pDatabase->ConfirmReceiptNumber(m_nReceipt, offered ? m_nOffered : 0, &confirmed);
-            // Unconfirmed, the number could be another desk's: the dialog stays for another try.
-            if (!confirmed) return false;
-            m_nReceipt = number;
-            m_nOffered = 0;
-            UpdateData(false);
-        }
-        m_nConfirmed = m_nReceipt;
-    }
-    return true;
+    if (due && !printing && m_Receipt.OnlyOffered(m_nReceipt)) return true;
+    const uint32_t shown = m_nReceipt;
+    const bool confirmed = m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
+    if (m_nReceipt != shown) UpdateData(false);
+    return confirmed;
 }
 
 void CDialogShoppingCart::OnOkButton()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "dialogs/ReceiptNumberOffer.h"
 #include "dialogs/RefreshHoldDialog.h"
 #include "widgets/ComboMenu.h"
 #include "widgets/ControlHelpers.h"
@@ -33,7 +34,7 @@ public:
     // clerk typed it; a sale left due keeps none merely offered.
     bool CollectData(bool printing = false);
     // The receipt number the sale's payment takes: the one confirmed, else none (-1).
-    uint32_t ReceiptGiven() const { return m_nConfirmed == m_nReceipt ? m_nReceipt : 0xFFFFFFFF; }
+    uint32_t ReceiptGiven() const { return m_Receipt.IsConfirmed(m_nReceipt) ? m_nReceipt : 0xFFFFFFFF; }
 
     uint32_t m_nPerson = 0xFFFFFFFF;
     std::vector<uint32_t> m_aCodes;
@@ -56,6 +57,5 @@ protected:
 
 private:
     void ShowPurchaser();
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
+    CReceiptNumberOffer m_Receipt;
 };

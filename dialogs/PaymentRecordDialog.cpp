@@ -119,31 +119,20 @@ void CPaymentRecordDialog::ShowName(const std::string& typed, uint32_t person)
 void CPaymentRecordDialog::ShowReceipt(uint32_t reference)
 {
     m_bHasReceipt = true;
-    m_bReceiptOffered = reference == NO_CODE;
-    if (m_bReceiptOffered) m_nOffered = m_pDatabase->GetLastReceiptNumber() + 1;
-    m_nReceipt = m_bReceiptOffered ? m_nOffered : reference;
+    m_nReceipt = m_Receipt.Show(*m_pDatabase, reference);
 }
 
 bool CPaymentRecordDialog::ConfirmReceipt()
 {
-    if (m_nReceipt == m_nConfirmed) return true;
-    if (m_bReceiptOffered || m_nReceipt > m_pDatabase->GetLastReceiptNumber()) {
-        bool confirmed = false;
-        const uint32_t number =
-            m_pDatabase->ConfirmReceiptNumber(m_nReceipt, m_bReceiptOffered ? m_nOffered : 0, &confirmed);
-        // Unconfirmed, the number could be another desk's: the dialog stays for another try.
-        if (!confirmed) return false;
-        m_nReceipt = number;
-        UpdateData(false);
-    }
-    m_nConfirmed = m_nReceipt;
-    return true;
+    const uint32_t shown = m_nReceipt;
+    const bool confirmed = m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
+    if (m_nReceipt != shown) UpdateData(false);
+    return confirmed;
 }
 
 bool CPaymentRecordDialog::StoreReceipt(bool received, uint32_t& reference)
 {
-    const bool onlyOffered = m_bReceiptOffered && m_nReceipt == m_nOffered && m_nConfirmed != m_nReceipt;
-    if (!received && !m_bPrinting && onlyOffered) return true;
+    if (!received && !m_bPrinting && m_Receipt.OnlyOffered(m_nReceipt)) return true;
     if (!ConfirmReceipt()) return false;
     reference = m_nReceipt;
     return true;

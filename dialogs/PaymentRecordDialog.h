@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "dialogs/ReceiptNumberOffer.h"
 #include "dialogs/RefreshHoldDialog.h"
 #include "records/RecordBuffer.h"
 #include "widgets/ComboMenu.h"
@@ -118,9 +119,9 @@ protected:
     void ShowName(const std::string& typed, uint32_t person);
     // The receipt number shown: the record's `reference`, or the counter's next when it has none.
     void ShowReceipt(uint32_t reference);
-    // The receipt number typed, confirmed against the counter in the file when it is the one
-    // offered or above the counter (the counter only rises; an offered number another desk took
-    // meanwhile moves on); false, to stay open, when it could not be confirmed.
+    // The receipt number typed, confirmed against the counter in the file (CReceiptNumberOffer);
+    // false, to stay open, when it could not be confirmed or the number offered was taken at
+    // another desk (the next free one is then shown).
     bool ConfirmReceipt();
     // The receipt number into `reference`: a number is given to money `received`, to a receipt
     // printed and to a number the clerk typed; a record still due keeps none merely offered.
@@ -169,10 +170,7 @@ private:
     bool m_bHasName = false;
     bool m_bHasDate = false;
     bool m_bHasReceipt = false;
-    // Offered for a record without a number, and the last number confirmed in this run.
-    bool m_bReceiptOffered = false;
-    uint32_t m_nOffered = 0;
-    uint32_t m_nConfirmed = 0xFFFFFFFF;
+    CReceiptNumberOffer m_Receipt;
     bool m_bPrinting = false;
 };
 

@@ -45,11 +45,12 @@ void CPaymentView::InstallUpdaters()
         Updaters().SetUpdateHandler(id, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().addItem)); });
     Updaters().SetUpdateHandler(kCmdEdit, [this, line](ui::CmdUI& cmd) {
         stDataToken entry;
-        const bool payment = GetHighlightedEntry(entry) && entry.type == 'P';
+        const bool highlighted = GetHighlightedEntry(entry);
         const stListViewOperations& ops = ListViewOperations();
-        line(cmd, payment ? static_cast<bool>(ops.editItem) : static_cast<bool>(ops.editScheduledPayment));
+        line(cmd, highlighted && (entry.type == 'P' ? static_cast<bool>(ops.editItem)
+                                                    : static_cast<bool>(ops.editScheduledPayment)));
     });
-    Updaters().SetUpdateHandler(kCmdDelete, [line](ui::CmdUI& cmd) { line(cmd, true); });
+    Updaters().SetUpdateHandler(kCmdDelete, [this, line](ui::CmdUI& cmd) { line(cmd, m_nHiLiteLine >= 0); });
     Updaters().SetUpdateHandler(kCmdPrint, [line](ui::CmdUI& cmd) { line(cmd, true); });
     Updaters().SetUpdateHandler(kCmdRefund, [this](ui::CmdUI& cmd) {
         if (!IsReceivedPaymentHighlighted() || !ListViewOperations().addItem) {
@@ -251,14 +252,14 @@ void CPaymentView::DeleteHighlighted()
         if (!ops.deleteItem) return;
         const uint32_t code = static_cast<CPaymentRecord*>(entry.record)->m_nCode;
         m_bKeepLines = 1;
-        RefreshLineView(ops.deleteItem(*m_pDB, TABLE_PAYMENT, code));
+        RefreshAfterDelete(ops.deleteItem(*m_pDB, TABLE_PAYMENT, code));
         return;
     }
     if (entry.type != 'p') return;
     const stShownEntry shown = m_pDB->TakeShownEntry(entry);
     if (!shown.inside) return;
     m_bKeepLines = 1;
-    RefreshLineView(m_pDB->DeleteScheduledPayment(shown.code, shown.payment));
+    RefreshAfterDelete(m_pDB->DeleteScheduledPayment(shown.code, shown.payment));
 }
 
 bool CPaymentView::OnCommand(int id, int code)

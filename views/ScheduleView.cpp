@@ -225,7 +225,7 @@ void CScheduleView::DeleteHighlighted()
     default:
         break;
     }
-    RefreshLineView(result);
+    RefreshAfterDelete(result);
 }
 
 void CScheduleView::AddScheduleItem(char kind)

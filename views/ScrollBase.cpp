@@ -146,6 +146,12 @@ void CScrollBase::RefreshLineView(int rebuild)
     Invalidate();
 }
 
+void CScrollBase::RefreshAfterDelete(int result)
+{
+    RefreshLineView(result);
+    if (result == 1) m_nHiLiteLine = -1;
+}
+
 void CScrollBase::SetLineViewDatabase(CDatabase* database)
 {
     m_pDB = database;
@@ -163,7 +169,7 @@ void CScrollBase::SetView(int horizontalMaximum, int header)
 void CScrollBase::ClampLines()
 {
     const int last = std::max(m_nMaxLines - 1, 0);
-    m_nHiLiteLine = std::clamp(m_nHiLiteLine, 0, last);
+    if (m_nHiLiteLine >= 0) m_nHiLiteLine = std::clamp(m_nHiLiteLine, 0, last);
     m_nTopLine = std::clamp(m_nTopLine, 0, m_nLinesFit > 0 ? LastTopLine() : last);
 }
 
@@ -384,7 +390,8 @@ void CScrollBase::OnVScroll(int code, int pos)
     }
     top = std::clamp(top, 0, LastTopLine());
     const int lastInWindow = std::min(top + LinesPerPage() - 1, m_nMaxLines - 1);
-    const int hilite = std::clamp(m_nHiLiteLine + (top - m_nTopLine), top, std::max(lastInWindow, top));
+    const int hilite =
+        m_nHiLiteLine < 0 ? -1 : std::clamp(m_nHiLiteLine + (top - m_nTopLine), top, std::max(lastInWindow, top));
     SetTopAndHighlight(top, hilite, false);
 }
 
@@ -453,6 +460,7 @@ void CScrollBase::OnHScroll(int code, int pos)
 
 void CScrollBase::ShowHighlight()
 {
+    if (m_nHiLiteLine < 0) return;
     if (m_nLinesInWindow <= 0) {
         m_nTopLine = m_nHiLiteLine;
         return;
@@ -659,7 +667,7 @@ void CScrollBase::Find(char direction)
         m_aFindNot[i] = dialog.m_aNot[i];
     }
     m_cFindDirection = direction;
-    RunSearch(m_nHiLiteLine);
+    RunSearch(std::max(m_nHiLiteLine, 0));
 }
 
 void CScrollBase::FindNext()

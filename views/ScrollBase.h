@@ -103,6 +103,9 @@ public:
 
     // Rebuilds the lines when `rebuild` is 1, clears the keep-lines flag and repaints.
     void RefreshLineView(int rebuild);
+    // RefreshLineView after a Delete; when a line went (`result` 1) no line stays highlighted,
+    // so the next Delete or Edit acts only on a line the clerk chose.
+    void RefreshAfterDelete(int result);
     // Stores the database and builds the lines.
     void SetLineViewDatabase(CDatabase* database);
     CDatabase* GetDatabase() const { return m_pDB; }
@@ -146,7 +149,7 @@ public:
     // as many more as its empty space holds.
     int m_nLinesFit = 0;
     int m_nTopLine = 0;
-    int m_nHiLiteLine = 0;
+    int m_nHiLiteLine = 0;  // -1: no line highlighted
     int m_nWindowHeight = 0;
     int m_nWindowWidth = 0;
     int m_nHorzOffset = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/TeacherActivityData.h"
+#include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogShoppingCart.h"
 #include "dialogs/PropertySheetPurchase.h"
@@ -342,6 +343,41 @@ TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
     EXPECT_DOUBLE_EQ(sale->m_Payments[0]->m_dAmount, 45.0);
     EXPECT_EQ(Run("refresh"), Words{"1"});
     EXPECT_EQ(Run("lastreceipt"), Words{offered});
+}
+
+// The receipt number a payment dialog offers is the number stored: when the other desk takes it
+// while the dialog is open, OK shows the next free number, says so and stays open; the next OK
+// stores the number then shown, and neither desk issues it again.
+TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
+{
+    CSchedulePayment payment;
+    payment.m_cKind = 'S';
+    payment.m_dAmount = 150.0;
+    payment.m_sDescription = "Lessons";
+    CPurchaseRecord purchase;
+    CDialogEditScheduledPayment dialog(db_.get());
+    dialog.m_pPayment = &payment;
+    dialog.m_pPurchase = &purchase;
+    const uint32_t offered = db_->GetLastReceiptNumber() + 1;
+    Words taken;
+    Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
+        taken = Land("receipts 1");
+        ui::test::Click(d, 1129);  // Paid
+        dqtest::QueueAnswers({ui::IDOK});
+        ui::test::Click(d, kOk);
+        EXPECT_FALSE(d.HasEnded()) << "a number other than the one shown was stored";
+        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered + 1));
+        ui::test::Click(d, kOk);
+    });
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(taken, Words{std::to_string(offered)});
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"Receipt number " + std::to_string(offered) + " was used at another desk. This payment takes "
+                    "receipt number " + std::to_string(offered + 1) + "."});
+    EXPECT_EQ(payment.m_cKind, 'R');
+    EXPECT_EQ(payment.m_nReference, offered + 1);
+    EXPECT_EQ(Run("receipts 1"), Words{std::to_string(offered + 2)});
 }
 
 // The purge needs the person table to itself: a student the other desk holds, or the table it

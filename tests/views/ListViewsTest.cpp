@@ -218,6 +218,42 @@ TEST_F(ListViewsTest, ScheduledPaymentDeletes)
     EXPECT_LT(FindLine(view, "40.00"), 0);
 }
 
+// A Delete leaves no line highlighted: a second Delete at once removes nothing, until the clerk
+// picks a line again; a Delete refused keeps the highlight where it was.
+TEST_F(ListViewsTest, DeleteLeavesNoLineHighlighted)
+{
+    CPaymentView view;
+    view.SetLineViewDatabase(db_.get());
+    const std::vector<std::string> before = ViewLines(view);
+    view.m_nHiLiteLine = FindLine(view, "40.00");
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    view.HandleKey(ui::VK_DELETE, false);
+    EXPECT_LT(FindLine(view, "40.00"), 0);
+    EXPECT_EQ(view.m_nHiLiteLine, -1);
+    EXPECT_FALSE(Enabled(view, CPaymentView::kCmdDelete));
+    EXPECT_FALSE(Enabled(view, CPaymentView::kCmdEdit));
+    const std::vector<std::string> afterOne = ViewLines(view);
+    EXPECT_EQ(afterOne.size() + 1, before.size());
+    ui::test::GetHooks().messageBoxTexts.clear();
+    view.HandleKey(ui::VK_DELETE, false);
+    view.OnCommand(CPaymentView::kCmdDelete, 0);
+    EXPECT_EQ(ViewLines(view), afterOne);
+    EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+    // Scrolling and another desk's change keep the view without a highlight; Down picks the first line.
+    view.OnVScroll(ui::SB_BOTTOM, 0);
+    ReopenInto(view);
+    EXPECT_EQ(view.m_nHiLiteLine, -1);
+    view.HandleKey(ui::VK_DOWN, false);
+    EXPECT_EQ(view.m_nHiLiteLine, 0);
+    // The last payment of a purchase is refused: the highlight stays on it.
+    const int last = FindLine(view, "60.00");
+    view.m_nHiLiteLine = last;
+    dqtest::QueueAnswers({ui::IDOK});
+    view.HandleKey(ui::VK_DELETE, false);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Can not delete all payments for a purchase.");
+    EXPECT_EQ(view.m_nHiLiteLine, last);
+}
+
 // Money that moved is removed only after a question that names it and the student; No keeps it.
 TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
 {
