@@ -476,6 +476,8 @@ void CMainView::UpdateCommand(ui::CmdUI& cmd)
         cmd.Enable(false);
         return;
     }
+    // The item keeps the state it was last given: every rule sets its own, from enabled.
+    cmd.Enable(true);
     switch (c->rule) {
     case MenuRule::Always:
         break;

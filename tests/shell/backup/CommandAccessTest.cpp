@@ -119,6 +119,24 @@ TEST_F(CommandAccessTest, ALevelOneUserIsRefusedEachCommandThatReplacesTheOpenDa
     EXPECT_EQ(reports, 1) << "the setup-level user's table-reference repair ran";
 }
 
+// The menu keeps the state it was last shown with: restores greyed for a level-1 user come back
+// once the database is closed, for the log-on to decide.
+TEST_F(CommandAccessTest, RestoresGreyedForALevelOneUserComeBackWhenTheDatabaseCloses)
+{
+    OpenInLauncher(MakeDatabase(3, 300));
+    UserAccessLevel = 1;
+    frame_->UpdateMenuState();
+    for (int id : {30001, 30014}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    View().OnDatabaseClose();
+    ASSERT_NE(DatabaseOpen, 1);
+    frame_->UpdateMenuState();
+    for (int id : {30001, 30014}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+}
+
 // With no database open, the commands that write a database file ask for a log-on to that file
 // first; its user needs the setup level, and a wrong password changes nothing either.
 TEST_F(CommandAccessTest, WithoutADatabaseTheRepairsAndRestoresAskForALogOnToTheFile)
