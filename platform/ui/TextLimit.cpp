@@ -10,11 +10,11 @@
 
 namespace ui {
 
-std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& after, int limit)
+namespace {
+
+// What was kept of the old text: the common start and end; the rest of `after` was added.
+std::pair<int, int> KeptAround(const QString& before, const QString& after)
 {
-    const int length = static_cast<int>(after.size());
-    if (limit <= 0 || length <= limit) return std::nullopt;
-    // What was kept of the old text: the common start and end; the rest of `after` was added.
     const int shorter = static_cast<int>(std::min(before.size(), after.size()));
     int prefix = 0;
     while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
@@ -22,6 +22,16 @@ std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& aft
     while (suffix < shorter - prefix &&
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
+    return {prefix, suffix};
+}
+
+}  // namespace
+
+std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& after, int limit)
+{
+    const int length = static_cast<int>(after.size());
+    if (limit <= 0 || length <= limit) return std::nullopt;
+    const auto [prefix, suffix] = KeptAround(before, after);
     const int kept = prefix + suffix;
     const int added = length - kept;
     const int allowed = std::max(0, limit - kept);
@@ -51,6 +61,13 @@ char32_t TakeOutUnstorable(QString& text, int* pos)
     if (pos) *pos = keptBeforePos < 0 ? static_cast<int>(kept.size()) : keptBeforePos;
     text = kept;
     return first;
+}
+
+bool AddsOnlyUnstorable(const QString& before, const QString& after)
+{
+    const auto [prefix, suffix] = KeptAround(before, after);
+    QString added = after.mid(prefix, after.size() - prefix - suffix);
+    return TakeOutUnstorable(added) && added.isEmpty();
 }
 
 void TellUnstorable(char32_t letter)

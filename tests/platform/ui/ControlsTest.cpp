@@ -276,8 +276,12 @@ TEST_F(ControlsTest, LettersTheFilesCannotHoldAreRefusedAndNamed)
     } cases[] = {
         {50, "\xC5\x81ukasiewicz-\xC3\x98rsted", "ukasiewicz-\xD8rsted"},
         {10, "\xC5\x81ukasiewicz", "UKASIEWICZ"},
-        {11, "\xC5\x81\xC3\xB3dz ok", "\xF3dz ok"},
+        {11, "\xC5\x81\xC3\xB3" "dz ok", "\xF3" "dz ok"},
         {41, "\xC5\x81ukasz", "ukasz"},
+        // Two refused in a row, then a key: the key is kept.
+        {50, "a\xC5\x81\xC5\x81" "b", "ab"},
+        {11, "a\xC5\x81\xC5\x81" "b", "ab"},
+        {41, "a\xC5\x81\xC5\x81" "b", "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -294,6 +298,30 @@ TEST_F(ControlsTest, LettersTheFilesCannotHoldAreRefusedAndNamed)
         EXPECT_EQ(h.messageBoxTexts.front(),
                   "The letter \"?\" (U+" + std::string("0141") +
                       ") cannot be stored in the studio's files, so it was not taken. Type another letter in its place.");
+    }
+}
+
+// A refused letter typed over a selection takes nothing out: the selection stays, and the next
+// key replaces it.
+TEST_F(ControlsTest, ARefusedLetterOverASelectionKeepsIt)
+{
+    for (int id : {50, 11, 41}) {
+        SCOPED_TRACE(id);
+        ui::test::Hooks& h = ui::test::ResetHooks();
+        h.scriptMessageBoxes = true;
+        h.messageBoxAnswers = {ui::IDOK};
+        WithDialog([&](ControlsDialog& d) {
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "abc"));
+            QWidget* w = d.GetDlgItem(id)->GetWidget();
+            if (auto* combo = qobject_cast<QComboBox*>(w)) combo->lineEdit()->setSelection(1, 2);
+            else d.Edit(id)->SetSel(1, 3);
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "\xC5\x81"));
+            ui::Application::PumpMessages();
+            EXPECT_EQ(d.GetDlgItemText(id), "abc");
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "x"));
+            EXPECT_EQ(d.GetDlgItemText(id), "ax");
+        });
+        EXPECT_EQ(h.messageBoxTexts.size(), 1u);
     }
 }
 
@@ -471,3 +499,4 @@ TEST_F(ControlsTest, SpinStaysInItsRangeAndDrivesItsBuddy)
 }
 
 }  // namespace
+
