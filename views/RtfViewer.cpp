@@ -142,6 +142,14 @@ bool CRtfViewerFrame::LoadFile(const std::string& path)
     }
     ui::RtfDocument doc;
     doc.Parse(bytes);  // a file that is not rich text shows as its plain text
+    if (doc.unstorableLetter) {
+        // Shown without it, the file saved again would lose it.
+        ui::MessageBox(Format("%s holds the letter U+%04X, which the studio's files cannot hold, so it was not "
+                              "opened.",
+                              path.c_str(), static_cast<unsigned>(doc.unstorableLetter)),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION, kTitle);
+        return false;
+    }
     m_Edit.SetDocument(doc);
     m_strFile = path;
     m_bChanged = false;

@@ -4,6 +4,8 @@
 #include "platform/host/Text.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,6 +70,39 @@ bool AddsOnlyUnstorable(const QString& before, const QString& after)
     const auto [prefix, suffix] = KeptAround(before, after);
     QString added = after.mid(prefix, after.size() - prefix - suffix);
     return TakeOutUnstorable(added) && added.isEmpty();
+}
+
+char32_t TakeOutUnstorable(QTextDocument& document, const QString& before, QTextCursor& kept)
+{
+    kept = QTextCursor();
+    QString typed = document.toPlainText();
+    const char32_t refused = TakeOutUnstorable(typed);
+    if (!refused) return 0;
+    const bool onlyRefused = AddsOnlyUnstorable(before, document.toPlainText());
+    // Taken out where they are, from the end, so the caret and the formats keep their place.
+    const QString text = document.toPlainText();
+    for (int at = static_cast<int>(text.size()); at-- > 0;) {
+        const int length = text[at].isLowSurrogate() && at > 0 ? 2 : 1;
+        if (length == 2) --at;
+        QString one = text.mid(at, length);
+        if (!TakeOutUnstorable(one)) continue;
+        QTextCursor c(&document);
+        c.setPosition(at);
+        c.setPosition(at + length, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    const QString now = document.toPlainText();
+    if (onlyRefused && now.size() < before.size()) {
+        // Refused whole: what it replaced (a selection) is put back, selected.
+        int at = 0;
+        while (at < now.size() && now[at] == before[at]) ++at;
+        const int length = static_cast<int>(before.size() - now.size());
+        kept = QTextCursor(&document);
+        kept.setPosition(at);
+        kept.insertText(before.mid(at, length));
+        kept.setPosition(at, QTextCursor::KeepAnchor);
+    }
+    return refused;
 }
 
 void TellUnstorable(char32_t letter)

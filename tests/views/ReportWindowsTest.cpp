@@ -453,6 +453,29 @@ TEST_F(RtfViewer, ClosesByItsMenuItsCommandAndItsTitleBar)
     }
 }
 
+// A file holding a letter the studio's files cannot hold is not opened: shown without it, Save
+// would write the file back without it.
+TEST_F(RtfViewer, AFileWithALetterTheFilesCannotHoldIsNotOpened)
+{
+    const std::string file = folder_ + "/letter.rtf";
+    const std::string bytes = "{\\rtf1 \\u321?ukasiewicz\\par}";
+    dqtest::WriteBytes(file, bytes);
+    Frame([&](CRtfViewerFrame& v) {
+        EXPECT_EQ(v.Edit().GetPlainText(), "");
+        v.SendCommand(CRtfViewerFrame::kCmdSave);
+        v.SendCommand(CRtfViewerFrame::kCmdExit);
+    });
+    Answer({ui::IDOK});
+    // Save has no file to write to: it asks for one, and none is given.
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers = {""};
+    int result = -1;
+    OpenRtfViewer(file, 10, 10, 500, 400, 0, 1, result);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{file + " holds the letter U+0141, which the studio's files cannot "
+                                                           "hold, so it was not opened."}));
+    EXPECT_EQ(dqtest::ReadBytes(file), bytes);
+}
+
 TEST_F(RtfViewer, PlainTextFileShowsAsTextAndAsksToSaveWhenChanged)
 {
     dqtest::WriteBytes(folder_ + "/notes.txt", "{not rich} text\r\n");

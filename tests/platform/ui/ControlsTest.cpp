@@ -10,6 +10,9 @@
 #include "platform/ui/SpinButton.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -349,6 +352,51 @@ TEST_F(ControlsTest, RichEditTakesADocumentAsOneChange)
         EXPECT_EQ(rich.GetPlainText(), text);
         EXPECT_FALSE(rich.IsModified());
     });
+}
+
+// The rich text box takes no letter Windows-1252 cannot hold, typed or pasted as plain or rich
+// text: the rest is kept, the first refused letter named, and a refused key over a selection
+// leaves it.
+TEST_F(ControlsTest, RichEditRefusesLettersTheFilesCannotHold)
+{
+    ui::test::Hooks& h = ui::test::ResetHooks();
+    h.scriptMessageBoxes = true;
+    h.messageBoxAnswers = {ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK};
+    WithDialog([&](ControlsDialog& d) {
+        ui::RichEdit rich;
+        ASSERT_TRUE(rich.Create(&d, ui::DCRect{0, 0, 200, 100}, 70));
+        auto type = [&](const QString& keys) {
+            for (char32_t c : keys.toUcs4()) {
+                const QString one = QString::fromUcs4(&c, 1);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+                QApplication::sendEvent(rich.GetWidget(), &press);
+            }
+        };
+        type(QString::fromUtf8("a\xC5\x81\xC5\x81" "bc"));
+        EXPECT_EQ(rich.GetPlainText(), "abc");
+        rich.SetSel(1, 2);
+        type(QString::fromUtf8("\xC5\x81"));
+        EXPECT_EQ(rich.GetPlainText(), "abc");
+        type("x");
+        EXPECT_EQ(rich.GetPlainText(), "axc");
+
+        auto paste = [&](const char* format, const QByteArray& bytes) {
+            auto* data = new QMimeData;
+            data->setData(format, bytes);
+            QApplication::clipboard()->setMimeData(data);
+            rich.Paste();
+        };
+        rich.SetSel(3, 3);
+        paste("text/rtf", "{\\rtf1 -\\u321?ukasz}");
+        EXPECT_EQ(rich.GetPlainText(), "axc-ukasz");
+        paste("text/plain", QByteArray("\xC5\x81" "d\xC5\x82"));
+        EXPECT_EQ(rich.GetPlainText(), "axc-ukaszd");
+        EXPECT_EQ(rich.GetDocument().PlainText().find('?'), std::string::npos);
+    });
+    ui::Application::PumpMessages();
+    const std::string named = "The letter \"?\" (U+0141) cannot be stored in the studio's files, so it was not "
+                              "taken. Type another letter in its place.";
+    EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>(5, named));
 }
 
 TEST_F(ControlsTest, RadioClickClearsOnlyItsOwnGroup)
