@@ -2,6 +2,7 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "platform/host/Format.h"
 
 CEmail::CEmail(const std::string& subject, const std::string& noteText, int recipientClass,
                const std::vector<std::string>& names, const std::vector<std::string>& addresses,
@@ -79,8 +80,14 @@ void CEmail::Send()
 {
     if (!m_bLoaded) return;
     // The log-on of the mail system has no counterpart here: it always succeeds.
-    m_nLastResult = host::SendMail(m_Message);
+    host::MailDraftRefusal refusal;
+    m_nLastResult = host::SendMail(m_Message, &refusal);
     WriteDiagnosticFormat("CEmail::Send result %i\n", m_nLastResult);
     std::string text = ResultText(m_nLastResult, !m_Message.attachments.empty());
+    if (m_nLastResult == host::kMailUnreadableDraft)
+        text = (refusal.letter ? Format("The message holds the letter U+%04X, which the program cannot send.",
+                                        static_cast<unsigned>(refusal.letter))
+                               : std::string("The message holds characters that cannot be read.")) +
+               " Your text is kept in " + refusal.keptDraft + ". No message was sent.";
     if (!text.empty()) GetResponse(text, 0, 0);
 }

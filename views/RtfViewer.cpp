@@ -2,6 +2,7 @@
 
 #include "common/Diagnostic.h"
 #include "platform/host/File.h"
+#include "platform/host/Text.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/Application.h"
@@ -140,8 +141,22 @@ bool CRtfViewerFrame::LoadFile(const std::string& path)
         ui::MessageBox(Format("Cannot open %s", path.c_str()), ui::MB_OK, kTitle);
         return false;
     }
+    // A file that is not rich text shows as its plain text, read as UTF-8 or Windows-1252 alike.
+    std::string text;
+    size_t badLine = 0;
+    uint32_t letter = 0;
+    if (bytes.rfind("{\\rtf", 0) != 0 && host::DecodeTextFile(bytes, text, badLine, &letter)) bytes = std::move(text);
     ui::RtfDocument doc;
-    doc.Parse(bytes);  // a file that is not rich text shows as its plain text
+    doc.Parse(bytes);
+    if (doc.unstorableLetter) letter = doc.unstorableLetter;
+    if (letter) {
+        // Shown without it, the file saved again would lose it.
+        ui::MessageBox(Format("%s holds the letter U+%04X, which the studio's files cannot hold, so it was not "
+                              "opened.",
+                              path.c_str(), static_cast<unsigned>(letter)),
+                       ui::MB_OK | ui::MB_ICONEXCLAMATION, kTitle);
+        return false;
+    }
     m_Edit.SetDocument(doc);
     m_strFile = path;
     m_bChanged = false;

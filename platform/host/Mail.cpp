@@ -146,8 +146,9 @@ bool HasText(const std::string& text)
 }
 
 // Opens the draft of `m` in `editor` (a command, split at blanks) and reads it back into `m`.
-// kMailUserAbort when the editor fails or leaves no body.
-int EditMailDraft(const std::string& editor, MailMessage& m)
+// kMailUserAbort when the editor fails or leaves no body; kMailUnreadableDraft, the draft kept,
+// when it comes back with what the message cannot hold.
+int EditMailDraft(const std::string& editor, MailMessage& m, MailDraftRefusal* refusal)
 {
     std::vector<std::string> command;
     for (size_t at = 0; at < editor.size();) {
@@ -171,7 +172,19 @@ int EditMailDraft(const std::string& editor, MailMessage& m)
         command.push_back(path);
         const ProcessResult r = StartProcess(program, command, true);
         if (r.started && r.exitCode == 0 && ReadWhole(path, edited)) {
-            ReadMailDraft(Utf8ToCp1252Lossy(edited), m);
+            // Read as a text file from outside: UTF-8, else Windows-1252. A letter the message
+            // cannot hold is never sent as '?': the draft is kept for the user instead.
+            std::string text;
+            size_t badLine = 0;
+            uint32_t letter = 0;
+            if (!DecodeTextFile(edited, text, badLine, &letter)) {
+                if (refusal) {
+                    refusal->letter = letter;
+                    if (!FromHostPath(path, refusal->keptDraft)) refusal->keptDraft = path;
+                }
+                return kMailUnreadableDraft;
+            }
+            ReadMailDraft(text, m);
             if (HasText(m.body)) result = kMailSuccess;
         }
     } else {
@@ -270,7 +283,7 @@ std::string BuildMimeMessage(const MailMessage& m, const std::string& boundary)
     return out;
 }
 
-int SendMail(const MailMessage& given)
+int SendMail(const MailMessage& given, MailDraftRefusal* refusal)
 {
     MailMessage m = given;
     std::vector<std::string> hostPaths;
@@ -290,7 +303,7 @@ int SendMail(const MailMessage& given)
             return kMailNoComposer;
         }
         if (m.addresses.empty()) return kMailInvalidRecips;
-        const int edited = EditMailDraft(editor, m);
+        const int edited = EditMailDraft(editor, m, refusal);
         if (edited != kMailSuccess) return edited;
     }
     if (m.addresses.empty()) return kMailInvalidRecips;

@@ -14,6 +14,7 @@
 // Texts are Windows-1252 inside; the message leaves as UTF-8 (arguments, MIME body, RFC 2047
 // encoded headers, base64 attachments).
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ enum MailResult : int {
     kMailNoComposer = 100,
     // Not a MAPI number: the mail client launcher found no mail program to hand the message to.
     kMailNoClient = 101,
+    // Not a MAPI number: the draft came back from the editor holding a letter Windows-1252 cannot
+    // hold, or bytes that cannot be read; nothing was sent and the draft was kept.
+    kMailUnreadableDraft = 102,
+};
+
+// What stopped an edited draft (kMailUnreadableDraft).
+struct MailDraftRefusal {
+    uint32_t letter = 0;    // the first letter Windows-1252 cannot hold; 0 when unreadable bytes did
+    std::string keptDraft;  // program path of the draft, left for the user
 };
 
 inline constexpr const char* kDefaultMailProgram = "xdg-email";
@@ -51,7 +61,7 @@ const std::string& GetMailProgram();
 bool IsMailProgramAvailable();
 
 // Hands the message over; attachments are checked first (missing: 11, unreadable: 12).
-int SendMail(const MailMessage& message);
+int SendMail(const MailMessage& message, MailDraftRefusal* refusal = nullptr);
 
 // The editor a draft is opened in: $VISUAL, else $EDITOR; "" when neither is set.
 std::string GetMailEditor();

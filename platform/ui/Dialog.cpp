@@ -307,21 +307,12 @@ void WireControl(Window& control, Ctl kind)
             QObject::connect(m, &QPlainTextEdit::textChanged, impl, [m, notifyAlways]() {
                 const QString before = m->property("ui.text").toString();
                 // A letter Windows-1252 cannot hold is never taken.
-                QString typed = m->toPlainText();
-                if (const char32_t refused = TakeOutUnstorable(typed)) {
-                    QSignalBlocker block(m);
-                    // Taken out where they are, from the end, so the caret keeps its place.
-                    const QString text = m->toPlainText();
-                    for (int at = static_cast<int>(text.size()); at-- > 0;) {
-                        const int length = text[at].isLowSurrogate() && at > 0 ? 2 : 1;
-                        if (length == 2) --at;
-                        QString one = text.mid(at, length);
-                        if (!TakeOutUnstorable(one)) continue;
-                        QTextCursor c(m->document());
-                        c.setPosition(at);
-                        c.setPosition(at + length, QTextCursor::KeepAnchor);
-                        c.removeSelectedText();
-                    }
+                QTextCursor kept;
+                QSignalBlocker hold(m);
+                const char32_t refused = TakeOutUnstorable(*m->document(), before, kept);
+                hold.unblock();
+                if (refused) {
+                    if (!kept.isNull()) m->setTextCursor(kept);
                     TellUnstorable(refused);
                     if (m->toPlainText() == before) return;
                 }

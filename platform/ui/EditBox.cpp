@@ -31,9 +31,10 @@ public:
     State validate(QString& input, int& pos) const override
     {
         // The program's text holds Windows-1252 only: a letter outside it is never taken.
+        const bool onlyRefused = AddsOnlyUnstorable(last_, input);
         if (const char32_t refused = TakeOutUnstorable(input, &pos)) {
             TellUnstorable(refused);
-            if (input == last_) return Invalid;
+            if (onlyRefused || input == last_) return Invalid;
         }
         if (case_ == 1) input = input.toUpper();
         else if (case_ == 2) input = input.toLower();

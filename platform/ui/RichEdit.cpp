@@ -124,6 +124,7 @@ protected:
             RtfDocument rtf;
             QByteArray bytes = source->data("text/rtf");
             rtf.Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+            if (rtf.unstorableLetter) TellUnstorable(rtf.unstorableLetter);  // left out
             QTextDocument piece;
             FillDocument(&piece, rtf);
             textCursor().insertFragment(QTextDocumentFragment(&piece));
@@ -178,6 +179,15 @@ bool RichEdit::Create(Window* parent, const DCRect& rect, int id)
         // A document being filled is taken whole once it stands (reading the text back after
         // each inserted run made opening a long report quadratic).
         if (edit->filling) return;
+        // A letter Windows-1252 cannot hold is never taken.
+        QTextCursor kept;
+        QSignalBlocker hold(edit);
+        const char32_t refused = TakeOutUnstorable(*edit->document(), edit->accepted, kept);
+        hold.unblock();
+        if (refused) {
+            if (!kept.isNull()) edit->setTextCursor(kept);
+            TellUnstorable(refused);
+        }
         // The text limit: what the user adds beyond it is taken out again.
         if (const auto cut = ExcessOverLimit(edit->accepted, edit->toPlainText(), edit->limit)) {
             QSignalBlocker block(edit);

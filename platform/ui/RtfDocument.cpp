@@ -28,24 +28,23 @@ bool IsSkippedDestination(const std::string& word)
     return false;
 }
 
-// One Unicode code point as Windows-1252 ('?' when it has none).
-char CodePointToCp1252(long cp)
+// One Unicode code point as a Windows-1252 byte; -1 when Windows-1252 has none.
+int CodePointToCp1252(long cp)
 {
     if (cp < 0) cp += 65536;  // \uN writes code points above 32767 as negative numbers
-    if (cp >= 0 && cp < 128) return static_cast<char>(cp);
+    if (cp < 0 || cp > 0xFFFF) return -1;
+    if (cp < 128) return static_cast<int>(cp);
     std::string utf8;
     if (cp < 0x800) {
         utf8 += static_cast<char>(0xC0 | (cp >> 6));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
+    } else {
         utf8 += static_cast<char>(0xE0 | (cp >> 12));
         utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        return '?';
     }
-    std::string out = host::Utf8ToCp1252Lossy(utf8);
-    return out.size() == 1 ? out[0] : '?';
+    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    std::string held;
+    if (!host::Utf8ToCp1252(utf8, held) || held.size() != 1) return -1;
+    return static_cast<unsigned char>(held[0]);
 }
 
 struct ParseState {
@@ -280,7 +279,9 @@ private:
         } else if (word == "uc" && hasParam) {
             s.ucSkip = static_cast<int>(std::clamp(param, 0L, 8L));
         } else if (word == "u" && hasParam) {
-            Char(CodePointToCp1252(param));
+            // A letter Windows-1252 cannot hold is left out; the document names the first.
+            if (const int b = CodePointToCp1252(param); b >= 0) Char(static_cast<char>(b));
+            else if (doc_.unstorableLetter == 0) doc_.unstorableLetter = static_cast<char32_t>(param < 0 ? param + 65536 : param);
             pendingSkip_ = s.ucSkip;
         } else if (word == "emdash") {
             Char(static_cast<char>(0x97));
@@ -350,6 +351,7 @@ std::string EscapeRtf(std::string_view text)
 bool RtfDocument::Parse(std::string_view bytes)
 {
     paragraphs.clear();
+    unstorableLetter = 0;
     if (bytes.substr(0, 5) != "{\\rtf") {
         *this = FromPlainText(bytes);
         return false;

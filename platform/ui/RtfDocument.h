@@ -3,7 +3,8 @@
 // alignment and tab stops, each a list of runs with a face, a size and bold, italic and underline.
 // The reader takes what other word processors write as well: it reads the control words it
 // knows, skips destinations and words it does not (pictures, \bin data, {\* ...} groups), maps
-// \'hh and \uN to Windows-1252 and never reads past its input or nests deeper than kMaxDepth.
+// \'hh and \uN to Windows-1252 (leaving out, and naming, a letter it cannot hold) and never
+// reads past its input or nests deeper than kMaxDepth.
 // The writer escapes "\", "{" and "}", writes tabs as \tab and bytes above 127 and control
 // characters as \'hh.
 //
@@ -60,6 +61,8 @@ public:
     static constexpr int kDefaultTab = 720;  // \deftab720
 
     std::vector<RtfParagraph> paragraphs;
+    // The first letter read (\uN) that Windows-1252 cannot hold, left out of the text; 0 when none.
+    char32_t unstorableLetter = 0;
 
     // Reads rich text; false (the document then holds `bytes` as plain text) when the input does
     // not start with "{\rtf".

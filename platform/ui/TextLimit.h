@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class QTextCursor;
+class QTextDocument;
+
 #include <optional>
 
 namespace ui {
@@ -22,6 +25,13 @@ std::optional<TextCut> ExcessOverLimit(const QString& before, const QString& aft
 // files, can keep none of them): the first such character, 0 when there was none. `pos`, when
 // given, keeps its place in the text around what was taken out.
 char32_t TakeOutUnstorable(QString& text, int* pos = nullptr);
+// Whether the change from `before` to `after` puts in nothing but such characters: a key or
+// paste refused whole, which leaves what it was to replace (a selection) where it was.
+bool AddsOnlyUnstorable(const QString& before, const QString& after);
+// The same for a document the user changed from `before`, taken out where they are; when the
+// change put in nothing else, `kept` selects what it replaced, put back (else it is null).
+// The caller holds its box's signals meanwhile.
+char32_t TakeOutUnstorable(QTextDocument& document, const QString& before, QTextCursor& kept);
 // Tells the user that `letter` was not taken, naming it; the box opens once the change in hand
 // is done.
 void TellUnstorable(char32_t letter);

@@ -52,6 +52,19 @@ std::string FromQ(const QString& text)
     return host::Utf8ToCp1252Lossy(text.toStdString());
 }
 
+namespace {
+
+// The Windows-1252 character a key typed; 0 when it typed none, or one Windows-1252 cannot hold
+// (never a '?' in its place).
+unsigned char CharOfKey(const QString& text)
+{
+    std::string held;
+    if (!host::Utf8ToCp1252(text.toStdString(), held) || held.size() != 1) return 0;
+    return static_cast<unsigned char>(held[0]);
+}
+
+}  // namespace
+
 // ---- The modifier keys of the key press in hand ---------------------------------------------------
 
 namespace {
@@ -207,11 +220,8 @@ public:
             // With Alt held a key is a system key, as on Win32; Alt alone stays a key-down.
             const bool alt = (ke->modifiers() & Qt::AltModifier) && vk != VK_MENU;
             if (vk) msgs.push_back({target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<uintptr_t>(vk), 0});
-            const std::string text = FromQ(ke->text());
-            if (!alt && text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x20 &&
-                text[0] != 0x7F)
-                msgs.push_back({target, WM_CHAR,
-                                static_cast<uintptr_t>(static_cast<unsigned char>(text[0])), 0});
+            const unsigned char ch = CharOfKey(ke->text());
+            if (!alt && ch >= 0x20 && ch != 0x7F) msgs.push_back({target, WM_CHAR, ch, 0});
         } else if (t == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(event);
             // Auto-repeat sends presses only, as Win32 does.
@@ -482,9 +492,8 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
             bool handled = false;
             const KeyModifiersInHand inHand(ke->modifiers());
             if (int vk = VirtualKeyOf(ke->key(), ke->text())) handled = w->OnKeyDown(vk);
-            const std::string text = FromQ(ke->text());
-            if (!handled && text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x20)
-                handled = w->OnChar(static_cast<unsigned char>(text[0]));
+            const unsigned char ch = CharOfKey(ke->text());
+            if (!handled && ch >= 0x20) handled = w->OnChar(ch);
             return handled;
         }
     case QEvent::Wheel:

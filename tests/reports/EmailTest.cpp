@@ -293,6 +293,55 @@ TEST_F(EmailDraft, EditorWritesTheMailBeforeItIsSent)
     }
 }
 
+// A draft that comes back with a letter the program's text cannot hold is not sent with '?' in
+// its place: nothing is sent, the user is told the letter, and the draft is kept where it says.
+// A draft saved as Windows-1252 reads as such.
+TEST_F(EmailDraft, ADraftWithALetterTheProgramCannotHoldIsKeptNotSent)
+{
+    const struct {
+        const char* edited;
+        const char* told;  // before " Your text is kept in "; nullptr: sent
+        const char* body;
+    } cases[] = {
+        {"Subject: Hi\n\nDear \xC5\x81ukasz,\n", "The message holds the letter U+0141, which the program cannot send.",
+         nullptr},
+        {"Subject: Hi\n\nAbc\x01\n", "The message holds characters that cannot be read.", nullptr},
+        {"Subject: Hi\n\nDear \xD8rsted,\n", nullptr, "Dear \xC3\x98rsted,\n"},
+    };
+    setenv("VISUAL", editor_.c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edited);
+        for (const char* file : {"/args", "/input", "/draft"}) std::filesystem::remove(folder_ + file);
+        dqtest::WriteBytes(folder_ + "/edited", c.edited);
+        dqtest::WriteBytes(folder_ + "/editexit", "0");
+        Hooks().messageBoxTexts.clear();
+        Hooks().messageBoxAnswers = {ui::IDOK};
+        CEmail mail("", "", 1, {"Ann Lee"}, {"ann@x.org"}, {});
+        EXPECT_EQ(Mail(mail), 0);
+        EXPECT_EQ(Ran(), c.told == nullptr);
+        ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
+        const std::string told = Hooks().messageBoxTexts[0];
+        if (c.told == nullptr) {
+            EXPECT_EQ(told, kOk);
+            const std::string input = dqtest::ReadBytes(folder_ + "/input");
+            const size_t body = input.find("\n\n", input.find("Content-Transfer-Encoding: base64"));
+            ASSERT_NE(body, std::string::npos);
+            EXPECT_EQ(DecodeBase64(input.substr(body)), c.body);
+            continue;
+        }
+        EXPECT_EQ(mail.GetLastResult(), host::kMailUnreadableDraft);
+        const std::string lead = std::string(c.told) + " Your text is kept in ";
+        const std::string tail = ". No message was sent.";
+        ASSERT_EQ(told.substr(0, lead.size()), lead);
+        ASSERT_GT(told.size(), lead.size() + tail.size());
+        EXPECT_EQ(told.substr(told.size() - tail.size()), tail);
+        const std::string kept = told.substr(lead.size(), told.size() - lead.size() - tail.size());
+        EXPECT_EQ(dqtest::ReadBytes(kept), c.edited);
+        std::filesystem::remove(kept);
+    }
+    unsetenv("VISUAL");
+}
+
 TEST_F(EmailDraft, WithoutAnEditorTheMailClientWritesIt)
 {
     // No editor named: the desk's mail client opens the message.

@@ -115,7 +115,7 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     {"NotRtfIsPlainText", "line one\r\nline {two}\n", {"line one", "line {two}"}},
-    {"UnicodeAndHexToCp1252", "{\\rtf1 a\\u233?b\\'e9\\u8364? \\u-3913?}", {"a\xE9" "b\xE9\x80 ?"}},
+    {"UnicodeAndHexToCp1252", "{\\rtf1 a\\u233?b\\'e9\\u8364? \\u-3913?}", {"a\xE9" "b\xE9\x80 "}},
     {"UnknownDestinationsSkipped", "{\\rtf1{\\*\\generator x;}{\\info{\\title T}}keep{\\*\\foo secret}\\par}", {"keep"}},
     {"BinDataSkipped", "{\\rtf1 a{\\pict\\bin4 }}{}}b}", {"ab"}},
     {"BinBeyondEnd", "{\\rtf1 a\\bin99999 xyz", {"a"}},
@@ -139,6 +139,30 @@ TEST_P(RtfRead, Paragraphs)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RtfRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A letter Windows-1252 cannot hold is left out, never made '?', and the first one is named.
+TEST(RtfReader, ALetterWindows1252CannotHoldIsLeftOutAndNamed)
+{
+    const struct {
+        const char* input;
+        const char* text;
+        char32_t letter;
+    } cases[] = {
+        {"{\\rtf1 \\u321?ukasiewicz-\\u216?rsted}", "ukasiewicz-\xD8rsted", 0x141},
+        {"{\\rtf1\\uc0 a\\u321\\u322 b}", "ab", 0x141},
+        {"{\\rtf1 \\u-3913?x}", "x", 0xF0B7},
+        {"{\\rtf1 \\u233?}", "\xE9", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        ui::RtfDocument doc;
+        doc.unstorableLetter = 0x1;  // a document read again starts afresh
+        ASSERT_TRUE(doc.Parse(c.input));
+        ASSERT_EQ(doc.paragraphs.size(), 1u);
+        EXPECT_EQ(doc.paragraphs[0].Text(), c.text);
+        EXPECT_EQ(doc.unstorableLetter, c.letter);
+    }
+}
 
 TEST(RtfReader, DeepNestingIsBoundedAndTextAfterItSurvives)
 {

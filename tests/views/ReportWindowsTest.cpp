@@ -453,6 +453,45 @@ TEST_F(RtfViewer, ClosesByItsMenuItsCommandAndItsTitleBar)
     }
 }
 
+// A file holding a letter the studio's files cannot hold is not opened: shown without it, Save
+// would write the file back without it. A text file reads as UTF-8 or Windows-1252 alike.
+TEST_F(RtfViewer, AFileWithALetterTheFilesCannotHoldIsNotOpened)
+{
+    const struct {
+        const char* name;
+        const char* bytes;
+        const char* shown;  // nullptr: refused
+    } cases[] = {
+        {"letter.rtf", "{\\rtf1 \\u321?ukasiewicz\\par}", nullptr},
+        {"letter.txt", "\xC5\x81ukasiewicz\n", nullptr},
+        {"utf8.txt", "\xC3\x98rsted\n", "\xD8rsted"},
+        {"cp1252.txt", "\xD8rsted\n", "\xD8rsted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder_ + "/" + c.name;
+        dqtest::WriteBytes(file, c.bytes);
+        Frame([&](CRtfViewerFrame& v) {
+            EXPECT_EQ(v.Edit().GetPlainText(), c.shown ? c.shown : "");
+            if (!c.shown) {
+                // Save has no file to write to: it asks for one, and none is given.
+                ui::test::GetHooks().scriptFileDialogs = true;
+                ui::test::GetHooks().fileDialogAnswers = {""};
+                v.SendCommand(CRtfViewerFrame::kCmdSave);
+            }
+            v.SendCommand(CRtfViewerFrame::kCmdExit);
+        });
+        ui::test::GetHooks().messageBoxTexts.clear();
+        if (!c.shown) Answer({ui::IDOK});
+        int result = -1;
+        OpenRtfViewer(file, 10, 10, 500, 400, 0, 1, result);
+        EXPECT_EQ(BoxTexts(), c.shown ? std::vector<std::string>{}
+                                      : std::vector<std::string>{file + " holds the letter U+0141, which the studio's "
+                                                                        "files cannot hold, so it was not opened."});
+        EXPECT_EQ(dqtest::ReadBytes(file), c.bytes);
+    }
+}
+
 TEST_F(RtfViewer, PlainTextFileShowsAsTextAndAsksToSaveWhenChanged)
 {
     dqtest::WriteBytes(folder_ + "/notes.txt", "{not rich} text\r\n");

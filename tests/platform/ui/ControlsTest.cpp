@@ -10,6 +10,9 @@
 #include "platform/ui/SpinButton.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -276,8 +279,12 @@ TEST_F(ControlsTest, LettersTheFilesCannotHoldAreRefusedAndNamed)
     } cases[] = {
         {50, "\xC5\x81ukasiewicz-\xC3\x98rsted", "ukasiewicz-\xD8rsted"},
         {10, "\xC5\x81ukasiewicz", "UKASIEWICZ"},
-        {11, "\xC5\x81\xC3\xB3dz ok", "\xF3dz ok"},
+        {11, "\xC5\x81\xC3\xB3" "dz ok", "\xF3" "dz ok"},
         {41, "\xC5\x81ukasz", "ukasz"},
+        // Two refused in a row, then a key: the key is kept.
+        {50, "a\xC5\x81\xC5\x81" "b", "ab"},
+        {11, "a\xC5\x81\xC5\x81" "b", "ab"},
+        {41, "a\xC5\x81\xC5\x81" "b", "ab"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -294,6 +301,30 @@ TEST_F(ControlsTest, LettersTheFilesCannotHoldAreRefusedAndNamed)
         EXPECT_EQ(h.messageBoxTexts.front(),
                   "The letter \"?\" (U+" + std::string("0141") +
                       ") cannot be stored in the studio's files, so it was not taken. Type another letter in its place.");
+    }
+}
+
+// A refused letter typed over a selection takes nothing out: the selection stays, and the next
+// key replaces it.
+TEST_F(ControlsTest, ARefusedLetterOverASelectionKeepsIt)
+{
+    for (int id : {50, 11, 41}) {
+        SCOPED_TRACE(id);
+        ui::test::Hooks& h = ui::test::ResetHooks();
+        h.scriptMessageBoxes = true;
+        h.messageBoxAnswers = {ui::IDOK};
+        WithDialog([&](ControlsDialog& d) {
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "abc"));
+            QWidget* w = d.GetDlgItem(id)->GetWidget();
+            if (auto* combo = qobject_cast<QComboBox*>(w)) combo->lineEdit()->setSelection(1, 2);
+            else d.Edit(id)->SetSel(1, 3);
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "\xC5\x81"));
+            ui::Application::PumpMessages();
+            EXPECT_EQ(d.GetDlgItemText(id), "abc");
+            ASSERT_TRUE(ui::test::TypeUtf8(d, id, "x"));
+            EXPECT_EQ(d.GetDlgItemText(id), "ax");
+        });
+        EXPECT_EQ(h.messageBoxTexts.size(), 1u);
     }
 }
 
@@ -321,6 +352,51 @@ TEST_F(ControlsTest, RichEditTakesADocumentAsOneChange)
         EXPECT_EQ(rich.GetPlainText(), text);
         EXPECT_FALSE(rich.IsModified());
     });
+}
+
+// The rich text box takes no letter Windows-1252 cannot hold, typed or pasted as plain or rich
+// text: the rest is kept, the first refused letter named, and a refused key over a selection
+// leaves it.
+TEST_F(ControlsTest, RichEditRefusesLettersTheFilesCannotHold)
+{
+    ui::test::Hooks& h = ui::test::ResetHooks();
+    h.scriptMessageBoxes = true;
+    h.messageBoxAnswers = {ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK};
+    WithDialog([&](ControlsDialog& d) {
+        ui::RichEdit rich;
+        ASSERT_TRUE(rich.Create(&d, ui::DCRect{0, 0, 200, 100}, 70));
+        auto type = [&](const QString& keys) {
+            for (char32_t c : keys.toUcs4()) {
+                const QString one = QString::fromUcs4(&c, 1);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+                QApplication::sendEvent(rich.GetWidget(), &press);
+            }
+        };
+        type(QString::fromUtf8("a\xC5\x81\xC5\x81" "bc"));
+        EXPECT_EQ(rich.GetPlainText(), "abc");
+        rich.SetSel(1, 2);
+        type(QString::fromUtf8("\xC5\x81"));
+        EXPECT_EQ(rich.GetPlainText(), "abc");
+        type("x");
+        EXPECT_EQ(rich.GetPlainText(), "axc");
+
+        auto paste = [&](const char* format, const QByteArray& bytes) {
+            auto* data = new QMimeData;
+            data->setData(format, bytes);
+            QApplication::clipboard()->setMimeData(data);
+            rich.Paste();
+        };
+        rich.SetSel(3, 3);
+        paste("text/rtf", "{\\rtf1 -\\u321?ukasz}");
+        EXPECT_EQ(rich.GetPlainText(), "axc-ukasz");
+        paste("text/plain", QByteArray("\xC5\x81" "d\xC5\x82"));
+        EXPECT_EQ(rich.GetPlainText(), "axc-ukaszd");
+        EXPECT_EQ(rich.GetDocument().PlainText().find('?'), std::string::npos);
+    });
+    ui::Application::PumpMessages();
+    const std::string named = "The letter \"?\" (U+0141) cannot be stored in the studio's files, so it was not "
+                              "taken. Type another letter in its place.";
+    EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>(5, named));
 }
 
 TEST_F(ControlsTest, RadioClickClearsOnlyItsOwnGroup)
@@ -471,3 +547,4 @@ TEST_F(ControlsTest, SpinStaysInItsRangeAndDrivesItsBuddy)
 }
 
 }  // namespace
+

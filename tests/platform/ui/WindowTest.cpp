@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QCursor>
@@ -275,6 +276,26 @@ TEST_F(WindowTest, BeepsAreRecordedAndWindowsTakeTheirPointerShape)
     EXPECT_EQ(w.GetWidget()->cursor().shape(), Qt::SizeHorCursor);
     w.SetCursorShape(ui::CursorShape::Arrow);
     EXPECT_EQ(w.GetCursorShape(), ui::CursorShape::Arrow);
+}
+
+// A key's letter reaches the window as its Windows-1252 character; a letter Windows-1252 cannot
+// hold reaches it as none, never as '?'.
+TEST_F(WindowTest, KeysTypeTheirWindows1252Character)
+{
+    struct Typist : ui::Window {
+        bool OnChar(unsigned char ch) override
+        {
+            chars.push_back(ch);
+            return true;
+        }
+        std::vector<unsigned char> chars;
+    } w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 100, 100}, 0));
+    for (const char* typed : {"a", "\xC3\xA9", "\xC5\x81", "\xE2\x82\xAC", "?"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(w.GetWidget(), &press);
+    }
+    EXPECT_EQ(w.chars, (std::vector<unsigned char>{'a', 0xE9, 0x80, '?'}));
 }
 
 }  // namespace
