@@ -382,11 +382,15 @@ int CountUnscheduled(const CPurchaseRecord& purchase)
 bool CDatabase::ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t student)
 {
     if (payment.m_cKind != 'R' && payment.m_cKind != 'F') return true;
+    return ConfirmRemovingMoney(payment.m_cKind == 'F', payment.m_dAmount, student);
+}
+
+bool CDatabase::ConfirmRemovingMoney(bool refund, double amount, uint32_t person)
+{
     std::string name;
-    GetPersonName(name, student, 0);
-    const std::string question =
-        payment.m_cKind == 'R' ? Format("Remove the payment of $%.2f received from %s?", payment.m_dAmount, name.c_str())
-                               : Format("Remove the refund of $%.2f made to %s?", payment.m_dAmount, name.c_str());
+    GetPersonName(name, person, 0);
+    const std::string question = refund ? Format("Remove the refund of $%.2f made to %s?", amount, name.c_str())
+                                        : Format("Remove the payment of $%.2f received from %s?", amount, name.c_str());
     return GetResponse(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 

@@ -510,6 +510,10 @@ bool CDatabase::CanDeletePayment(uint32_t code)
         GetResponse(refusal, MB_OK);
         return false;
     }
+    // A payment or refund record whose money was taken is named in its question, No the default.
+    const auto* record = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
+    if (record != nullptr && record->m_cReceived == 'R' && record->m_cType != 'c')
+        return ConfirmRemovingMoney(record->m_cType == 'q', record->m_dAmount, record->m_nPerson);
     return GetResponse("Are you sure you want to delete payment?", MB_YESNO) == IDYES;
 }
 

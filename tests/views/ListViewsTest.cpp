@@ -293,6 +293,41 @@ TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
     }
 }
 
+// A payment record whose money was taken is named in its question too; a due one keeps the
+// plain question.
+TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
+{
+    auto record = [&](char type, char received, double amount) {
+        CPaymentRecord p;
+        p.m_cType = type;
+        p.m_cReceived = received;
+        p.m_dAmount = amount;
+        p.m_nPerson = ada_;
+        p.m_dDate = D(2026, 3, 5, 9, 0);
+        return Save(TABLE_PAYMENT, p);
+    };
+    const struct {
+        uint32_t code;
+        const char* question;
+        uint32_t style;
+    } cases[] = {
+        {record('R', 'R', 75.0), "Remove the payment of $75.00 received from Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
+        {record('q', 'R', 25.0), "Remove the refund of $25.00 made to Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
+        {record('R', 'S', 40.0), "Are you sure you want to delete payment?", MB_YESNO},
+    };
+    Reopen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        ui::test::GetHooks().messageBoxes.clear();
+        dqtest::QueueAnswers({ui::IDNO});
+        EXPECT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, c.code, 1), 2);
+        ASSERT_EQ(ui::test::GetHooks().messageBoxes.size(), 1u);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].text, c.question);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].style, c.style);
+        EXPECT_NE(db_->GetItem(TABLE_PAYMENT, c.code), nullptr);
+    }
+}
+
 // An edit that moves a line in the date order keeps the highlight on it: the next Edit opens
 // the same payment.
 TEST_F(ListViewsTest, TheHighlightFollowsAnEditedPaymentToItsNewPlace)
