@@ -195,6 +195,7 @@ int CUnzipArchive::GetItem(int index, ZIP_ITEM_INFO* info)
 
 int CUnzipArchive::ExtractItem(int index, const std::string& fileName)
 {
+    writeError_ = host::FileError::None;
     if (zip_ == nullptr || index < 0 || index >= count_ || fileName.empty())
         return kZipErrArgs;
     if (IsAbsoluteName(fileName))
@@ -216,6 +217,7 @@ int CUnzipArchive::ExtractItemUnder(int index, const std::string& folder)
 
 int CUnzipArchive::ExtractTo(int index, const std::string& path)
 {
+    writeError_ = host::FileError::None;
     ZIP_ITEM_INFO info;
     if (const int r = GetItem(index, &info); r != kZipOk)
         return r;
@@ -249,6 +251,7 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
             break;
         size_t done = 0;
         if (!out.Write(buf.data(), static_cast<size_t>(n), &done) || done != static_cast<size_t>(n)) {
+            writeError_ = out.LastError();
             result = kZipErrWrite;
             break;
         }
@@ -256,10 +259,14 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
     // A damaged item (bad CRC, short data) fails even when its bytes were written.
     if (unzCloseCurrentFile(Zip(zip_)) != UNZ_OK && result == kZipOk)
         result = kZipErrWrite;
-    if (result == kZipOk && !out.Flush())
+    if (result == kZipOk && !out.Flush()) {
+        writeError_ = out.LastError();
         result = kZipErrWrite;
-    if (!out.Close() && result == kZipOk)
+    }
+    if (!out.Close() && result == kZipOk) {
+        writeError_ = out.LastError();
         result = kZipErrWrite;
+    }
     const std::string scratch = out.Path();
     if (result == kZipOk && !host::ReplaceFile(scratch, path))
         result = kZipErrOpen;

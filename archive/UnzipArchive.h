@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host/File.h"
+
 // The information of one archive item.
 struct ZIP_ITEM_INFO {
     int32_t index = 0;
@@ -40,6 +42,9 @@ public:
     int Close();
 
     const std::string& BaseFolder() const { return base_; }
+    // The file error behind the latest extraction's failed write (None when no write failed), so
+    // that a full disk can be told from a damaged archive.
+    host::FileError WriteError() const { return writeError_; }
 
 private:
     int GoTo(int index);
@@ -52,6 +57,7 @@ private:
     ZIP_ITEM_INFO cached_;
     uint32_t cachedMode_ = 0;  // Unix mode from the high half of the external attributes
     std::string base_;
+    host::FileError writeError_ = host::FileError::None;
 };
 
 // Whether a stored item name stays inside the folder it is extracted to.

@@ -7,6 +7,8 @@ namespace {
 
 std::atomic<int> g_unzipLastError{0};
 std::atomic<int> g_zipLastError{0};
+std::atomic<host::FileError> g_zipLastWriteError{host::FileError::None};
+std::atomic<host::FileError> g_unzipLastWriteError{host::FileError::None};
 
 int Unzip(int result)
 {
@@ -71,7 +73,9 @@ int UnzipItemToFile(HZIP handle, int index, const std::string& fileName)
 {
     if (const int r = Check(handle, kZipHandleReader); r != kZipOk)
         return Unzip(r);
-    return Unzip(Reader(handle)->ExtractItem(index, fileName));
+    const int r = Reader(handle)->ExtractItem(index, fileName);
+    g_unzipLastWriteError = r == kZipOk ? host::FileError::None : Reader(handle)->WriteError();
+    return Unzip(r);
 }
 
 int SetUnzipBaseFolder(HZIP handle, const std::string& folder)
@@ -118,7 +122,9 @@ int ZipAddFile(HZIP handle, const std::string& nameInArchive, const std::string&
 {
     if (const int r = Check(handle, kZipHandleWriter); r != kZipOk)
         return Zip(r);
-    return Zip(Writer(handle)->AddFile(nameInArchive, diskPath));
+    const int r = Writer(handle)->AddFile(nameInArchive, diskPath);
+    g_zipLastWriteError = r == kZipOk ? host::FileError::None : Writer(handle)->WriteError();
+    return Zip(r);
 }
 
 int CloseZip(HZIP handle)
@@ -126,6 +132,7 @@ int CloseZip(HZIP handle)
     if (const int r = Check(handle, kZipHandleWriter); r != kZipOk)
         return Zip(r);
     const int r = Writer(handle)->Close();
+    g_zipLastWriteError = r == kZipOk ? host::FileError::None : Writer(handle)->WriteError();
     delete Writer(handle);
     delete handle;
     return Zip(r);
@@ -138,3 +145,5 @@ bool IsUnzipHandle(HZIP handle)
 
 int GetUnzipLastError() { return g_unzipLastError; }
 int GetZipLastError() { return g_zipLastError; }
+host::FileError GetZipLastWriteError() { return g_zipLastWriteError; }
+host::FileError GetUnzipLastWriteError() { return g_unzipLastWriteError; }

@@ -35,3 +35,7 @@ bool IsUnzipHandle(HZIP handle);
 // The result of each side's latest call.
 int GetUnzipLastError();
 int GetZipLastError();
+// The file error behind the writing side's latest failed call (None when it was no write).
+host::FileError GetZipLastWriteError();
+// The file error behind the reading side's latest failed extraction (None when no write failed).
+host::FileError GetUnzipLastWriteError();

@@ -120,9 +120,18 @@ bool CZipWriter::WriteArchive(const uint8_t* data, size_t size)
         return false;  // no Zip64
     size_t done = 0;
     if (!file_.Write(data, size, &done) || done != size)
-        return false;
+        return NoteWriteFailure();
     offset_ += size;
     return true;
+}
+
+bool CZipWriter::NoteWriteFailure()
+{
+    if (writeError_ == host::FileError::None) {
+        writeError_ = file_.LastError();
+        if (writeError_ == host::FileError::None) writeError_ = host::FileError::Other;
+    }
+    return false;
 }
 
 std::vector<uint8_t> CZipWriter::LocalHeader(const Entry& e) const
@@ -275,6 +284,7 @@ int CZipWriter::AddEntry(Entry& e, const std::string& diskPath)
     e.flags = static_cast<uint16_t>(e.flags & ~kFlagDescriptor);
     const std::vector<uint8_t> header = LocalHeader(e);
     if (!file_.WriteAt(e.headerOffset, header.data(), kLocalHeaderSize)) {
+        NoteWriteFailure();
         Undo(e.headerOffset);
         return kZipErrWrite;
     }
@@ -328,9 +338,13 @@ int CZipWriter::Close()
     }
     entries_.clear();
     // On the medium before the caller renames it over a good archive.
-    if (result == kZipOk && !file_.Flush())
+    if (result == kZipOk && !file_.Flush()) {
+        NoteWriteFailure();
         result = kZipErrWrite;
-    if (!file_.Close())
+    }
+    if (!file_.Close()) {
+        NoteWriteFailure();
         result = kZipErrWrite;
+    }
     return result;
 }

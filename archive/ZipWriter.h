@@ -40,6 +40,9 @@ public:
 
     bool IsFailed() const { return failed_; }
     bool IsClosed() const { return closed_; }
+    // The file error of the first archive write that failed (None while every write went in), so
+    // that a full disk can be told from a damaged source.
+    host::FileError WriteError() const { return writeError_; }
 
     // Source reading and archive writing for the compressor's callbacks.
     unsigned ReadSource(uint8_t* buffer, unsigned size);
@@ -79,6 +82,9 @@ private:
     uint64_t sourceRead_ = 0;
     uint32_t sourceCrc_ = 0;
     bool sourceError_ = false;
+    host::FileError writeError_ = host::FileError::None;
+    // Keeps the error of a failed archive write; gives false.
+    bool NoteWriteFailure();
 };
 
 // Whether a name in the archive calls for the stored method (already compressed data).

@@ -38,6 +38,12 @@ std::unique_ptr<char[]> AllocateWorkArea(unsigned int size)
     return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
 }
 
+// What a write that failed for lack of space left of `path`.
+std::string KeptAfterDiskFull(const std::string& path)
+{
+    return host::FileExists(path) ? ShownPath(path) + " is unchanged." : std::string("Nothing was written.");
+}
+
 // The archive is written under a temporary name beside it and put in place when it is complete,
 // so that a failed backup never removes the one before it.
 // One file of an archive: its path on disk and its name in the archive.
@@ -46,27 +52,44 @@ struct ZipMember {
     std::string entry;
 };
 
-int WriteZipArchive(const std::string& archive, const std::vector<ZipMember>& members)
+// A write that failed for lack of space is told once as that (by the caller when `failure` is
+// given: *failure becomes DiskFull), and the archive is then never put in place.
+int WriteZipArchive(const std::string& archive, const std::vector<ZipMember>& members,
+                    host::FileError* failure = nullptr)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
+    const auto diskFull = [&](host::FileError error) {
+        if (error != host::FileError::DiskFull) return false;
+        if (failure != nullptr)
+            *failure = error;
+        else
+            ShowDiskFull(Format("%s could not be made.", ShownPath(archive).c_str()), KeptAfterDiskFull(archive));
+        return true;
+    };
     // A name of its own: two calls on one archive never write into one file.
     const std::string temporary = MakeScratchBeside(archive + ".$$$");
     HZIP handle = temporary.empty() ? nullptr : CreateZipFile(temporary, nullptr);
     if (handle == nullptr) {
+        const host::FileError error = host::LastFileError();
         if (!temporary.empty()) host::DeleteFile(temporary);
-        GetResponse("Error in creating ZIP file.", MB_OK);
+        if (!diskFull(error)) GetResponse("Error in creating ZIP file.", MB_OK);
         return 1;
     }
     int outcome = 0;
+    bool full = false;
     for (const ZipMember& member : members) {
         if (ZipAddFile(handle, member.entry, member.file) != 0) {
-            GetResponse(Format("Error in ZIPping %s", ShownPath(member.file).c_str()), MB_OK);
+            full = full || diskFull(GetZipLastWriteError());
+            if (!full) GetResponse(Format("Error in ZIPping %s", ShownPath(member.file).c_str()), MB_OK);
             outcome = 2;
         }
     }
     const bool closed = IsUnzipHandle(handle) ? CloseUnzip(handle) == 0 : CloseZip(handle) == 0;
+    if (!closed) full = full || diskFull(GetZipLastWriteError());
     const bool hadArchive = host::FileExists(archive);
-    if (!closed || (outcome != 0 && hadArchive)) {
+    if (!closed || full || (outcome != 0 && hadArchive)) {
         host::DeleteFile(temporary);
+        if (full) return outcome != 0 ? outcome : 1;
         if (!closed) {
             GetResponse("Error in creating ZIP file.", MB_OK);
             return 1;
@@ -144,6 +167,7 @@ unsigned int PackReadData(char* buffer, unsigned int* count, void* transfer)
     if (!t->input->Read(buffer, *count, &done)) {
         t->readFailed = true;
         t->errorCode = t->input->LastErrorCode();
+        t->error = t->input->LastError();
         done = 0;
     }
     *count = static_cast<unsigned int>(done);
@@ -158,6 +182,7 @@ void PackWriteData(char* buffer, unsigned int* count, void* transfer)
     if (!t->output->Write(buffer, *count)) {
         t->writeFailed = true;
         t->errorCode = t->output->LastErrorCode();
+        t->error = t->output->LastError();
     }
 }
 
@@ -166,9 +191,10 @@ int ZipOneFile(const std::string& file, const std::string& archive, int bareName
     return WriteZipArchive(archive, MembersOf({file}, bareName));
 }
 
-int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive)
+int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive,
+                 host::FileError* failure)
 {
-    return WriteZipArchive(archive, {{file, entryName}});
+    return WriteZipArchive(archive, {{file, entryName}}, failure);
 }
 
 int ZipFileList(const std::string& archive, const std::vector<std::string>& files, int bareNames)
@@ -177,8 +203,20 @@ int ZipFileList(const std::string& archive, const std::vector<std::string>& file
 }
 
 int UnzipFiles(const std::string& archive, const std::string& target,
-               std::vector<std::string>* restored)
+               std::vector<std::string>* restored, host::FileError* failure)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
+    // An item not written for lack of space is told as such (by the caller when it asked): the
+    // archive is not to blame.
+    const auto toldFull = [&](const std::string& item) {
+        if (GetUnzipLastWriteError() != host::FileError::DiskFull) return false;
+        if (failure != nullptr)
+            *failure = host::FileError::DiskFull;
+        else
+            ShowDiskFull(Format("%s could not be restored from %s.", ShownPath(item).c_str(), ShownPath(archive).c_str()),
+                         KeptAfterDiskFull(item));
+        return true;
+    };
     if (FileExists(archive) == 0) {
         GetResponse(Format("ZIP file %s not found", ShownPath(archive).c_str()), MB_OK);
         return 1;
@@ -212,7 +250,7 @@ int UnzipFiles(const std::string& archive, const std::string& target,
             if (folderItem)
                 continue;
             if (UnzipItemToFile(handle, item, GetFileNamePart(target)) != 0) {
-                ReportFailedItem(archive, info.name);
+                if (!toldFull(target)) ReportFailedItem(archive, info.name);
                 outcome = 3;
             } else {
                 fileRestored = true;
@@ -236,7 +274,7 @@ int UnzipFiles(const std::string& archive, const std::string& target,
             GetResponse(Format("File %s exists. Overwrite it?", ShownPath(path).c_str()), MB_YESNO) != IDYES)
             continue;
         if (UnzipItemToFile(handle, item, name) != 0) {
-            ReportFailedItem(archive, info.name);
+            if (!toldFull(path)) ReportFailedItem(archive, info.name);
             outcome = 3;
         } else {
             restored->push_back(path);
@@ -251,14 +289,15 @@ int UnzipFiles(const std::string& archive, const std::string& target,
     return outcome;
 }
 
-int UnzipToFile(const std::string& archive, const std::string& target)
+int UnzipToFile(const std::string& archive, const std::string& target, host::FileError* failure)
 {
-    return UnzipFiles(archive, target, nullptr);
+    return UnzipFiles(archive, target, nullptr, failure);
 }
 
 int PackFile(const std::string& source, const std::string& destination,
-             const std::string& temporary)
+             const std::string& temporary, host::FileError* failure)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
     // Without a temporary given, one of its own in the current folder.
     const std::string scratch = temporary.empty() ? MakeScratchBeside(kPackScratchName) : temporary;
     if (scratch.empty()) {
@@ -293,8 +332,21 @@ int PackFile(const std::string& source, const std::string& destination,
         outcome = static_cast<int>(
             Implode(PackReadData, PackWriteData, work.get(), &transfer, &type, &dictionary));
         const bool closed = output.Close();
-        if (!closed && !transfer.writeFailed)
+        if (!closed && !transfer.writeFailed) {
             transfer.errorCode = output.LastErrorCode();
+            transfer.error = output.LastError();
+        }
+        if (!transfer.readFailed && transfer.error == host::FileError::DiskFull) {
+            // Told once (by the caller when it asked); the partly written file goes.
+            if (failure != nullptr)
+                *failure = transfer.error;
+            else
+                ShowDiskFull(Format("%s could not be packed.", ShownPath(source).c_str()),
+                             destination.empty() ? std::string("Nothing was written.") : KeptAfterDiskFull(destination));
+            input.Close();
+            host::DeleteFile(scratch);
+            return 2;
+        }
         if (transfer.readFailed) {
             GetResponse(Format("Error %i in reading input file to pack: %s", transfer.errorCode,
                                ShownPath(source).c_str()), MB_OK);
@@ -320,8 +372,10 @@ int PackFile(const std::string& source, const std::string& destination,
     return outcome;
 }
 
-int UnpackFile(const std::string& packed, const std::string& output)
+int UnpackFile(const std::string& packed, const std::string& output, host::FileError* failure)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
+    bool toldFull = false;
     std::unique_ptr<char[]> work = AllocateWorkArea(kExplodeWorkSize);
     if (!work) {
         GetResponse("Can't open working buffer", MB_OK);
@@ -345,14 +399,24 @@ int UnpackFile(const std::string& packed, const std::string& output)
         outcome = static_cast<int>(Explode(PackReadData, PackWriteData, work.get(), &transfer));
         bool closed = out.Flush();
         closed = out.Close() && closed;
-        if (!closed && !transfer.writeFailed)
+        if (!closed && !transfer.writeFailed) {
             transfer.errorCode = out.LastErrorCode();
+            transfer.error = out.LastError();
+        }
         if (transfer.readFailed) {
             GetResponse("Can't open file to unpack", MB_OK);
             outcome = 6;
         } else if (transfer.writeFailed || !closed) {
-            GetResponse(Format("Error %i in writing output file: %s", transfer.errorCode,
-                               ShownPath(output).c_str()), MB_OK);
+            toldFull = transfer.error == host::FileError::DiskFull;
+            if (toldFull && failure != nullptr)
+                *failure = transfer.error;
+            else if (toldFull)
+                ShowDiskFull(Format("%s could not be unpacked into %s.", ShownPath(packed).c_str(),
+                                    ShownPath(output).c_str()),
+                             KeptAfterDiskFull(output));
+            else
+                GetResponse(Format("Error %i in writing output file: %s", transfer.errorCode,
+                                   ShownPath(output).c_str()), MB_OK);
             outcome = 7;
         } else if (outcome == 0 && !host::ReplaceFile(scratch, output)) {
             GetResponse("Can't open output file", MB_OK);
@@ -364,7 +428,7 @@ int UnpackFile(const std::string& packed, const std::string& output)
     work.reset();
     in.Close();
     out.Close();
-    if (outcome != 0)
+    if (outcome != 0 && !toldFull)
         GetResponse(Format("Error %d in unpacking file %s into %s", outcome,
                            ShownPath(packed).c_str(), ShownPath(output).c_str()), MB_OK);
     return outcome;

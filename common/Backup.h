@@ -23,6 +23,7 @@ struct PackTransfer {
     bool readFailed = false;
     bool writeFailed = false;
     int errorCode = 0;  // the failed transfer's Win32 error code
+    host::FileError error = host::FileError::None;  // and its class
 };
 
 // Reads up to *count bytes from the input into the buffer; gives (and sets *count to) the number
@@ -35,8 +36,11 @@ void PackWriteData(char* buffer, unsigned int* count, void* transfer);
 // path. 0 done, 1 archive not created, 2 the file could not be added. An existing archive is
 // replaced only by a complete new one.
 int ZipOneFile(const std::string& file, const std::string& archive, int bareName);
-// The same with the file stored under `entryName`.
-int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive);
+// The same with the file stored under `entryName`. With `failure` given, an archive that could not
+// be written for lack of space is not reported here: *failure becomes DiskFull and the caller, who
+// knows what was kept, says so once.
+int ZipOneFileAs(const std::string& file, const std::string& entryName, const std::string& archive,
+                 host::FileError* failure = nullptr);
 // The same for a list of files; a file that cannot be added is reported and the others still go
 // in (outcome 2). The new archive replaces an existing one only when every file went in.
 int ZipFileList(const std::string& archive, const std::vector<std::string>& files, int bareNames);
@@ -47,19 +51,26 @@ int ZipFileList(const std::string& archive, const std::vector<std::string>& file
 // no plain file name ("..", a drive prefix) are refused. Every item goes in whole or not at all,
 // and each failed one is named ("Error in unZIPping <archive> (<item>)"). 0 done, 1 archive
 // missing or not opened, 2 an item's description could not be read, 3 an item not extracted.
+// An item that could not be written for lack of space is told as that, not as a damaged archive;
+// with `failure` given it is not reported here (*failure becomes DiskFull, the outcome 3): the
+// caller says so once.
 int UnzipFiles(const std::string& archive, const std::string& target,
-               std::vector<std::string>* restored);
+               std::vector<std::string>* restored, host::FileError* failure = nullptr);
 // UnzipFiles without a list: the restore of a single-file backup to `target`.
-int UnzipToFile(const std::string& archive, const std::string& target);
+int UnzipToFile(const std::string& archive, const std::string& target, host::FileError* failure = nullptr);
 
 // Packs `source` into the temporary file (`temporary`, or "TempFile.$$$" in the current folder
 // when empty) and, when `destination` is given and the packing succeeded, copies it there with
 // CopyFileWithRetry; the default temporary file is deleted afterwards. 0 done, 1 no work area or
 // input not opened, 2 output not opened or not written, else the engine's code, plus the copy's
-// outcome.
+// outcome. A packed file that could not be written for lack of space is told as that, once, and
+// removed; with `failure` given it is not reported here (*failure becomes DiskFull, the outcome
+// 2): the caller says so.
 int PackFile(const std::string& source, const std::string& destination,
-             const std::string& temporary);
+             const std::string& temporary, host::FileError* failure = nullptr);
 // Unpacks a packed file into `output`, which is replaced only when the whole file was unpacked.
 // 0 done, 5 no work area, 6 input not opened, 7 output not opened or not written, else the
-// engine's code.
-int UnpackFile(const std::string& packed, const std::string& output);
+// engine's code. An output that could not be written for lack of space is told as that, once; with
+// `failure` given it is not reported here (*failure becomes DiskFull, the outcome 7): the caller
+// says so.
+int UnpackFile(const std::string& packed, const std::string& output, host::FileError* failure = nullptr);

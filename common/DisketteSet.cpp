@@ -71,7 +71,7 @@ bool HoldsEarlierPiece(char drive, const std::string& destination, const std::ve
     return std::memcmp(bytes.data(), data.data() + offset, size) == 0;
 }
 
-enum class PieceResult { Written, NotOpened, NotWritten };
+enum class PieceResult { Written, NotOpened, NotWritten, NoSpace };
 
 // Writes one piece and its info file; on a failed write removes what was written.
 PieceResult WritePiece(const std::string& destination, const std::string& infoPath,
@@ -83,15 +83,20 @@ PieceResult WritePiece(const std::string& destination, const std::string& infoPa
                   host::File::Disposition::CreateAlways))
         return PieceResult::NotOpened;
     bool written = out.Write(data.data() + offset, size) && out.Flush();
-    written = out.Close() && written;
-    written = written &&
-              WriteRecombineInfo(infoPath, piece, offset, size,
-                                 static_cast<uint32_t>(data.size())) == 1;
+    host::FileError error = written ? host::FileError::None : out.LastError();
+    if (!out.Close() && written) {
+        written = false;
+        error = out.LastError();
+    }
+    if (written && WriteRecombineInfo(infoPath, piece, offset, size, static_cast<uint32_t>(data.size())) != 1) {
+        written = false;
+        error = host::FileError::Other;
+    }
     if (written)
         return PieceResult::Written;
     host::DeleteFile(destination);
     host::DeleteFile(infoPath);
-    return PieceResult::NotWritten;
+    return error == host::FileError::DiskFull ? PieceResult::NoSpace : PieceResult::NotWritten;
 }
 
 // Whether a later info line continues the set: same total, the next piece at the next offset,
@@ -321,9 +326,10 @@ int FileCopyToFloppies(const std::string& source, const std::string& destination
         const PieceResult written = WritePiece(destination, infoPath, data, piece, offset,
                                                static_cast<uint32_t>(amount));
         if (written != PieceResult::Written) {
-            if (GetResponse(written == PieceResult::NotOpened
-                                ? "Can't open output file on floppy. Try again?"
-                                : "Can't write output file on floppy. Try again?",
+            // A diskette that filled up while the piece was written says so, as one found too full.
+            if (GetResponse(written == PieceResult::NotOpened ? "Can't open output file on floppy. Try again?"
+                            : written == PieceResult::NoSpace ? "Insufficient space on floppy. Try again?"
+                                                              : "Can't write output file on floppy. Try again?",
                             MB_YESNO) == IDYES)
                 continue;
             return 1;

@@ -95,6 +95,11 @@ int CopyFileWithRetry(const std::string& source, const std::string& destination,
     return outcome;
 }
 
+void ShowDiskFull(const std::string& what, const std::string& kept)
+{
+    GetResponse("The disk is full: " + what + "\n" + kept, MB_OK);
+}
+
 std::string MakeScratchBeside(const std::string& target)
 {
     host::File file;

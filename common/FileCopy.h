@@ -22,6 +22,10 @@ constexpr int kCopyFailed = 3;          // source missing, not found, or another
 int CopyFileWithRetry(const std::string& source, const std::string& destination, int ask,
                       int pause);
 
+// The one message of an operation that failed for lack of space: "The disk is full: <what>", and
+// on the next line what was kept as it was.
+void ShowDiskFull(const std::string& what, const std::string& kept);
+
 // Owner and group may read and write a file of the studio's data; nobody else.
 constexpr unsigned kStudioFileMode = 0660;
 

@@ -962,8 +962,11 @@ public:
 
     // ---- Repair backup, rebuild from found headers, raw opening (DatabaseRebuild.cpp) ----
     // Copies the database file to its repair backup (root + ".BKA", older generations shifted);
-    // gives the backup's name, "" when none was made.
-    std::string MakeRepairBackup(std::string& backupName, int ask, int reopen);
+    // gives the backup's name, "" when none was made. With `failure` given, a copy that failed for
+    // lack of space is left to the caller to report (*failure becomes DiskFull); else it is told
+    // here, once.
+    std::string MakeRepairBackup(std::string& backupName, int ask, int reopen,
+                                 host::FileError* failure = nullptr);
     int ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report);
     // Opens an existing file for the repair commands without touching its contents (no close
     // status written, no lock bytes cleared); announces this copy on the presence range.
@@ -972,8 +975,10 @@ public:
     // Closes a file opened raw, leaving its contents as they are.
     void CloseRawFile();
     // Copies the open database file byte for byte to `target` under the database lock, with its
-    // close status set to closed in the copy. False (after a message) when it failed.
-    bool SnapshotDatabaseFile(const std::string& target);
+    // close status set to closed in the copy. False (after a message) when it failed; with
+    // `failure` given, a copy that failed for lack of space is not shown but left to the caller
+    // (*failure becomes DiskFull). Nothing of a failed copy is left behind.
+    bool SnapshotDatabaseFile(const std::string& target, host::FileError* failure = nullptr);
 
     // ---- Seams into the lock manager and the change notices ----
     // Takes the database lock for `purpose` (the lone copy's path: granted unless another user

@@ -11,6 +11,7 @@
 #include "common/FileCopy.h"
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/File.h"
@@ -55,13 +56,14 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
     }
     // The file replaced is kept as a backup generation.
     std::string backupName;
-    MakeRepairBackup(backupName, 0, 0);
+    host::FileError failure = host::FileError::None;
+    MakeRepairBackup(backupName, 0, 0, &failure);
     const std::string fileName = GetFileName();
     // Written whole and flushed under a name of its own beside the database, then renamed over
     // it in one step: until then the database is as it was, and no copy ever writes into a file
     // that is going away. The new file is held alone from before the rename.
     const std::string tempName = backupName.empty() ? std::string() : MakeScratchBeside(fileName);
-    bool ok = !tempName.empty() && MakeDBCopy(tempName, 255);
+    bool ok = !tempName.empty() && MakeDBCopy(tempName, 255, &failure);
     host::File fresh;
     if (ok)
         ok = fresh.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting) &&
@@ -71,7 +73,13 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
         fresh.Close();
         if (!tempName.empty()) host::DeleteFile(tempName);
         ReleaseDatabaseLock();
-        GetResponse("Error in making copy.", MB_OK);
+        if (failure == host::FileError::DiskFull)
+            ShowDiskFull("the database could not be compacted.",
+                         backupName.empty() ? std::string("The database itself is unchanged.")
+                                            : Format("The database itself is unchanged; a copy of it was kept as %s.",
+                                                     ShownPath(backupName).c_str()));
+        else
+            GetResponse("Error in making copy.", MB_OK);
         return 1;
     }
     // The old file's lock byte is let go there: a copy waiting on it finds it free, then finds

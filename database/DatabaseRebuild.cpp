@@ -80,8 +80,9 @@ void CDatabase::CloseRawFile()
 
 // ---- Snapshot --------------------------------------------------------------------------------
 
-bool CDatabase::SnapshotDatabaseFile(const std::string& target)
+bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError* failure)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
     if (!m_bOpen || !m_File.IsOpen()) {
         GetResponse("No database file is open to back up.", MB_OK);
         return false;
@@ -102,6 +103,7 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
     const bool created = out.CreateUnique(target + ".$$$", kStudioFileMode);
     const std::string temporary = out.Path();
     bool ok = created;
+    host::FileError error = created ? host::FileError::None : host::LastFileError();
     const uint32_t size = GetFileSize(m_File);
     if (size == 0xFFFFFFFF) ok = false;
     std::vector<uint8_t> buffer(kSnapshotChunk);
@@ -120,15 +122,24 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
                             std::min<uint32_t>(CChangeJournal::kLoc - DB_LOCK_AREA_LOC, n - DB_LOCK_AREA_LOC));
         }
         ok = out.WriteAt(loc, buffer.data(), n);
+        if (!ok) error = out.LastError();
     }
-    if (ok) ok = out.Flush();
-    ok = out.Close() && ok;
+    if (ok && !out.Flush()) {
+        ok = false;
+        error = out.LastError();
+    }
+    if (!out.Close() && ok) {
+        ok = false;
+        error = out.LastError();
+    }
     if (lockedHere) UnlockDatabase();
     if (ok) ok = host::ReplaceFile(temporary, target);
     if (!ok) {
         if (created) host::DeleteFile(temporary);
-        GetResponse(Format("Error in copying database file %s to %s.", m_sFileName.c_str(), target.c_str()),
-                    MB_OK);
+        if (failure != nullptr) *failure = error == host::FileError::None ? host::FileError::Other : error;
+        // The scratch file is gone: the message names the database.
+        if (failure == nullptr || error != host::FileError::DiskFull)
+            GetResponse(Format("Error in copying database file %s.", m_sFileName.c_str()), MB_OK);
         return false;
     }
     if (DiagnosticLevel > 0)
@@ -138,8 +149,9 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target)
 
 // ---- Repair backup ---------------------------------------------------------------------------
 
-std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int reopen)
+std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int reopen, host::FileError* failure)
 {
+    if (failure != nullptr) *failure = host::FileError::None;
     (void)reopen;  // the file stays open: the backup is read through this object's own handle
     backupName.clear();
     if (IsDatabaseLocked(2) != 0) return backupName;
@@ -155,12 +167,18 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
     CDialogWaitBox* box = ShowWaitBox("Saving backup file to hard disk.", false, 0);
     // The new copy is complete before the generations move, so a failed copy costs no backup.
     const std::string fresh = MakeScratchBeside(root + ".BK$");
-    bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh);
+    host::FileError error = host::FileError::None;
+    bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh, &error);
     // Every older generation stays until the new copy is in place.
     std::string kept;
     if (ok) ok = PutInNewGeneration(root, 'B', Ui().GetBackupGenerations(), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     CloseWaitBox(box);
+    if (!ok && error == host::FileError::DiskFull) {
+        if (failure != nullptr) *failure = error;
+        else ShowDiskFull("the backup copy of the database could not be made.",
+                          "The database itself is unchanged, and the earlier backups are kept.");
+    }
     if (!ok) return backupName;
     m_bDataChangedForTimer = false;
     backupName = target;

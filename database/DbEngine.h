@@ -246,8 +246,9 @@ public:
     // the locations of all but the one kept: of the blocks whose data is whole, the later save by
     // its generation where an earlier release wrote one, else the last in file order.
     std::set<uint32_t> FindEarlierSaves(const std::vector<stDataHeader>& headers);
-    // True when the copy was written whole.
-    bool MakeDBCopy(const std::string& targetName, uint32_t excludedTable);
+    // True when the copy was written whole; else `failure` (when given) gets the file error of the
+    // write that failed.
+    bool MakeDBCopy(const std::string& targetName, uint32_t excludedTable, host::FileError* failure = nullptr);
 
     // IRecordStore.
     uint8_t* GetRecordBuffer() override { return m_cBuffer; }

@@ -920,10 +920,17 @@ void CDbEngine::GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t tab
     }
 }
 
-bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable) {
+bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable, host::FileError* failure) {
+    host::File target;
+    // Keeps the class of the failed write for the caller; gives false.
+    const auto failed = [&] {
+        if (failure != nullptr) *failure = target.LastError() != host::FileError::None ? target.LastError()
+                                                                                       : host::FileError::Other;
+        return false;
+    };
+    if (failure != nullptr) *failure = host::FileError::None;
     // Behind a cut list the array does not hold every record: a copy of it would lose them.
     if (IsChainCut()) return false;
-    host::File target;
     if (!OpenSharedFile(targetName, target)) {
         ShowMessage("File can't be opened, possibly in use.");
         return false;
@@ -938,7 +945,7 @@ bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable
     for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(m_nFormatVersion >> (8 * i));
     head[4] = 1;
     head[5] = head[6] = head[7] = 0;
-    if (WriteFileBlockUnflushed(target, 0, head, 8) != 8) return false;
+    if (WriteFileBlockUnflushed(target, 0, head, 8) != 8) return failed();
 
     uint32_t newLoc = LOC_START_TABLES;
     uint32_t prevLoc = LOC_NONE;
@@ -960,10 +967,10 @@ bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable
         h.nBlockLen = h.nDataLen;
         uint8_t raw[DB_HEADER_LEN];
         h.Pack(raw);
-        if (WriteFileBlockUnflushed(target, newLoc, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return false;
+        if (WriteFileBlockUnflushed(target, newLoc, raw, DB_HEADER_LEN) != DB_HEADER_LEN) return failed();
         if (h.nDataLen > 0 &&
             WriteFileBlockUnflushed(target, newLoc + DB_HEADER_LEN, m_cBuffer, h.nDataLen) != h.nDataLen)
-            return false;
+            return failed();
         if (DiagnosticLevel > 0) WriteDiagnosticFormat("Write header record at %u\n", newLoc);
         lastWritten = h;
         any = true;
@@ -975,8 +982,8 @@ bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable
         uint8_t raw[DB_HEADER_LEN];
         lastWritten.Pack(raw);
         if (WriteFileBlockUnflushed(target, lastWritten.nCurrLoc, raw, DB_HEADER_LEN) != DB_HEADER_LEN)
-            return false;
+            return failed();
     }
-    bool flushed = target.Flush();
-    return target.Close() && flushed;
+    if (!target.Flush()) return failed();
+    return target.Close() || failed();
 }

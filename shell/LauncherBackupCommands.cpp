@@ -227,13 +227,21 @@ int CMainView::BackupDatabaseWithResult()
     }
     bool ok = !copy.empty();
     if (!ok) GetResponse(Format("Error in copying database file %s.", ShownPath(databaseFile).c_str()), MB_OK);
-    if (ok) ok = openHere ? m_pDB->SnapshotDatabaseFile(copy) : CopyFileWithRetry(databaseFile, copy, 0, 0) == kCopyDone;
+    // A copy or an archive that failed for lack of space is told once, below.
+    host::FileError failure = host::FileError::None;
+    if (ok) ok = openHere ? m_pDB->SnapshotDatabaseFile(copy, &failure) : CopyFileWithRetry(databaseFile, copy, 0, 0) == kCopyDone;
 
     const std::string zipBackup = root + GetBackupExtension('Z', 0);
     const std::string fresh = ok ? MakeScratchBeside(root + ".backup") : std::string();
     // Stored under the database's own name, so that an unpacked backup opens as a database.
-    if (ok) ok = !fresh.empty() && ZipOneFileAs(copy, name + ".dbs", fresh) == 0;
+    if (ok) ok = !fresh.empty() && ZipOneFileAs(copy, name + ".dbs", fresh, &failure) == 0;
     if (!copy.empty() && !(otherDrive && ok && host::ReplaceFile(copy, driveCopy))) host::DeleteFile(copy);
+    if (!ok && !fresh.empty()) host::DeleteFile(fresh);
+    if (failure == host::FileError::DiskFull) {
+        ShowDiskFull(Format("the backup of %s could not be made.", name.c_str()),
+                     "The database itself is unchanged, and the earlier backups are kept.");
+        return 0;
+    }
 
     // The new backup joins the generations, and goes out from there while this desk still has
     // its turn at them, so that it is this desk's backup that goes.
@@ -297,12 +305,15 @@ void CMainView::CreateArchive()
     const std::string rgs = Format("arc_%s%s.rgs", name.c_str(), date.c_str());
     const std::string copy = MakeScratchBeside(root + ".dbm");
     CLauncherRefreshHold hold("CMainView::CreateArchive");
-    bool ok = !copy.empty() && m_pDB->SnapshotDatabaseFile(copy);
+    host::FileError failure = host::FileError::None;
+    bool ok = !copy.empty() && m_pDB->SnapshotDatabaseFile(copy, &failure);
     // Packed under a name of its own: copies that share the current folder may archive at once.
     const std::string packed = ok ? MakeScratchBeside("TempFile.$$$") : std::string();
-    if (ok) ok = !packed.empty() && PackFile(copy, pak, packed) == 0;
+    if (ok) ok = !packed.empty() && PackFile(copy, pak, packed, &failure) == 0;
     if (!packed.empty()) host::DeleteFile(packed);
     if (!copy.empty()) host::DeleteFile(copy);
+    if (failure == host::FileError::DiskFull)
+        ShowDiskFull(Format("the archive %s could not be made.", pak.c_str()), "The database itself is unchanged.");
     if (!ok) return;
     if (host::FileExists(usersFile)) CopyFileWithRetry(usersFile, rgs, 0, 0);
     GetResponse(Format("Archive files %s, %s created", pak.c_str(), rgs.c_str()), MB_OK);
@@ -386,11 +397,15 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         ok = false;
     }
     if (ok) {
+        host::FileError failure = host::FileError::None;
         switch (kind) {
         case 'B': ok = CopyFileWithRetry(source, temporary, 0, 0) == kCopyDone; break;
-        case 'P': ok = UnpackFile(source, temporary) == 0; break;
-        case 'Z': ok = UnzipToFile(source, temporary) == 0; break;
+        case 'P': ok = UnpackFile(source, temporary, &failure) == 0; break;
+        case 'Z': ok = UnzipToFile(source, temporary, &failure) == 0; break;
         }
+        if (failure == host::FileError::DiskFull)
+            ShowDiskFull(Format("the backup %s could not be restored.", ShownPath(source).c_str()),
+                         "The database itself is unchanged.");
     }
     // The database replaced stays as a backup: a wrong choice of backup can be undone.
     std::string kept;

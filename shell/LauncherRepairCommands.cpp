@@ -15,6 +15,7 @@
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
 #include "common/DataPaths.h"
+#include "common/FileCopy.h"
 #include "common/Diagnostic.h"
 #include "widgets/Prompts.h"
 #include "common/QuestionBox.h"
@@ -92,9 +93,13 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
                     MB_YESNO) != IDYES)
         return 0;
     db.SetDatabaseName(StripExtension(fileName));
-    db.MakeRepairBackup(name, 0, 1);
+    host::FileError failure = host::FileError::None;
+    db.MakeRepairBackup(name, 0, 1, &failure);
     if (!name.empty()) return 1;
-    GetResponse("The backup file could not be made.\nThe file was not changed.", MB_OK);
+    if (failure == host::FileError::DiskFull)
+        ShowDiskFull("the backup file could not be made.", "The file was not changed.");
+    else
+        GetResponse("The backup file could not be made.\nThe file was not changed.", MB_OK);
     return -1;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -166,30 +167,53 @@ TEST_F(BackupTest, PackOfAMissingSourceCopiesNothing)
     EXPECT_FALSE(Exists(Shown()[1].substr(packing.size() - std::string("TempFile.$$$.").size())));
 }
 
-TEST_F(BackupTest, FullDiskWhilePackingIsReportedAndKeepsTheArchive)
-{
-    Write("studio.dbs", MakeData(50000));
-    Write("studio.PKA", "older archive");
-    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
-    Answer({ui::IDOK, ui::IDOK});
-    EXPECT_EQ(PackFile(Prog("studio.dbs"), Prog("studio.PKA"), ""), 2);
-    ASSERT_EQ(Shown().size(), 2u);
-    EXPECT_EQ(Shown()[0].rfind("Error 39 in writing output packed file: TempFile.$$$.", 0), 0u) << Shown()[0];
-    EXPECT_EQ(Read("studio.PKA"), "older archive");
-}
-
-TEST_F(BackupTest, FullDiskWhileUnpackingKeepsTheOutput)
+// A write that fails for lack of space is told once as that, naming the files the user knows (no
+// scratch file), and leaves the file it would have replaced and no scratch file behind.
+TEST_F(BackupTest, AFullDiskIsToldOnceAndKeepsTheFileItWouldReplace)
 {
     Write("studio.dbs", MakeData(50000));
     ASSERT_EQ(PackFile(Prog("studio.dbs"), Prog("studio.PKA"), ""), 0);
+    ASSERT_EQ(ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1), 0);
+    const std::string packed = Read("studio.PKA"), zipped = Read("studio.ZPA");
     Write("back.dbs", "current database");
-    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
-    Answer({ui::IDOK, ui::IDOK});
-    EXPECT_EQ(UnpackFile(Prog("studio.PKA"), Prog("back.dbs")), 7);
-    EXPECT_EQ(Shown().back(), Format("Error 7 in unpacking file %s into %s",
-                                     Prog("studio.PKA").c_str(), Prog("back.dbs").c_str()));
-    EXPECT_EQ(Read("back.dbs"), "current database");
-    EXPECT_FALSE(Exists("back.dbs.$$$"));
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int outcome;
+        std::string message;
+        const char* kept;  // the file that must be as it was
+    };
+    const Case cases[] = {
+        {"pack", [&] { return PackFile(Prog("studio.dbs"), Prog("studio.PKA"), ""); }, 2,
+         "The disk is full: " + Prog("studio.dbs") + " could not be packed.\n" + Prog("studio.PKA") + " is unchanged.",
+         "studio.PKA"},
+        {"zip", [&] { return ZipOneFile(Prog("studio.dbs"), Prog("studio.ZPA"), 1); }, 2,
+         "The disk is full: " + Prog("studio.ZPA") + " could not be made.\n" + Prog("studio.ZPA") + " is unchanged.",
+         "studio.ZPA"},
+        {"unpack", [&] { return UnpackFile(Prog("studio.PKA"), Prog("back.dbs")); }, 7,
+         "The disk is full: " + Prog("studio.PKA") + " could not be unpacked into " + Prog("back.dbs") + ".\n" +
+             Prog("back.dbs") + " is unchanged.",
+         "back.dbs"},
+        {"unzip", [&] { return UnzipToFile(Prog("studio.ZPA"), Prog("back.dbs")); }, 3,
+         "The disk is full: " + Prog("back.dbs") + " could not be restored from " + Prog("studio.ZPA") + ".\n" +
+             Prog("back.dbs") + " is unchanged.",
+         "back.dbs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Read(c.kept);
+        Hooks().messageBoxTexts.clear();
+        host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+        Answer({ui::IDOK});
+        EXPECT_EQ(c.run(), c.outcome);
+        host::ClearInjectedFileErrors();
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.message});
+        EXPECT_EQ(Read(c.kept), before);
+        for (const auto& e : std::filesystem::directory_iterator(root_))
+            EXPECT_EQ(e.path().filename().string().find("$$$"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(Read("studio.PKA"), packed);
+    EXPECT_EQ(Read("studio.ZPA"), zipped);
 }
 
 TEST_F(BackupTest, UnpackOfDataThatIsNotPackedKeepsTheOutput)

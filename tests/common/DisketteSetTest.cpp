@@ -151,12 +151,22 @@ TEST_F(DisketteTest, FailedPieceWriteIsReportedAndRetried)
     EXPECT_EQ(Shown()[0], "Can't write output file on floppy. Try again?");
     EXPECT_EQ(Read("d1/backup.dbs") + Read("d2/backup.dbs"), data);
 
-    Hooks().messageBoxTexts.clear();
-    InsertDiskette("d4");
-    host::InjectFileError(host::FileError::Other, 1, host::FileOp::Write);
-    Answer({ui::IDNO});
-    EXPECT_EQ(FileCopyToFloppies(Prog("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 1);
-    EXPECT_FALSE(Exists("d4/RecombineInfo.dat")) << "a failed piece leaves no info file";
+    // A diskette that fills up while its piece is written says so, as one found too full.
+    const std::pair<host::FileError, const char*> failures[] = {
+        {host::FileError::Other, "Can't write output file on floppy. Try again?"},
+        {host::FileError::DiskFull, "Insufficient space on floppy. Try again?"},
+    };
+    for (const auto& [error, question] : failures) {
+        SCOPED_TRACE(question);
+        Hooks().messageBoxTexts.clear();
+        InsertDiskette("d4");
+        host::InjectFileError(error, 1, host::FileOp::Write);
+        Answer({ui::IDNO});
+        EXPECT_EQ(FileCopyToFloppies(Prog("src.dbs"), "A:\\backup.dbs", 0, 0, 1), 1);
+        EXPECT_EQ(Shown(), std::vector<std::string>{question});
+        EXPECT_FALSE(Exists("d4/backup.dbs")) << "a failed piece is removed";
+        EXPECT_FALSE(Exists("d4/RecombineInfo.dat")) << "a failed piece leaves no info file";
+    }
 }
 
 TEST_F(DisketteTest, ClearDisketteActsOnlyOnRemovableDrives)

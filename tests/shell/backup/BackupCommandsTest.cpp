@@ -16,12 +16,14 @@
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
 #include "common/DataPaths.h"
+#include "tests/support/TestFiles.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -332,6 +334,96 @@ TEST_F(BackupTest, FixedDriveRootIsAFolderAndIsNeverCleared)
     EXPECT_FALSE(PrepareDiskette('C'));
     EXPECT_EQ(Shown().back(), "Drive C: is not a removable drive. Nothing was deleted.");
     EXPECT_EQ(Read("cdrive/keep.txt"), "keep");
+}
+
+namespace {
+
+// Each file of a folder with its bytes; the database file without its open state.
+std::map<std::string, std::string> FilesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        const std::string bytes = dqtest::ReadBytes(e.path());
+        files[name] = name.size() > 4 && name.substr(name.size() - 4) == ".dbs" ? WithoutOpenState(bytes) : bytes;
+    }
+    return files;
+}
+
+uint64_t BytesIn(const fs::path& folder)
+{
+    uint64_t used = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file()) used += e.file_size();
+    return used;
+}
+
+}  // namespace
+
+// A backup or a compaction that finds no room on the database's disk for its copies says so once,
+// naming the cause, leaves the database and the earlier backups as they were, and leaves no
+// scratch file behind; a backup that did not happen is still needed.
+TEST_F(BackupTest, AFullDiskStopsABackupOrACompactionWithOneMessageAndLeavesNothingBehind)
+{
+    MakeDatabase(6, 3000);
+    MapDrive('D', "db", 0);
+    // The program on the database's drive: the copy that is packed is made beside the database.
+    ProgramFolder = "D:\\";
+    fs::create_directories(root_ / "backups");
+    OpenInLauncher("D:\\studio");
+    Prompt(Path("backups").c_str());
+    Answer({ui::IDOK});
+    ASSERT_EQ(View().BackupDatabaseWithResult(), 1) << "an earlier backup, made while there was room";
+    const uint64_t databaseSize = fs::file_size(root_ / "db/studio.dbs");
+    const uint64_t archiveSize = fs::file_size(root_ / "db/studio.ZPA");
+    const std::string backupFailed =
+        "The disk is full: the backup of studio could not be made.\nThe database itself is unchanged, and the "
+        "earlier backups are kept.";
+    struct Case {
+        const char* name;
+        bool compact;
+        uint64_t room;  // free bytes on the disk
+        std::string message;
+        const char* kept;  // a file the command leaves beside the database, or null
+    };
+    const Case cases[] = {
+        {"backup, no room for the copy", false, 1000, backupFailed, nullptr},
+        {"backup, no room for the archive", false, databaseSize + archiveSize / 2, backupFailed, nullptr},
+        {"compaction, no room for its backup", true, 1000,
+         "The disk is full: the database could not be compacted.\nThe database itself is unchanged.", nullptr},
+        {"compaction, no room for the compacted copy", true, databaseSize + 1000,
+         "The disk is full: the database could not be compacted.\nThe database itself is unchanged; a copy of it "
+         "was kept as D:/studio.BKA.",
+         "studio.BKA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapDrive('D', "db", BytesIn(root_ / "db") + c.room);
+        const std::map<std::string, std::string> before = FilesIn(root_ / "db");
+        Db()->m_bDatabaseChanged = true;
+        Hooks().messageBoxTexts.clear();
+        if (c.compact) {
+            Answer({ui::IDYES, ui::IDOK});
+            EXPECT_TRUE(View().OnCommand(30008, 0));  // File, Clear deleted data
+        } else {
+            Prompt(Path("backups").c_str());
+            Answer({ui::IDOK});
+            EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
+            EXPECT_TRUE(Db()->m_bDatabaseChanged);
+        }
+        const size_t questions = c.compact ? 1 : 0;
+        ASSERT_EQ(Shown().size(), questions + 1);
+        EXPECT_EQ(Shown().back(), c.message);
+        std::map<std::string, std::string> after = FilesIn(root_ / "db");
+        if (c.kept != nullptr) EXPECT_EQ(after.erase(c.kept), 1u);
+        std::vector<std::string> namesBefore, namesAfter;
+        for (const auto& f : before) namesBefore.push_back(f.first);
+        for (const auto& f : after) namesAfter.push_back(f.first);
+        EXPECT_EQ(namesAfter, namesBefore) << "no scratch file is left";
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE(after.count(name) == 1 && after[name] == bytes) << name << " was changed";
+        EXPECT_TRUE(Db()->IsOpen());
+    }
 }
 
 // Another desk saves records under the database lock while this one backs up: every backup

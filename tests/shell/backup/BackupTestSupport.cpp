@@ -152,6 +152,12 @@ void BackupTest::MapFixedDrive(const std::string& folder)
     dqtest::PutDrive(drives_, 'C', (root_ / folder).string(), host::DriveType::Fixed, 0);
 }
 
+void BackupTest::MapDrive(char letter, const std::string& folder, uint64_t capacity)
+{
+    fs::create_directories(root_ / folder);
+    dqtest::PutDrive(drives_, letter, (root_ / folder).string(), host::DriveType::Fixed, capacity);
+}
+
 void BackupTest::ChangeDiskettesAt(const std::string& text, std::deque<std::string> folders)
 {
     // Each diskette put in keeps the capacity of the one in the drive now.

@@ -58,6 +58,9 @@ protected:
     // A folder of the temporary folder as the diskette in A:, and C: a fixed drive.
     void InsertDiskette(const std::string& folder, uint64_t capacity);
     void MapFixedDrive(const std::string& folder);
+    // A folder of the temporary folder as the fixed drive `letter`, holding at most `capacity`
+    // bytes (0: the real disk's space).
+    void MapDrive(char letter, const std::string& folder, uint64_t capacity);
     // At each box whose text holds `text`, the next folder goes into A: before it is answered.
     void ChangeDiskettesAt(const std::string& text, std::deque<std::string> folders);
     // A set of diskettes d1, d2, d3 of `capacity` bytes, d1 in the drive and each next one put in
