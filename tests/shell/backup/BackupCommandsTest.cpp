@@ -415,7 +415,9 @@ TEST_F(BackupTest, AFullDiskStopsABackupOrACompactionWithOneMessageAndLeavesNoth
         ASSERT_EQ(Shown().size(), questions + 1);
         EXPECT_EQ(Shown().back(), c.message);
         std::map<std::string, std::string> after = FilesIn(root_ / "db");
-        if (c.kept != nullptr) EXPECT_EQ(after.erase(c.kept), 1u);
+        if (c.kept != nullptr) {
+            EXPECT_EQ(after.erase(c.kept), 1u);
+        }
         std::vector<std::string> namesBefore, namesAfter;
         for (const auto& f : before) namesBefore.push_back(f.first);
         for (const auto& f : after) namesAfter.push_back(f.first);
