@@ -45,6 +45,8 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         return 0;
     }
     int result = 0;
+    // Only a refusal of this change is told below.
+    m_sStoreRefusal.clear();
     const int at = FindItemIndex(table, code);
     if (at >= 0) {
         void* copy = GetNewItemPointer(table, nullptr);

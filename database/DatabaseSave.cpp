@@ -284,6 +284,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     uint32_t loc = 0;
     // The caller's object (which may be the stored one) takes the changes once they passed the gate.
     CopyItem(table, changes, item, 0);
+    m_sStoreRefusal.clear();
     if (at >= 0) loc = SaveModifiedItemAfterLock(table, code, changes, at, 1);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
