@@ -827,6 +827,8 @@ public:
     // `change` sets the caller's fields on the fresh record (false: nothing to store); written and
     // announced. True when stored.
     bool SaveParameterFields(const std::function<bool(stParameters&)>& change);
+    // How long SaveParameterFields waits for another desk's hold on the record (3 s; tests set it).
+    static uint32_t s_ParameterHoldWaitMs;
     // The receipt number a payment keeps: `wanted` confirmed against the counter under the
     // Parameters lock. The counter only rises; the number offered to a new payment that another
     // desk took meanwhile becomes the next free one (`offered` 0: not a new payment's offer).

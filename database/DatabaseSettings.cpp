@@ -10,7 +10,6 @@
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
-#include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -693,14 +692,15 @@ int CDatabase::SaveParameterInt(uint32_t offset, int32_t value)
     }) ? 1 : 0;
 }
 
+uint32_t CDatabase::s_ParameterHoldWaitMs = 3000;
+
 bool CDatabase::SaveParameterFields(const std::function<bool(stParameters&)>& change)
 {
     if (!IsOpen()) return false;
     RefreshBeforeSettingsEdit();
     // Another desk holds the record for as long as its own one-field save takes: wait that out
     // rather than refuse (a configuration dialog open elsewhere still refuses after the wait).
-    for (int waited = 0; waited < 150 && TestRecordLockByKey(kTableParams, 1, 2) != 0; ++waited)
-        host::Clock::Sleep(20);
+    WaitForRecordRelease(kTableParams, 1, s_ParameterHoldWaitMs);
     SettingsRecordLock lock(*this, kTableParams, 1);
     if (!lock.IsHeld()) return false;
     if (!LockForSave("save data", 0, false)) return false;

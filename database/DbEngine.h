@@ -346,6 +346,10 @@ public:
     bool WaitForLockPermission(char lockType, const std::string& purpose, uint32_t table,
                                uint32_t value, bool quiet, bool testRecords,
                                const std::vector<uint32_t>* tableList);
+    // Waits, the messages flowing, while another user holds the lock of record `table`/`key`,
+    // at most `waitMs`; true once it is free (or not found: the lock taken next tells). The
+    // manager queues this copy's request meanwhile, so the holder's release wakes the wait.
+    bool WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t waitMs);
     bool DetermineLockMngr(const std::string& serverComputer);
     void ProcessUserLockRequest(const stLockSpec& request);
     void ProcessUserUnlockNotice(const stLockSpec& notice);

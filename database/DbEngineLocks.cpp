@@ -504,6 +504,42 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     return finish(result);
 }
 
+bool CDbEngine::WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t waitMs) {
+    auto held = [&] {
+        const uint32_t loc = FindRecordLoc(table, key);
+        return loc != LOC_NONE && IsRecordLocked(2, loc) != 0;
+    };
+    if (!held()) return true;
+    const uint8_t kind = static_cast<uint8_t>(table);
+    // Queued behind the holder's permission: the grant its release brings ends the pause.
+    const bool requested = m_bLockMngrOnLine && m_nUsersOnLine >= 2;
+    if (requested) RequestLockPermission(kind, key);
+    const bool wasWaiting = m_bWaitingForLock;
+    m_bWaitingForLock = true;
+    const uint64_t start = host::Clock::TickCount();
+    uint32_t pauseUs = kFirstHoldPauseUs;
+    bool free = false;
+    for (;;) {
+        const uint64_t waited = host::Clock::TickCount() - start;
+        if (waited >= waitMs) break;
+        const uint64_t leftUs = (waitMs - waited) * 1000u;
+        // A message (the grant, a notice) makes the next look come soon again.
+        const bool arrived = m_IncomingMessages.WaitForLinesMicroseconds(
+            static_cast<uint32_t>(std::min<uint64_t>(pauseUs, leftUs)));
+        pauseUs = arrived ? kFirstHoldPauseUs : std::min(pauseUs * 2, kHandshakePollMs * 1000);
+        PumpLockWait(nullptr);
+        if (!IsOpen()) break;
+        if (!held()) {
+            free = true;
+            break;
+        }
+    }
+    m_bWaitingForLock = wasWaiting;
+    // The lock taken next asks for its own permission; a request still queued leaves the queue.
+    if (requested) SendToLockManager('u', kind, key);
+    return free;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Locking and unlocking
 

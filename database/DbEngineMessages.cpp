@@ -291,9 +291,12 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     m_sComputerName = m_pLanServer->GetOwnName();
     // Log-on acknowledgements arrive meanwhile.
     uint64_t until = host::Clock::TickCount() + kAcknowledgeWaitMs;
-    while (host::Clock::TickCount() < until) {
+    for (uint64_t now = host::Clock::TickCount(); now < until; now = host::Clock::TickCount()) {
         box->PumpMessages();
-        host::Clock::Sleep(10);
+        // Without a window nobody delivers message 0x404: the lines are processed here.
+        if (m_pMessageWindow == nullptr && m_IncomingMessages.Size() > 0) OnMessage();
+        // Each acknowledgement is taken in as it arrives.
+        m_IncomingMessages.WaitForLines(static_cast<uint32_t>(std::min<uint64_t>(until - now, 10)));
     }
     box->SetStepText("Test for duplicate user");
     if (IsDuplicateUser()) {

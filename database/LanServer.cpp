@@ -3,6 +3,7 @@
 #include "database/LanServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -265,7 +266,10 @@ bool CLanServer::InitListening(ui::Window** mainWindow, const std::string& ident
         } else {
             ui::Application::PumpMessages();
         }
-        host::Clock::Sleep(kListenPollMs);
+        // Woken as soon as the listening thread listens or fails.
+        std::unique_lock<std::mutex> lock(m_connectionMutex);
+        m_listenSettled.wait_for(lock, std::chrono::milliseconds(kListenPollMs),
+                                 [this] { return m_bListening.load() || m_bListenFailed.load(); });
     }
     TestComputersOnLine(waitBox);
     return true;
@@ -279,7 +283,9 @@ void CLanServer::ServerThread() {
             TraceMsg(Format("**sockfcn_ServerThread cannot listen on port %u: %s\n", m_nPort,
                             m_sListenError.c_str()));
         host::CloseSocket(s);
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
         m_bListenFailed = true;
+        m_listenSettled.notify_all();
         return;
     }
     {
@@ -289,8 +295,9 @@ void CLanServer::ServerThread() {
             return;
         }
         m_nListenSocket = s;
+        m_bListening = true;
+        m_listenSettled.notify_all();
     }
-    m_bListening = true;
     while (!m_bStopping.load()) {
         uint32_t peer = 0;
         int accepted = host::AcceptConnection(s, &peer);

@@ -191,6 +191,8 @@ private:
 
     std::mutex m_connectionMutex;
     std::condition_variable m_connectionEnded;
+    // Told when the listening thread listens or cannot (m_bListening, m_bListenFailed).
+    std::condition_variable m_listenSettled;
     std::list<std::unique_ptr<Connection>> m_aConnections;
     // Set before the listening thread starts, unchanged until Stop: read by every thread.
     std::vector<ListedComputer> m_aListed;

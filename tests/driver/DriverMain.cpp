@@ -107,6 +107,8 @@
 //                              counting the holds) / go on
 //   skipjournal <1/0>          the database lock's holder reads no change journal (a fault put in
 //                              on purpose)
+//   holdwait <ms>              how long a one-field save of the Parameters record waits for
+//                              another desk's hold on it
 // The schedule grid (one open at a time; day/time cells count from 0, as the grid's entries do):
 //   addlesson <purchase> <day> <hour> [N]  adds, through the edit road, an item with one lesson
 //                              scheduled on day <day> (0 the first) of the week shown at <hour>:00
@@ -804,6 +806,9 @@ private:
         } else if (c == "skipjournal") {
             CDbEngine::s_SkipChangeJournal = Num(w, 1) != 0;
             Reply("skipjournal");
+        } else if (c == "holdwait") {
+            CDatabase::s_ParameterHoldWaitMs = Num(w, 1);
+            Reply("holdwait");
         } else if (c == "trace") {
             DiagnosticLevel = static_cast<int32_t>(Num(w, 1));
             OpenDiagnosticFile();

@@ -20,6 +20,7 @@
 
 #include "database/DbEngine.h"
 #include "database/LanServer.h"
+#include "database/SettingsRecords.h"
 #include "tests/support/DriverChecks.h"
 #include "tests/support/TestFiles.h"
 
@@ -455,6 +456,45 @@ TEST_F(RoadMultiCopyTest, RecordLockedDuringTheWaitForTheDatabaseLockStopsTheSav
         EXPECT_TRUE(Sees(2, "status " + purchase, Words{"-1"}));
         EXPECT_TRUE(Sees(2, "title " + purchase, Words{"Lessons"}));
     }
+}
+
+// A one-field save of the Parameters record that meets another desk's hold on the record waits,
+// the copy's messages going on meanwhile, and saves once the hold ends; a hold that outlasts the
+// wait refuses the save with the lock's message and changes nothing.
+TEST_F(RoadMultiCopyTest, ParameterFieldSaveWaitsForAnotherDesksHoldWithTheMessagesFlowing) {
+    StartCopies(2);
+    const std::string startHour = std::to_string(param::kStartHour);
+    auto holdParameters = [&] {
+        const Words held = Copy(2).Command("lockrecord 2 1", 30000);
+        EXPECT_EQ(held.size(), 1u);
+        EXPECT_NE(held.at(0), "4294967295") << Copy(2).Transcript();
+        return held.at(0);
+    };
+    // The release ends the wait, not the time.
+    ASSERT_EQ(Copy(1).Command("holdwait 600000"), Words{});
+    std::string held = holdParameters();
+    Copy(1).Send("setparam " + startHour + " 11");
+    ASSERT_TRUE(Eventually(1, "waiting", "1")) << Copy(1).Transcript();
+    ASSERT_EQ(Copy(2).Command("unlockrecord " + held), Words{"1"});
+    EXPECT_EQ(Copy(1).Answer("setparam"), Words{"1"}) << Copy(1).Transcript();
+    const Words saved = Copy(1).Command("settings");
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[1], "11");
+    EXPECT_TRUE(Sees(2, "settings", saved));
+    EXPECT_EQ(Copy(1).Command("waiting"), Words{"0"});
+
+    ASSERT_EQ(Copy(1).Command("holdwait 100"), Words{});
+    held = holdParameters();
+    const size_t from = Copy(1).Lines().size();
+    EXPECT_EQ(Copy(1).Command("setparam " + startHour + " 12", 30000), Words{"0"});
+    const auto& lines = Copy(1).Lines();
+    const auto told = std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), [](const std::string& l) {
+        return l.rfind("BOX ", 0) == 0 && l.find("locked by another user") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1) << Copy(1).Transcript();
+    EXPECT_EQ(Copy(1).Command("settings"), saved);
+    ASSERT_EQ(Copy(2).Command("unlockrecord " + held), Words{"1"});
+    EXPECT_TRUE(Sees(2, "settings", saved));
 }
 
 }  // namespace
