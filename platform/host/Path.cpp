@@ -45,9 +45,26 @@ bool FindNoCase(const std::string& folder, const std::string& component, std::st
     return matches == 1;
 }
 
+// `base` and the components of `rest` (UTF-8, '/' separated), joined by single '/'.
+std::string JoinComponents(std::string base, const std::string& rest) {
+    size_t i = 0;
+    while (i <= rest.size()) {
+        size_t j = rest.find('/', i);
+        if (j == std::string::npos) j = rest.size();
+        std::string part = rest.substr(i, j - i);
+        i = j + 1;
+        if (part.empty()) continue;
+        base = base.empty() ? part : (base.back() == '/' ? base + part : base + "/" + part);
+    }
+    return base;
+}
+
 // Appends the components of `rest` (UTF-8, '/' separated) to `base`, matching each one
 // that is not there as written against the folder's entries without regard to case.
 std::string AppendComponents(std::string base, const std::string& rest) {
+    // A path that is there as written needs no look at each folder on the way.
+    std::string written = JoinComponents(base, rest);
+    if (written != base && PathExists(written)) return written;
     size_t i = 0;
     bool missing = false;  // once a component is missing, the rest cannot be there
     while (i <= rest.size()) {
