@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "common/QuestionBox.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "tests/support/TestFiles.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -473,4 +475,38 @@ TEST_F(TablesTest, ReferenceTestReportsAndRepairsPackages)
     ASSERT_EQ(db_->ReadTable(TABLE_PACKAGE, nullptr), 1);
     report.clear();
     EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 1);
+}
+
+// The repair on a full disk stops at the first record it cannot write, with one message naming the
+// cause; what was not written stays in memory as the file holds it.
+TEST_F(TablesTest, AFullDiskStopsTheReferenceRepairWithOneMessage)
+{
+    CreateDatabase();
+    auto item = std::make_unique<CPriceListItem>();
+    item->m_sName = "Lesson";
+    CPriceListItem* known = AddItem(TABLE_PRICELIST, std::move(item));
+    auto package = std::make_unique<CPackageRecord>();
+    package->m_sName = "Gold";
+    package->m_Items = {900, known->m_nCode, 901};
+    CPackageRecord* gold = AddItem(TABLE_PACKAGE, std::move(package));
+    auto second = std::make_unique<CPackageRecord>();
+    second->m_sName = "Silver";
+    second->m_nSequence = 1;
+    second->m_Items = {902};
+    CPackageRecord* silver = AddItem(TABLE_PACKAGE, std::move(second));
+    const std::string before = dqtest::ReadBytes(DbPath());
+
+    host::InjectFileError(host::FileError::DiskFull, 1000, host::FileOp::Write);
+    ExpectBoxes({ui::IDOK});
+    std::vector<std::string> report;
+    EXPECT_EQ(db_->TestTableReferences(report, 1, 0), 0);
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The disk is full: a record could not be written to the database.\n"
+                                                   "The repair stopped: 0 problems in table references were "
+                                                   "corrected; nothing else was changed."});
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "The repair stopped: a record could not be written.");
+    EXPECT_EQ(gold->m_Items, (std::vector<uint32_t>{900, known->m_nCode, 901}));
+    EXPECT_EQ(silver->m_Items, std::vector<uint32_t>{902});
+    EXPECT_TRUE(dqtest::ReadBytes(DbPath()) == before) << "the file was changed";
 }
