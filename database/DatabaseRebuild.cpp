@@ -293,10 +293,9 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         return 1;
     }
     if (failed > 0 &&
-        GetResponse(Format("Found %u record headers, but %u records could not be read.\nDo you want to "
-                           "continue and rewrite file?",
-                           count, failed),
-                    MB_YESNO) != IDYES)
+        !ConfirmLosingData(Format("Found %u record headers, but %u records could not be read.\nDo you want to "
+                                  "continue and rewrite file?",
+                                  count, failed)))
         return 0;
     if (records.empty()) {
         GetResponse("No readable records were found.\nThe file was not rebuilt.", MB_OK);

@@ -142,7 +142,7 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
             "version exists but has been corrupted,\nthis will overwrite it and then you can try to "
             "restore from a backup file.\nDo you want to initialize a new database?",
             fileName.c_str());
-        if (GetResponse(question, MB_YESNO) != IDYES) return false;
+        if (!ConfirmLosingData(question)) return false;
         ClearDatabase();
         SetDefaults();
         if (OpenDB(fileName, 1) == 0) return false;
