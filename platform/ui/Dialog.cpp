@@ -443,7 +443,7 @@ void Dialog::BuildControls(QWidget* host)
             w->GetWidget()->setGeometry(DluToPixelsX(c->x), DluToPixelsY(c->y),
                                         DluToPixelsX(c->cx), DluToPixelsY(c->cy));
         if (tmpl_.cx > 0 && tmpl_.cy > 0)
-            host->resize(DluToPixelsX(tmpl_.cx), DluToPixelsY(tmpl_.cy));
+            host->resize(std::max(DluToPixelsX(tmpl_.cx), TitleBarWidth(host)), DluToPixelsY(tmpl_.cy));
         return;
     }
 
@@ -525,6 +525,12 @@ void Dialog::BuildControls(QWidget* host)
     if (tmpl_.cx > 0)
         outer->addItem(new QSpacerItem(std::min(fitWidth, DluToPixelsX(tmpl_.cx)), 0, QSizePolicy::Minimum,
                                        QSizePolicy::Minimum));
+    // Wide enough for the whole caption in the title bar, also when the caption changes.
+    auto* titleSpace = new QWidget(host);
+    titleSpace->setObjectName(kTitleSpaceName);
+    titleSpace->setFixedHeight(0);
+    outer->addWidget(titleSpace);
+    FitTitle(host);
     const int spacing = std::max(0, outer->spacing());
     QHBoxLayout* buttonRow = nullptr;
     int used = 0;
