@@ -443,7 +443,7 @@ void Dialog::BuildControls(QWidget* host)
             w->GetWidget()->setGeometry(DluToPixelsX(c->x), DluToPixelsY(c->y),
                                         DluToPixelsX(c->cx), DluToPixelsY(c->cy));
         if (tmpl_.cx > 0 && tmpl_.cy > 0)
-            host->resize(std::max(DluToPixelsX(tmpl_.cx), TitleBarWidth(host)), DluToPixelsY(tmpl_.cy));
+            host->resize(DluToPixelsX(tmpl_.cx), DluToPixelsY(tmpl_.cy));
         return;
     }
 

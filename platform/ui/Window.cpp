@@ -1040,8 +1040,6 @@ void FitTitle(QWidget* window)
     const int need = std::min(most, TitleBarWidth(window));
     if (auto* space = window->findChild<QWidget*>(kTitleSpaceName, Qt::FindDirectChildrenOnly))
         space->setMinimumWidth(need);
-    else if (window->testAttribute(Qt::WA_Resized) && window->width() < need)
-        window->resize(need, window->height());
 }
 
 void CentreOverOwner(QWidget* widget, QWidget* owner)

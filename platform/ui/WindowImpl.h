@@ -112,8 +112,8 @@ void CentreOverOwner(QWidget* widget, QWidget* owner);
 // The width a window needs for the whole of its title in the window manager's bold title font,
 // beside the title bar's icon and buttons.
 int TitleBarWidth(const QWidget* window);
-// Widens a window whose title changed to the width its title needs (at most the screen's): a
-// laid-out dialog through its title space, a placed one by resizing it.
+// Widens a laid-out dialog to the width its title needs (at most the screen's), through its title
+// space; a window placed to a given size keeps it.
 void FitTitle(QWidget* window);
 // The name of the empty row of a laid-out dialog that holds it as wide as its title.
 inline constexpr const char* kTitleSpaceName = "ui.titlespace";

@@ -8,6 +8,8 @@
 #include "platform/ui/RadioButton.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -483,14 +485,22 @@ TEST_F(DialogTest, ADialogIsAsWideAsItsCaption)
     for (const char* caption : {"N", "Price list item or block of items scheduled for person"}) {
         SCOPED_TRACE(caption);
         std::vector<std::string> faults;
-        hooks->dialogScripts.push_back([&faults, caption](ui::Dialog& d) {
+        int width = 0, titleWidth = 0;
+        hooks->dialogScripts.push_back([&](ui::Dialog& d) {
             d.SetWindowText(caption);
             faults = ui::test::LayoutFaults(d);
+            QWidget* w = d.GetWidget();
+            QFont bold = w->font();
+            bold.setBold(true);
+            width = w->width();
+            titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
             ui::test::Click(d, ui::IDCANCEL);
         });
         NumbersDialog dialog;
         dialog.DoModal();
         EXPECT_TRUE(faults.empty()) << faults.front();
+        // The title, and the title bar's icon and buttons beside it.
+        EXPECT_GE(width, titleWidth + 100);
     }
 }
 
