@@ -96,8 +96,7 @@ protected:
         ASSERT_TRUE(Open());
         kept_ = AddPerson("Smith", "Ann");
         damaged_ = AddPerson("Jones", "Bob");
-        for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
-            if (e.nCode == damaged_) damagedLoc_ = e.nFileLoc;
+        damagedLoc_ = LocOf(damaged_);
         db_->CloseDatabase();
         db_.reset();
         ASSERT_NE(damagedLoc_, LOC_NONE);
@@ -130,6 +129,13 @@ protected:
         ASSERT_EQ(h.nTable, TABLE_PERSON);
         f.seekp(loc + DB_HEADER_LEN);
         f.write(std::string(h.nDataLen, '\xFF').data(), h.nDataLen);
+    }
+    // Where the open database holds the person's record.
+    uint32_t LocOf(uint32_t person)
+    {
+        for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
+            if (e.nCode == person) return e.nFileLoc;
+        return LOC_NONE;
     }
     uint32_t AddPerson(const std::string& last, const std::string& first)
     {
@@ -361,9 +367,7 @@ TEST_F(RoadBadBlockTest, AFullDiskStopsTheRepairRewriteWithOneMessage)
     uint32_t other = 0;
     for (int i = 0; i < 300; ++i) other = AddPerson(Format("Person%04d", i), "Ann");
     db_->EndWriteBatch();
-    uint32_t keptLoc = LOC_NONE;
-    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
-        if (e.nCode == kept_) keptLoc = e.nFileLoc;
+    const uint32_t keptLoc = LocOf(kept_);
     db_->CloseDatabase();
     db_.reset();
     ASSERT_NE(keptLoc, LOC_NONE);
