@@ -271,7 +271,7 @@ int UnzipFiles(const std::string& archive, const std::string& target,
                                      ? base + name
                                      : Format("%s\\%s", base.c_str(), name.c_str());
         if (FileExists(path) == 1 &&
-            GetResponse(Format("File %s exists. Overwrite it?", ShownPath(path).c_str()), MB_YESNO) != IDYES)
+            !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str())))
             continue;
         if (UnzipItemToFile(handle, item, name) != 0) {
             if (!toldFull(path)) ReportFailedItem(archive, info.name);

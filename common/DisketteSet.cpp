@@ -137,10 +137,9 @@ bool PrepareDiskette(char drive)
     std::string list;
     for (const std::string& n : names)
         list += n + "\n";
-    if (GetResponse(Format("The diskette in drive %c: holds these files:\n%sDelete them to make room "
-                           "for the backup?",
-                           drive, list.c_str()),
-                    MB_YESNO) != IDYES)
+    if (!ConfirmLosingData(Format("The diskette in drive %c: holds these files:\n%sDelete them to make room "
+                                  "for the backup?",
+                                  drive, list.c_str())))
         return false;
     return ClearDiskette(drive) == 1;
 }
@@ -252,7 +251,7 @@ int FileCopyToFloppies(const std::string& source, const std::string& destination
                        int emptyFirst, int emptyFurther)
 {
     if (ask == 1 && FileExists(destination) == 1 &&
-        GetResponse(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str()), MB_YESNO) != IDYES)
+        !ConfirmLosingData(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str())))
         return 1;
     uint64_t size = 0;
     if (!host::GetFileSize(source, size))

@@ -32,7 +32,7 @@ int AskAfterFailure(int error, const std::string& source, const std::string& des
     const char* dst = shownDestination.c_str();
     switch (error) {
     case kErrorFileExists:
-        return GetResponse(Format("File %s exists.\n Overwrite?", dst), MB_YESNO) == IDYES
+        return ConfirmLosingData(Format("File %s exists.\n Overwrite?", dst))
                    ? -1 : kCopyNotOverwritten;
     case kErrorDiskFull:
         return GetResponse("Disk is full.\nChange it and try again?", MB_YESNO) == IDYES
@@ -70,7 +70,7 @@ int CopyFileWithRetry(const std::string& source, const std::string& destination,
         return kCopyFailed;
     }
     if (ask == 1 && FileExists(destination) == 1 &&
-        GetResponse(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str()), MB_YESNO) != IDYES)
+        !ConfirmLosingData(Format("File %s exists.\n Overwrite?", ShownPath(destination).c_str())))
         return kCopyNotOverwritten;
 
     host::WaitCursor wait;

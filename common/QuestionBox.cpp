@@ -38,3 +38,8 @@ int GetResponse(const std::string& prompt, uint32_t type, uint32_t help)
     RefreshSuspension suspension(g_refreshHold, prompt);
     return host::PromptUser(prompt, type, help);
 }
+
+bool ConfirmLosingData(const std::string& question)
+{
+    return GetResponse(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}

@@ -21,6 +21,10 @@ constexpr int IDNO = 7;
 // up, the open database's refresh is suspended.
 int GetResponse(const std::string& prompt, uint32_t type = MB_OK, uint32_t help = 0);
 
+// Asks a Yes/No question whose Yes deletes, overwrites or throws away data; No is the default, so
+// Return alone loses nothing. True when the user chose Yes.
+bool ConfirmLosingData(const std::string& question);
+
 // The open database's refresh suspension, as GetResponse uses it. The database registers itself
 // while it is open (SetRefreshHold(this)) and unregisters when it closes (SetRefreshHold(nullptr)).
 // Each DisableRefreshOn is matched by one DisableRefreshOff with the same kind of label, on every

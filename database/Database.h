@@ -502,8 +502,10 @@ public:
     // ---- Table reference test, teacher activity records ----
     int TestTableReferences(std::vector<std::string>& report, int repair, int countOnly);
     // Purchases, payments and schedule items naming a person the file does not have: listed, or
-    // with `repair` removed (a purchase's partner or bill-to cleared instead). The count found.
-    uint32_t TestPersonReferences(std::vector<std::string>& report, int repair);
+    // with `repair` removed (a purchase's partner or bill-to cleared instead), each one mended
+    // counted in `repaired`; a repair stops at the first record that cannot be written. The count
+    // found.
+    uint32_t TestPersonReferences(std::vector<std::string>& report, int repair, uint32_t& repaired);
     void BuildTeacherActivityRecords(std::vector<stTeacherActivityData>& list, char kind);
     void AddPurchaseToTeacher(uint32_t teacherCode, const CPurchaseRecord& purchase, double divisor,
                               std::vector<stTeacherActivityData>& list);

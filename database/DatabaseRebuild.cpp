@@ -293,10 +293,9 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         return 1;
     }
     if (failed > 0 &&
-        GetResponse(Format("Found %u record headers, but %u records could not be read.\nDo you want to "
-                           "continue and rewrite file?",
-                           count, failed),
-                    MB_YESNO) != IDYES)
+        !ConfirmLosingData(Format("Found %u record headers, but %u records could not be read.\nDo you want to "
+                                  "continue and rewrite file?",
+                                  count, failed)))
         return 0;
     if (records.empty()) {
         GetResponse("No readable records were found.\nThe file was not rebuilt.", MB_OK);
@@ -304,15 +303,20 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     }
     // The file replaced is kept as a backup generation, asked for or not.
     std::string backupName;
-    MakeRepairBackup(backupName, 0, 1);
+    host::FileError failure = host::FileError::None;
+    MakeRepairBackup(backupName, 0, 1, &failure);
     if (backupName.empty()) {
-        GetResponse("The backup file could not be made.\nThe file was not rebuilt.", MB_OK);
+        if (failure == host::FileError::DiskFull)
+            ShowDiskFull("the backup file could not be made.", "The file was not rebuilt.");
+        else
+            GetResponse("The backup file could not be made.\nThe file was not rebuilt.", MB_OK);
         return 0;
     }
 
     // The rebuilt file: the old file header's version and title, closed, no lock stamps; then
     // every record read, one block each, linked in order.
     const std::string fileName = m_sFileName;
+    host::SetLastFileError(host::FileError::None);
     host::File out;
     const bool created = out.CreateUnique(fileName + ".$$$", kStudioFileMode);
     const std::string temporary = out.Path();
@@ -351,10 +355,15 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         OpenRawFile(fileName);
     }
     if (!ok) {
+        failure = host::LastFileError();
         if (created) host::DeleteFile(temporary);
-        GetResponse(Format("Error in writing the rebuilt database file %s.\nThe file was not changed.",
-                           fileName.c_str()),
-                    MB_OK);
+        if (failure == host::FileError::DiskFull)
+            ShowDiskFull(Format("the rebuilt database file %s could not be written.", ShownPath(fileName).c_str()),
+                         "The file was not changed.");
+        else
+            GetResponse(Format("Error in writing the rebuilt database file %s.\nThe file was not changed.",
+                               fileName.c_str()),
+                        MB_OK);
         return 0;
     }
     if (DiagnosticLevel > 0)

@@ -3,25 +3,30 @@
 
 #include "database/Database.h"
 
+#include <optional>
 #include <unordered_set>
 
 #include "common/DateTime.h"
 #include "common/Money.h"
 #include "database/RecordWalk.h"
+#include "database/WriteFailureStop.h"
 #include "widgets/WindowList.h"
 #include "platform/host/Format.h"
 
 int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair, int countOnly)
 {
+    // A repair stops at the first record that cannot be written, with one message.
+    std::optional<CWriteFailureStop> writeStop;
+    if (repair == 1) writeStop.emplace(*this);
     CDialogWaitBox* box = ShowWaitBox("Testing database", false, 0);
     if (repair == 1)
         report.push_back("\t\tTable reference test and repair report");
     else
         report.push_back("Table reference test report [To repair problems use menu item 'Correct table references']");
     report.push_back("");
-    uint32_t problems = 0;
+    uint32_t problems = 0, repaired = 0;
     std::vector<stIndex>& packages = m_aIndex[TABLE_PACKAGE];
-    for (size_t position = 0; position < packages.size(); ++position) {
+    for (size_t position = 0; position < packages.size() && !WriteStopped(); ++position) {
         CPackageRecord* package = static_cast<CPackageRecord*>(packages[position].pItem);
         // Backwards, so that removing a code keeps the places of those not yet visited.
         for (size_t i = package->m_Items.size(); i-- > 0;) {
@@ -36,12 +41,24 @@ int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair,
                 Format("Package %s references unknown price list item %u. Remove it.", package->m_sName.c_str(), code));
             package->m_Items.erase(package->m_Items.begin() + static_cast<std::ptrdiff_t>(i));
             SaveModifiedItemAfterLock(TABLE_PACKAGE, package->m_nCode, package, static_cast<int>(position), 0);
+            if (WriteStopped()) {
+                // Kept in memory as the file still holds it.
+                package->m_Items.insert(package->m_Items.begin() + static_cast<std::ptrdiff_t>(i), code);
+                break;
+            }
+            ++repaired;
         }
     }
     // Records naming no person (a new person never saved, a file written elsewhere): counted by the
     // menu's test, not by the load, which asks only about damage that stops the database loading.
-    if (countOnly != 1) problems += TestPersonReferences(report, repair);
+    if (countOnly != 1 && !WriteStopped()) problems += TestPersonReferences(report, repair, repaired);
     CloseWaitBox(box);
+    if (writeStop && writeStop->Stopped()) {
+        report.push_back("The repair stopped: a record could not be written.");
+        writeStop->Report(Format("The repair stopped: %u problems in table references were corrected; nothing else "
+                                 "was changed.",
+                                 repaired));
+    }
     if (problems == 0) {
         report.push_back("No problems found.");
         return 1;
@@ -53,7 +70,7 @@ int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair,
     return 0;
 }
 
-uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int repair)
+uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int repair, uint32_t& repaired)
 {
     auto unknown = [this](uint32_t code) { return code != NO_CODE && GetItem(TABLE_PERSON, code) == nullptr; };
     // Found first, changed after: the repairs move the tables' entries.
@@ -101,14 +118,17 @@ uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int r
         report.push_back(f.text + (f.remove ? ". Remove it." : ". Clear it."));
         if (f.remove) {
             DeleteTableItem(f.table, f.code, 0);
-            continue;
+        } else {
+            ChangeItem(TABLE_PURCHASE, f.code, [this](void* copy) {
+                auto& p = *static_cast<CPurchaseRecord*>(copy);
+                if (p.m_nSecondPerson != NO_CODE && GetItem(TABLE_PERSON, p.m_nSecondPerson) == nullptr)
+                    p.m_nSecondPerson = NO_CODE;
+                if (p.m_nPayer != NO_CODE && GetItem(TABLE_PERSON, p.m_nPayer) == nullptr) p.m_nPayer = NO_CODE;
+                return true;
+            });
         }
-        ChangeItem(TABLE_PURCHASE, f.code, [this](void* copy) {
-            auto& p = *static_cast<CPurchaseRecord*>(copy);
-            if (p.m_nSecondPerson != NO_CODE && GetItem(TABLE_PERSON, p.m_nSecondPerson) == nullptr) p.m_nSecondPerson = NO_CODE;
-            if (p.m_nPayer != NO_CODE && GetItem(TABLE_PERSON, p.m_nPayer) == nullptr) p.m_nPayer = NO_CODE;
-            return true;
-        });
+        if (WriteStopped()) break;
+        ++repaired;
     }
     return static_cast<uint32_t>(found.size());
 }

@@ -393,7 +393,7 @@ bool CDatabase::ConfirmRemovingMoney(bool refund, double amount, uint32_t person
     GetPersonName(name, person, 0);
     const std::string question = refund ? Format("Remove the refund of $%.2f made to %s?", amount, name.c_str())
                                         : Format("Remove the payment of $%.2f received from %s?", amount, name.c_str());
-    return GetResponse(question, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+    return ConfirmLosingData(question);
 }
 
 int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& shown)

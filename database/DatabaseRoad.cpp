@@ -14,6 +14,7 @@
 
 #include "common/Backup.h"
 #include "database/RecordDecodeBatch.h"
+#include "database/WriteFailureStop.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
 #include "common/Diagnostic.h"
@@ -141,7 +142,7 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
             "version exists but has been corrupted,\nthis will overwrite it and then you can try to "
             "restore from a backup file.\nDo you want to initialize a new database?",
             fileName.c_str());
-        if (GetResponse(question, MB_YESNO) != IDYES) return false;
+        if (!ConfirmLosingData(question)) return false;
         ClearDatabase();
         SetDefaults();
         if (OpenDB(fileName, 1) == 0) return false;
@@ -685,6 +686,9 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     std::vector<uint32_t> oldLocs;
     for (uint8_t t2 : kSortedTables)
         for (const stIndex& e : *GetItemList(t2)) oldLocs.push_back(e.nFileLoc);
+    // The first record that cannot be written ends the rewrite, with one message.
+    CWriteFailureStop writeStop(*this);
+    host::SetLastFileError(host::FileError::None);
     m_aHeaders.clear();
     InvalidateHeaderIndex();
     m_aWrittenLocs.clear();
@@ -733,6 +737,7 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         ok = m_File.LockShared(kPresenceLockOffset, kPresenceLockLength);
     }
     if (!ok) {
+        const host::FileError failure = host::LastFileError();
         m_File.Close();
         host::DeleteFile(tempName);
         m_File = std::move(old);
@@ -742,7 +747,13 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         for (uint8_t t2 : kSortedTables)
             for (stIndex& e : *GetItemList(t2)) e.nFileLoc = oldLocs[i++];
         CloseWaitBox(box);
-        GetResponse(Format("Error in rewriting database %s. It was left as it was.", fileName.c_str()), MB_OK);
+        const std::string shown = ShownPath(fileName);
+        if (writeStop.Stopped())
+            writeStop.Report(Format("The database %s was not rewritten; it was left as it was.", shown.c_str()));
+        else if (failure == host::FileError::DiskFull)
+            ShowDiskFull(Format("the database %s could not be rewritten.", shown.c_str()), "It was left as it was.");
+        else
+            GetResponse(Format("Error in rewriting database %s. It was left as it was.", fileName.c_str()), MB_OK);
         return backupName;
     }
     // Copies waiting on the old file's lock byte find it free, then the new file.

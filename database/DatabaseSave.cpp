@@ -434,10 +434,10 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
     case TABLE_CATEGORY: return CanDeleteCategory(code);
     case TABLE_PERSON: return CanDeletePerson(code);
     case TABLE_PRICELIST: return CanDeletePriceListItem(code);
-    case TABLE_PACKAGE: return GetResponse("Are you sure you want to delete package list item?", MB_YESNO) == IDYES;
-    case TABLE_PURCHASE: return GetResponse("Are you sure you want to delete purchase item?", MB_YESNO) == IDYES;
+    case TABLE_PACKAGE: return ConfirmLosingData("Are you sure you want to delete package list item?");
+    case TABLE_PURCHASE: return ConfirmLosingData("Are you sure you want to delete purchase item?");
     case TABLE_PAYMENT: return CanDeletePayment(code);
-    case TABLE_SCHEDULE: return GetResponse("Are you sure you want to delete schedule item?", MB_YESNO) == IDYES;
+    case TABLE_SCHEDULE: return ConfirmLosingData("Are you sure you want to delete schedule item?");
     default: return true;
     }
 }
@@ -451,28 +451,27 @@ bool CDatabase::CanDeleteCategory(uint32_t code)
     }
     const CCategory* category = static_cast<const CCategory*>(GetItem(TABLE_CATEGORY, code));
     if (category == nullptr) return true;
-    return GetResponse(Format("Are you sure you want to delete %s %s?", category->m_cType == 'A' ? "account" : "category",
-                              category->m_sName.c_str()),
-                       MB_YESNO) == IDYES;
+    return ConfirmLosingData(Format("Are you sure you want to delete %s %s?", category->m_cType == 'A' ? "account" : "category",
+                                    category->m_sName.c_str()));
 }
 
 bool CDatabase::CanDeletePerson(uint32_t code)
 {
     if (!FindPurchasesOf(code).empty() &&
-        GetResponse("Person referenced in purchase data. Are you sure you want to delete?", MB_YESNO) != IDYES)
+        !ConfirmLosingData("Person referenced in purchase data. Are you sure you want to delete?"))
         return false;
     if (!FindPaymentsOf(code).empty() &&
-        GetResponse("Person referenced in payment data. Are you sure you want to delete?", MB_YESNO) != IDYES)
+        !ConfirmLosingData("Person referenced in payment data. Are you sure you want to delete?"))
         return false;
     for (const stIndex& e : *GetItemList(TABLE_SCHEDULE)) {
         const CScheduleRecord* s = static_cast<const CScheduleRecord*>(e.pItem);
         if (s->m_nTeacher == code || s->m_nStudent == code) {
-            if (GetResponse("Person referenced in schedule data. Are you sure you want to delete?", MB_YESNO) != IDYES)
+            if (!ConfirmLosingData("Person referenced in schedule data. Are you sure you want to delete?"))
                 return false;
             break;
         }
     }
-    return GetResponse("Are you sure you want to delete person and associated data?", MB_YESNO) == IDYES;
+    return ConfirmLosingData("Are you sure you want to delete person and associated data?");
 }
 
 bool CDatabase::CanDeletePriceListItem(uint32_t code)
@@ -500,8 +499,7 @@ bool CDatabase::CanDeletePriceListItem(uint32_t code)
         purchases == 0 ? std::string()
                        : Format("%u %s this item; %s what was sold.\n", purchases,
                                 purchases == 1 ? "purchase uses" : "purchases use", purchases == 1 ? "it keeps" : "they keep");
-    return GetResponse(used + Format("Are you sure you want to delete price list item %s?", description.c_str()),
-                       MB_YESNO) == IDYES;
+    return ConfirmLosingData(used + Format("Are you sure you want to delete price list item %s?", description.c_str()));
 }
 
 bool CDatabase::CanDeletePayment(uint32_t code)
@@ -515,7 +513,7 @@ bool CDatabase::CanDeletePayment(uint32_t code)
     const auto* record = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
     if (record != nullptr && record->m_cReceived == 'R' && record->m_cType != 'c')
         return ConfirmRemovingMoney(record->m_cType == 'q', record->m_dAmount, record->m_nPerson);
-    return GetResponse("Are you sure you want to delete payment?", MB_YESNO) == IDYES;
+    return ConfirmLosingData("Are you sure you want to delete payment?");
 }
 
 std::string CDatabase::FindDeleteRefusal(uint8_t table, uint32_t code) const
@@ -618,15 +616,15 @@ void CDatabase::AskPersonCascade(uint32_t person, stPersonCascade& plan)
     for (uint32_t c : plan.seen.purchases) {
         const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
         if (p != nullptr && p->m_nPerson == person &&
-            GetResponse("Are you sure you want to delete purchase item?", MB_YESNO) == IDYES)
+            ConfirmLosingData("Are you sure you want to delete purchase item?"))
             plan.purchases.push_back(c);
     }
     // A payment and the refunds of it are one question: they go or stay together.
     for (const std::vector<uint32_t>& group : plan.seen.payments)
-        if (GetResponse("Are you sure you want to delete payment?", MB_YESNO) == IDYES)
+        if (ConfirmLosingData("Are you sure you want to delete payment?"))
             plan.payments.insert(plan.payments.end(), group.begin(), group.end());
     for (uint32_t c : plan.seen.schedules)
-        if (GetResponse("Are you sure you want to delete schedule item?", MB_YESNO) == IDYES)
+        if (ConfirmLosingData("Are you sure you want to delete schedule item?"))
             plan.schedules.push_back(c);
 }
 
@@ -871,7 +869,7 @@ int CDatabase::AskAndCancelPurchase(CPurchaseRecord* purchase)
     std::string question = Format("Cancel purchase \"%s\"?", purchase->m_sDescription.c_str());
     if (kept >= 0.005)
         question += Format("\n%.2f received on it stays in the payments; refund it to pay it back.", kept);
-    if (GetResponse(question, MB_YESNO) != IDYES) return 2;
+    if (!ConfirmLosingData(question)) return 2;
     return CancelPurchase(purchase);
 }
 

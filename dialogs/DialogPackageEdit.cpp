@@ -136,7 +136,7 @@ void CDialogPackageEdit::OnCancel()
         return;
     }
     if (!m_pPackage->IsEqual(m_Copy) &&
-        GetResponse("You have altered some data. Are you sure you want to cancel?", MB_YESNO) != IDYES)
+        !ConfirmLosingData("You have altered some data. Are you sure you want to cancel?"))
         return;
     ui::Dialog::OnCancel();
 }

@@ -200,6 +200,10 @@ int CDialogSelfCheckinSelect::GetActivityTokens()
     }
 
     db.ArrangeScheduleEntries(m_aTokens);
+    // The ordering starts a day's entries no earlier than 08:00; a row at the sign-in's own time
+    // keeps that time, early or not, on the list, the name tag and what is sold or used by it.
+    for (stDataToken& row : m_aTokens)
+        if (row.stored == now) row.date = now;
     return static_cast<int>(m_aTokens.size());
 }
 

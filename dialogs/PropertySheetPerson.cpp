@@ -79,7 +79,7 @@ void CPropertySheetPerson::OnDestroy()
 void CPropertySheetPerson::OnCancel()
 {
     if (m_pPerson && !m_pPerson->IsEqual(*m_pRefPerson) &&
-        GetResponse("You have made changes in data. Are you sure you want to cancel?", MB_YESNO) != IDYES)
+        !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
     ui::PropertySheet::OnCancel();
 }

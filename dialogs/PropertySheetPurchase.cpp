@@ -55,7 +55,7 @@ void CPropertySheetPurchase::OnDestroy()
 void CPropertySheetPurchase::OnCancel()
 {
     if (m_pPurchase && m_pDatabase && !m_pPurchase->IsEqual(*m_pReference) &&
-        GetResponse("You have made changes in data. Are you sure you want to cancel?", MB_YESNO) != IDYES)
+        !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
     ui::PropertySheet::OnCancel();
 }

@@ -17,8 +17,7 @@ int InstallCopyFileWithRetry(const std::string& source, const std::string& targe
         std::string question;
         switch (host::LastFileError()) {
         case host::FileError::Exists:
-            if (GetResponse(Format("File %s exists.\n Overwrite?", target.c_str()), MB_YESNO) !=
-                IDYES)
+            if (!ConfirmLosingData(Format("File %s exists.\n Overwrite?", target.c_str())))
                 return 1;
             refuseExisting = false;
             continue;

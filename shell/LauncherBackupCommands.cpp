@@ -354,7 +354,7 @@ bool CMainView::CheckRestoreTarget(const std::string& target, bool ask)
     if (!ask) return true;
     const std::string question = ours ? std::string(kOverwriteCurrent)
                                       : Format("Database file %s exists. Overwrite it?", ShownPath(target).c_str());
-    return GetResponse(question, MB_YESNO) == IDYES;
+    return ConfirmLosingData(question);
 }
 
 void CMainView::ShowClosedState()
@@ -473,7 +473,7 @@ void CMainView::RestoreFromBackupFile()
             return;
         }
         if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
-        if (GetResponse(kOverwriteCurrent, MB_YESNO) != IDYES) return;
+        if (!ConfirmLosingData(kOverwriteCurrent)) return;
         ChooseAndRestoreBackup(CurrentDatabasePath, CurrentDatabasePath + ".dbs");
         return;
     }
@@ -519,7 +519,7 @@ void CMainView::RestoreFromDiskette()
     const bool open = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (open) {
         if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
-        if (GetResponse(kOverwriteCurrent, MB_YESNO) != IDYES) return;
+        if (!ConfirmLosingData(kOverwriteCurrent)) return;
         target = CurrentDatabasePath + ".dbs";
         databaseName = DatabaseNameOf(CurrentDatabasePath);
     } else {

@@ -243,7 +243,7 @@ void CMainView::UnpackCompressedFile()
     const std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : std::string();
     if (host::EqualsNoCase(extension, ".dbs") && !LogOnToReplace(output)) return;
     if (host::FileExists(output) &&
-        GetResponse(Format("File %s exists. Overwrite it?", output.c_str()), MB_YESNO) != IDYES)
+        !ConfirmLosingData(Format("File %s exists. Overwrite it?", output.c_str())))
         return;
     UnpackFile(path, output);
 }

@@ -601,9 +601,8 @@ bool CMainView::OnCommand(int id, int code)
         TestLinkedList(false);
         return true;
     case 30016:
-        if (GetResponse("This is the last resort operation to recover a trashed database.\nYou should do a "
-                        "backup to floppy before you attempt this.\nAre you sure you want to do this?",
-                        MB_YESNO) == IDYES)
+        if (ConfirmLosingData("This is the last resort operation to recover a trashed database.\nYou should do a "
+                              "backup to floppy before you attempt this.\nAre you sure you want to do this?"))
             TestLinkedList(true);
         return true;
     case 30007:
@@ -868,8 +867,7 @@ void CMainView::ClearDeletedData()
                     MB_OK);
         return;
     }
-    if (GetResponse("Are you sure you want to permanently delete items marked for deletion?", MB_YESNO) !=
-        IDYES)
+    if (!ConfirmLosingData("Are you sure you want to permanently delete items marked for deletion?"))
         return;
     if (m_pDB->CompactDatabase(CurrentDatabasePath) != 0) return;
     if (m_nTimerId == kRefreshTimer && IsCreated()) KillTimer(kRefreshTimer);

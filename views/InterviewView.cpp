@@ -131,7 +131,7 @@ void CInterviewView::DeleteHighlighted()
     // lines may be rebuilt while it is open.
     const stInterviewLine line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
     CInterview shown;
-    if (!ShownInterview(line, shown) || GetResponse("Are you sure you want to delete interview?", MB_YESNO) != IDYES) {
+    if (!ShownInterview(line, shown) || !ConfirmLosingData("Are you sure you want to delete interview?")) {
         RefreshLineView(2);
         return;
     }

@@ -349,7 +349,7 @@ void CDateTime::Click(int x)
     } else if (x < 2 * kButtonWidth) {
         SetNow();
     } else if (x < 3 * kButtonWidth) {
-        if (GetResponse("Are you sure you want to clear and set all to zero?", MB_YESNO) == IDYES)
+        if (ConfirmLosingData("Are you sure you want to clear and set all to zero?"))
             SetValue(0.0);
     } else {
         int loc = std::min((x - kTextLeft) / kCharWidth, m_nLastLoc);

@@ -525,6 +525,12 @@ void Dialog::BuildControls(QWidget* host)
     if (tmpl_.cx > 0)
         outer->addItem(new QSpacerItem(std::min(fitWidth, DluToPixelsX(tmpl_.cx)), 0, QSizePolicy::Minimum,
                                        QSizePolicy::Minimum));
+    // Wide enough for the whole caption in the title bar, also when the caption changes.
+    auto* titleSpace = new QWidget(host);
+    titleSpace->setObjectName(kTitleSpaceName);
+    titleSpace->setFixedHeight(0);
+    outer->addWidget(titleSpace);
+    FitTitle(host);
     const int spacing = std::max(0, outer->spacing());
     QHBoxLayout* buttonRow = nullptr;
     int used = 0;

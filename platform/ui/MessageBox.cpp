@@ -20,10 +20,6 @@ namespace ui {
 
 namespace {
 
-// What a title bar takes besides the title: the window's icon and its close, minimise and
-// maximise buttons.
-constexpr int kTitleButtonsWidth = 140;
-
 std::vector<int> ButtonsOf(uint32_t style)
 {
     switch (style & MB_TYPEMASK) {
@@ -146,11 +142,8 @@ int ShowBox(const QString& body, const std::string& recorded, uint32_t style, co
     // Wide enough for the whole title in the window manager's bold title font beside its
     // buttons, which Qt's own allowance of 50 pixels does not hold.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const int titleWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleButtonsWidth;
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
-                      0, 1, std::max(1, grid->columnCount()));
+        grid->addItem(new QSpacerItem(TitleBarWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     }
     const std::vector<int> ids = ButtonsOf(style);
     std::vector<std::pair<QAbstractButton*, int>> buttons;

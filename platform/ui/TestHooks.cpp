@@ -99,6 +99,9 @@ std::vector<std::string> LayoutFaults(Window& window)
     if (top->width() > 1024 || top->height() > 768)
         faults.push_back(name + " is " + std::to_string(top->width()) + " x " +
                          std::to_string(top->height()) + " pixels, more than a 1024 x 768 screen");
+    else if (top->findChild<QWidget*>(kTitleSpaceName, Qt::FindDirectChildrenOnly) &&
+             top->width() < TitleBarWidth(top))
+        faults.push_back(name + " title needs " + std::to_string(TitleBarWidth(top)) + " pixels");
     for (QWidget* w : top->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(top) || w->isWindow()) continue;
         bool scrolled = false;

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -705,6 +706,7 @@ void Window::SetWindowText(const std::string& text)
         else combo->setCurrentIndex(combo->findText(q, Qt::MatchFixedString));
     } else {
         w->setWindowTitle(q);
+        FitTitle(w);
     }
 }
 
@@ -1019,6 +1021,25 @@ void ReturnFocusTo(QWidget* control)
     if (modal && modal != top && !modal->isAncestorOf(top)) return;
     top->activateWindow();
     control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+int TitleBarWidth(const QWidget* window)
+{
+    // The window's icon and its close, minimise and maximise buttons.
+    constexpr int kTitleButtonsWidth = 140;
+    QFont bold = window->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleButtonsWidth;
+}
+
+void FitTitle(QWidget* window)
+{
+    if (!window || !window->isWindow()) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() - 24 : 1000;
+    const int need = std::min(most, TitleBarWidth(window));
+    if (auto* space = window->findChild<QWidget*>(kTitleSpaceName, Qt::FindDirectChildrenOnly))
+        space->setMinimumWidth(need);
 }
 
 void CentreOverOwner(QWidget* widget, QWidget* owner)

@@ -109,6 +109,15 @@ QWidget* KeyboardTargetAfter(QWidget* closing, QWidget* focusBefore, Window* own
 // on the owner's screen. A widget not shown yet first takes the size its layout asks for.
 void CentreOverOwner(QWidget* widget, QWidget* owner);
 
+// The width a window needs for the whole of its title in the window manager's bold title font,
+// beside the title bar's icon and buttons.
+int TitleBarWidth(const QWidget* window);
+// Widens a laid-out dialog to the width its title needs (at most the screen's), through its title
+// space; a window placed to a given size keeps it.
+void FitTitle(QWidget* window);
+// The name of the empty row of a laid-out dialog that holds it as wide as its title.
+inline constexpr const char* kTitleSpaceName = "ui.titlespace";
+
 // Upper or lower case as typed (caseStyle 1 or 2), digits only and the text limit (0: none) on a
 // one-line edit.
 void SetLineEditRules(QLineEdit* edit, int caseStyle, bool digitsOnly, int limit);

@@ -370,6 +370,36 @@ TEST_F(DbRepairTest, RepairNamesAHeaderItCouldNotWrite) {
     EXPECT_EQ(PeekHeader(path_, locs[1]).nPrevLoc, 7777u);
 }
 
+// A rebuild on a full disk says so once, naming the full disk and what was kept, and leaves the
+// records of the file as they were.
+TEST_F(DbRepairTest, AFullDiskStopsTheRebuildWithOneMessage) {
+    const struct {
+        const char* name;
+        int writesDone;  // writes that find room before the disk is full
+        std::string message;
+    } cases[] = {
+        {"no room for the backup", 1, "The disk is full: the backup file could not be made.\nThe file was not rebuilt."},
+        {"no room for the rebuilt file", 2,
+         "The disk is full: the rebuilt database file " + path_ + " could not be written.\nThe file was not changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Write(path_);
+        const std::string before = ReadAll(path_);
+        CDatabase raw;
+        ASSERT_TRUE(raw.OpenRawFile(path_));
+        ui::test::GetHooks().messageBoxTexts.clear();
+        host::InjectFileError(host::FileError::DiskFull, 1000, host::FileOp::Write, c.writesDone);
+        ExpectBoxes({ui::IDOK});
+        std::vector<std::string> report;
+        EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
+        host::ClearInjectedFileErrors();
+        raw.CloseRawFile();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(ReadAll(path_).substr(LOC_START_TABLES) == before.substr(LOC_START_TABLES));
+    }
+}
+
 TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
     // A save of an earlier release cut before it freed the old block: the new version went into
     // a block earlier in the file, one generation on.

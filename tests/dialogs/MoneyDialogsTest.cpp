@@ -752,6 +752,31 @@ TEST_F(MoneyTest, CategoryListByTypeAndBlock)
     dialog.DoModal();
 }
 
+// Add clicked on the category list: when its dialog closes with Return, the keyboard is back on the
+// list, not on Add; Return on the list then moves on to the next control as Tab does, and opens
+// nothing.
+TEST_F(MoneyTest, AfterAddTheCategoryListHasTheKeyboardAgain)
+{
+    CDialogCategoryList dialog(db_.get());
+    dialog.m_cType = 'R';
+    Script([](ui::Dialog& d) {
+        ui::test::Focus(d, 1009);
+        ASSERT_TRUE(ui::test::ClickAt(*d.GetDlgItem(1012), 5, 5));
+        EXPECT_EQ(d.List(1009)->GetCount(), 1);
+        EXPECT_EQ(d.GetFocusId(), 1009);
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_FALSE(d.HasEnded());
+        EXPECT_EQ(d.GetFocusId(), 1012);
+        ui::test::Click(d, ui::IDOK);
+    });
+    Script([](ui::Dialog& d) {
+        ui::test::Focus(d, 1019);
+        ui::test::SetText(d, 1019, "Studio A");
+        ui::test::PressKey(d, ui::VK_RETURN);
+    });
+    dialog.DoModal();
+}
+
 TEST_F(MoneyTest, AddedAccountCategoryKeepsItsCodesAndFlags)
 {
     const uint32_t bank = AddCategory("Bank", 'A')->m_nCode;

@@ -192,6 +192,40 @@ TEST_F(SelfCheckinTest, ClassesAndWalkInItemsAreBoughtWithThePaymentDue)
     EXPECT_NEAR(db_->GetPersonBalance(student_->m_nCode), 25.0, 0.001);
 }
 
+// Before the studio's day starts (08:00) a row with no time of its own is still at the sign-in's
+// time: on the list, on the name tag, on the purchase it sells and on the use of a held card.
+TEST_F(SelfCheckinTest, AnEarlySignInIsAtItsOwnTime)
+{
+    CPriceListItem* walkIn = AddItem("Practice hour", 10.0, 'N');
+    walkIn->m_cSelfSignIn = 1;
+    CPriceListItem* card = AddItem("Morning card", 50.0, 'N');
+    card->m_cSelfSignIn = 1;
+    const uint32_t held = AddLimited(*card, 'N', 5, 0, DaysAgo(3), "Morning card")->m_nCode;
+    const size_t before = db_->GetItemList(TABLE_PURCHASE)->size();
+    FixClock(2026, 3, 10, 6, 40);
+
+    Answer({ui::IDYES});
+    EXPECT_EQ(Run([&](ui::Dialog& d) {
+                  EXPECT_EQ(Lines(d, kSelfCheckinList),
+                            (std::vector<std::string>{"06:40AM, Practice hour", "06:40AM, Morning card"}));
+                  ui::test::ToggleItem(d, kSelfCheckinList, 0);
+                  ui::test::ToggleItem(d, kSelfCheckinList, 1);
+                  EXPECT_EQ(Select(d).m_aSelected,
+                            (std::vector<std::string>{"06:40AM Practice Hour", "06:40AM Morning Card"}));
+                  ui::test::Click(d, kSignIn);
+              }),
+              2);
+    const std::vector<stIndex>& purchases = *db_->GetItemList(TABLE_PURCHASE);
+    ASSERT_EQ(purchases.size(), before + 1);
+    const auto& sold = *static_cast<const CPurchaseRecord*>(purchases.back().pItem);
+    EXPECT_EQ(FormatDateTime(sold.m_dDate, "%m/%d/%Y %I:%M%p"), "03/10/2026 06:40AM");
+    for (const auto& token : Purchase(held).m_Items[0]->m_Tokens)
+        if (token->m_cState == 'U') {
+            EXPECT_EQ(FormatDateTime(token->m_dDate, "%m/%d/%Y %I:%M%p"), "03/10/2026 06:40AM");
+        }
+    EXPECT_EQ(Used(Purchase(held)), 1u);
+}
+
 TEST_F(SelfCheckinTest, HeldLessonsOfASelfSignInItemAreUsedBeforeAnySale)
 {
     struct stCase {

@@ -26,6 +26,9 @@
 #include <unistd.h>
 
 #include "platform/ui/PageModel.h"
+#include "records/PackageRecord.h"
+#include "records/PriceListItem.h"
+#include "records/ScheduleRecord.h"
 #include "tests/views/ViewLines.h"
 
 namespace {
@@ -313,7 +316,7 @@ TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
     } cases[] = {
         {record('R', 'R', 75.0), "Remove the payment of $75.00 received from Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
         {record('q', 'R', 25.0), "Remove the refund of $25.00 made to Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
-        {record('R', 'S', 40.0), "Are you sure you want to delete payment?", MB_YESNO},
+        {record('R', 'S', 40.0), "Are you sure you want to delete payment?", MB_YESNO | MB_DEFBUTTON2},
     };
     Reopen();
     for (const auto& c : cases) {
@@ -325,6 +328,46 @@ TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
         EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].text, c.question);
         EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].style, c.style);
         EXPECT_NE(db_->GetItem(TABLE_PAYMENT, c.code), nullptr);
+    }
+}
+
+// Every question before a record is deleted has No as its default: Return alone deletes nothing.
+TEST_F(ListViewsTest, EveryDeleteQuestionDefaultsToNo)
+{
+    const uint32_t tango = AddCategory('B', "Tango");
+    CPriceListItem price;
+    price.m_sName = "Tango hour";
+    const uint32_t item = Save(TABLE_PRICELIST, price);
+    CPackageRecord package;
+    package.m_sName = "Gold";
+    const uint32_t gold = Save(TABLE_PACKAGE, package);
+    CScheduleRecord lesson;
+    lesson.m_nStudent = ada_;
+    lesson.m_sText = "Tango";
+    lesson.m_dFirstDate = D(2026, 3, 9, 18, 0);
+    const uint32_t scheduled = Save(TABLE_SCHEDULE, lesson);
+    const struct {
+        uint8_t table;
+        uint32_t code;
+        const char* question;
+    } cases[] = {
+        {TABLE_CATEGORY, tango, "Are you sure you want to delete category Tango?"},
+        {TABLE_PERSON, ada_, "Person referenced in purchase data. Are you sure you want to delete?"},
+        {TABLE_PRICELIST, item, "Are you sure you want to delete price list item Tango hour?"},
+        {TABLE_PACKAGE, gold, "Are you sure you want to delete package list item?"},
+        {TABLE_PURCHASE, shoes_, "Are you sure you want to delete purchase item?"},
+        {TABLE_SCHEDULE, scheduled, "Are you sure you want to delete schedule item?"},
+    };
+    Reopen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        ui::test::GetHooks().messageBoxes.clear();
+        dqtest::QueueAnswers({ui::IDNO});
+        db_->DeleteTableItem(c.table, c.code, 1);
+        ASSERT_EQ(ui::test::GetHooks().messageBoxes.size(), 1u);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].text, c.question);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxes[0].style, static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_NE(db_->GetItem(c.table, c.code), nullptr);
     }
 }
 

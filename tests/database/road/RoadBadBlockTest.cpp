@@ -23,6 +23,7 @@
 #include "tests/support/TestFiles.h"
 #include "database/UserRegData.h"
 #include "platform/ui/Dialog.h"
+#include "platform/host/Drives.h"
 #include "platform/ui/TestHooks.h"
 
 namespace {
@@ -95,8 +96,7 @@ protected:
         ASSERT_TRUE(Open());
         kept_ = AddPerson("Smith", "Ann");
         damaged_ = AddPerson("Jones", "Bob");
-        for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
-            if (e.nCode == damaged_) damagedLoc_ = e.nFileLoc;
+        damagedLoc_ = LocOf(damaged_);
         db_->CloseDatabase();
         db_.reset();
         ASSERT_NE(damagedLoc_, LOC_NONE);
@@ -129,6 +129,13 @@ protected:
         ASSERT_EQ(h.nTable, TABLE_PERSON);
         f.seekp(loc + DB_HEADER_LEN);
         f.write(std::string(h.nDataLen, '\xFF').data(), h.nDataLen);
+    }
+    // Where the open database holds the person's record.
+    uint32_t LocOf(uint32_t person)
+    {
+        for (const stIndex& e : *db_->GetItemList(TABLE_PERSON))
+            if (e.nCode == person) return e.nFileLoc;
+        return LOC_NONE;
     }
     uint32_t AddPerson(const std::string& last, const std::string& first)
     {
@@ -344,6 +351,56 @@ TEST_F(RoadBadBlockTest, ContinueWithBackupRewritesAndKeepsTheOriginal)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_sFirstName, "Ann");
     EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), 1u);
+    ExpectNoFailures();
+}
+
+// The repair that rewrites a damaged file on load, on a disk with room for its backup but not
+// for the rewritten copy: one message that names the full disk and says the file was left as it
+// was, no scratch file beside it, and the load goes on over the original file.
+TEST_F(RoadBadBlockTest, AFullDiskStopsTheRepairRewriteWithOneMessage)
+{
+    // Persons enough that the rewrite fails among the records.
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    db_->BeginWriteBatch();
+    uint32_t other = 0;
+    for (int i = 0; i < 300; ++i) other = AddPerson(Format("Person%04d", i), "Ann");
+    db_->EndWriteBatch();
+    const uint32_t keptLoc = LocOf(kept_);
+    db_->CloseDatabase();
+    db_.reset();
+    ASSERT_NE(keptLoc, LOC_NONE);
+    DamageData(keptLoc);
+    original_ = ReadAll(name_ + ".dbs");
+    uint64_t used = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) used += e.file_size();
+    std::vector<host::DriveEntry> drives;
+    dqtest::PutDrive(drives, 'D', folder_, host::DriveType::Fixed, used + original_.size() + original_.size() / 2);
+    name_ = "D:\\studio";
+    ui::test::GetHooks().messageBoxTexts.clear();
+
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDOK, ui::IDOK};
+    const bool opened = Open();
+    drives.clear();
+    host::Drives::SetMapForTesting(drives);
+    ASSERT_TRUE(opened);
+    // The backup question, the one message, then where the backup went.
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0], kBackupQuestion);
+    EXPECT_EQ(Boxes()[1], "The disk is full: a record could not be written to the database.\nThe database "
+                          "D:/studio.dbs was not rewritten; it was left as it was.");
+    EXPECT_EQ(Boxes()[2].rfind("A backup of the original file was made to file D:\\studio.BKA.", 0), 0u) << Boxes()[2];
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+        const std::string file = e.path().filename().string();
+        if (file != "studio.dbs" && file != "studio.rgs" && file != "studio.BKA") left.push_back(file);
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(ReadAll(folder_ + "/studio.BKA") == original_) << "the backup is the file before the repair";
+    EXPECT_NE(db_->GetItem(TABLE_PERSON, other), nullptr);
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, kept_), nullptr);
     ExpectNoFailures();
 }
 

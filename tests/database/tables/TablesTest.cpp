@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "common/QuestionBox.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "tests/support/TestFiles.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -431,7 +433,33 @@ TEST_F(TablesTest, BasicCategoriesAreAppendedCapitalised)
     EXPECT_EQ(db_->GetCategoryName(23), "Other, misc.");
 }
 
-TEST_F(TablesTest, ReferenceTestReportsAndRepairsPackages)
+// A database with one price-list item and two packages naming items it does not have: Gold
+// (900, the item, 901) and Silver (902).
+class ReferenceTest : public TablesTest {
+protected:
+    void AddBrokenPackages()
+    {
+        auto item = std::make_unique<CPriceListItem>();
+        item->m_sName = "Lesson";
+        item->m_nSequence = 0;
+        known_ = AddItem(TABLE_PRICELIST, std::move(item));
+        auto package = std::make_unique<CPackageRecord>();
+        package->m_sName = "Gold";
+        package->m_nSequence = 0;
+        package->m_Items = {900, known_->m_nCode, 901};
+        gold_ = AddItem(TABLE_PACKAGE, std::move(package));
+        auto second = std::make_unique<CPackageRecord>();
+        second->m_sName = "Silver";
+        second->m_nSequence = 1;
+        second->m_Items = {902};
+        silver_ = AddItem(TABLE_PACKAGE, std::move(second));
+    }
+    CPriceListItem* known_ = nullptr;
+    CPackageRecord* gold_ = nullptr;
+    CPackageRecord* silver_ = nullptr;
+};
+
+TEST_F(ReferenceTest, ReportsAndRepairsPackages)
 {
     CreateDatabase();
     std::vector<std::string> report;
@@ -441,21 +469,7 @@ TEST_F(TablesTest, ReferenceTestReportsAndRepairsPackages)
                           "Table reference test report [To repair problems use menu item 'Correct table references']",
                           "", "No problems found."}));
 
-    auto item = std::make_unique<CPriceListItem>();
-    item->m_sName = "Lesson";
-    item->m_nSequence = 0;
-    CPriceListItem* known = AddItem(TABLE_PRICELIST, std::move(item));
-    auto package = std::make_unique<CPackageRecord>();
-    package->m_sName = "Gold";
-    package->m_nSequence = 0;
-    package->m_Items = {900, known->m_nCode, 901};
-    CPackageRecord* gold = AddItem(TABLE_PACKAGE, std::move(package));
-    auto second = std::make_unique<CPackageRecord>();
-    second->m_sName = "Silver";
-    second->m_nSequence = 1;
-    second->m_Items = {902};
-    AddItem(TABLE_PACKAGE, std::move(second));
-
+    AddBrokenPackages();
     report.clear();
     EXPECT_EQ(db_->TestTableReferences(report, 0, 1), 0);
     EXPECT_EQ(report, (std::vector<std::string>{"3 problems in table references"}));
@@ -466,11 +480,34 @@ TEST_F(TablesTest, ReferenceTestReportsAndRepairsPackages)
                                                 "Package Gold references unknown price list item 901. Remove it.",
                                                 "Package Gold references unknown price list item 900. Remove it.",
                                                 "Package Silver references unknown price list item 902. Remove it."}));
-    EXPECT_EQ(gold->m_Items, (std::vector<uint32_t>{known->m_nCode}));
+    EXPECT_EQ(gold_->m_Items, (std::vector<uint32_t>{known_->m_nCode}));
     // The repair reached the file.
     Reopen();
     ASSERT_EQ(db_->ReadTable(TABLE_PRICELIST, nullptr), 1);
     ASSERT_EQ(db_->ReadTable(TABLE_PACKAGE, nullptr), 1);
     report.clear();
     EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 1);
+}
+
+// The repair on a full disk stops at the first record it cannot write, with one message naming the
+// cause; what was not written stays in memory as the file holds it.
+TEST_F(ReferenceTest, AFullDiskStopsTheRepairWithOneMessage)
+{
+    CreateDatabase();
+    AddBrokenPackages();
+    const std::string before = dqtest::ReadBytes(DbPath());
+
+    host::InjectFileError(host::FileError::DiskFull, 1000, host::FileOp::Write);
+    ExpectBoxes({ui::IDOK});
+    std::vector<std::string> report;
+    EXPECT_EQ(db_->TestTableReferences(report, 1, 0), 0);
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The disk is full: a record could not be written to the database.\n"
+                                                   "The repair stopped: 0 problems in table references were "
+                                                   "corrected; nothing else was changed."});
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "The repair stopped: a record could not be written.");
+    EXPECT_EQ(gold_->m_Items, (std::vector<uint32_t>{900, known_->m_nCode, 901}));
+    EXPECT_EQ(silver_->m_Items, std::vector<uint32_t>{902});
+    EXPECT_TRUE(dqtest::ReadBytes(DbPath()) == before) << "the file was changed";
 }

@@ -8,6 +8,8 @@
 #include "platform/ui/RadioButton.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -427,6 +429,79 @@ TEST_F(DialogTest, ReturnAfterAClickFiresTheDefaultButton)
     NumbersDialog dialog;
     EXPECT_EQ(dialog.DoModal(), ui::IDOK);
     EXPECT_EQ(dialog.commands, (std::vector<int>{1005, 1000}));
+}
+
+// A child dialog opened by a clicked button hands the keyboard back to the control that had it when
+// it closes, whether Return or Escape closed it: the next Return fires the default button, never
+// the button that opened the child.
+TEST_F(DialogTest, AfterAChildDialogReturnFiresTheDefaultButton)
+{
+    static const ui::DialogTemplate kChild{302, "Name", 0, 0, {
+        {ui::Ctl::Label, -1, "Name"},
+        {ui::Ctl::Edit, 1019},
+        {ui::Ctl::DefButton, ui::IDOK, "OK"},
+        {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
+    }};
+    class OpeningDialog : public NumbersDialog {
+    public:
+        bool OnCommand(int id, int code) override
+        {
+            if (id == 1005 && code == ui::BN_CLICKED) {
+                commands.push_back(id);
+                ui::Dialog child(kChild, this);
+                child.DoModal();
+                return true;
+            }
+            return NumbersDialog::OnCommand(id, code);
+        }
+    };
+    for (int closingKey : {ui::VK_RETURN, ui::VK_ESCAPE}) {
+        SCOPED_TRACE(closingKey);
+        hooks->driveDialogs = true;
+        int focusAfter = -1;
+        hooks->dialogScripts.push_back([&focusAfter](ui::Dialog& d) {
+            ui::test::Focus(d, 1086);
+            ASSERT_TRUE(ui::test::ClickAt(*d.GetDlgItem(1005), 5, 5));
+            focusAfter = d.GetFocusId();
+            ui::test::PressKey(d, ui::VK_RETURN);
+            if (!d.HasEnded()) d.EndDialog(-1);
+        });
+        hooks->dialogScripts.push_back([closingKey](ui::Dialog& d) {
+            ui::test::Focus(d, 1019);
+            ui::test::PressKey(d, closingKey);
+        });
+        OpeningDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+        EXPECT_EQ(focusAfter, 1086);
+        EXPECT_EQ(dialog.commands, (std::vector<int>{1005, 1000}));
+    }
+}
+
+// A caption set after the dialog was built (a dialog that names the kind of record it edits) is
+// shown whole: the dialog widens to it.
+TEST_F(DialogTest, ADialogIsAsWideAsItsCaption)
+{
+    hooks->driveDialogs = true;
+    for (const char* caption : {"N", "Price list item or block of items scheduled for person"}) {
+        SCOPED_TRACE(caption);
+        std::vector<std::string> faults;
+        int width = 0, titleWidth = 0;
+        hooks->dialogScripts.push_back([&](ui::Dialog& d) {
+            d.SetWindowText(caption);
+            faults = ui::test::LayoutFaults(d);
+            QWidget* w = d.GetWidget();
+            QFont bold = w->font();
+            bold.setBold(true);
+            width = w->width();
+            titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        NumbersDialog dialog;
+        dialog.DoModal();
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        // The title, and the title bar's icon and buttons beside it.
+        EXPECT_GE(width, titleWidth + 100);
+    }
 }
 
 // Ctrl+Tab steps to the next page of a sheet and round to the first, from a control on a page.

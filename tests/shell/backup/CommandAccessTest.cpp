@@ -119,6 +119,41 @@ TEST_F(CommandAccessTest, ALevelOneUserIsRefusedEachCommandThatReplacesTheOpenDa
     EXPECT_EQ(reports, 1) << "the setup-level user's table-reference repair ran";
 }
 
+// A question whose Yes replaces or deletes the studio's data has No as its default: Return alone
+// changes nothing, and No leaves the file as it was.
+TEST_F(CommandAccessTest, QuestionsThatReplaceOrDeleteTheDatabaseDefaultToNo)
+{
+    const std::string root = MakeDatabase(3, 300);
+    fs::copy_file(Path("db/studio.dbs"), Path("db/studio.BKA"));
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        const char* question;
+    } cases[] = {
+        {"restore from a backup file", [this] { View().RestoreFromBackupFile(); },
+         "Are you sure? This will overwrite current database."},
+        {"clear deleted data", [this] { View().OnCommand(30008, 0); },
+         "Are you sure you want to permanently delete items marked for deletion?"},
+        {"recover a trashed database", [this] { View().OnCommand(30016, 0); },
+         "This is the last resort operation to recover a trashed database.\nYou should do a backup to floppy before "
+         "you attempt this.\nAre you sure you want to do this?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenInLauncher(root);
+        const std::string before = WithoutOpenState(Read("db/studio.dbs"));
+        Hooks().messageBoxes.clear();
+        Answer({ui::IDNO});
+        c.command();
+        ASSERT_EQ(Hooks().messageBoxes.size(), 1u);
+        EXPECT_EQ(Hooks().messageBoxes[0].text, c.question);
+        EXPECT_EQ(Hooks().messageBoxes[0].style, static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
+        EXPECT_EQ(WithoutOpenState(Read("db/studio.dbs")), before);
+        dqtest::ExpectScriptsUsed();
+        if (DatabaseOpen == 1) View().OnDatabaseClose();
+    }
+}
+
 // The menu keeps the state it was last shown with: restores greyed for a level-1 user come back
 // once the database is closed, for the log-on to decide.
 TEST_F(CommandAccessTest, RestoresGreyedForALevelOneUserComeBackWhenTheDatabaseCloses)
