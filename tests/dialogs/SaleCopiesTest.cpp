@@ -276,7 +276,11 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         } else {
             EXPECT_EQ(Hooks().messageBoxTexts, Words{c.told});
         }
-        EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{std::to_string(purchases)});
+        // This desk's list holds its own sale at once; the other desk's, once it has read the
+        // sale's notice.
+        const Words count{std::to_string(purchases)};
+        EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), static_cast<size_t>(purchases));
+        EXPECT_EQ(RunUntil("count " + std::to_string(TABLE_PURCHASE), count), count);
         if (c.result == 1) {
             ASSERT_EQ(Land("setprice " + std::to_string(shoes) + " 40"), Words{"1"});
             db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });

@@ -245,11 +245,15 @@ protected:
                 static_cast<int>(y[row + 1]) + 2 - grid.m_nVScroll};
     }
     // The entry's date in the file (%Y%m%d%H%M; "-" gone, "none" no such occurrence); a class
-    // date list as its dates joined.
-    std::string Stored()
+    // date list as its dates joined. The other desk finds the event through its own headers:
+    // with `expected`, it is asked again until it has read this desk's notice.
+    std::string Stored(const std::string& expected = "")
     {
-        if (GetParam().kind != EarlyKind::ClassDate)
-            return Run("fileevent " + std::to_string(code_) + (GetParam().kind == EarlyKind::Occurrence ? " 1" : " -1")).at(0);
+        if (GetParam().kind != EarlyKind::ClassDate) {
+            const std::string query =
+                "fileevent " + std::to_string(code_) + (GetParam().kind == EarlyKind::Occurrence ? " 1" : " -1");
+            return (expected.empty() ? Run(query) : RunUntil(query, {expected})).at(0);
+        }
         CPriceListItem stored;
         if (db_->ReadRecord(TABLE_PRICELIST, code_) == 0 || stored.ReadRecord(*db_) == 0) return "-";
         std::string dates;
@@ -303,7 +307,7 @@ TEST_P(EarlyEntryTest, IsMovedOrCancelledAsStored)
     for (const std::string& text : Hooks().messageBoxTexts) EXPECT_NE(text, kChanged);
     std::string expected = FormatDateTime(Today() + 10.0 / 24, "%Y%m%d%H%M");
     if (!c.drop) expected = c.kind == EarlyKind::OneTime || c.kind == EarlyKind::DateOnly ? "-" : "none";
-    EXPECT_EQ(Stored(), expected);
+    EXPECT_EQ(Stored(expected), expected);
     grid->SendCommand(30055);
     ui::test::DeleteDestroyedWindows();
 }

@@ -293,6 +293,12 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
                                           return true;
                                       }),
                       1);
+            // The other desk acts on the payment as its own screen shows it: once it has read
+            // this change.
+            std::string kinds;
+            for (const auto& payment : static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_))->m_Payments)
+                kinds += payment->m_cKind;
+            ASSERT_EQ(RunUntil("paykinds " + std::to_string(purchase_), {kinds}), Words{kinds});
         }
         Script([&](ui::Dialog& d) {
             auto& sheet = static_cast<CPropertySheetPerson&>(d);

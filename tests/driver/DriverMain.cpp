@@ -48,6 +48,8 @@
 //   compact | purge <A|P>      compaction (OK compact <result>) / person purge
 //   person <code>              OK person <last> <first> ("-" when absent)
 //   payments <purchase>        OK payments <count> ("-" when absent)
+//   paykinds <purchase>        OK paykinds <the kind letter of each payment, in order> ("-" when
+//                              absent), in memory
 //   cancel <purchase> | uncancel <purchase>   the purchase list's Cancel and Uncancel:
 //                              OK cancel <result>
 //   holddb | releasedb         takes / gives back the database lock as a save does, this copy's
@@ -756,6 +758,12 @@ private:
         } else if (c == "payments") {
             const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
             Reply(p ? Format("payments %u", static_cast<unsigned>(p->m_Payments.size())) : std::string("payments -"));
+        } else if (c == "paykinds") {
+            const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
+            std::string kinds;
+            if (p)
+                for (const auto& payment : p->m_Payments) kinds += payment->m_cKind;
+            Reply("paykinds " + (p ? kinds : std::string("-")));
         } else if (c == "count") {
             const std::vector<stIndex>* list = m_db.GetItemList(static_cast<uint8_t>(Num(w, 1)));
             Reply(Format("count %u", list ? static_cast<unsigned>(list->size()) : 0u));

@@ -39,10 +39,10 @@ void StudioWalkTest::SetUp()
     BuildStudio();
     db_->CloseDatabase();
     db_.reset();
-    // A file name whose port no other run uses.
+    // A file name whose port no other run uses (the name as chosen: the port is the name's).
     const std::string file = ChooseLanName("W", ".dbs", {"127.0.0.1"}, GetLanPort);
     ASSERT_FALSE(file.empty()) << "no free port";
-    name_ = folder_ + "/" + file.substr(0, file.size() - 4);
+    name_ = folder_ + "/" + file;
     std::filesystem::rename(root_ + ".dbs", FilePath());
     std::ofstream(name_ + ".rgs", std::ios::binary) << dqtest::UserEntry("front", "desk", 1, 10);
     std::ofstream(folder_ + "/Dorvalquintex.usr", std::ios::binary) << "127.0.0.1\r\n";
