@@ -16,6 +16,7 @@
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogShoppingCart.h"
+#include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
@@ -79,6 +80,17 @@ protected:
             beforeOk(d);
             if (!d.HasEnded()) ui::test::Click(d, kOk);
         });
+    }
+
+    // This copy's messages run until `taken` holds (a notice taken in), for at most 30 s.
+    static bool PumpUntil(const std::function<bool()>& taken)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!taken() && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return taken();
     }
 
     uint32_t student_ = 0;
@@ -378,6 +390,90 @@ TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
     EXPECT_EQ(payment.m_cKind, 'R');
     EXPECT_EQ(payment.m_nReference, offered + 1);
     EXPECT_EQ(Run("receipts 1"), Words{std::to_string(offered + 2)});
+}
+
+// Desk 1 has a student's payments open in the person sheet, a first name typed on its first page
+// and the payment due of one purchase selected; desk 2 takes the payment due of the other. On the
+// notice the page lists it as received, with the figures the file holds and the same row still
+// selected, and the sheet's OK stores the name typed.
+TEST_F(SaleCopiesTest, OpenPaymentsPageTakesInThePaymentTheOtherDeskTook)
+{
+    const uint32_t student = buyers_[0];
+    CPurchaseRecord sold;
+    sold.m_nPerson = student;
+    sold.m_sDescription = "Ten group classes";
+    sold.m_cPricing = 'P';
+    sold.m_dPrice = 150.0;
+    auto due = std::make_unique<CSchedulePayment>();
+    due->m_cKind = 'U';
+    due->m_dAmount = 150.0;
+    sold.m_Payments.push_back(std::move(due));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &sold, 0, 0, nullptr), 1);
+    const std::string code = std::to_string(sold.m_nCode);
+    AddLessons(*db_, student, "Private lessons", 1);
+    ASSERT_EQ(RunUntil("payments " + code, Words{"1"}), Words{"1"});
+
+    Script([&](ui::Dialog& d) {
+        auto& sheet = static_cast<CPropertySheetPerson&>(d);
+        ui::test::SetText(sheet.m_PageData, CDialogPersonData::kIdFirstName, "Zoe");
+        ASSERT_TRUE(sheet.SetActivePage(4));
+        CPagePaymentSchedule& page = sheet.m_PagePayments;
+        ui::ListBox* list = page.List(1114);
+        ASSERT_EQ(list->GetCount(), 2);
+        auto line = [&](const std::string& part) {
+            for (int i = 0; i < list->GetCount(); ++i)
+                if (list->GetText(i).find(part) != std::string::npos) return i;
+            return -1;
+        };
+        EXPECT_NE(page.m_strTotals.find("Payments/credits made: 0.00"), std::string::npos) << page.m_strTotals;
+        ASSERT_GE(line("for Private lessons"), 0);
+        ui::test::SelectItem(page, 1114, line("for Private lessons"));
+
+        EXPECT_EQ(Land("recordpayment " + code), Words{"1"});
+        EXPECT_TRUE(PumpUntil([&] { return line("received") >= 0; })) << "the page still shows the payment due";
+        EXPECT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(line("received"), line("for Ten group classes"));
+        EXPECT_EQ(list->GetCurSel(), line("for Private lessons"));
+        EXPECT_NE(page.m_strTotals.find("Payments/credits made: 150.00"), std::string::npos) << page.m_strTotals;
+        EXPECT_NE(page.m_strTotals.find("Payment total equals purchase total"), std::string::npos) << page.m_strTotals;
+        ui::test::Click(d, ui::IDOK);
+    });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, student, nullptr), 1);
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{});
+    EXPECT_EQ(Run("received " + code), Words{"1"});
+    EXPECT_EQ(RunUntil("person " + std::to_string(student), Words{"Quill", "Zoe"}), (Words{"Quill", "Zoe"}));
+}
+
+// Desk 1 has the purchase sheet open, a description typed on its first page; desk 2 takes the
+// next receipt number. Add payment then offers the number after it, and the sheet's OK stores the
+// description typed.
+TEST_F(SaleCopiesTest, OpenPurchaseSheetOffersTheReceiptNumberAfterTheOneTheOtherDeskTook)
+{
+    Words taken;
+    std::string offered;
+    Script([&](ui::Dialog& d) {
+        auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+        ui::test::SetText(sheet.m_PageEdit, 1077, "Private lessons, spring");
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        const uint32_t last = db_->GetLastReceiptNumber();
+        taken = Land("receipts 1");
+        ASSERT_EQ(taken, Words{std::to_string(last + 1)});
+        EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == last + 1; }))
+            << "the counter was not read while the sheet is open";
+        Script([&](ui::Dialog& payment) {
+            offered = payment.GetDlgItemText(kReceipt);
+            ui::test::Click(payment, ui::IDCANCEL);
+        });
+        ui::test::Click(sheet.m_PagePayments, 1012);
+        ui::test::Click(d, ui::IDOK);
+    });
+    dqtest::QueueAnswers({ui::IDOK});  // the payment of 50.00 is more than the purchase
+    EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, purchase_, nullptr), 1);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(offered, std::to_string(std::stoul(taken[0]) + 1));
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."});
+    EXPECT_EQ(Purchase(purchase_)->m_sDescription, "Private lessons, spring");
 }
 
 // The purge needs the person table to itself: a student the other desk holds, or the table it
