@@ -1,5 +1,5 @@
 #include "dialogs/DatabaseDialogs.h"
-#include "dialogs/RecordSheet.h"
+#include "dialogs/RefreshFollow.h"
 
 #include "common/QuestionBox.h"
 #include "database/Database.h"
@@ -328,7 +328,7 @@ void CDatabaseDialogs::TableRefreshed(uint8_t table)
 {
     if (table == TABLE_PRICELIST || table == 0xFF)
         if (CDialogPricelist* open = CDialogPricelist::Open()) open->FillList();
-    CRecordSheet::TellOpenSheets(table);
+    CRefreshFollow::TellOpen(table);
 }
 
 CDatabaseDialogs& CDatabaseDialogs::Instance()

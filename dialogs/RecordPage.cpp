@@ -1,30 +1,19 @@
 #include "dialogs/RecordPage.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/ui/ListBox.h"
 
 bool CRecordPage::OnCommand(int id, int code)
 {
-    ++m_nCommandDepth;
-    const bool handled = OnPageCommand(id, code);
-    --m_nCommandDepth;
-    if (m_nCommandDepth == 0 && !m_aMissed.empty()) {
-        const std::vector<uint8_t> missed = std::move(m_aMissed);
-        m_aMissed.clear();
-        for (uint8_t table : missed) TakeIn(table);
-    }
-    return handled;
+    const CRefreshFollow::Command command(m_Follow);
+    return OnPageCommand(id, code);
 }
 
-void CRecordPage::Refreshed(uint8_t table)
+void CRecordPage::FollowRefresh(bool on)
 {
-    if (m_nCommandDepth == 0) {
-        TakeIn(table);
-        return;
-    }
-    if (std::find(m_aMissed.begin(), m_aMissed.end(), table) == m_aMissed.end()) m_aMissed.push_back(table);
+    if (on) m_Follow.Open();
+    else m_Follow.Close();
 }
 
 void CRecordPage::RefillKeepingSelection(int listId, const std::function<void()>& refill)

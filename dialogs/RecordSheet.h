@@ -1,9 +1,8 @@
 #pragma once
 // CRecordSheet: a property sheet over stored records whose pages follow the other desks' changes
-// while it is open. It holds no refresh back; the database's refreshes reach every open sheet
-// (TellOpenSheets, from the dialogs' TableRefreshed), and the sheet tells each of its pages.
+// while it is open: it holds no refresh back, and each of its pages (record pages) takes in every
+// refresh from the sheet's start to its end.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,21 +11,16 @@
 
 class CRecordSheet : public ui::PropertySheet {
 public:
-    CRecordSheet(const std::string& caption, ui::Window* parent, int firstPage);
-    ~CRecordSheet() override;
+    using ui::PropertySheet::PropertySheet;
 
     bool OnInitDialog() override;
     void OnDestroy() override;
-
-    // Every open sheet's pages take in a refresh of `table`.
-    static void TellOpenSheets(uint8_t table);
 
 protected:
     // The sheet's pages are record pages, each deciding what a refresh changes for it.
     void AddRecordPage(CRecordPage* page);
 
 private:
-    void Close();
+    void Follow(bool on);
     std::vector<CRecordPage*> m_aRecordPages;
-    bool m_bOpen = false;
 };
