@@ -297,34 +297,51 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
 }
 
 // Both desks refund one payment of 30.00: this desk's refund dialog offers the 30.00 left, the
-// other desk refunds 25.00 meanwhile, and the save under the lock finds 5.00 left and stores
-// nothing.
+// other desk refunds 25.00 meanwhile. Read while the dialog is open, the notice makes its OK
+// refuse and stay open; not read yet (another window holds the refresh), the save under the lock
+// finds 5.00 left. Either way nothing is stored.
 TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
 {
-    CPaymentRecord paid;
-    paid.m_cType = 'R';
-    paid.m_cReceived = 'R';
-    paid.m_nPerson = student_;
-    paid.m_dAmount = 30.0;
-    paid.m_sText = "Shoe polish";
-    paid.m_dDate = GetNow();
-    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &paid, 0, 0, nullptr), 1);
-    const uint32_t code = paid.m_nCode;
-    Script([&](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(1136), "30");
-        const Words added = Land("addrefund " + std::to_string(student_) + " " + std::to_string(code) + " 25");
-        ASSERT_FALSE(added.empty());
-        EXPECT_EQ(added[0], "1");
-        ui::test::Click(d, kOk);
-    });
-    Hooks().messageBoxTexts.clear();
-    dqtest::QueueAnswers({ui::IDOK});
-    const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
-                                              static_cast<int32_t>(student_), -1);
-    EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Refund greater than amount paid.\nNothing was saved."});
-    EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
-    EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{"2"});
+    const struct {
+        bool read;
+        Words told;
+    } cases[] = {
+        {true, {"Refund greater than amount paid."}},
+        {false, {"Refund greater than amount paid.\nNothing was saved."}},
+    };
+    int records = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read ? "notice read" : "notice not read");
+        CPaymentRecord paid;
+        paid.m_cType = 'R';
+        paid.m_cReceived = 'R';
+        paid.m_nPerson = student_;
+        paid.m_dAmount = 30.0;
+        paid.m_sText = "Shoe polish";
+        paid.m_dDate = GetNow();
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &paid, 0, 0, nullptr), 1);
+        const uint32_t code = paid.m_nCode;
+        records += 2;
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(1136), "30");
+            if (!c.read) db_->DisableRefreshOn("SaleCopiesTest");
+            const Words added = Land("addrefund " + std::to_string(student_) + " " + std::to_string(code) + " 25");
+            ASSERT_FALSE(added.empty());
+            EXPECT_EQ(added[0], "1");
+            dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            EXPECT_EQ(d.HasEnded(), !c.read);
+            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+        });
+        Hooks().messageBoxTexts.clear();
+        const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
+                                                  static_cast<int32_t>(student_), -1);
+        EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
+        if (!c.read) db_->DisableRefreshOff("SaleCopiesTest");
+        EXPECT_EQ(Hooks().messageBoxTexts, c.told);
+        EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
+        EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{std::to_string(records)});
+    }
 }
 
 // The cart's receipt number is confirmed in the file before the sale: while the other desk holds
@@ -357,39 +374,65 @@ TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
     EXPECT_EQ(Run("lastreceipt"), Words{offered});
 }
 
-// The receipt number a payment dialog offers is the number stored: when the other desk takes it
-// while the dialog is open, OK shows the next free number, says so and stays open; the next OK
-// stores the number then shown, and neither desk issues it again.
+// The receipt number a payment dialog offers is the number stored, and no desk issues it again.
+// The other desk takes the number offered while the dialog is open: on its notice the dialog
+// offers the next free one, unless the clerk typed a number, which stays; a notice not read yet
+// (another window holds the refresh) makes OK show the next free number, say so and stay open, and
+// the next OK stores the number then shown.
 TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
 {
-    CSchedulePayment payment;
-    payment.m_cKind = 'S';
-    payment.m_dAmount = 150.0;
-    payment.m_sDescription = "Lessons";
-    CPurchaseRecord purchase;
-    CDialogEditScheduledPayment dialog(db_.get());
-    dialog.m_pPayment = &payment;
-    dialog.m_pPurchase = &purchase;
-    const uint32_t offered = db_->GetLastReceiptNumber() + 1;
-    Words taken;
-    Script([&](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
-        taken = Land("receipts 1");
-        ui::test::Click(d, 1129);  // Paid
-        dqtest::QueueAnswers({ui::IDOK});
-        ui::test::Click(d, kOk);
-        EXPECT_FALSE(d.HasEnded()) << "a number other than the one shown was stored";
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered + 1));
-        ui::test::Click(d, kOk);
-    });
-    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-    EXPECT_EQ(taken, Words{std::to_string(offered)});
-    EXPECT_EQ(Hooks().messageBoxTexts,
-              Words{"Receipt number " + std::to_string(offered) + " was used at another desk. This payment takes "
-                    "receipt number " + std::to_string(offered + 1) + "."});
-    EXPECT_EQ(payment.m_cKind, 'R');
-    EXPECT_EQ(payment.m_nReference, offered + 1);
-    EXPECT_EQ(Run("receipts 1"), Words{std::to_string(offered + 2)});
+    const struct {
+        const char* name;
+        bool read;
+        int typed;   // above the number offered, or 0: not typed over
+        int stored;  // above the number offered
+        bool told;
+    } cases[] = {
+        {"offer taken in", true, 0, 1, false},
+        {"number typed", true, 5, 5, false},
+        {"notice not read", false, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSchedulePayment payment;
+        payment.m_cKind = 'S';
+        payment.m_dAmount = 150.0;
+        payment.m_sDescription = "Lessons";
+        CPurchaseRecord purchase;
+        CDialogEditScheduledPayment dialog(db_.get());
+        dialog.m_pPayment = &payment;
+        dialog.m_pPurchase = &purchase;
+        const uint32_t offered = db_->GetLastReceiptNumber() + 1;
+        const std::string shown = std::to_string(offered + static_cast<uint32_t>(c.typed));
+        Words taken;
+        Hooks().messageBoxTexts.clear();
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
+            if (c.typed != 0) ui::test::SetText(d, kReceipt, shown);
+            if (!c.read) db_->DisableRefreshOn("SaleCopiesTest");
+            taken = Land("receipts 1");
+            if (c.read) EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == offered; }));
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), c.read && c.typed == 0 ? std::to_string(offered + 1) : shown);
+            ui::test::Click(d, 1129);  // Paid
+            if (c.told) dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            if (c.told) {
+                EXPECT_FALSE(d.HasEnded()) << "a number other than the one shown was stored";
+                EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered + 1));
+                ui::test::Click(d, kOk);
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+        if (!c.read) db_->DisableRefreshOff("SaleCopiesTest");
+        EXPECT_EQ(taken, Words{std::to_string(offered)});
+        EXPECT_EQ(Hooks().messageBoxTexts,
+                  c.told ? Words{"Receipt number " + std::to_string(offered) + " was used at another desk. This "
+                                 "payment takes receipt number " + std::to_string(offered + 1) + "."}
+                         : Words{});
+        EXPECT_EQ(payment.m_cKind, 'R');
+        EXPECT_EQ(payment.m_nReference, offered + static_cast<uint32_t>(c.stored));
+        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(offered + static_cast<uint32_t>(c.stored))});
+    }
 }
 
 // Desk 1 has a student's payments open in the person sheet, a first name typed on its first page
