@@ -611,6 +611,6 @@ void CPagePaymentSchedule::TakeIn(uint8_t table)
     // The rows name payments of stored purchases by place (person mode): a refresh of the
     // purchases lists them again, and with them the totals, as the file now has them.
     if (!m_bEntered || (table != TABLE_PURCHASE && table != 0xFF)) return;
-    RefillKeepingSelection(kPagePaymentScheduleIdList, [this] { Refill(); });
+    RefillKeepingSelection(*this, kPagePaymentScheduleIdList, [this] { Refill(); });
     UpdateButtons();
 }

@@ -349,6 +349,6 @@ void CPageSchedulePerson::TakeIn(uint8_t table)
     // and teacher; purchase mode lists the sheet's own copy, which no refresh changes.
     if (!m_bEntered || m_pPerson == nullptr) return;
     if (table != TABLE_PURCHASE && table != TABLE_PERSON && table != TABLE_SCHEDULE && table != 0xFF) return;
-    RefillKeepingSelection(kIdList, [this] { FillRows(); });
+    RefillKeepingSelection(*this, kIdList, [this] { FillRows(); });
     UpdateButtons();
 }

@@ -4,7 +4,6 @@
 // open sheet takes each refresh in (TakeIn) once none of its own commands runs (CRefreshFollow).
 
 #include <cstdint>
-#include <functional>
 
 #include "dialogs/RefreshFollow.h"
 #include "platform/ui/PropertyPage.h"
@@ -26,9 +25,6 @@ protected:
     // Shows again what the refresh of `table` (0xFF: the whole database) may have changed,
     // keeping what the clerk typed, or says that it changed where showing it would lose that.
     virtual void TakeIn(uint8_t table) = 0;
-    // Runs `refill` and selects again the line of list `listId` that reads as the one selected
-    // before (none when it is gone or reads otherwise now).
-    void RefillKeepingSelection(int listId, const std::function<void()>& refill);
 
 private:
     CRefreshFollow m_Follow;

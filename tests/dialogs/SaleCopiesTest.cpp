@@ -442,17 +442,7 @@ TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
 TEST_F(SaleCopiesTest, OpenPaymentsPageTakesInThePaymentTheOtherDeskTook)
 {
     const uint32_t student = buyers_[0];
-    CPurchaseRecord sold;
-    sold.m_nPerson = student;
-    sold.m_sDescription = "Ten group classes";
-    sold.m_cPricing = 'P';
-    sold.m_dPrice = 150.0;
-    auto due = std::make_unique<CSchedulePayment>();
-    due->m_cKind = 'U';
-    due->m_dAmount = 150.0;
-    sold.m_Payments.push_back(std::move(due));
-    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &sold, 0, 0, nullptr), 1);
-    const std::string code = std::to_string(sold.m_nCode);
+    const std::string code = std::to_string(AddLessons(*db_, student, "Ten group classes", 1, 150.0));
     AddLessons(*db_, student, "Private lessons", 1);
     ASSERT_EQ(RunUntil("payments " + code, Words{"1"}), Words{"1"});
 
