@@ -288,7 +288,9 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
         } else {
             EXPECT_EQ(Hooks().messageBoxTexts, Words{c.told});
         }
-        EXPECT_EQ(Run("count " + std::to_string(TABLE_PURCHASE)), Words{std::to_string(purchases)});
+        // The other desk reads this desk's notice in its own time.
+        EXPECT_EQ(RunUntil("count " + std::to_string(TABLE_PURCHASE), Words{std::to_string(purchases)}),
+                  Words{std::to_string(purchases)});
         if (c.result == 1) {
             ASSERT_EQ(Land("setprice " + std::to_string(shoes) + " 40"), Words{"1"});
             db_->ChangeItem(TABLE_PERSON, student_, [](void*) { return false; });
