@@ -1,4 +1,5 @@
 #include "dialogs/DatabaseDialogs.h"
+#include "dialogs/RefreshFollow.h"
 
 #include "common/QuestionBox.h"
 #include "database/Database.h"
@@ -327,6 +328,7 @@ void CDatabaseDialogs::TableRefreshed(uint8_t table)
 {
     if (table == TABLE_PRICELIST || table == 0xFF)
         if (CDialogPricelist* open = CDialogPricelist::Open()) open->FillList();
+    CRefreshFollow::TellOpen(table);
 }
 
 CDatabaseDialogs& CDatabaseDialogs::Instance()

@@ -138,14 +138,14 @@ void CDialogEditScheduledPayment::OnCancel()
     CPaymentRecordDialog::OnCancel();
 }
 
-bool CDialogEditScheduledPayment::OnCommand(int id, int code)
+bool CDialogEditScheduledPayment::OnPaymentCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
+    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnPaymentCommand(id, code);
     switch (id) {
     case kEditScheduledPaymentIdBalance: CalculateAsBalance(); return true;
     case kIdPrintReceipt: PrintReceipt(); return true;
     case kIdApplyCredit: ApplyCredit(); return true;
-    default: return CPaymentRecordDialog::OnCommand(id, code);
+    default: return CPaymentRecordDialog::OnPaymentCommand(id, code);
     }
 }
 

@@ -35,7 +35,7 @@ public:
     }
 
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPaymentCommand(int id, int code) override;
     void OnCancel() override;
 
     // Read the controls and store them into the payment; false (after its message) on the first

@@ -22,7 +22,7 @@ const ui::DialogTemplate kInterviewListTemplate{202, "Calls and interviews", 391
 }  // namespace
 
 CDialogInterviewList::CDialogInterviewList(CDatabase* database)
-    : ui::PropertyPage(kInterviewListTemplate), m_pDatabase(database)
+    : CRecordPage(kInterviewListTemplate), m_pDatabase(database)
 {
 }
 
@@ -70,7 +70,7 @@ void CDialogInterviewList::Load()
     }
 }
 
-bool CDialogInterviewList::OnCommand(int id, int code)
+bool CDialogInterviewList::OnPageCommand(int id, int code)
 {
     if (id == kIdList && code == ui::LBN_DBLCLK) {
         OnEdit();
@@ -127,4 +127,9 @@ void CDialogInterviewList::OnDelete()
     if (index < 0) return;
     m_pPerson->m_Interviews.erase(m_pPerson->m_Interviews.begin() + index);
     Load();
+}
+
+void CDialogInterviewList::TakeIn(uint8_t)
+{
+    // The interviews of the sheet's own copy of the person, which no other desk changes.
 }

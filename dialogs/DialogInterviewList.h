@@ -3,12 +3,12 @@
 // and adds, edits and deletes them, each in the contact record dialog; the person's list changes
 // at once, the sheet stores the person.
 
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 
 class CDatabase;
 class CPerson;
 
-class CDialogInterviewList : public ui::PropertyPage {
+class CDialogInterviewList : public CRecordPage {
 public:
     static constexpr int kIdList = 1102;
     static constexpr int kIdAdd = 1012;
@@ -21,7 +21,8 @@ public:
     bool OnKillActive() override;
     void OnOK() override;
     void OnCancel() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
 
     void Load();

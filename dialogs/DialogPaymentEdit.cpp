@@ -69,14 +69,14 @@ bool CDialogPaymentEdit::OnInitDialog()
     return true;
 }
 
-bool CDialogPaymentEdit::OnCommand(int id, int code)
+bool CDialogPaymentEdit::OnPaymentCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
+    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnPaymentCommand(id, code);
     switch (id) {
     case kIdLookUpPerson: LookUpPerson(); return true;
     case kPaymentEditIdLookUp: LookUpItem(); return true;
     case kPaymentEditIdPrintCheck: PrintCheck(); return true;
-    default: return CPaymentRecordDialog::OnCommand(id, code);
+    default: return CPaymentRecordDialog::OnPaymentCommand(id, code);
     }
 }
 

@@ -31,7 +31,7 @@ public:
     }
 
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPaymentCommand(int id, int code) override;
 
     void LookUpPerson();
     void LookUpItem();

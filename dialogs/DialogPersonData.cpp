@@ -121,7 +121,7 @@ void TracePersonData(const char* text)
 }  // namespace
 
 CDialogPersonData::CDialogPersonData(CDatabase* database)
-    : ui::PropertyPage(kPersonDataTemplate), m_pDatabase(database)
+    : CRecordPage(kPersonDataTemplate), m_pDatabase(database)
 {
     TracePersonData("CDialogPersonData constructor\n");
     AddRadioPair(m_Sex, kIdLady, 'F');
@@ -315,7 +315,7 @@ void CDialogPersonData::ShowDependsOn()
     SetDlgItemText(kIdBirthdayLabel, p.m_cStatus == 'G' ? "Date of visit" : "Birthday");
 }
 
-bool CDialogPersonData::OnCommand(int id, int code)
+bool CDialogPersonData::OnPageCommand(int id, int code)
 {
     if (id == kIdBirthdaySpin && code == ui::UDN_DELTAPOS) {
         StepDateBySpin(*this, kIdBirthdaySpin, m_Birthday);
@@ -426,4 +426,10 @@ void CDialogPersonData::OnShowPicture()
         return;
     }
     if (ShowPictureWindow) ShowPictureWindow(path, 0.0);
+}
+
+void CDialogPersonData::TakeIn(uint8_t)
+{
+    // The sheet's own copy of a person this desk holds locked (or has not stored yet): no other
+    // desk changes it, and what the clerk typed stays as typed.
 }

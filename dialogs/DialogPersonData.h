@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 #include "widgets/ComboMenu.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/DateTimeControl.h"
@@ -19,7 +19,7 @@ class CDatabase;
 class CPaymentRecord;
 class CPerson;
 
-class CDialogPersonData : public ui::PropertyPage {
+class CDialogPersonData : public CRecordPage {
 public:
     static constexpr int kIdLastName = 1023;
     static constexpr int kIdFirstName = 1024;
@@ -66,7 +66,8 @@ public:
     bool OnSetActive() override;
     bool OnKillActive() override;
     void OnOK() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
     intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 

@@ -23,7 +23,7 @@ const ui::DialogTemplate kPurchaseListTemplate{233, "List of purchases", 384, 21
 }  // namespace
 
 CDialogPurchaseList::CDialogPurchaseList(CDatabase* database)
-    : ui::PropertyPage(kPurchaseListTemplate), m_pDatabase(database)
+    : CRecordPage(kPurchaseListTemplate), m_pDatabase(database)
 {
 }
 
@@ -104,7 +104,7 @@ bool CDialogPurchaseList::SelectedCode(uint32_t& code)
     return true;
 }
 
-bool CDialogPurchaseList::OnCommand(int id, int code)
+bool CDialogPurchaseList::OnPageCommand(int id, int code)
 {
     if (id == kIdList && code == ui::LBN_SELCHANGE) {
         UpdateButtons();
@@ -149,4 +149,12 @@ bool CDialogPurchaseList::OnCommand(int id, int code)
     }
     if (result == 1) FillList();
     return true;
+}
+
+void CDialogPurchaseList::TakeIn(uint8_t table)
+{
+    // Purchases another desk added, changed, cancelled or deleted for the person.
+    if (m_nFilled != 1 || (table != TABLE_PURCHASE && table != 0xFF)) return;
+    RefillKeepingSelection(*this, kIdList, [this] { FillList(); });
+    UpdateButtons();
 }

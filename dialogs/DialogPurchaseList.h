@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 
 class CDatabase;
 class CPerson;
 
-class CDialogPurchaseList : public ui::PropertyPage {
+class CDialogPurchaseList : public CRecordPage {
 public:
     static constexpr int kIdList = 1105;
     static constexpr int kIdAdd = 1107;
@@ -27,7 +27,8 @@ public:
     bool OnKillActive() override;
     void OnOK() override;
     void OnCancel() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
 
     void FillList();

@@ -53,14 +53,14 @@ bool CDialogReceivedPayment::OnInitDialog()
     return true;
 }
 
-bool CDialogReceivedPayment::OnCommand(int id, int code)
+bool CDialogReceivedPayment::OnPaymentCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
+    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnPaymentCommand(id, code);
     switch (id) {
     case kReceivedPaymentIdLookUp: LookUpPerson(); return true;
     case kReceivedPaymentIdAddPerson: AddPerson(); return true;
     case kIdPrintReceipt: PrintReceipt(); return true;
-    default: return CPaymentRecordDialog::OnCommand(id, code);
+    default: return CPaymentRecordDialog::OnPaymentCommand(id, code);
     }
 }
 

@@ -28,7 +28,7 @@ public:
     }
 
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPaymentCommand(int id, int code) override;
 
     // Reads the controls into the record; false (after its message) on the first failed check.
     bool ValidateAndStore() override;

@@ -52,13 +52,13 @@ bool CDialogRefund::OnInitDialog()
     return true;
 }
 
-bool CDialogRefund::OnCommand(int id, int code)
+bool CDialogRefund::OnPaymentCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
+    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnPaymentCommand(id, code);
     switch (id) {
     case kRefundIdLookUp: LookUpPerson(); return true;
     case kRefundIdPrintCheck: PrintCheck(); return true;
-    default: return CPaymentRecordDialog::OnCommand(id, code);
+    default: return CPaymentRecordDialog::OnPaymentCommand(id, code);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     explicit CDialogRefund(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPaymentCommand(int id, int code) override;
 
     void LookUpPerson();
     // Hands date, payee, amount and "Refund" to the cheque printer (greyed while there is none).

@@ -10,6 +10,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 #include "records/PurchaseMoney.h"
+#include "widgets/ControlHelpers.h"
 #include "widgets/AppHelpers.h"
 
 namespace {
@@ -65,6 +66,19 @@ void ForEachStudentPurchase(CDatabase& db, uint32_t student, Visit&& visit)
 CDialogSignIn::CDialogSignIn(CDatabase* database, ui::Window* parent)
     : CRefreshHoldDialog(kSignInTemplate, parent, database, "CDialogSignIn", kSignInIdOk)
 {
+    FollowInsteadOfHold([this](uint8_t table) { TakeIn(table); });
+}
+
+void CDialogSignIn::TakeIn(uint8_t table)
+{
+    // The lists and the balance due come from the student's purchases and payment records.
+    if (table != TABLE_PURCHASE && table != TABLE_PAYMENT && table != TABLE_SCHEDULE && table != 0xFF) return;
+    RefillKeepingSelection(*this, kIdActivities, [this] {
+        RefillKeepingSelection(*this, kIdPayments, [this] {
+            RefillKeepingSelection(*this, kIdPayAsYouGo, [this] { RefillAll(); });
+        });
+    });
+    EnableLessonButtons();
 }
 
 bool CDialogSignIn::OnInitDialog()
@@ -421,6 +435,7 @@ void CDialogSignIn::OnBalanceSheet()
 
 bool CDialogSignIn::OnCommand(int id, int code)
 {
+    const CRefreshFollow::Command command(*Follow());
     if (id == kIdActivities) {
         if (code == ui::LBN_SELCHANGE) EnableLessonButtons();
         return true;

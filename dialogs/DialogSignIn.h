@@ -7,7 +7,8 @@
 //
 // Every change is stored at once on the purchase as it stands under the database lock; the
 // dialogs it opens work on copies. The lists are rebuilt after each change and nested dialog,
-// so that no row outlives the records it points into.
+// so that no row outlives the records it points into, and after each change another desk stored
+// while it is open.
 
 #include <cstdint>
 #include <string>
@@ -66,4 +67,6 @@ private:
     bool SelectedPayAsYouGo(intptr_t& data);
     void EnableLessonButtons();
     void RefillAll();
+    // A refresh of `table`: the lists and the balance due as the file now has them.
+    void TakeIn(uint8_t table);
 };

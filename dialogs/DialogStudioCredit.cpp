@@ -55,12 +55,12 @@ bool CDialogStudioCredit::OnInitDialog()
     return true;
 }
 
-bool CDialogStudioCredit::OnCommand(int id, int code)
+bool CDialogStudioCredit::OnPaymentCommand(int id, int code)
 {
-    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnCommand(id, code);
+    if (code != ui::BN_CLICKED) return CPaymentRecordDialog::OnPaymentCommand(id, code);
     switch (id) {
     case kStudioCreditIdLookUp: LookUpPerson(); return true;
-    default: return CPaymentRecordDialog::OnCommand(id, code);
+    default: return CPaymentRecordDialog::OnPaymentCommand(id, code);
     }
 }
 

@@ -14,7 +14,7 @@ public:
     CDialogStudioCredit(CDatabase* database, CPaymentRecord* payment, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPaymentCommand(int id, int code) override;
     void LookUpPerson();
 
     CPaymentRecord* m_pPayment = nullptr;

@@ -47,7 +47,7 @@ const ui::DialogTemplate kPaymentPageTemplate{208, "Purchase payments", 340, 220
 }  // namespace
 
 CPagePaymentSchedule::CPagePaymentSchedule(CDatabase* database)
-    : ui::PropertyPage(kPaymentPageTemplate), m_pDatabase(database)
+    : CRecordPage(kPaymentPageTemplate), m_pDatabase(database)
 {
 }
 
@@ -96,7 +96,7 @@ bool CPagePaymentSchedule::PreTranslateMessage(const ui::Msg& msg)
     return ui::PropertyPage::PreTranslateMessage(msg);
 }
 
-bool CPagePaymentSchedule::OnCommand(int id, int code)
+bool CPagePaymentSchedule::OnPageCommand(int id, int code)
 {
     if (id == kPagePaymentScheduleIdList && code == ui::LBN_SELCHANGE) {
         UpdateButtons();
@@ -604,4 +604,13 @@ void CPagePaymentSchedule::OnEqualizeAll()
         return;
     }
     Refill();
+}
+
+void CPagePaymentSchedule::TakeIn(uint8_t table)
+{
+    // The rows name payments of stored purchases by place (person mode): a refresh of the
+    // purchases lists them again, and with them the totals, as the file now has them.
+    if (!m_bEntered || (table != TABLE_PURCHASE && table != 0xFF)) return;
+    RefillKeepingSelection(*this, kPagePaymentScheduleIdList, [this] { Refill(); });
+    UpdateButtons();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 #include "records/SchedulePayment.h"
 #include "studio/DataToken.h"
 
@@ -18,14 +18,15 @@ class CPerson;
 class CPurchaseRecord;
 class CSchedulePayment;
 
-class CPagePaymentSchedule : public ui::PropertyPage {
+class CPagePaymentSchedule : public CRecordPage {
 public:
     explicit CPagePaymentSchedule(CDatabase* database);
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     // F1 opens the page's help topic.
     bool PreTranslateMessage(const ui::Msg& msg) override;
 

@@ -111,7 +111,7 @@ CPagePurchaseEdit::ContractPrinter& CPagePurchaseEdit::ContractPrinterSeam()
 }
 
 CPagePurchaseEdit::CPagePurchaseEdit(CDatabase* database)
-    : ui::PropertyPage(kPurchasePageTemplate), m_pDatabase(database)
+    : CRecordPage(kPurchasePageTemplate), m_pDatabase(database)
 {
 }
 
@@ -214,7 +214,7 @@ bool CPagePurchaseEdit::PreTranslateMessage(const ui::Msg& msg)
     return ui::PropertyPage::PreTranslateMessage(msg);
 }
 
-bool CPagePurchaseEdit::OnCommand(int id, int code)
+bool CPagePurchaseEdit::OnPageCommand(int id, int code)
 {
     if (id == kIdPurchaseSpin || id == kIdEffectiveSpin) {
         if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, id, id == kIdPurchaseSpin ? m_PurchaseDate : m_EffectiveDate);
@@ -486,4 +486,10 @@ bool CPagePurchaseEdit::OnExitPage()
     p.m_dStartDate = KeepStoredDate(m_EffectiveDate.GetValue(), p.m_dStartDate, 0);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CPagePurchaseEdit::OnExitPage(), person code %u\n", p.m_nPerson);
     return true;
+}
+
+void CPagePurchaseEdit::TakeIn(uint8_t)
+{
+    // The sheet's own copy of a purchase this desk holds locked (or has not stored yet): no other
+    // desk changes it, and what the clerk typed stays as typed.
 }

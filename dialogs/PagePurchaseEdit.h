@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/DateTimeControl.h"
 
@@ -18,7 +18,7 @@ class CPriceListItem;
 class CPurchaseItem;
 class CPurchaseRecord;
 
-class CPagePurchaseEdit : public ui::PropertyPage {
+class CPagePurchaseEdit : public CRecordPage {
 public:
     explicit CPagePurchaseEdit(CDatabase* database);
 
@@ -30,7 +30,8 @@ public:
     bool OnSetActive() override;
     bool OnKillActive() override;
     void OnOK() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     // F1 opens the page's help topic; Enter moves to the next field, it never presses the
     // sheet's OK.
     bool PreTranslateMessage(const ui::Msg& msg) override;

@@ -39,7 +39,7 @@ int DayOfWeek(DATE date)
 }  // namespace
 
 CPageSchedulePerson::CPageSchedulePerson(CDatabase* database)
-    : ui::PropertyPage(kSchedulePageTemplate), m_pDatabase(database)
+    : CRecordPage(kSchedulePageTemplate), m_pDatabase(database)
 {
     TracePageSchedulePerson("CPageSchedulePerson constructor\n");
 }
@@ -91,7 +91,7 @@ bool CPageSchedulePerson::PreTranslateMessage(const ui::Msg& msg)
     return ui::PropertyPage::PreTranslateMessage(msg);
 }
 
-bool CPageSchedulePerson::OnCommand(int id, int code)
+bool CPageSchedulePerson::OnPageCommand(int id, int code)
 {
     if (id == kIdList && code == ui::LBN_SELCHANGE) {
         UpdateButtons();
@@ -342,3 +342,13 @@ void CPageSchedulePerson::OnSplit() { ChangeSelected(&CDatabase::SplitToken); }
 void CPageSchedulePerson::OnUnsplit() { ChangeSelected(&CDatabase::UnsplitToken); }
 void CPageSchedulePerson::OnCancelToken() { ChangeSelected(&CDatabase::CancelToken); }
 void CPageSchedulePerson::OnMarkUnused() { ChangeSelected(&CDatabase::MarkTokenUnused); }
+
+void CPageSchedulePerson::TakeIn(uint8_t table)
+{
+    // Person mode lists the tokens of stored purchases, and each token's text names its lesson
+    // and teacher; purchase mode lists the sheet's own copy, which no refresh changes.
+    if (!m_bEntered || m_pPerson == nullptr) return;
+    if (table != TABLE_PURCHASE && table != TABLE_PERSON && table != TABLE_SCHEDULE && table != 0xFF) return;
+    RefillKeepingSelection(*this, kIdList, [this] { FillRows(); });
+    UpdateButtons();
+}

@@ -11,7 +11,7 @@
 
 #include "common/DateTime.h"
 #include "database/Database.h"
-#include "platform/ui/PropertyPage.h"
+#include "dialogs/RecordPage.h"
 #include "studio/DataToken.h"
 
 class CDatabase;
@@ -20,7 +20,7 @@ class CPurchaseRecord;
 class CScheduleToken;
 struct stDaySchedule;
 
-class CPageSchedulePerson : public ui::PropertyPage {
+class CPageSchedulePerson : public CRecordPage {
 public:
     static constexpr int kIdList = 1116;
     static constexpr int kIdScheduleOne = 1117;
@@ -38,7 +38,8 @@ public:
     bool OnInitDialog() override;
     bool OnSetActive() override;
     bool OnKillActive() override;
-    bool OnCommand(int id, int code) override;
+    bool OnPageCommand(int id, int code) override;
+    void TakeIn(uint8_t table) override;
     // F1 opens the page's help topic.
     bool PreTranslateMessage(const ui::Msg& msg) override;
 

@@ -8,6 +8,20 @@
 #include "platform/host/Format.h"
 #include "platform/ui/DataExchange.h"
 
+namespace {
+
+// The parameters record's table, which holds the receipt counter.
+constexpr uint8_t kParametersTable = 2;
+
+}  // namespace
+
+CPaymentRecordDialog::CPaymentRecordDialog(const ui::DialogTemplate& tmpl, ui::Window* parent, CDatabase* database,
+                                           std::string name, int okButton)
+    : CRefreshHoldDialog(tmpl, parent, database, std::move(name), okButton)
+{
+    FollowInsteadOfHold([this](uint8_t table) { TakeIn(table); });
+}
+
 CPaymentRecordDialog::Rows CPaymentRecordDialog::ForRows(int forId)
 {
     return {{ui::Ctl::Label, -1, "For"}, {ui::Ctl::Edit, forId, ""}};
@@ -122,6 +136,14 @@ void CPaymentRecordDialog::ShowReceipt(uint32_t reference)
     m_nReceipt = m_Receipt.Show(*m_pDatabase, reference);
 }
 
+void CPaymentRecordDialog::TakeIn(uint8_t table)
+{
+    if (!m_bHasReceipt || (table != kParametersTable && table != 0xFF)) return;
+    if (GetDlgItemText(kIdReceipt) != std::to_string(m_nReceipt) || !m_Receipt.OnlyOffered(m_nReceipt)) return;
+    m_nReceipt = m_Receipt.Show(*m_pDatabase, NO_CODE);
+    SetDlgItemText(kIdReceipt, std::to_string(m_nReceipt));
+}
+
 bool CPaymentRecordDialog::ConfirmReceipt()
 {
     const uint32_t shown = m_nReceipt;
@@ -213,6 +235,12 @@ void CPaymentRecordDialog::OnOkButton()
 }
 
 bool CPaymentRecordDialog::OnCommand(int id, int code)
+{
+    const CRefreshFollow::Command command(*Follow());
+    return OnPaymentCommand(id, code);
+}
+
+bool CPaymentRecordDialog::OnPaymentCommand(int id, int code)
 {
     if (id == kIdSpin && m_bHasDate) {
         if (code == ui::UDN_DELTAPOS) StepDateBySpin(*this, kIdSpin, m_Date);

@@ -25,10 +25,15 @@
 
 class CPaymentRecordDialog : public CRefreshHoldDialog {
 public:
-    using CRefreshHoldDialog::CRefreshHoldDialog;
+    // The dialog follows the other desks' changes while it is open (TakeIn) rather than holding
+    // the refresh; each of its commands runs whole before a refresh is taken in.
+    CPaymentRecordDialog(const ui::DialogTemplate& tmpl, ui::Window* parent, CDatabase* database, std::string name,
+                         int okButton = ui::IDOK);
 
     void DoDataExchange(ui::DataExchange& dx) override;
-    bool OnCommand(int id, int code) override;
+    bool OnCommand(int id, int code) final;
+    // The dialog's own commands: the date spin, OK and "Paid" here.
+    virtual bool OnPaymentCommand(int id, int code);
     // Puts the record back as the start-up found it and ends with IDCANCEL.
     void OnCancel() override;
 
@@ -119,6 +124,9 @@ protected:
     void ShowName(const std::string& typed, uint32_t person);
     // The receipt number shown: the record's `reference`, or the counter's next when it has none.
     void ShowReceipt(uint32_t reference);
+    // A refresh of `table`: a receipt number merely offered (not typed over) becomes the
+    // counter's next as the file now has it, so that the number shown is free.
+    virtual void TakeIn(uint8_t table);
     // The receipt number typed, confirmed against the counter in the file (CReceiptNumberOffer);
     // false, to stay open, when it could not be confirmed or the number offered was taken at
     // another desk (the next free one is then shown).

@@ -17,7 +17,7 @@ void TracePropertySheetPerson(const std::string& text)
 
 CPropertySheetPerson::CPropertySheetPerson(const std::string& caption, ui::Window* parent, int firstPage,
                                            CDatabase* database, CPerson* person, int addressFocus)
-    : ui::PropertySheet(caption, parent, firstPage),
+    : CRecordSheet(caption, parent, firstPage),
       m_pDatabase(database),
       m_pPerson(person),
       m_PageData(database),
@@ -44,11 +44,11 @@ CPropertySheetPerson::CPropertySheetPerson(const std::string& caption, ui::Windo
     m_PagePayments.m_pPerson = person;
     m_PagePayments.m_pSheetPerson = person;
     m_PagePayments.m_pLedger = m_pLedger.get();
-    AddPage(&m_PageData);
-    AddPage(&m_PageInterviews);
-    AddPage(&m_PagePurchases);
-    AddPage(&m_PageSchedule);
-    AddPage(&m_PagePayments);
+    AddRecordPage(&m_PageData);
+    AddRecordPage(&m_PageInterviews);
+    AddRecordPage(&m_PagePurchases);
+    AddRecordPage(&m_PageSchedule);
+    AddRecordPage(&m_PagePayments);
     TracePropertySheetPerson("CPropertySheetPerson::CPropertySheetPerson pointer EXIT\n");
 }
 
@@ -61,19 +61,7 @@ CPropertySheetPerson::~CPropertySheetPerson()
 
 bool CPropertySheetPerson::OnInitDialog()
 {
-    ui::PropertySheet::OnInitDialog();
-    if (m_pDatabase) {
-        m_pDatabase->DisableRefreshOn("CPropertySheetPerson");
-        m_bHoldsRefresh = true;
-    }
-    return true;
-}
-
-void CPropertySheetPerson::OnDestroy()
-{
-    if (m_bHoldsRefresh && m_pDatabase) m_pDatabase->DisableRefreshOff("CPropertySheetPerson");
-    m_bHoldsRefresh = false;
-    ui::PropertySheet::OnDestroy();
+    return CRecordSheet::OnInitDialog();
 }
 
 void CPropertySheetPerson::OnCancel()
@@ -81,14 +69,14 @@ void CPropertySheetPerson::OnCancel()
     if (m_pPerson && !m_pPerson->IsEqual(*m_pRefPerson) &&
         !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
-    ui::PropertySheet::OnCancel();
+    CRecordSheet::OnCancel();
 }
 
 int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
     TracePropertySheetPerson("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
-    const int result = ui::PropertySheet::DoModal();
+    const int result = CRecordSheet::DoModal();
     TracePropertySheetPerson("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
     // The payment page stores each purchase change at once, so the credits it drew on are
     // written whatever the sheet's end.

@@ -4,7 +4,8 @@
 // differs from the copy taken at the start (and stamps it); Cancel after changes asks first (No
 // stays in the sheet) and puts the person back. A referral credit chosen on the first page is
 // added when the sheet ends with OK. The payment page stores its changes at once, so the credits
-// it drew on are written whatever the sheet's end.
+// it drew on are written whatever the sheet's end. The pages follow the other desks' changes
+// while it is open.
 
 #include <memory>
 #include <string>
@@ -14,13 +15,13 @@
 #include "dialogs/DialogPurchaseList.h"
 #include "dialogs/PagePaymentSchedule.h"
 #include "dialogs/PageSchedulePerson.h"
-#include "platform/ui/PropertySheet.h"
+#include "dialogs/RecordSheet.h"
 
 class CCreditLedger;
 class CDatabase;
 class CPerson;
 
-class CPropertySheetPerson : public ui::PropertySheet {
+class CPropertySheetPerson : public CRecordSheet {
 public:
     // `addressFocus` 1: the person-data page puts the focus on address line 1.
     CPropertySheetPerson(const std::string& caption, ui::Window* parent, int firstPage, CDatabase* database,
@@ -30,7 +31,6 @@ public:
     int DoModal() override;
     bool OnInitDialog() override;
     void OnCancel() override;
-    void OnDestroy() override;
 
     CDatabase* m_pDatabase = nullptr;
     CPerson* m_pPerson = nullptr;
@@ -43,7 +43,4 @@ public:
     CDialogPurchaseList m_PagePurchases;
     CPageSchedulePerson m_PageSchedule;
     CPagePaymentSchedule m_PagePayments;
-
-private:
-    bool m_bHoldsRefresh = false;
 };

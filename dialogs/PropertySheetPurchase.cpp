@@ -6,7 +6,7 @@
 
 CPropertySheetPurchase::CPropertySheetPurchase(const std::string& caption, ui::Window* parent, int firstPage,
                                                CDatabase* database, CPurchaseRecord* purchase, CPerson* person)
-    : ui::PropertySheet(caption, parent, firstPage),
+    : CRecordSheet(caption, parent, firstPage),
       m_pDatabase(database),
       m_pPurchase(purchase),
       m_pPerson(person),
@@ -23,9 +23,9 @@ CPropertySheetPurchase::CPropertySheetPurchase(const std::string& caption, ui::W
     m_PagePayments.m_pSheetPerson = person;
     m_PagePayments.m_pLedger = m_pLedger.get();
     m_PageSchedule.m_pPurchase = purchase;
-    AddPage(&m_PageEdit);
-    AddPage(&m_PagePayments);
-    AddPage(&m_PageSchedule);
+    AddRecordPage(&m_PageEdit);
+    AddRecordPage(&m_PagePayments);
+    AddRecordPage(&m_PageSchedule);
 }
 
 CPropertySheetPurchase::~CPropertySheetPurchase()
@@ -36,20 +36,9 @@ CPropertySheetPurchase::~CPropertySheetPurchase()
 
 bool CPropertySheetPurchase::OnInitDialog()
 {
-    ui::PropertySheet::OnInitDialog();
+    CRecordSheet::OnInitDialog();
     ShowDlgItem(ui::ID_APPLY_NOW, false);
-    if (m_pDatabase) {
-        m_pDatabase->DisableRefreshOn("CPropertySheetPurchase");
-        m_bHoldsRefresh = true;
-    }
     return true;
-}
-
-void CPropertySheetPurchase::OnDestroy()
-{
-    if (m_bHoldsRefresh && m_pDatabase) m_pDatabase->DisableRefreshOff("CPropertySheetPurchase");
-    m_bHoldsRefresh = false;
-    ui::PropertySheet::OnDestroy();
 }
 
 void CPropertySheetPurchase::OnCancel()
@@ -57,13 +46,13 @@ void CPropertySheetPurchase::OnCancel()
     if (m_pPurchase && m_pDatabase && !m_pPurchase->IsEqual(*m_pReference) &&
         !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
-    ui::PropertySheet::OnCancel();
+    CRecordSheet::OnCancel();
 }
 
 int CPropertySheetPurchase::DoModal()
 {
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return IDCANCEL;
-    int result = ui::PropertySheet::DoModal();
+    int result = CRecordSheet::DoModal();
     if (result == IDOK && !m_bNewRecord && m_pPurchase->IsEqual(*m_pReference)) result = IDCANCEL;
     if (result != IDOK) {
         // Everything the sheet added or changed goes; the credits are given back.

@@ -2,7 +2,7 @@
 // "Purchase": the sheet of one purchase, its record page and its payment page, without Apply.
 // OK reports 1 only when the purchase is new or differs from the copy taken at the start (and
 // stamps it); Cancel after changes asks first (No stays in the sheet) and puts the purchase back.
-// The credits the payment page drew on are left with the database, which writes them after the
+// The pages follow the other desks' changes while it is open. The credits the payment page drew on are left with the database, which writes them after the
 // purchase is stored, or given back on Cancel.
 
 #include <memory>
@@ -10,14 +10,14 @@
 #include "dialogs/PagePaymentSchedule.h"
 #include "dialogs/PagePurchaseEdit.h"
 #include "dialogs/PageSchedulePerson.h"
-#include "platform/ui/PropertySheet.h"
+#include "dialogs/RecordSheet.h"
 
 class CCreditLedger;
 class CDatabase;
 class CPerson;
 class CPurchaseRecord;
 
-class CPropertySheetPurchase : public ui::PropertySheet {
+class CPropertySheetPurchase : public CRecordSheet {
 public:
     CPropertySheetPurchase(const std::string& caption, ui::Window* parent, int firstPage, CDatabase* database,
                            CPurchaseRecord* purchase, CPerson* person);
@@ -26,7 +26,6 @@ public:
     int DoModal() override;
     bool OnInitDialog() override;
     void OnCancel() override;
-    void OnDestroy() override;
 
     CDatabase* m_pDatabase = nullptr;
     CPurchaseRecord* m_pPurchase = nullptr;
@@ -38,7 +37,4 @@ public:
     CPagePurchaseEdit m_PageEdit;
     CPagePaymentSchedule m_PagePayments;
     CPageSchedulePerson m_PageSchedule;  // purchase mode: the one purchase, no saves
-
-private:
-    bool m_bHoldsRefresh = false;
 };

@@ -9,14 +9,21 @@ CRefreshHoldDialog::CRefreshHoldDialog(const ui::DialogTemplate& tmpl, ui::Windo
 {
 }
 
+void CRefreshHoldDialog::FollowInsteadOfHold(std::function<void(uint8_t table)> takeIn)
+{
+    m_pFollow = std::make_unique<CRefreshFollow>(std::move(takeIn));
+}
+
 bool CRefreshHoldDialog::OnInitDialog()
 {
-    m_Hold.Take(m_pDatabase);
+    if (m_pFollow) m_pFollow->Open();
+    else m_Hold.Take(m_pDatabase);
     return ui::Dialog::OnInitDialog();
 }
 
 void CRefreshHoldDialog::OnDestroy()
 {
+    if (m_pFollow) m_pFollow->Close();
     m_Hold.Release();
     ui::Dialog::OnDestroy();
 }

@@ -311,3 +311,18 @@ bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std:
     dialog.GotoDlgCtrl(id);
     return false;
 }
+
+void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
+{
+    ui::ListBox* list = dialog.List(listId);
+    const int at = list ? list->GetCurSel() : -1;
+    const std::string selected = at >= 0 ? list->GetText(at) : std::string();
+    refill();
+    if (list == nullptr || at < 0) return;
+    list->SetCurSel(-1);
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetText(i) == selected) {
+            list->SetCurSel(i);
+            break;
+        }
+}

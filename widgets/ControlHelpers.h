@@ -6,6 +6,7 @@
 #include "common/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ void SelectListItemAtPoint(const ui::Msg& msg, ui::ListBox& list);
 void SelectListItemAtPointMulti(const ui::Msg& msg, ui::ListBox& list);
 // Selects every line between the lowest and the highest selected ones.
 void MakeListSelectionContiguous(ui::ListBox& list);
+// Runs `refill` and selects again the line of the dialog's list `listId` that reads as the one
+// selected before (none when it is gone or reads otherwise now).
+void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill);
 // Searches ListSearchText from the line after the current one ('S': single selection, else
 // multiple); selects the first hit or shows "Not found:%s".
 void FindNextInList(ui::ListBox& list, char mode);

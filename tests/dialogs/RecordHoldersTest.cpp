@@ -128,9 +128,17 @@ protected:
                                      : stEventShown{series_, 1, day + 18.0 / 24};
     }
 
-    // The other desk's change of the purchase, landed here.
+    // The other desk's change of the purchase, landed here. A window that follows the notices
+    // (the sign-in, the person sheet) would show it at once; the change is made just before the
+    // button is pressed, its notice not read yet (a question holds the refresh, or the notice is
+    // still on its way), so that the action meets it under the lock.
     void OtherDeskActs()
     {
+        const std::string holder = GetParam().holder;
+        if (!held_ && (holder.rfind("sign-in ", 0) == 0 || holder.rfind("person sheet ", 0) == 0)) {
+            db_->DisableRefreshOn("RecordHoldersTest");
+            held_ = true;
+        }
         // It works from what the file holds, this desk's saves included.
         WaitUntilOtherHolds();
         const About about = GetParam().about;
@@ -182,6 +190,8 @@ protected:
     // student are untouched.
     void ExpectFile()
     {
+        if (held_) db_->DisableRefreshOff("RecordHoldersTest");
+        held_ = false;
         Hooks().messageBoxAnswers.clear();
         RefreshNow();
         WaitUntilOtherHolds();
@@ -280,6 +290,7 @@ protected:
         db_->EditTableItem(TABLE_PERSON, student_, nullptr);
     }
 
+    bool held_ = false;
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
     uint32_t bystander_ = 0;

@@ -16,6 +16,7 @@
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogShoppingCart.h"
+#include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
@@ -79,6 +80,17 @@ protected:
             beforeOk(d);
             if (!d.HasEnded()) ui::test::Click(d, kOk);
         });
+    }
+
+    // This copy's messages run until `taken` holds (a notice taken in), for at most 30 s.
+    static bool PumpUntil(const std::function<bool()>& taken)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!taken() && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return taken();
     }
 
     uint32_t student_ = 0;
@@ -289,34 +301,51 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
 }
 
 // Both desks refund one payment of 30.00: this desk's refund dialog offers the 30.00 left, the
-// other desk refunds 25.00 meanwhile, and the save under the lock finds 5.00 left and stores
-// nothing.
+// other desk refunds 25.00 meanwhile. Read while the dialog is open, the notice makes its OK
+// refuse and stay open; not read yet (another window holds the refresh), the save under the lock
+// finds 5.00 left. Either way nothing is stored.
 TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
 {
-    CPaymentRecord paid;
-    paid.m_cType = 'R';
-    paid.m_cReceived = 'R';
-    paid.m_nPerson = student_;
-    paid.m_dAmount = 30.0;
-    paid.m_sText = "Shoe polish";
-    paid.m_dDate = GetNow();
-    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &paid, 0, 0, nullptr), 1);
-    const uint32_t code = paid.m_nCode;
-    Script([&](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(1136), "30");
-        const Words added = Land("addrefund " + std::to_string(student_) + " " + std::to_string(code) + " 25");
-        ASSERT_FALSE(added.empty());
-        EXPECT_EQ(added[0], "1");
-        ui::test::Click(d, kOk);
-    });
-    Hooks().messageBoxTexts.clear();
-    dqtest::QueueAnswers({ui::IDOK});
-    const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
-                                              static_cast<int32_t>(student_), -1);
-    EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"Refund greater than amount paid.\nNothing was saved."});
-    EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
-    EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{"2"});
+    const struct {
+        bool read;
+        Words told;
+    } cases[] = {
+        {true, {"Refund greater than amount paid."}},
+        {false, {"Refund greater than amount paid.\nNothing was saved."}},
+    };
+    int records = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read ? "notice read" : "notice not read");
+        CPaymentRecord paid;
+        paid.m_cType = 'R';
+        paid.m_cReceived = 'R';
+        paid.m_nPerson = student_;
+        paid.m_dAmount = 30.0;
+        paid.m_sText = "Shoe polish";
+        paid.m_dDate = GetNow();
+        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &paid, 0, 0, nullptr), 1);
+        const uint32_t code = paid.m_nCode;
+        records += 2;
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(1136), "30");
+            if (!c.read) db_->DisableRefreshOn("SaleCopiesTest");
+            const Words added = Land("addrefund " + std::to_string(student_) + " " + std::to_string(code) + " 25");
+            ASSERT_FALSE(added.empty());
+            EXPECT_EQ(added[0], "1");
+            dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            EXPECT_EQ(d.HasEnded(), !c.read);
+            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+        });
+        Hooks().messageBoxTexts.clear();
+        const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),
+                                                  static_cast<int32_t>(student_), -1);
+        EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, nullptr, 1, 0, &request), 2);
+        if (!c.read) db_->DisableRefreshOff("SaleCopiesTest");
+        EXPECT_EQ(Hooks().messageBoxTexts, c.told);
+        EXPECT_DOUBLE_EQ(db_->GetRefundableAmount(code, NO_CODE), 5.0);
+        EXPECT_EQ(Run("count " + std::to_string(TABLE_PAYMENT)), Words{std::to_string(records)});
+    }
 }
 
 // The cart's receipt number is confirmed in the file before the sale: while the other desk holds
@@ -349,39 +378,139 @@ TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
     EXPECT_EQ(Run("lastreceipt"), Words{offered});
 }
 
-// The receipt number a payment dialog offers is the number stored: when the other desk takes it
-// while the dialog is open, OK shows the next free number, says so and stays open; the next OK
-// stores the number then shown, and neither desk issues it again.
+// The receipt number a payment dialog offers is the number stored, and no desk issues it again.
+// The other desk takes the number offered while the dialog is open: on its notice the dialog
+// offers the next free one, unless the clerk typed a number, which stays; a notice not read yet
+// (another window holds the refresh) makes OK show the next free number, say so and stay open, and
+// the next OK stores the number then shown.
 TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
 {
-    CSchedulePayment payment;
-    payment.m_cKind = 'S';
-    payment.m_dAmount = 150.0;
-    payment.m_sDescription = "Lessons";
-    CPurchaseRecord purchase;
-    CDialogEditScheduledPayment dialog(db_.get());
-    dialog.m_pPayment = &payment;
-    dialog.m_pPurchase = &purchase;
-    const uint32_t offered = db_->GetLastReceiptNumber() + 1;
-    Words taken;
+    const struct {
+        const char* name;
+        bool read;
+        int typed;   // above the number offered, or 0: not typed over
+        int stored;  // above the number offered
+        bool told;
+    } cases[] = {
+        {"offer taken in", true, 0, 1, false},
+        {"number typed", true, 5, 5, false},
+        {"notice not read", false, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSchedulePayment payment;
+        payment.m_cKind = 'S';
+        payment.m_dAmount = 150.0;
+        payment.m_sDescription = "Lessons";
+        CPurchaseRecord purchase;
+        CDialogEditScheduledPayment dialog(db_.get());
+        dialog.m_pPayment = &payment;
+        dialog.m_pPurchase = &purchase;
+        const uint32_t offered = db_->GetLastReceiptNumber() + 1;
+        const std::string shown = std::to_string(offered + static_cast<uint32_t>(c.typed));
+        Words taken;
+        Hooks().messageBoxTexts.clear();
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
+            if (c.typed != 0) ui::test::SetText(d, kReceipt, shown);
+            if (!c.read) db_->DisableRefreshOn("SaleCopiesTest");
+            taken = Land("receipts 1");
+            if (c.read) EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == offered; }));
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), c.read && c.typed == 0 ? std::to_string(offered + 1) : shown);
+            ui::test::Click(d, 1129);  // Paid
+            if (c.told) dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            if (c.told) {
+                EXPECT_FALSE(d.HasEnded()) << "a number other than the one shown was stored";
+                EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered + 1));
+                ui::test::Click(d, kOk);
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+        if (!c.read) db_->DisableRefreshOff("SaleCopiesTest");
+        EXPECT_EQ(taken, Words{std::to_string(offered)});
+        EXPECT_EQ(Hooks().messageBoxTexts,
+                  c.told ? Words{"Receipt number " + std::to_string(offered) + " was used at another desk. This "
+                                 "payment takes receipt number " + std::to_string(offered + 1) + "."}
+                         : Words{});
+        EXPECT_EQ(payment.m_cKind, 'R');
+        EXPECT_EQ(payment.m_nReference, offered + static_cast<uint32_t>(c.stored));
+        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(offered + static_cast<uint32_t>(c.stored))});
+    }
+}
+
+// Desk 1 has a student's payments open in the person sheet, a first name typed on its first page
+// and the payment due of one purchase selected; desk 2 takes the payment due of the other. On the
+// notice the page lists it as received, with the figures the file holds and the same row still
+// selected, and the sheet's OK stores the name typed.
+TEST_F(SaleCopiesTest, OpenPaymentsPageTakesInThePaymentTheOtherDeskTook)
+{
+    const uint32_t student = buyers_[0];
+    const std::string code = std::to_string(AddLessons(*db_, student, "Ten group classes", 1, 150.0));
+    AddLessons(*db_, student, "Private lessons", 1);
+    ASSERT_EQ(RunUntil("payments " + code, Words{"1"}), Words{"1"});
+
     Script([&](ui::Dialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
-        taken = Land("receipts 1");
-        ui::test::Click(d, 1129);  // Paid
-        dqtest::QueueAnswers({ui::IDOK});
-        ui::test::Click(d, kOk);
-        EXPECT_FALSE(d.HasEnded()) << "a number other than the one shown was stored";
-        EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered + 1));
-        ui::test::Click(d, kOk);
+        auto& sheet = static_cast<CPropertySheetPerson&>(d);
+        ui::test::SetText(sheet.m_PageData, CDialogPersonData::kIdFirstName, "Zoe");
+        ASSERT_TRUE(sheet.SetActivePage(4));
+        CPagePaymentSchedule& page = sheet.m_PagePayments;
+        ui::ListBox* list = page.List(1114);
+        ASSERT_EQ(list->GetCount(), 2);
+        auto line = [&](const std::string& part) {
+            for (int i = 0; i < list->GetCount(); ++i)
+                if (list->GetText(i).find(part) != std::string::npos) return i;
+            return -1;
+        };
+        EXPECT_NE(page.m_strTotals.find("Payments/credits made: 0.00"), std::string::npos) << page.m_strTotals;
+        ASSERT_GE(line("for Private lessons"), 0);
+        ui::test::SelectItem(page, 1114, line("for Private lessons"));
+
+        EXPECT_EQ(Land("recordpayment " + code), Words{"1"});
+        EXPECT_TRUE(PumpUntil([&] { return line("received") >= 0; })) << "the page still shows the payment due";
+        EXPECT_EQ(list->GetCount(), 2);
+        EXPECT_EQ(line("received"), line("for Ten group classes"));
+        EXPECT_EQ(list->GetCurSel(), line("for Private lessons"));
+        EXPECT_NE(page.m_strTotals.find("Payments/credits made: 150.00"), std::string::npos) << page.m_strTotals;
+        EXPECT_NE(page.m_strTotals.find("Payment total equals purchase total"), std::string::npos) << page.m_strTotals;
+        ui::test::Click(d, ui::IDOK);
     });
-    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-    EXPECT_EQ(taken, Words{std::to_string(offered)});
+    EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, student, nullptr), 1);
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{});
+    EXPECT_EQ(Run("received " + code), Words{"1"});
+    EXPECT_EQ(RunUntil("person " + std::to_string(student), Words{"Quill", "Zoe"}), (Words{"Quill", "Zoe"}));
+}
+
+// Desk 1 has the purchase sheet open, a description typed on its first page; desk 2 takes the
+// next receipt number. Add payment then offers the number after it, and the sheet's OK stores the
+// description typed.
+TEST_F(SaleCopiesTest, OpenPurchaseSheetOffersTheReceiptNumberAfterTheOneTheOtherDeskTook)
+{
+    Words taken;
+    std::string offered;
+    Script([&](ui::Dialog& d) {
+        auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+        ui::test::SetText(sheet.m_PageEdit, 1077, "Private lessons, spring");
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        const uint32_t last = db_->GetLastReceiptNumber();
+        taken = Land("receipts 1");
+        ASSERT_EQ(taken, Words{std::to_string(last + 1)});
+        EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == last + 1; }))
+            << "the counter was not read while the sheet is open";
+        Script([&](ui::Dialog& payment) {
+            offered = payment.GetDlgItemText(kReceipt);
+            ui::test::Click(payment, ui::IDCANCEL);
+        });
+        ui::test::Click(sheet.m_PagePayments, 1012);
+        ui::test::Click(d, ui::IDOK);
+    });
+    dqtest::QueueAnswers({ui::IDOK});  // the payment of 50.00 is more than the purchase
+    EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, purchase_, nullptr), 1);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(offered, std::to_string(std::stoul(taken[0]) + 1));
     EXPECT_EQ(Hooks().messageBoxTexts,
-              Words{"Receipt number " + std::to_string(offered) + " was used at another desk. This payment takes "
-                    "receipt number " + std::to_string(offered + 1) + "."});
-    EXPECT_EQ(payment.m_cKind, 'R');
-    EXPECT_EQ(payment.m_nReference, offered + 1);
-    EXPECT_EQ(Run("receipts 1"), Words{std::to_string(offered + 2)});
+              Words{"Warning: total of payments (50.00) does not equal amount of purchase (0.00)."});
+    EXPECT_EQ(Purchase(purchase_)->m_sDescription, "Private lessons, spring");
 }
 
 // The purge needs the person table to itself: a student the other desk holds, or the table it

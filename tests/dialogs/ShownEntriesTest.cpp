@@ -204,8 +204,9 @@ protected:
         });
     }
     static bool IsMay(const stDataToken& e) { return e.type == 'p' && std::floor(e.date) == std::floor(kMay); }
-    // A window that holds the refresh while the other desk acts, as a question or a pending
-    // timer tick leaves this copy: the notice waits until the action's own save reads it.
+    // The other desk acts just before the action, its notice not read yet (a question holds the
+    // refresh, or the notice is still on its way): a window that follows the notices still
+    // shows the entry as it was, and the action's own save reads the change.
     void WhileHeld(const std::function<void()>& act)
     {
         db_->DisableRefreshOn("test");
@@ -243,12 +244,9 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
     } else if (holder == "sign-in Edit" || holder == "sign-in Mark as paid") {
         Script([&](ui::Dialog& d) {
             ui::test::SelectItem(d, 1185, 0);
-            OtherDeskActs();
-            // A command inside the window (a report) reads the change; the list stays as shown.
-            db_->RefreshBeforeCommand();
-            // The payment gone or changed opens no dialog.
-            if (GetParam().other == Other::DeletesOther) PaymentDialogOk();
-            ui::test::Click(d, holder == "sign-in Edit" ? 1017 : 1341);
+            // The dialog opens on the payment as shown; its OK meets the change under the lock.
+            PaymentDialogOk();
+            WhileHeld([&] { ui::test::Click(d, holder == "sign-in Edit" ? 1017 : 1341); });
             ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
@@ -259,10 +257,7 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
                 StatusDialogMarksUsed();
                 ui::test::Click(d, 1117);
             } else {
-                OtherDeskActs();
-                // A command inside the window (the balance sheet) reads the change; the list stays.
-                db_->RefreshBeforeCommand();
-                ui::test::Click(d, 1189);
+                WhileHeld([&] { ui::test::Click(d, 1189); });
             }
             ui::test::Click(d, 1000);
         });
@@ -277,9 +272,7 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
                 StatusDialogMarksUsed();
                 ui::test::Click(page, CPageSchedulePerson::kIdScheduleOne);
             } else {
-                OtherDeskActs();
-                db_->RefreshBeforeCommand();
-                ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed);
+                WhileHeld([&] { ui::test::Click(page, CPageSchedulePerson::kIdMarkUsed); });
             }
             ui::test::Click(d, ui::IDCANCEL);
         });
@@ -305,18 +298,16 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
             ASSERT_TRUE(sheet.SetActivePage(4));
             ui::PropertyPage& page = *sheet.GetPage(4);
             ui::test::SelectItem(page, 1114, 0);
-            OtherDeskActs();
-            db_->RefreshBeforeCommand();
             if (holder == "person sheet Edit") {
                 // Named by the copy shown, the payment gone or changed opens no dialog.
                 if (GetParam().other == Other::DeletesOther) PaymentDialogOk();
-                ui::test::Click(page, 1017);
+                WhileHeld([&] { ui::test::Click(page, 1017); });
             } else {
                 Script([](ui::Dialog& prompt) {
                     ui::test::SetText(prompt, 1254, "2");
                     ui::test::Click(prompt, ui::IDOK);
                 });
-                ui::test::Click(page, 1128);
+                WhileHeld([&] { ui::test::Click(page, 1128); });
             }
             ui::test::Click(d, ui::IDCANCEL);
         });

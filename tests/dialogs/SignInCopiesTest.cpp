@@ -1,15 +1,19 @@
 // Sign-in and the kiosk beside a second running copy (tests/driver) on 127.0.0.2; this test's
 // copy, on 127.0.0.1, is the server computer and the lock manager. While the other copy holds a
 // student's purchase, a use is refused and nothing changes; after its release the use is stored.
-// A student the other copy adds is found by the kiosk while it is open.
+// A student the other copy adds is found by the kiosk while it is open, and a payment it takes is
+// shown by an open sign-in.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogs/DialogAutoCheckIn.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/BesideCopyTest.h"
 
@@ -18,6 +22,8 @@ namespace {
 using Words = std::vector<std::string>;
 constexpr int kActivities = 1181;
 constexpr int kMarkUsed = 1189;
+constexpr int kPayments = 1185;
+constexpr int kBalance = 1391;
 
 class SignInCopiesTest : public BesideCopyTest {
 protected:
@@ -79,6 +85,36 @@ TEST_F(SignInCopiesTest, AUseOfAPurchaseHeldElsewhereIsRefusedUntilItsRelease)
     EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 1u);
     db_->RefreshItem(TABLE_PURCHASE, purchase_);
     EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 1u);
+}
+
+// The student is signed in with a lesson selected when the other desk takes the payment due: on
+// its notice the sign-in lists no payment due and a balance of 0.00, the lesson still selected.
+TEST_F(SignInCopiesTest, AnOpenSignInShowsThePaymentTheOtherDeskTook)
+{
+    const uint32_t sold = AddLessons(*db_, student_, "Ten group classes", 1, 150.0);
+    ASSERT_EQ(RunUntil("payments " + std::to_string(sold), Words{"1"}), Words{"1"});
+    Hooks().dialogScripts.push_back([&](ui::Dialog& d) {
+        ui::ListBox* due = d.List(kPayments);
+        ASSERT_EQ(due->GetCount(), 1);
+        EXPECT_EQ(d.GetDlgItemText(kBalance), "Balance due: 150.00");
+        ui::test::SelectItem(d, kActivities, 1);
+        const std::string lesson = d.List(kActivities)->GetText(1);
+
+        EXPECT_EQ(Land("recordpayment " + std::to_string(sold)), Words{"1"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (due->GetCount() != 0 && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(due->GetCount(), 0) << "the payment taken is still listed as due";
+        EXPECT_EQ(d.GetDlgItemText(kBalance), "Balance due: 0.00");
+        ASSERT_EQ(d.List(kActivities)->GetCurSel(), 1);
+        EXPECT_EQ(d.List(kActivities)->GetText(1), lesson);
+        ui::test::Click(d, 1000);
+    });
+    db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{});
+    EXPECT_EQ(Run("received " + std::to_string(sold)), Words{"1"});
 }
 
 TEST_F(SignInCopiesTest, TheKioskFindsAStudentTheOtherCopyAdded)

@@ -52,11 +52,16 @@ uint32_t BesideCopyTest::AddStudent(CDatabase& db)
     return student.m_nCode;
 }
 
-uint32_t BesideCopyTest::AddLessons(CDatabase& db, uint32_t student, const std::string& description, int payments)
+uint32_t BesideCopyTest::AddLessons(CDatabase& db, uint32_t student, const std::string& description, int payments,
+                                    double price)
 {
     CPurchaseRecord purchase;
     purchase.m_nPerson = student;
     purchase.m_sDescription = description;
+    if (price > 0.0) {
+        purchase.m_cPricing = 'P';
+        purchase.m_dPrice = price;
+    }
     auto item = std::make_unique<CPurchaseItem>();
     item->m_sName = "Private lesson";
     item->m_cKind = 'p';
@@ -72,7 +77,7 @@ uint32_t BesideCopyTest::AddLessons(CDatabase& db, uint32_t student, const std::
     for (int i = 0; i < payments; ++i) {
         auto payment = std::make_unique<CSchedulePayment>();
         payment->m_cKind = 'U';
-        payment->m_dAmount = 50.0;
+        payment->m_dAmount = price > 0.0 ? price / payments : 50.0;
         purchase.m_Payments.push_back(std::move(payment));
     }
     EXPECT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);

@@ -1,0 +1,25 @@
+#include "dialogs/RecordSheet.h"
+
+void CRecordSheet::AddRecordPage(CRecordPage* page)
+{
+    m_aRecordPages.push_back(page);
+    AddPage(page);
+}
+
+bool CRecordSheet::OnInitDialog()
+{
+    const bool result = ui::PropertySheet::OnInitDialog();
+    Follow(true);
+    return result;
+}
+
+void CRecordSheet::OnDestroy()
+{
+    Follow(false);
+    ui::PropertySheet::OnDestroy();
+}
+
+void CRecordSheet::Follow(bool on)
+{
+    for (CRecordPage* page : m_aRecordPages) page->FollowRefresh(on);
+}
