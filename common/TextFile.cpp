@@ -23,7 +23,7 @@ std::FILE* OpenOutputFile(const std::string& path)
 {
     std::FILE* file = OpenTextFile(path, "wb");
     if (file == nullptr)
-        GetResponse(Format("Can't open output file %s", path.c_str()), MB_OK);
+        GetResponse(Format("Can't open output file %s", ShownPath(path).c_str()), MB_OK);
     return file;
 }
 

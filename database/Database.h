@@ -792,7 +792,9 @@ public:
     // Money received ('R') or refunded ('F') is removed only when the clerk says so: the question
     // names the amount and the student, No its default. True for any other entry.
     bool ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t student);
-    bool ConfirmRemovingMoney(bool refund, double amount, uint32_t person);
+    // `kind`: 'R' money received from `name`, 'F' a refund made to `name`, 'P' a payment the
+    // studio made to `name`. An empty name is left out of the question.
+    bool ConfirmRemovingMoney(char kind, double amount, const std::string& name);
     // Clears a person's birthday ('B') or anniversary ('A'); 1 when stored.
     int ClearPersonDate(uint32_t code, char kind);
     // Stores a mail-list format under the database lock and tells the other copies; 1 when stored.

@@ -384,15 +384,18 @@ int CountUnscheduled(const CPurchaseRecord& purchase)
 bool CDatabase::ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t student)
 {
     if (payment.m_cKind != 'R' && payment.m_cKind != 'F') return true;
-    return ConfirmRemovingMoney(payment.m_cKind == 'F', payment.m_dAmount, student);
+    std::string name;
+    GetPersonName(name, student, 0);
+    return ConfirmRemovingMoney(payment.m_cKind, payment.m_dAmount, name);
 }
 
-bool CDatabase::ConfirmRemovingMoney(bool refund, double amount, uint32_t person)
+bool CDatabase::ConfirmRemovingMoney(char kind, double amount, const std::string& name)
 {
-    std::string name;
-    GetPersonName(name, person, 0);
-    const std::string question = refund ? Format("Remove the refund of $%.2f made to %s?", amount, name.c_str())
-                                        : Format("Remove the payment of $%.2f received from %s?", amount, name.c_str());
+    const char* const what = kind == 'F' ? "refund" : "payment";
+    const char* const towards = kind == 'R' ? "received from" : "made to";
+    const std::string question = name.empty()
+                                     ? Format("Remove the %s of $%.2f?", what, amount)
+                                     : Format("Remove the %s of $%.2f %s %s?", what, amount, towards, name.c_str());
     return ConfirmLosingData(question);
 }
 

@@ -511,8 +511,13 @@ bool CDatabase::CanDeletePayment(uint32_t code)
     }
     // A payment or refund record whose money was taken is named in its question, No the default.
     const auto* record = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
-    if (record != nullptr && record->m_cReceived == 'R' && record->m_cType != 'c')
-        return ConfirmRemovingMoney(record->m_cType == 'q', record->m_dAmount, record->m_nPerson);
+    if (record != nullptr && record->m_cReceived == 'R' && record->m_cType != 'c') {
+        // A record with no person names its payer or payee by its own name text.
+        std::string name = record->m_sName;
+        if (record->m_nPerson != NO_CODE) GetPersonName(name, record->m_nPerson, 0);
+        const char kind = record->m_cType == 'q' ? 'F' : record->m_cType == 'P' ? 'P' : 'R';
+        return ConfirmRemovingMoney(kind, record->m_dAmount, name);
+    }
     return ConfirmLosingData("Are you sure you want to delete payment?");
 }
 

@@ -62,10 +62,10 @@ void SaveWeeklyClassesPage(const std::string& title, const CTextArray2D& grid)
     WriteHtmlTail(file);
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written) {
-        GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
+        GetResponse(Format("Error in writing file %s", ShownPath(path).c_str()), MB_OK);
         return;
     }
-    if (GetResponse(Format("File %s created. View it?", path.c_str()), MB_YESNO) != IDYES)
+    if (GetResponse(Format("File %s created. View it?", ShownPath(path).c_str()), MB_YESNO) != IDYES)
         return;
     if (g_htmlViewer)
         g_htmlViewer(path);

@@ -457,7 +457,7 @@ void CMainView::ChooseAndRestoreBackup(const std::string& root, const std::strin
         GetResponse("No backup files found", MB_OK);
         return;
     }
-    CDialogMenu menu(m_pDB.get(), Format("Restore %s from:", root.c_str()), 'S', 'N', 0, 0, "");
+    CDialogMenu menu(m_pDB.get(), Format("Restore %s from:", ShownPath(root).c_str()), 'S', 'N', 0, 0, "");
     for (size_t i = 0; i < names.size(); ++i) menu.AddItem(static_cast<uint32_t>(i), entries[i]);
     const int chosen = menu.DoModal();
     if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;

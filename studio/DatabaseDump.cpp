@@ -4,6 +4,7 @@
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
+#include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
 
@@ -15,12 +16,12 @@ void CDatabase::DumpDatabase()
                                             : Format("%s\\%s", folder.c_str(), "Dorvalquintex.dmp");
     std::FILE* file = OpenTextFile(path, "wb");
     if (file == nullptr) {
-        GetResponse(Format("Cannot save dump file %s", path.c_str()), MB_OK);
+        GetResponse(Format("Cannot save dump file %s", ShownPath(path).c_str()), MB_OK);
         return;
     }
     const std::vector<stIndex>& index = m_aIndex[TABLE_CATEGORY];
     WriteText(Format("%i CATEGORIES\n", static_cast<int>(index.size())), file);
     for (const stIndex& e : index) WriteText(static_cast<const CCategory*>(e.pItem)->GetDumpLine(), file);
     std::fclose(file);
-    GetResponse(Format("The dump file was written to %s", path.c_str()), MB_OK);
+    GetResponse(Format("The dump file was written to %s", ShownPath(path).c_str()), MB_OK);
 }

@@ -275,6 +275,11 @@ public:
                 if (w->PreTranslateMessage(m)) return true;
             }
         }
+        // Alt with a key that types is a system key, as on Win32: what no menu, accelerator or
+        // mnemonic took types nothing (an edit would otherwise take the letter).
+        if (t == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) &&
+            CharOfKey(static_cast<QKeyEvent*>(event)->text()) >= 0x20)
+            return true;
         if (t == QEvent::KeyPress && (vk == VK_RETURN || vk == VK_ESCAPE) &&
             widget->window()->windowType() != Qt::Popup) {
             Dialog* d = DialogOf(target);

@@ -143,7 +143,8 @@ TEST_F(PathsTest, OutputFileThatCannotBeOpenedIsReported)
     const std::string path = Prog("missing-folder") + "\\out.txt";
     EXPECT_EQ(WriteLinesToFile(path, {"x"}), 0);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0], Format("Can't open output file %s", path.c_str()));
+    // Shown with the desk's own separators.
+    EXPECT_EQ(Shown()[0], Format("Can't open output file %s/out.txt", Prog("missing-folder").c_str()));
 }
 
 TEST_F(PathsTest, SplitLines)

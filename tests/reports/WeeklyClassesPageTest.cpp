@@ -45,8 +45,8 @@ TEST_F(WeeklyClassesPageTest, WritesTheGridAsATableAndOffersToShowIt)
     Answer({ui::IDYES});
     SaveWeeklyClassesPage("Week of March 4", grid);
     const std::string path = Prog("data") + "\\Classes.htm";
-    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s created. View it?",
-                                                       path.c_str())});
+    EXPECT_EQ(Shown(), std::vector<std::string>{Format("File %s/Classes.htm created. View it?",
+                                                       Prog("data").c_str())});
     EXPECT_EQ(viewed, std::vector<std::string>{path});
     const std::string page = Read("data/Classes.htm");
     EXPECT_NE(page.find("<TITLE>WEB_PAGE</TITLE>"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/DataPaths.h"
+#include "common/TextFormat.h"
 #include "platform/host/Drives.h"
 #include "platform/host/Text.h"
 #include "widgets/DialogWaitBox.h"
@@ -664,7 +665,8 @@ TEST_F(ExchangeImportTest, DumpListsTheCategoriesBesideTheDatabase)
     db_->DumpDatabase();
     db_->DumpDatabase();  // replaces the first
     ProgramFolder = saved;
-    const std::string path = GetFolderPart(db_->GetFileName()) + "\\Dorvalquintex.dmp";
+    // Shown with the desk's own separators, though the name is built as the files' paths are.
+    const std::string path = ShownPath(GetFolderPart(db_->GetFileName())) + "/Dorvalquintex.dmp";
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
               std::vector<std::string>(2, "The dump file was written to " + path));
     std::ifstream in(folder_ + "/Dorvalquintex.dmp", std::ios::binary);

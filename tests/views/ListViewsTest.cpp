@@ -296,16 +296,17 @@ TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
     }
 }
 
-// A payment record whose money was taken is named in its question too; a due one keeps the
-// plain question.
+// A payment record whose money was taken is named in its question too, by its person or, with none,
+// by its own name text; a due one keeps the plain question.
 TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
 {
-    auto record = [&](char type, char received, double amount) {
+    auto record = [&](char type, char received, double amount, uint32_t person = NO_CODE, const char* name = "") {
         CPaymentRecord p;
         p.m_cType = type;
         p.m_cReceived = received;
         p.m_dAmount = amount;
-        p.m_nPerson = ada_;
+        p.m_nPerson = person;
+        p.m_sName = name;
         p.m_dDate = D(2026, 3, 5, 9, 0);
         return Save(TABLE_PAYMENT, p);
     };
@@ -314,9 +315,15 @@ TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
         const char* question;
         uint32_t style;
     } cases[] = {
-        {record('R', 'R', 75.0), "Remove the payment of $75.00 received from Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
-        {record('q', 'R', 25.0), "Remove the refund of $25.00 made to Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
-        {record('R', 'S', 40.0), "Are you sure you want to delete payment?", MB_YESNO | MB_DEFBUTTON2},
+        {record('R', 'R', 75.0, ada_), "Remove the payment of $75.00 received from Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
+        {record('q', 'R', 25.0, ada_), "Remove the refund of $25.00 made to Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
+        {record('R', 'S', 40.0, ada_), "Are you sure you want to delete payment?", MB_YESNO | MB_DEFBUTTON2},
+        // Records with no person: the studio's own payments and payers named by text alone.
+        {record('P', 'R', 70.0, NO_CODE, "Vendor 70"), "Remove the payment of $70.00 made to Vendor 70?",
+         MB_YESNO | MB_DEFBUTTON2},
+        {record('R', 'R', 30.0, NO_CODE, "Walk-in guest"), "Remove the payment of $30.00 received from Walk-in guest?",
+         MB_YESNO | MB_DEFBUTTON2},
+        {record('P', 'R', 12.5), "Remove the payment of $12.50?", MB_YESNO | MB_DEFBUTTON2},
     };
     Reopen();
     for (const auto& c : cases) {

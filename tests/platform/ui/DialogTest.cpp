@@ -504,6 +504,23 @@ TEST_F(DialogTest, ADialogIsAsWideAsItsCaption)
     }
 }
 
+// Alt with a letter no control is named by is a system key: it types nothing into
+// the edit that has the keyboard.
+TEST_F(DialogTest, AltWithALetterTypesNothingIntoAnEdit)
+{
+    hooks->driveDialogs = true;
+    hooks->dialogScripts.push_back([](ui::Dialog& d) {
+        ui::test::Focus(d, 1086);
+        ui::test::PressAltKey(d, 'Q');
+        EXPECT_EQ(d.GetDlgItemText(1086), "5");
+        ui::test::PressKey(d, '7');
+        EXPECT_EQ(d.GetDlgItemText(1086), "7") << "a plain key still types, over the selected text";
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    NumbersDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+}
+
 // Ctrl+Tab steps to the next page of a sheet and round to the first, from a control on a page.
 TEST_F(DialogTest, CtrlTabChangesThePageOfASheet)
 {

@@ -293,3 +293,27 @@ TEST_F(CommandAccessTest, ARestoreKeepsTheReplacedDatabaseAsTheNewestBackup)
     // The database the undo replaced is kept in its turn.
     EXPECT_EQ(CountRecords(Path("db/studio.BKA"), TABLE_PERSON), 3u);
 }
+
+// A root written the way the new-database command builds it (folder, backslash, name) is shown
+// with the desk's own separators in the list of backups, as everywhere else.
+TEST_F(CommandAccessTest, TheListOfBackupsNamesTheDatabaseWithTheDesksSeparators)
+{
+    const std::string root = MakeDatabase(3, 300);
+    std::string typed = root;
+    typed[typed.rfind('/')] = '\\';
+    fs::create_directories(root_ / "backups");
+    OpenInLauncher(typed);
+    Prompt(Path("backups").c_str());
+    Answer({ui::IDOK});
+    ASSERT_EQ(View().BackupDatabaseWithResult(), 1);
+
+    std::string caption;
+    Hooks().dialogScripts.push_back([&caption](ui::Dialog& d) {
+        caption = d.GetWindowText();
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    Answer({ui::IDYES});
+    EXPECT_TRUE(View().OnCommand(30014, 0));
+    EXPECT_EQ(caption, "Restore " + root + " from:");
+    EXPECT_EQ(DatabaseOpen, 1);
+}
