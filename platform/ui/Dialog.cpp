@@ -203,7 +203,8 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
         b->setAutoDefault(false);
         b->setDefault(c.kind == Ctl::DefButton);
         // A click leaves the keyboard where it was: Return then fires the default button, not
-        // the one last pressed; a button reached by Tab still takes Return.
+        // the one last pressed; a button reached by Tab still takes Return. So do check boxes
+        // and radio buttons, which Return would otherwise toggle again.
         b->setFocusPolicy(Qt::TabFocus);
         widget = b;
         break;
@@ -211,12 +212,14 @@ std::unique_ptr<Window> MakeControl(const ControlTemplate& c, QWidget* host)
     case Ctl::CheckBox: {
         control = std::make_unique<CheckBox>();
         widget = new QCheckBox(text, host);
+        widget->setFocusPolicy(Qt::TabFocus);
         break;
     }
     case Ctl::Radio: {
         control = std::make_unique<RadioButton>();
         auto* r = new QRadioButton(text, host);
         r->setAutoExclusive(false);
+        r->setFocusPolicy(Qt::TabFocus);
         widget = r;
         break;
     }

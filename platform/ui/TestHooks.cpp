@@ -306,6 +306,17 @@ bool SendMouse(const QPointer<QWidget>& target, QEvent::Type type, QPoint p, Qt:
 {
     if (!target) return false;
     const QPointF local(p);
+    if (type == QEvent::MouseButtonPress) {
+        // As a real press does: the keyboard goes to the innermost control under the pointer
+        // that takes the focus by a click, if any.
+        for (QWidget* w = target.data(); w; w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+            if (w->isWindow()) break;
+        }
+    }
     QMouseEvent event(type, local, target->mapToGlobal(local), button, held, modifiers);
     QApplication::sendEvent(target.data(), &event);
     return true;

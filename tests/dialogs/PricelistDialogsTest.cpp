@@ -5,6 +5,7 @@
 
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogPricelist.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 
@@ -153,6 +154,25 @@ TEST_F(PricelistDialogsTest, StudentItemFlagsHideEachOther)
     dqtest::QueueAnswers({IDOK, IDOK});
     EXPECT_EQ(db_->EditTableItem(TABLE_PRICELIST, codes_.practice, nullptr), 2);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Number not provided", "Basic type not selected"}));
+}
+
+// A check box clicked with the mouse leaves the keyboard in the field that had it: Return then
+// moves on from that field and leaves the box as the click set it.
+TEST_F(PricelistDialogsTest, ReturnAfterClickingACheckBoxLeavesItAsClicked)
+{
+    Script([](ui::Dialog& d) {
+        ui::test::Focus(d, 1001);
+        auto* selfSignIn = dynamic_cast<ui::CheckBox*>(d.GetDlgItem(1005));
+        ASSERT_NE(selfSignIn, nullptr);
+        const int before = selfSignIn->GetCheck();
+        ASSERT_TRUE(ui::test::ClickAt(*selfSignIn, 5, 5));
+        EXPECT_NE(selfSignIn->GetCheck(), before);
+        EXPECT_NE(d.GetFocusId(), 1005);
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_NE(selfSignIn->GetCheck(), before) << "Return toggled the clicked box back";
+        Click(d, ui::IDCANCEL);
+    });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PRICELIST, codes_.practice, nullptr), 2);
 }
 
 TEST_F(PricelistDialogsTest, StudioItemDateSeriesAndCancelKeepsDates)
