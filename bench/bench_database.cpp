@@ -2,7 +2,8 @@
 // taken in the same run on the same disk.
 //   load     opening and loading by a copy alone       / reading the file's bytes in order
 //   save     one person saved by a copy that is not the lock manager while a second copy is
-//            on line                                    / one 4 KiB write + fdatasync
+//            on line, once that copy has taken in the save before
+//                                                       / one 4 KiB write + fdatasync
 //   refresh  from the return of a save in one copy until the other holds the change (its
 //            refresh on the save's notices)          / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
@@ -316,6 +317,7 @@ std::string WriteStudents(const std::string& folder, char kind, int round, int n
 struct Figures {
     double load = kNan, loadRef = kNan;
     double save = kNan, saveRef = kNan;
+    double saveInTurn = kNan;  // saves one after another, not a figure
     double refresh = kNan, refreshRef = kNan;
     double importDesk = kNan, importManager = kNan;
 };
@@ -385,44 +387,58 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     }
     const std::string code = std::to_string(person);
 
-    // Save: the second copy (not the lock manager) saves the person.
-    std::vector<double> saves;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = Clock::now();
-        bool saved = Edit(second, code, "S" + std::to_string(i));
-        auto t1 = Clock::now();
-        if (!saved) {
-            std::fprintf(stderr, "save by the second copy failed\n");
-            break;
+    // Until `copy` holds the first name `name` of the person, which the refresh that the save's
+    // notices start there reads. Should it not hold it after kNoticeRefreshMs, it refreshes as its
+    // timer would.
+    const auto kNoticeRefreshMs = std::chrono::milliseconds(200);
+    auto takenIn = [&](DriverProcess& copy, const std::string& name) {
+        auto until = Clock::now() + std::chrono::seconds(30);
+        auto refreshAt = Clock::now() + kNoticeRefreshMs;
+        while (Clock::now() < until) {
+            Reply p = copy.Command("person " + code);
+            if (p.size() == 2 && p[1] == name) return true;
+            if (Clock::now() >= refreshAt) {
+                if (!Refresh(copy)) return false;
+                refreshAt = Clock::now() + kNoticeRefreshMs;
+            }
         }
-        saves.push_back(Seconds(t0, t1));
-    }
-    if (static_cast<int>(saves.size()) == reps) f.save = Median(saves);
+        return false;
+    };
 
-    // Refresh: from the return of the first copy's save until the second copy holds the change,
-    // which the refresh that the save's notices start there reads. Should the second copy not
-    // hold it after kNoticeRefreshMs, it refreshes as its timer would, and that time counts too.
+    // Save: the second copy (not the lock manager) saves the person, as a clerk's OK does: the
+    // first copy has taken in the previous save. Shown beside it, not a figure: saves one after
+    // another, each meeting the first copy's refresh of the one before (refused while that
+    // refresh holds the database, and tried again), as a loop of saves at one desk meets it;
+    // the import is that road's figure.
+    for (bool paced : {true, false}) {
+        std::vector<double> saves;
+        for (int i = 0; i < reps; ++i) {
+            const std::string first_name = (paced ? "S" : "T") + std::to_string(i);
+            auto t0 = Clock::now();
+            bool saved = Edit(second, code, first_name);
+            auto t1 = Clock::now();
+            if (!saved || (paced && !takenIn(first, first_name))) {
+                std::fprintf(stderr, "save by the second copy failed\n");
+                break;
+            }
+            saves.push_back(Seconds(t0, t1));
+        }
+        if (static_cast<int>(saves.size()) != reps) return;
+        (paced ? f.save : f.saveInTurn) = Median(saves);
+        if (!paced && !takenIn(first, "T" + std::to_string(reps - 1))) return;
+    }
+
+    // Refresh: from the return of the first copy's save until the second copy holds the change.
     if (!Refresh(first) || !Refresh(second)) {
         std::fprintf(stderr, "refresh failed before the refresh figure\n");
         return;
     }
-    const auto kNoticeRefreshMs = std::chrono::milliseconds(200);
     std::vector<double> refreshes;
     for (int i = 0; i < reps; ++i) {
         const std::string first_name = "R" + std::to_string(i);
         if (!Edit(first, code, first_name)) break;
         auto t0 = Clock::now();
-        bool seen = false;
-        auto until = t0 + std::chrono::seconds(30);
-        auto refreshAt = t0 + kNoticeRefreshMs;
-        while (!seen && Clock::now() < until) {
-            Reply p = second.Command("person " + code);
-            seen = p.size() == 2 && p[1] == first_name;
-            if (!seen && Clock::now() >= refreshAt) {
-                if (!Refresh(second)) break;
-                refreshAt = Clock::now() + kNoticeRefreshMs;
-            }
-        }
+        bool seen = takenIn(second, first_name);
         auto t1 = Clock::now();
         if (!seen) {
             std::fprintf(stderr, "the second copy did not see the change\n");
@@ -507,6 +523,8 @@ bool MeasureStudio(const std::string& folder, const std::string& name, int n, in
     std::printf("  load    %10.6f s  reference %10.6f s  (read %.1f MiB)\n", f.load, f.loadRef,
                 std::filesystem::file_size(file) / 1048576.0);
     std::printf("  save    %10.6f s  reference %10.6f s  (4 KiB write + fdatasync)\n", f.save, f.saveRef);
+    std::printf("  save    %10.6f s  one after another, ratio %.3f (not a figure)\n", f.saveInTurn,
+                Ratio(f.saveInTurn, f.saveRef));
     std::printf("  refresh %10.6f s  reference %10.6f s  (loopback round trip + 2 synced writes)\n", f.refresh,
                 f.refreshRef);
     std::printf("  import  %10.6f s  reference %10.6f s  (the same import by the lock manager)\n", f.importDesk,

@@ -400,7 +400,12 @@ public:
     int SendAnotherUserMessage(const std::string& computer, char type, uint8_t kind, uint32_t value);
     void SendThisUserMessage(char type, uint8_t kind, uint32_t value);
     void SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value);
+    // Messages of one type to every desk on line, all of them in one send to each.
+    void SendOnLineUsersMessages(const std::vector<stLockSpec>& messages, char type);
     void SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc);
+    // The notices of the block headers written since the last notices, noted in the change
+    // journal; empties m_aWrittenLocs.
+    std::vector<stLockSpec> TakeWrittenBlockNotices();
     // The notices of every block header written since the last notices (m_aWrittenLocs), which
     // it empties; with `setChangedFlags` also the application's change flags.
     void SendWrittenBlockNotices(bool setChangedFlags);

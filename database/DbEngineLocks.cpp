@@ -430,8 +430,15 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
             gaveBack = true;
         }
         showBoxInTime(blocking, true);
-        m_IncomingMessages.WaitForLinesMicroseconds(pauseUs);
-        pauseUs = std::min(pauseUs * 2, kHandshakePollMs * 1000);
+        if (requested && onAskedLock && !HasGrant(kind, lockValue)) {
+            // Queued at the manager behind the holder: its release brings the grant, which ends
+            // this pause. The file is not read meanwhile, where the holder's writes would make
+            // every look spin on the range it flushes.
+            m_IncomingMessages.WaitForLines(kHandshakePollMs);
+        } else {
+            m_IncomingMessages.WaitForLinesMicroseconds(pauseUs);
+            pauseUs = std::min(pauseUs * 2, kHandshakePollMs * 1000);
+        }
         // What arrived meanwhile (an unlock notice, a grant) is taken in before the next look.
         if (PumpLockWait(box)) {
             if (DiagnosticLevel > 0)
@@ -465,8 +472,19 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     // waits for that hold to end, which no message announces to this copy: looked at again
     // soon at first, then less often, as the wait before the request.
     uint32_t heldPauseUs = kFirstHoldPauseUs;
+    auto nothingHeld = [&]() {
+        return FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, false).empty();
+    };
     for (;;) {
-        // The manager mostly answers at once.
+        // The manager mostly answers at once: its grant, taken in from the lines that woke this
+        // wait, ends it without a round of the window's messages.
+        if (m_IncomingMessages.Size() > 0) {
+            OnMessage();
+            if (m_bLockMngrOnLine && HasGrant(kind, lockValue) && nothingHeld()) {
+                result = granted();
+                break;
+            }
+        }
         showBoxInTime(Format("Waiting for permission to lock before %s. ", purpose.c_str()), false);
         if (PumpLockWait(box)) {
             if (DiagnosticLevel > 0)
@@ -481,7 +499,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
             break;
         }
         const bool grantIn = HasGrant(kind, lockValue);
-        if (grantIn && FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, false).empty()) {
+        if (grantIn && nothingHeld()) {
             result = granted();
             break;
         }

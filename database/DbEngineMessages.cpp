@@ -138,31 +138,46 @@ void CDbEngine::SendThisUserMessage(char type, uint8_t kind, uint32_t value) {
 }
 
 void CDbEngine::SendOnLineUsersMessage(char type, uint8_t kind, uint32_t value) {
-    if (m_pLanServer == nullptr) return;
-    std::string text = FormatLanMessage(type, kind, value);
-    if (DiagnosticLevel > 0)
-        TraceMsg(Format("CDbEngine::SendOnLineUsersMessage %s, at %s\n", DescribeLanMessage(text).c_str(),
-                        GetTimerText().c_str()));
-    m_pLanServer->SendToAll(text);
+    SendOnLineUsersMessages({{m_sComputerName, kind, value}}, type);
+}
+
+void CDbEngine::SendOnLineUsersMessages(const std::vector<stLockSpec>& messages, char type) {
+    if (m_pLanServer == nullptr || messages.empty()) return;
+    std::vector<std::string> lines;
+    for (const stLockSpec& m : messages) {
+        lines.push_back(FormatLanMessage(type, m.nKind, m.nValue));
+        if (DiagnosticLevel > 0)
+            TraceMsg(Format("CDbEngine::SendOnLineUsersMessage %s, at %s\n", DescribeLanMessage(lines.back()).c_str(),
+                            GetTimerText().c_str()));
+    }
+    // In order, in one send to each desk: one wake-up there for the whole change.
+    m_pLanServer->SendToAll(lines);
+}
+
+std::vector<stLockSpec> CDbEngine::TakeWrittenBlockNotices() {
+    std::vector<stLockSpec> notices;
+    for (uint32_t written : m_aWrittenLocs) {
+        NoteJournalChange(LOCK_KIND_HEADER, written);
+        notices.push_back({m_sComputerName, LOCK_KIND_HEADER, written});
+    }
+    m_aWrittenLocs.clear();
+    return notices;
 }
 
 void CDbEngine::SendDataModifiedNotices(uint32_t table, uint32_t key, uint32_t loc) {
     host::WaitCursor wait;
     const bool ownLocWritten = std::find(m_aWrittenLocs.begin(), m_aWrittenLocs.end(), loc) != m_aWrittenLocs.end();
-    SendWrittenBlockNotices(false);
+    std::vector<stLockSpec> notices = TakeWrittenBlockNotices();
     if (!ownLocWritten) {
         NoteJournalChange(static_cast<uint8_t>(table), key);
-        if (m_pLanServer != nullptr) SendOnLineUsersMessage('M', static_cast<uint8_t>(table), key);
+        notices.push_back({m_sComputerName, static_cast<uint8_t>(table), key});
     }
+    SendOnLineUsersMessages(notices, 'M');
     SetDataChangedFlags();
 }
 
 void CDbEngine::SendWrittenBlockNotices(bool setChangedFlags) {
-    for (uint32_t written : m_aWrittenLocs) {
-        NoteJournalChange(LOCK_KIND_HEADER, written);
-        if (m_pLanServer != nullptr) SendOnLineUsersMessage('M', LOCK_KIND_HEADER, written);
-    }
-    m_aWrittenLocs.clear();
+    SendOnLineUsersMessages(TakeWrittenBlockNotices(), 'M');
     if (setChangedFlags) SetDataChangedFlags();
 }
 

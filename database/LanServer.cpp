@@ -512,6 +512,13 @@ void CLanServer::SendToAll(const std::string& text) {
         if (e.nStatus == 1) DoSend(e, text, -1);
 }
 
+void CLanServer::SendToAll(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::string text = lines.front();
+    for (size_t i = 1; i < lines.size(); ++i) text += "~\n" + lines[i];
+    SendToAll(text);
+}
+
 void CLanServer::LogOnOrOff(const std::string& text) {
     std::vector<std::string> fields = SplitFields(text, ':');
     if (fields.size() < 3) return;

@@ -121,6 +121,8 @@ public:
     int DoSend(stNetworkName& entry, const std::string& text, int index);
     int SendToComputer(const std::string& computer, const std::string& text);
     void SendToAll(const std::string& text);
+    // The lines in order, each ended as DoSend ends one, in one send to each computer on line.
+    void SendToAll(const std::vector<std::string>& lines);
     // Applies a received "%s:%i:%s" log message to the computer list.
     void LogOnOrOff(const std::string& text);
     void TestComputersOnLine(CDialogWaitBox* waitBox);

@@ -414,6 +414,8 @@ private:
             }
             Reply(Format("abort %i", box != nullptr ? 1 : 0));
         } else if (c == "notify") {
+            // Any further words: block headers written by the save before its notice.
+            for (size_t i = 4; i < w.size(); ++i) m_db.GetWrittenLocs().push_back(Num(w, i));
             m_db.SendDataModifiedNotices(Num(w, 1), Num(w, 2), Num(w, 3));
             Reply("notify");
         } else if (RunRoad(w) || RunSettings(w)) {

@@ -178,6 +178,13 @@ TEST_F(LanMultiCopyTest, LogOnCountUsersAndExchangeNotices) {
     EXPECT_EQ(Copy(1).Command("flags"), (std::vector<std::string>{"1", "2:6:3"}));
     EXPECT_EQ(Copy(2).Command("flags"), std::vector<std::string>{"0"});
 
+    // A save that wrote three headers, its own among them: one notice per header, in the order
+    // written, and none for the item; they travel together and arrive as lines of their own.
+    ASSERT_EQ(Copy(2).Command("notify 6 4 4096 8192 4096 12288").size(), 0u);
+    EXPECT_TRUE(Eventually(3, "flags", "4"));
+    EXPECT_EQ(Copy(3).Command("flags"),
+              (std::vector<std::string>{"4", "2:6:3", "2:254:8192", "2:254:4096", "2:254:12288"}));
+
     // A copy that closes logs off: the others count two users.
     EXPECT_EQ(Copy(3).Command("close").size(), 0u);
     EXPECT_TRUE(Eventually(1, "users", "2"));
