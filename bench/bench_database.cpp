@@ -410,6 +410,8 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     // another, each meeting the first copy's refresh of the one before (refused while that
     // refresh holds the database, and tried again), as a loop of saves at one desk meets it;
     // the import is that road's figure.
+    // The reference is taken between the paced saves, on the disk as they find it.
+    std::vector<double> units;
     for (bool paced : {true, false}) {
         std::vector<double> saves;
         for (int i = 0; i < reps; ++i) {
@@ -422,9 +424,11 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
                 break;
             }
             saves.push_back(Seconds(t0, t1));
+            if (paced) units.push_back(SyncedWritesSeconds(folder, 1));
         }
         if (static_cast<int>(saves.size()) != reps) return;
         (paced ? f.save : f.saveInTurn) = Median(saves);
+        if (paced) f.saveRef = Median(units);
         if (!paced && !takenIn(first, "T" + std::to_string(reps - 1))) return;
     }
 
