@@ -415,7 +415,9 @@ TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
             if (c.typed != 0) ui::test::SetText(d, kReceipt, shown);
             if (!c.read) db_->DisableRefreshOn("SaleCopiesTest");
             taken = Land("receipts 1");
-            if (c.read) EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == offered; }));
+            if (c.read) {
+                EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == offered; }));
+            }
             EXPECT_EQ(d.GetDlgItemText(kReceipt), c.read && c.typed == 0 ? std::to_string(offered + 1) : shown);
             ui::test::Click(d, 1129);  // Paid
             if (c.told) dqtest::QueueAnswers({ui::IDOK});
