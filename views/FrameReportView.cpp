@@ -66,6 +66,8 @@ void CFrameReportView::SetUpLines()
     m_nHorzMax = 500;
     m_nHiLiteLine = 0;
     m_bRedraw = 1;
+    // Once for the report: a later paint keeps the marks and the highlighted line.
+    m_bLinesReady = 1;
     if (ui::Window* frame = GetParent()) frame->BringWindowToTop();
 }
 

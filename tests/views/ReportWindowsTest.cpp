@@ -168,6 +168,26 @@ TEST_F(ReportWindows, MarkerLinesShowSpelledOutButPrintAsThemselves)
     dynamic_cast<ui::Window*>(frame)->OnClose();
 }
 
+// A report repaints while another window is active (a message of another program over it): the
+// other window stays active, and the report keeps its marks and its highlighted line.
+TEST_F(ReportWindows, RepaintKeepsMarksAndLeavesAnotherWindowActive)
+{
+    CFrameWndReport* f = OpenFrame(12);
+    ASSERT_NE(f, nullptr);
+    Mark(*f, 3, CFrameReportView::kCmdMark);
+    CFrameReportView& v = f->GetReportView();
+    v.m_nHiLiteLine = 5;
+    ui::Application::PumpMessages();
+    QApplication::setActiveWindow(nullptr);
+    ui::test::RecordPaint(v);
+    ui::Application::PumpMessages();
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(v.m_nHiLiteLine, 5);
+    EXPECT_EQ(v.GetMarks()[3], 'M');
+    EXPECT_EQ(v.m_nMarkedCount, 1);
+    f->OnClose();
+}
+
 TEST_F(ReportWindows, MarkedLinesAloneGoToTheRecorder)
 {
     CFrameWndReport* f = OpenFrame(12);
