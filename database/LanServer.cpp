@@ -25,6 +25,8 @@
 
 namespace {
 
+// What ends each line on the wire; the receiver splits a read at the newline and drops the '~'.
+const char* const kLineEnd = "~\n";
 constexpr int kListenBacklog = 10;
 // Ports below this are reserved to the system.
 constexpr uint32_t kLowestPort = 1024;
@@ -473,7 +475,7 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
 }
 
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
-    std::string wire = text + "~\n";
+    std::string wire = text + kLineEnd;
     // A peer that has gone away is found before the send, which would otherwise still succeed.
     const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);
     const long sent = live ? host::SendBytes(entry.nSocket, wire.data(), wire.size()) : -1;
@@ -515,7 +517,7 @@ void CLanServer::SendToAll(const std::string& text) {
 void CLanServer::SendToAll(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     std::string text = lines.front();
-    for (size_t i = 1; i < lines.size(); ++i) text += "~\n" + lines[i];
+    for (size_t i = 1; i < lines.size(); ++i) text += kLineEnd + lines[i];
     SendToAll(text);
 }
 
