@@ -24,6 +24,8 @@
 //   opendb <name> <password>   OpenDatabase with the log-on answered: OK opendb <1/0> <users>
 //   addperson <last> <first>   OK addperson <result> <code>
 //   editperson <code> <first>  edits the first name through the edit road: OK editperson <result>
+//   edittime                   how long the last editperson took inside this copy, from the
+//                              call of the edit road until it returned: OK edittime <microseconds>
 //   holdperson <last> <first>  adds a person whose dialog stays open (holding the refresh, as a
 //                              dialog does) until "release": OK holdperson <result> <code>;
 //                              "EVENT dialog 1" when it is open
@@ -483,8 +485,14 @@ private:
         } else if (c == "editperson") {
             m_pendingFirst = arg(2);
             m_editKind = 'n';
+            const auto start = std::chrono::steady_clock::now();
             int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
+            m_lastEdit = std::chrono::steady_clock::now() - start;
             Reply(Format("editperson %i", result));
+        } else if (c == "edittime") {
+            Reply(Format("edittime %lld",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::microseconds>(m_lastEdit).count())));
         } else if (c == "addpurchase") {
             CPurchaseRecord purchase;
             purchase.m_nPerson = Num(w, 1);
@@ -1314,6 +1322,7 @@ private:
     std::string m_pendingFirst;
     std::string m_pendingLast;
     char m_editKind = 0;
+    std::chrono::steady_clock::duration m_lastEdit{};
     unsigned m_sheetsShown = 0;
     int m_lessonDay = 0;
     int m_lessonHour = 0;
