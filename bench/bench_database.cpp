@@ -418,7 +418,8 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     };
 
     // Save: the second copy (not the lock manager) saves the person, as a clerk's OK does: the
-    // first copy has taken in the previous save. Shown beside it, not a figure: saves one after
+    // first copy has taken in the previous save. Timed inside that copy; the time through the
+    // driver's commands is kept beside it. Shown beside it, not a figure: saves one after
     // another, each meeting the first copy's refresh of the one before (refused while that
     // refresh holds the database, and tried again), as a loop of saves at one desk meets it;
     // the import is that road's figure.
