@@ -536,7 +536,9 @@ uint32_t CDbEngine::ReadRecord(uint32_t loc, bool locked, uint32_t* key, uint32_
 }
 
 uint32_t CDbEngine::ReadRecord(uint32_t table, uint32_t key) {
-    uint32_t loc = GetItemLoc(table, key, 0, 0);
+    // Where the file holds the record now: another desk may have saved it anew since this copy
+    // read the headers, and the block it left may hold another record by now.
+    uint32_t loc = FindCheckedRecordLoc(table, key);
     if (DiagnosticLevel > 2) {
         if (loc != LOC_NONE)
             WriteDiagnosticFormat("ReadRecord: Table %u, key %u, found at %u\n", table, key, loc);

@@ -2,6 +2,7 @@
 
 #include "TablesFixture.h"
 
+#include "records/MailList.h"
 #include "records/PurchaseItem.h"
 #include "records/SchedulePayment.h"
 
@@ -40,6 +41,32 @@ TEST_F(TablesTest, FindItemIndexUsesTheCodeAsAHint)
     EXPECT_EQ(db_->GetItemCode(TABLE_PRICELIST, 4), 5u);
     EXPECT_EQ(db_->GetItemCode(TABLE_PRICELIST, 5), 0xFFFFFFFFu);
     EXPECT_EQ(db_->GetItemCode(TABLE_PRICELIST, -1), 0xFFFFFFFFu);
+}
+
+// Another desk read the headers before this one saved the mail list anew (into another block)
+// and a person took the block it left: that desk reads the list where the file holds it now.
+TEST_F(TablesTest, ARecordSavedAnewSinceTheHeadersWereReadIsReadWhereItIsNow)
+{
+    CreateDatabase();
+    CMailList before(CMailList::MAIL_LABELS);
+    before.m_cRows = 10;
+    ASSERT_EQ(db_->SaveRecordMailList(before), 1);
+    CDatabase other;
+    other.SetUserAccessLevel(10);
+    ASSERT_NE(other.OpenDB(DbPath(), 0), 0);
+    other.MakeFileHeaderArray(nullptr, nullptr);
+    other.SetDefaults();
+
+    CMailList after(CMailList::MAIL_LABELS);
+    after.m_cRows = 12;
+    after.m_ReturnAddressLines = {"Dance studio", "12 Main Street", "Springfield"};
+    ASSERT_EQ(db_->SaveRecordMailList(after), 1);
+    for (int i = 0; i < 3; ++i) AddPerson("Filler" + std::to_string(i), "F", i);
+
+    CMailList read(CMailList::MAIL_LABELS);
+    ASSERT_EQ(other.ReadMailList(read, CMailList::MAIL_LABELS), 1);
+    EXPECT_TRUE(read.IsEqual(after));
+    other.CloseDB();
 }
 
 TEST_F(TablesTest, NamesOfPersonsAndCategories)
