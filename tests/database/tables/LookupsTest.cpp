@@ -44,7 +44,7 @@ TEST_F(TablesTest, FindItemIndexUsesTheCodeAsAHint)
 }
 
 // Another desk read the headers before this one saved the mail list anew (into another block)
-// and a person took the block it left: that desk reads the list where the file holds it now.
+// and saved more records after it: that desk reads the list where the file holds it now.
 TEST_F(TablesTest, ARecordSavedAnewSinceTheHeadersWereReadIsReadWhereItIsNow)
 {
     CreateDatabase();
