@@ -813,9 +813,12 @@ void CDatabase::ReleaseDatabaseLock()
     if (m_nDbLockDepth == 0) return;
     if (--m_nDbLockDepth > 0) return;
     if (IsOpen()) {
+        // The cleared byte's flush takes every write made under the lock to the disk with it;
+        // a byte that could not be cleared leaves them to the flush here.
+        const bool released = UnlockDatabase();
         LockAndFlush(GetFile());
         // The manager hears of the release even when the byte could not be cleared.
-        if (!UnlockDatabase()) SendUnlockNotice(LOCK_KIND_DATABASE, LOCK_VALUE_WHOLE);
+        if (!released) SendUnlockNotice(LOCK_KIND_DATABASE, LOCK_VALUE_WHOLE);
     }
 }
 

@@ -482,6 +482,7 @@ void CDbEngine::CloseDB() {
     m_File.Close();
     m_aReadAhead.clear();
     m_bUnflushed = false;
+    m_bHoldsDatabaseLock = false;
     m_bHoldsPresence = false;
     m_bFormatPending = false;
     m_bFormatAnswered = false;

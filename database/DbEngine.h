@@ -646,6 +646,8 @@ protected:
     // A write to the database's file has not been flushed yet.
     bool m_bUnflushed = false;
     int m_nWriteBatchDepth = 0;
+    // Between LockDatabase's stamp and UnlockDatabase: the database lock's byte is this copy's.
+    bool m_bHoldsDatabaseLock = false;
     // What BeginReadAhead's scope has read: the bytes from m_nReadAheadLoc on.
     int m_nReadAheadDepth = 0;
     uint32_t m_nReadAheadLoc = 0;

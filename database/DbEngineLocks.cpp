@@ -645,6 +645,7 @@ bool CDbEngine::LockDatabase(const std::string& purpose, uint32_t table, bool te
             return false;
         int stamped = TestAndSetLockByte(DB_LOCK_AREA_LOC);
         if (stamped == 1) {
+            m_bHoldsDatabaseLock = true;
             ReadChangeJournal();
             return true;
         }
@@ -696,9 +697,15 @@ bool CDbEngine::UnlockTable(uint32_t table) {
 }
 
 bool CDbEngine::UnlockDatabase() {
-    // Flushed with the cleared byte: the next holder finds the journal and the free byte together.
+    // Flushed with the cleared byte: the next holder finds the journal and the free byte together,
+    // and every write the holder left unflushed (the blocks its saves freed) is on the disk.
     WriteChangeJournal();
+    m_bHoldsDatabaseLock = false;
     if (!ClearOwnLockByte(DB_LOCK_AREA_LOC)) return false;
+    // A byte cleared without a flush of its own (a lone copy's write) takes none with it.
+    if (m_bUnflushed && !FlushDbFile()) {
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::UnlockDatabase flush failed\n");
+    }
     SendUnlockNotice(LOCK_KIND_DATABASE, LOCK_VALUE_WHOLE);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::UnlockDatabase(), Timer=%s\n", GetTimerText().c_str());

@@ -779,11 +779,18 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         ShowWriteFailure("Could not write record to file.");
         return LOC_NONE;
     }
+    // Under this copy's database lock the freeing reaches the disk with the next flush, at the
+    // latest the one that clears the lock's byte (UnlockDatabase): a save cut short before it is
+    // found undone, as one cut short before its header. No other copy reads the file's blocks
+    // for a refresh, or takes a free one, before that flush.
+    const bool freedAtRelease = m_bHoldsDatabaseLock && m_nWriteBatchDepth == 0;
+    if (freedAtRelease) BeginWriteBatch();
     for (uint32_t old : superseded) {
         SetRecordStatus(old, DB_STATUS_DELETED);
         m_aWrittenLocs.push_back(old);
         SaveStep("old block freed");
     }
+    if (freedAtRelease) EndWriteBatch();
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("WriteRecord, table %u, key %u, subtable %u, subkey %u, user %u, file loc %u "
                               "size %u, %s, at %s\n",

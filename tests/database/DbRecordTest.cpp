@@ -518,6 +518,44 @@ TEST_F(DbRecordTest, CommittingHeaderIsFlushedBeforeTheOldBlockIsFreed) {
     EXPECT_EQ(PeekHeader(path_, locs[1]).cStatus, DB_STATUS_DELETED);
 }
 
+// A save under the database lock with another copy on the file: the header that commits it is
+// flushed before the freeing write, which reaches the disk in the one flush that clears the
+// lock's byte (four flushes in all: data, header, the link to the new block at the end, release).
+TEST_F(DbRecordTest, UnderTheDatabaseLockTheFreeingGoesWithTheReleaseFlush) {
+    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Add({6, 3, "three"}).Write(path_);
+    OpenExisting();
+    CDbEngine other;
+    ASSERT_GT(other.OpenDB(path_, 0), 0);
+    ASSERT_FALSE(db_.IsOnlyUserOnFile());
+    ASSERT_TRUE(db_.LockDatabase("save data"));
+    std::vector<std::string> ops;
+    CDbEngine::s_FileOpHook = [&](char op, uint32_t loc, uint32_t length) {
+        ops.push_back(op == 'F' ? "flush" : "write " + std::to_string(loc) + "+" + std::to_string(length));
+    };
+    const uint32_t moved = Put(6, 2, "a longer record");
+    const bool released = db_.UnlockDatabase();
+    CDbEngine::s_FileOpHook = nullptr;
+    ASSERT_NE(moved, LOC_NONE);
+    ASSERT_TRUE(released);
+    auto at = [&](const std::string& op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    const auto committed = at("write " + std::to_string(moved) + "+36");
+    const auto freed = at("write " + std::to_string(locs[1]) + "+36");
+    const auto cleared = at("write " + std::to_string(DB_LOCK_AREA_LOC) + "+1");
+    ASSERT_LT(cleared, static_cast<long>(ops.size()));
+    ASSERT_LT(committed, freed);
+    ASSERT_LT(freed, cleared);
+    EXPECT_NE(std::find(ops.begin() + committed, ops.begin() + freed, "flush"), ops.begin() + freed)
+        << "no flush between the committing header and the freeing write";
+    EXPECT_EQ(std::find(ops.begin() + freed, ops.begin() + cleared, "flush"), ops.begin() + cleared)
+        << "the freeing write flushed on its own";
+    EXPECT_EQ(ops.back(), "flush") << "the cleared byte and the freed block left unflushed";
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "flush"), 4) << ::testing::PrintToString(ops);
+    EXPECT_EQ(PeekHeader(path_, locs[1]).cStatus, DB_STATUS_DELETED);
+    other.MakeFileHeaderArray(nullptr, nullptr);
+    EXPECT_EQ(other.ReadRecord(6u, 2u), std::string("a longer record").size());
+    other.CloseDB();
+}
+
 // Bytes of a read-ahead that someone keeps stay where they are and as they were while the copy
 // writes, reads other stretches and ends the read-ahead; what is read meanwhile is the file's.
 TEST_F(DbRecordTest, KeptReadAheadBytesOutlastWritesAndTheScope) {
