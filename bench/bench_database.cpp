@@ -319,6 +319,7 @@ std::string WriteStudents(const std::string& folder, char kind, int round, int n
 struct Figures {
     double load = kNan, loadRef = kNan;
     double save = kNan, saveRef = kNan;
+    double saveRefBackToBack = kNan;  // the reference written right after a write of its own, not a figure
     double saveByCommand = kNan;  // the same saves with the driver's command road, not a figure
     double saveInTurn = kNan;  // saves one after another, not a figure
     double refresh = kNan, refreshRef = kNan;
@@ -424,12 +425,16 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
     // refresh holds the database, and tried again), as a loop of saves at one desk meets it;
     // the import is that road's figure.
     // The reference is taken between the paced saves, on the disk as they find it.
-    std::vector<double> units;
+    // The desk idles as long before its reference write as before each save: a flush after an
+    // idle spell takes up to three times one right after another on a virtual machine.
+    const auto kDeskIdle = std::chrono::milliseconds(5);
+    std::vector<double> units, backToBack;
     for (bool paced : {true, false}) {
         std::vector<double> saves, byCommand;
         for (int i = 0; i < reps; ++i) {
             const std::string first_name = (paced ? "S" : "T") + std::to_string(i);
             double inside = kNan;
+            if (paced) std::this_thread::sleep_for(kDeskIdle);
             auto t0 = Clock::now();
             bool saved = Edit(second, code, first_name, &inside);
             auto t1 = Clock::now();
@@ -439,12 +444,22 @@ void MeasureMultiCopy(const std::string& folder, const std::string& name, uint32
             }
             saves.push_back(inside);
             byCommand.push_back(Seconds(t0, t1));
-            if (paced) units.push_back(SyncedWritesSeconds(folder, 1));
+            if (paced) {
+                std::this_thread::sleep_for(kDeskIdle);
+                Reply unit = second.Command("synctime");
+                if (unit.size() != 1 || std::atof(unit[0].c_str()) <= 0) {
+                    std::fprintf(stderr, "the copy could not time a synced write\n");
+                    return;
+                }
+                units.push_back(std::atof(unit[0].c_str()) / 1e6);
+                backToBack.push_back(SyncedWritesSeconds(folder, 1));
+            }
         }
         if (static_cast<int>(saves.size()) != reps) return;
         (paced ? f.save : f.saveInTurn) = Median(saves);
         if (paced) f.saveByCommand = Median(byCommand);
         if (paced) f.saveRef = Median(units);
+        if (paced) f.saveRefBackToBack = Median(backToBack);
         if (!paced && !takenIn(first, "T" + std::to_string(reps - 1))) return;
     }
 
@@ -530,19 +545,18 @@ bool MeasureStudio(const std::string& folder, const std::string& name, int n, in
     f.load = Median(loads);
     f.loadRef = Median(reads);
 
-    std::vector<double> syncs, refs;
-    for (int i = 0; i < reps; ++i) {
-        syncs.push_back(SyncedWritesSeconds(folder, 1));
-        refs.push_back(SyncedWritesSeconds(folder, 2) + LoopbackRoundTripSeconds());
-    }
-    f.saveRef = Median(syncs);
+    std::vector<double> refs;
+    for (int i = 0; i < reps; ++i) refs.push_back(SyncedWritesSeconds(folder, 2) + LoopbackRoundTripSeconds());
     f.refreshRef = Median(refs);
 
     MeasureMultiCopy(folder, name, person, reps, f);
 
     std::printf("  load    %10.6f s  reference %10.6f s  (read %.1f MiB)\n", f.load, f.loadRef,
                 std::filesystem::file_size(file) / 1048576.0);
-    std::printf("  save    %10.6f s  reference %10.6f s  (4 KiB write + fdatasync)\n", f.save, f.saveRef);
+    std::printf("  save    %10.6f s  reference %10.6f s  (4 KiB write + fdatasync at the saving desk)\n", f.save,
+                f.saveRef);
+    std::printf("  save    reference %10.6f s  written right after a first write, ratio %.3f (not a figure)\n",
+                f.saveRefBackToBack, Ratio(f.save, f.saveRefBackToBack));
     std::printf("  save    %10.6f s  with the driver's command road, ratio %.3f (not a figure)\n",
                 f.saveByCommand, Ratio(f.saveByCommand, f.saveRef));
     std::printf("  save    %10.6f s  one after another, ratio %.3f (not a figure)\n", f.saveInTurn,

@@ -26,6 +26,9 @@
 //   editperson <code> <first>  edits the first name through the edit road: OK editperson <result>
 //   edittime                   how long the last editperson took inside this copy, from the
 //                              call of the edit road until it returned: OK edittime <microseconds>
+//   synctime                   one 4 KiB write and flush of a file of this copy's folder (written
+//                              once before, at the first call), timed inside this copy as a
+//                              command finds it: OK synctime <microseconds>
 //   holdperson <last> <first>  adds a person whose dialog stays open (holding the refresh, as a
 //                              dialog does) until "release": OK holdperson <result> <code>;
 //                              "EVENT dialog 1" when it is open
@@ -171,6 +174,7 @@
 #include "platform/ui/ListBox.h"
 #include "database/UserRegData.h"
 #include "widgets/DialogWaitBox.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TestHooks.h"
@@ -489,6 +493,8 @@ private:
             int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
             m_lastEdit = std::chrono::steady_clock::now() - start;
             Reply(Format("editperson %i", result));
+        } else if (c == "synctime") {
+            Reply(Format("synctime %lld", SyncedWriteMicroseconds()));
         } else if (c == "edittime") {
             Reply(Format("edittime %lld",
                          static_cast<long long>(
@@ -1323,6 +1329,24 @@ private:
     std::string m_pendingLast;
     char m_editKind = 0;
     std::chrono::steady_clock::duration m_lastEdit{};
+    host::File m_syncProbe;
+    std::vector<char> m_syncPage = std::vector<char>(4096, 'x');
+
+    // One write of a page over itself with its flush; -1 when the file fails.
+    long long SyncedWriteMicroseconds()
+    {
+        if (!m_syncProbe.IsOpen()) {
+            // Its block is allocated and on the disk first, as the database's are.
+            if (!m_syncProbe.OpenOrCreate("sync_probe.bin") ||
+                !m_syncProbe.WriteAt(0, m_syncPage.data(), m_syncPage.size()) || !m_syncProbe.Flush())
+                return -1;
+        }
+        ++m_syncPage[0];
+        const auto start = std::chrono::steady_clock::now();
+        if (!m_syncProbe.WriteAt(0, m_syncPage.data(), m_syncPage.size()) || !m_syncProbe.Flush()) return -1;
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
     unsigned m_sheetsShown = 0;
     int m_lessonDay = 0;
     int m_lessonHour = 0;
