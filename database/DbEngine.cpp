@@ -137,6 +137,7 @@ bool CDbEngine::FlushDbFile() {
     if (s_FileOpHook) s_FileOpHook('F', 0, 0);
     if (!m_File.Flush()) return false;
     m_bUnflushed = false;
+    m_aFreedUnflushed.clear();
     return true;
 }
 
@@ -483,6 +484,7 @@ void CDbEngine::CloseDB() {
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsDatabaseLock = false;
+    m_aFreedUnflushed.clear();
     m_bHoldsPresence = false;
     m_bFormatPending = false;
     m_bFormatAnswered = false;

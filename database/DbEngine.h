@@ -648,6 +648,8 @@ protected:
     int m_nWriteBatchDepth = 0;
     // Between LockDatabase's stamp and UnlockDatabase: the database lock's byte is this copy's.
     bool m_bHoldsDatabaseLock = false;
+    // Blocks freed under that lock whose freeing waits for the next flush.
+    std::vector<uint32_t> m_aFreedUnflushed;
     // What BeginReadAhead's scope has read: the bytes from m_nReadAheadLoc on.
     int m_nReadAheadDepth = 0;
     uint32_t m_nReadAheadLoc = 0;

@@ -723,6 +723,13 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     if (loc == LOC_START_TABLES && m_aHeaders.empty()) h.nCurrLoc = loc;
     // A free block taken over keeps the links and length the file holds; a new one is written whole.
     const bool newBlock = linkFrom != LOC_NONE || m_aHeaders.empty();
+    // A block freed in this hold is taken again only once its freeing is on the disk: the
+    // header of the version it held never stands over new bytes.
+    if (!newBlock && std::find(m_aFreedUnflushed.begin(), m_aFreedUnflushed.end(), loc) != m_aFreedUnflushed.end() &&
+        !FlushDbFile()) {
+        ShowWriteFailure("Could not write record to file.");
+        return LOC_NONE;
+    }
     SaveStep("block chosen");
 
     auto setOwnFields = [&](stDataHeader& f) {
@@ -786,7 +793,8 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     const bool freedAtRelease = m_bHoldsDatabaseLock && m_nWriteBatchDepth == 0;
     if (freedAtRelease) BeginWriteBatch();
     for (uint32_t old : superseded) {
-        SetRecordStatus(old, DB_STATUS_DELETED);
+        if (SetRecordStatus(old, DB_STATUS_DELETED) == 1 && freedAtRelease && m_bUnflushed)
+            m_aFreedUnflushed.push_back(old);
         m_aWrittenLocs.push_back(old);
         SaveStep("old block freed");
     }

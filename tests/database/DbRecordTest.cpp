@@ -556,6 +556,40 @@ TEST_F(DbRecordTest, UnderTheDatabaseLockTheFreeingGoesWithTheReleaseFlush) {
     other.CloseDB();
 }
 
+// Taken again under the same hold, a block whose freeing has not been flushed yet is flushed
+// first: the header of the version it held never reaches the disk over the new bytes.
+TEST_F(DbRecordTest, ABlockFreedUnderTheDatabaseLockIsTakenAgainOnlyOnceTheFreeingIsFlushed) {
+    std::vector<uint32_t> locs = DbFixture().Add({6, 1, "one"}).Add({6, 2, "two"}).Add({6, 3, "three"}).Write(path_);
+    OpenExisting();
+    CDbEngine other;
+    ASSERT_GT(other.OpenDB(path_, 0), 0);
+    ASSERT_TRUE(db_.LockDatabase("save data"));
+    std::vector<std::string> ops;
+    CDbEngine::s_FileOpHook = [&](char op, uint32_t loc, uint32_t length) {
+        ops.push_back(op == 'F' ? "flush" : "write " + std::to_string(loc) + "+" + std::to_string(length));
+    };
+    ASSERT_NE(Put(6, 2, "a longer record"), LOC_NONE);
+    const uint32_t reused = Put(6, 4, "xy");
+    const bool released = db_.UnlockDatabase();
+    CDbEngine::s_FileOpHook = nullptr;
+    ASSERT_TRUE(released);
+    ASSERT_EQ(reused, locs[1]) << "the block freed a moment before fits the new record";
+    auto at = [&](const std::string& op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    const auto freed = at("write " + std::to_string(locs[1]) + "+36");
+    const auto data = at("write " + std::to_string(locs[1] + 36) + "+2");
+    ASSERT_LT(freed, data);
+    ASSERT_LT(data, static_cast<long>(ops.size()));
+    EXPECT_NE(std::find(ops.begin() + freed, ops.begin() + data, "flush"), ops.begin() + data)
+        << ::testing::PrintToString(ops);
+    EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
+    other.MakeFileHeaderArray(nullptr, nullptr);
+    for (const auto& [key, text] : {std::pair<uint32_t, std::string>{2, "a longer record"}, {4, "xy"}, {3, "three"}}) {
+        const uint32_t n = other.ReadRecord(6u, key);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(other.m_cBuffer), n), text);
+    }
+    other.CloseDB();
+}
+
 // Bytes of a read-ahead that someone keeps stay where they are and as they were while the copy
 // writes, reads other stretches and ends the read-ahead; what is read meanwhile is the file's.
 TEST_F(DbRecordTest, KeptReadAheadBytesOutlastWritesAndTheScope) {
