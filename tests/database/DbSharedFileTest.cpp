@@ -205,42 +205,48 @@ TEST_F(DbSharedFileTest, CopiesWithoutNetworkSeeEachOtherThroughTheFile) {
 TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
     // Key 2 holds "two"; the save writes a record of the same, a shorter and a longer length.
     // Until the old block is freed the old version is the one found; after it, the new one. The
-    // same for a settings record (table 2) as for any other.
+    // same for a settings record (table 2) as for any other, and under the database lock, where
+    // the freeing waits for the flush that clears the lock's byte.
     const char* const steps[] = {"block chosen", "data written", "header written", "linked", "old block freed"};
-    for (uint8_t table : {6, 2}) {
-        for (std::string record : {"NEW", "tw", "a longer record"}) {
-            for (std::string step : steps) {
-                SCOPED_TRACE(step + " / " + record + " / table " + std::to_string(table));
-                std::vector<uint32_t> locs =
-                    DbFixture().Add({table, 1, "one"}).Add({table, 2, "two"}).Add({table, 3, "three"}).Write(path_);
-                pid_t child = Fork([&] {
+    for (bool underLock : {false, true}) {
+        for (uint8_t table : {6, 2}) {
+            for (std::string record : {"NEW", "tw", "a longer record"}) {
+                for (std::string step : steps) {
+                    SCOPED_TRACE(step + " / " + record + " / table " + std::to_string(table) +
+                                 (underLock ? " / under the database lock" : ""));
+                    std::vector<uint32_t> locs =
+                        DbFixture().Add({table, 1, "one"}).Add({table, 2, "two"}).Add({table, 3, "three"}).Write(path_);
+                    pid_t child = Fork([&] {
+                        CDbEngine db;
+                        if (db.OpenDB(path_, 0) != 1) return 2;
+                        db.MakeFileHeaderArray(nullptr, nullptr);
+                        if (underLock && !db.LockDatabase("save data")) return 4;
+                        CDbEngine::s_SaveStepHook = [&](const char* s) {
+                            if (step == s) raise(SIGKILL);
+                        };
+                        std::memcpy(db.m_cBuffer, record.data(), record.size());
+                        db.WriteRecord(static_cast<uint32_t>(record.size()), table, 2, 0, 0);
+                        return 3;
+                    });
+                    EXPECT_EQ(ExitCodeOf(child), 1000 + SIGKILL) << "killed at the step";
+                    EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
                     CDbEngine db;
-                    if (db.OpenDB(path_, 0) != 1) return 2;
+                    ASSERT_EQ(db.OpenDB(path_, 0), 2) << "not closed cleanly";
+                    // A new block written whole but not linked yet lies behind the end of the list: the
+                    // list test names it (the repair links it in); the list itself is sound.
+                    std::vector<std::string> report;
+                    EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), step == "header written" ? 0 : 1)
+                        << report.back();
                     db.MakeFileHeaderArray(nullptr, nullptr);
-                    CDbEngine::s_SaveStepHook = [&](const char* s) {
-                        if (step == s) raise(SIGKILL);
+                    auto read = [&](uint32_t key) {
+                        uint32_t n = db.ReadRecord(table, key);
+                        return std::string(reinterpret_cast<char*>(db.m_cBuffer), n);
                     };
-                    std::memcpy(db.m_cBuffer, record.data(), record.size());
-                    db.WriteRecord(static_cast<uint32_t>(record.size()), table, 2, 0, 0);
-                    return 3;
-                });
-                EXPECT_EQ(ExitCodeOf(child), 1000 + SIGKILL) << "killed at the step";
-                EXPECT_EQ(CheckDbsFile(path_), std::vector<std::string>{});
-                CDbEngine db;
-                ASSERT_EQ(db.OpenDB(path_, 0), 2) << "not closed cleanly";
-                // A new block written whole but not linked yet lies behind the end of the list: the
-                // list test names it (the repair links it in); the list itself is sound.
-                std::vector<std::string> report;
-                EXPECT_EQ(db.TestAndRepairHeaders('F', 0, report), step == "header written" ? 0 : 1) << report.back();
-                db.MakeFileHeaderArray(nullptr, nullptr);
-                auto read = [&](uint32_t key) {
-                    uint32_t n = db.ReadRecord(table, key);
-                    return std::string(reinterpret_cast<char*>(db.m_cBuffer), n);
-                };
-                EXPECT_EQ(read(1), "one");
-                EXPECT_EQ(read(3), "three");
-                EXPECT_EQ(read(2), step == "old block freed" ? record : "two");
-                db.CloseDB();
+                    EXPECT_EQ(read(1), "one");
+                    EXPECT_EQ(read(3), "three");
+                    EXPECT_EQ(read(2), step == "old block freed" ? record : "two");
+                    db.CloseDB();
+                }
             }
         }
     }
