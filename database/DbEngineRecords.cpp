@@ -790,7 +790,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     // latest the one that clears the lock's byte (UnlockDatabase): a save cut short before it is
     // found undone, as one cut short before its header. No other copy reads the file's blocks
     // for a refresh, or takes a free one, before that flush.
-    const bool freedAtRelease = m_bHoldsDatabaseLock && m_nWriteBatchDepth == 0;
+    const bool freedAtRelease = m_bHoldsDatabaseLock && m_nWriteBatchDepth == 0 && UseRangeLocks();
     if (freedAtRelease) BeginWriteBatch();
     for (uint32_t old : superseded) {
         if (SetRecordStatus(old, DB_STATUS_DELETED) == 1 && freedAtRelease && m_bUnflushed)

@@ -177,6 +177,8 @@ void CDbEngine::ClearLockArea() {
     ReadFileBlockNoTest(m_File, CChangeJournal::kLoc, &zeros[CChangeJournal::kLoc - DB_LOCK_AREA_LOC],
                         CChangeJournal::kLen);
     WriteDbBlock(DB_LOCK_AREA_LOC, zeros.data(), DB_LOCK_AREA_LEN, true);
+    // This copy's database lock too, if it held it: later saves flush what they free at once.
+    m_bHoldsDatabaseLock = false;
     for (uint32_t t = 0; t <= DB_NUM_TABLES; ++t) ReleaseStampCompanion(DB_LOCK_AREA_LOC + t);
 }
 

@@ -205,8 +205,8 @@ TEST_F(DbSharedFileTest, CopiesWithoutNetworkSeeEachOtherThroughTheFile) {
 TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
     // Key 2 holds "two"; the save writes a record of the same, a shorter and a longer length.
     // Until the old block is freed the old version is the one found; after it, the new one. The
-    // same for a settings record (table 2) as for any other, and under the database lock, where
-    // the freeing waits for the flush that clears the lock's byte.
+    // same for a settings record (table 2) as for any other, and under the database lock beside
+    // another copy, where the freeing waits for the flush that clears the lock's byte.
     const char* const steps[] = {"block chosen", "data written", "header written", "linked", "old block freed"};
     for (bool underLock : {false, true}) {
         for (uint8_t table : {6, 2}) {
@@ -217,10 +217,13 @@ TEST_F(DbSharedFileTest, SaveKilledAtEachStepLeavesTheOldOrTheNewVersion) {
                     std::vector<uint32_t> locs =
                         DbFixture().Add({table, 1, "one"}).Add({table, 2, "two"}).Add({table, 3, "three"}).Write(path_);
                     pid_t child = Fork([&] {
-                        CDbEngine db;
+                        CDbEngine db, other;
                         if (db.OpenDB(path_, 0) != 1) return 2;
                         db.MakeFileHeaderArray(nullptr, nullptr);
-                        if (underLock && !db.LockDatabase("save data")) return 4;
+                        // Beside another copy: the freeing waits for the release's flush.
+                        if (underLock && (other.OpenDB(path_, 0) == 0 || db.IsOnlyUserOnFile() ||
+                                          !db.LockDatabase("save data")))
+                            return 4;
                         CDbEngine::s_SaveStepHook = [&](const char* s) {
                             if (step == s) raise(SIGKILL);
                         };
