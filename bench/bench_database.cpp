@@ -4,8 +4,9 @@
 //   save     one person saved by a copy that is not the lock manager while a second copy is
 //            on line, once that copy has taken in the save before; timed inside the copy, from
 //            the call of its edit road until it returns (the test driver's command pipe and
-//            queue are not the program's; the time with them is printed beside it)
-//                                                       / one 4 KiB write + fdatasync
+//            queue are not the program's; the time with them is printed beside it), after
+//            5 ms idle                                  / one 4 KiB write + fdatasync by the
+//                                                         saving copy after the same idle
 //   refresh  from the return of a save in one copy until the other holds the change (its
 //            refresh on the save's notices)          / one loopback round trip + two
 //                                                         4 KiB writes with fdatasync
