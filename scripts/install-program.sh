@@ -2,8 +2,8 @@
 # Puts the built program into its own folder, as the installer does: scripts/install-program.sh
 # BUILD_DIR [FOLDER]. The folder is FOLDER, else DQ_PROGRAM_DIR, else ~/Dorvalquintex; it must lie
 # outside the build folder, since the program keeps a studio's files (database, backups, weekly
-# files, web pages, settings) beside itself. The program is replaced only when the build changed
-# it, without disturbing a copy running from the folder; a document template is copied only when
+# files, web pages, settings) beside itself. The program and its help are replaced only when the
+# build changed them, without disturbing a copy running from the folder; a document template is copied only when
 # the folder has none of that name (a studio's own, perhaps edited, is kept). Prints the folder.
 set -euo pipefail
 build="${1:?usage: install-program.sh BUILD_DIR [FOLDER]}"
@@ -29,6 +29,11 @@ if ! cmp -s "$program" "$folder/Dorvalquintex"; then
   chmod 755 "$tmp"
   mv -f "$tmp" "$folder/Dorvalquintex"
 fi
+# The help is the program's own: replaced whenever the build changed it.
+for help in "$build"/app/Dorvalquintex.htm "$build"/app/Dorvalquintex.cnt; do
+  [ -e "$help" ] || continue
+  cmp -s "$help" "$folder/$(basename "$help")" || cp -p "$help" "$folder/$(basename "$help")"
+done
 for template in "$build"/app/*.rtf; do
   [ -e "$template" ] || continue
   name=$(basename "$template")

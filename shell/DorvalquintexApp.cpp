@@ -2,6 +2,7 @@
 
 #include "shell/PictureDisplay.h"
 #include "widgets/AppHelpers.h"
+#include "views/FrameHelp.h"
 #include "views/ReportWindows.h"
 #include "views/ScrollBase.h"
 #include "reports/Reports.h"
@@ -69,6 +70,8 @@ bool CDorvalquintexApp::InitInstance()
     // The list views' commands: the database's editors and the dialogs they open.
     ListViewOperations() = DefaultListViewOperations();
     InstallReportWindows();
+    // Help topics (the Help commands, F1) in the program's own HTML window.
+    InstallHelpWindow();
     CReports::s_fnPrintSetup = [] { return &AppSettings().m_PrinterDef; };
     // A report printed to a PDF file is offered a place among the studio's files.
     ui::PrinterDC::SetPrintFileFolder([] { return DataFolder(); });

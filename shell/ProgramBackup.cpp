@@ -1,4 +1,5 @@
 #include "shell/ProgramBackup.h"
+#include "widgets/HelpContents.h"
 
 #include "common/DataPaths.h"
 #include "common/Diagnostic.h"
@@ -53,12 +54,10 @@ int RunProgramBackup(const std::string& programPath)
     const char letter = drive[0];
     host::BeginWaitCursor();
     const std::string base = StripExtension(programPath);
-    // The help files go in when the program has them.
+    // The program, its help file and the help's contents file (each when the program has it).
     std::vector<std::string> files = {programPath};
-    for (const char* pattern : {"%s.hlp", "%s.cnt"}) {
-        const std::string help = Format(pattern, base.c_str());
+    for (const std::string& help : {HelpFileOf(programPath), HelpContentsFileOf(programPath)})
         if (host::FileExists(help)) files.push_back(help);
-    }
     const std::string zip = Format("%s.zip", base.c_str());
     bool ok = ZipFileList(zip, files, 1) == 0;
     if (ok) ok = PrepareDiskette(letter);

@@ -28,19 +28,19 @@ CFrameHtml::~CFrameHtml()
     }
 }
 
-bool CFrameHtml::ShowHtml(const std::string& address)
+bool CFrameHtml::ShowHtml(const std::string& address, const std::string& title)
 {
     WriteDiagnosticFormat("CFrameHtml::ShowHtml %s\n", address.c_str());
     ui::DCRect rect{60, 60, 860, 660};
     if (ui::Application* app = ui::Application::Instance())
         if (ui::Window* main = app->GetMainWindow(); main && main->IsCreated()) rect = main->GetWindowRect();
-    if (!CreateFrame("Html view", rect)) return false;
+    if (!CreateFrame(title, rect)) return false;
     SetIcon(ProgramIcon(), true);
     SetAutoDelete(true);
     m_View.CreateHtmlView(this, 0xE900);
     ShowWindow(true);
     SwitchView(&m_View);
-    SetWindowText("Html view");
+    SetWindowText(title);
     LoadMenu(kMenu);
     DrawMenuBar();
     return m_View.Navigate(address);

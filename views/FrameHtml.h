@@ -18,7 +18,7 @@ public:
     ~CFrameHtml() override;
 
     // Creates and shows the window and navigates to the page; false when it cannot be shown.
-    bool ShowHtml(const std::string& address);
+    bool ShowHtml(const std::string& address, const std::string& title = "Html view");
     CViewHtml& GetHtmlView() { return m_View; }
 
     bool OnCommand(int id, int code) override;

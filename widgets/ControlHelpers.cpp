@@ -1,6 +1,9 @@
 #include "widgets/ControlHelpers.h"
+#include "widgets/HelpContents.h"
 
 #include "widgets/DateTimeControl.h"
+#include "common/DataPaths.h"
+#include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "widgets/DialogMyMessageBox.h"
@@ -282,12 +285,30 @@ int ShowMyMessageBox(const std::string& title, const std::string& message, int y
     return box.DoModal();
 }
 
+namespace {
+HelpViewer& InstalledHelpViewer()
+{
+    static HelpViewer viewer;
+    return viewer;
+}
+}  // namespace
+
+void SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::move(viewer); }
+
 void ShowHelpTopic(uint32_t context)
 {
-    (void)context;  // the help file is opened at its contents page
-    const std::string helpFile = host::ExecutablePath() + ".hlp";
-    if (host::FileExists(helpFile) && host::OpenWithDesktop(helpFile)) return;
-    // The program ships without one (see the README); only a desk that added its own opens it.
+    // The help lies beside the program, in its folder.
+    const std::string exe = GetProgramExePath();
+    const std::string program = ProgramFolder.empty() ? exe : ProgramFolder + "\\" + GetFileNamePart(exe);
+    const std::string helpFile = HelpFileOf(program);
+    if (host::FileExists(helpFile)) {
+        CHelpContents contents;
+        contents.Load(HelpContentsFileOf(program));
+        const std::string topic = contents.FindTopic(context);
+        if (DiagnosticLevel > 0) WriteDiagnosticFormat("ShowHelpTopic %u: %s\n", context, topic.c_str());
+        if (InstalledHelpViewer() && InstalledHelpViewer()(helpFile, topic)) return;
+        if (host::OpenWithDesktop(helpFile)) return;
+    }
     GetResponse("No help file is installed with Dorvalquintex.", MB_OK);
 }
 

@@ -90,9 +90,13 @@ bool AskDateTime(DATE& date, const std::string& caption, int withTime = 1);
 // The program's own message box (title, scrolling message, OK or Yes/No, optional help).
 int ShowMyMessageBox(const std::string& title, const std::string& message, int yesNo,
                      int helpContext);
-// Opens the help file beside the program ("<program>.hlp"), which the program does not ship;
-// without one, tells the user that there is no help file.
+// Opens the program's help ("<program>.htm" beside it) at the topic the contents file gives the
+// context number, in the window the program installed (SetHelpViewer), else with the desktop's
+// opener; without a help file, tells the user so.
 void ShowHelpTopic(uint32_t context);
+// What shows the help: the help file and the topic's anchor; false when it could not be shown.
+using HelpViewer = std::function<bool(const std::string& helpFile, const std::string& topic)>;
+void SetHelpViewer(HelpViewer viewer);
 // The full path of the running program.
 std::string GetProgramExePath();
 

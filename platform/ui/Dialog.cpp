@@ -403,6 +403,21 @@ bool IsField(Ctl kind)
 void SetDialogLifeHook(DialogLifeHook hook) { LifeHook() = std::move(hook); }
 void SetModalDialogHook(ModalDialogHook hook) { ModalHook() = std::move(hook); }
 
+namespace {
+HelpRequestHandler& HelpHandler()
+{
+    static HelpRequestHandler handler;
+    return handler;
+}
+}  // namespace
+
+void SetHelpRequestHandler(HelpRequestHandler handler) { HelpHandler() = std::move(handler); }
+
+void RequestHelp(uint32_t context)
+{
+    if (HelpHandler()) HelpHandler()(context);
+}
+
 Dialog::Dialog(const DialogTemplate& tmpl, Window* parent) : tmpl_(tmpl)
 {
     WindowAccess::SetParent(*this, parent);
@@ -850,6 +865,10 @@ bool Dialog::HandleDialogKey(int vk)
         Window* def = GetDlgItem(defId_);
         if (def && !def->IsWindowEnabled()) return true;
         OnCommand(defId_, BN_CLICKED);
+        return true;
+    }
+    if (vk == VK_F1) {
+        RequestHelp(kResourceHelpBase + static_cast<uint32_t>(GetTemplateId()));
         return true;
     }
     if (vk == VK_ESCAPE) {

@@ -118,7 +118,7 @@ public:
     void SetDefID(int id);
 
     // The dialog keyboard step, for tests and for program key handlers that forward a key:
-    // Enter, Escape; other keys go to the focused control. True when it was used.
+    // Enter, Escape, F1 (help for the template); other keys go to the focused control. True when it was used.
     bool HandleDialogKey(int vk);
 
 protected:
@@ -151,5 +151,13 @@ void SetDialogLifeHook(DialogLifeHook hook);
 // initialisation) and when it has ended (running = false, before its window goes).
 using ModalDialogHook = std::function<void(Dialog& dialog, bool running)>;
 void SetModalDialogHook(ModalDialogHook hook);
+
+// F1 that no window took: in a dialog the help context is 0x20000 plus its template id, in a frame
+// 0x20000 plus the id of the menu it shows. The program installs the handler that opens its help;
+// without one F1 does nothing.
+inline constexpr uint32_t kResourceHelpBase = 0x20000;
+using HelpRequestHandler = std::function<void(uint32_t context)>;
+void SetHelpRequestHandler(HelpRequestHandler handler);
+void RequestHelp(uint32_t context);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DCQt.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FrameWindow.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/WindowImpl.h"
 
@@ -280,6 +281,13 @@ public:
         if (t == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier) &&
             CharOfKey(static_cast<QKeyEvent*>(event)->text()) >= 0x20)
             return true;
+        if (t == QEvent::KeyPress && vk == VK_F1) {
+            // Help for the innermost dialog (a property sheet's page included); in a frame's
+            // windows F1 goes on to their key handlers, and the frame's help takes what they leave.
+            for (Window* w = target; w; w = w->GetParent()) {
+                if (auto* d = dynamic_cast<Dialog*>(w)) return d->HandleDialogKey(vk);
+            }
+        }
         if (t == QEvent::KeyPress && (vk == VK_RETURN || vk == VK_ESCAPE) &&
             widget->window()->windowType() != Qt::Popup) {
             Dialog* d = DialogOf(target);
@@ -497,7 +505,15 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
             auto* ke = static_cast<QKeyEvent*>(event);
             bool handled = false;
             const KeyModifiersInHand inHand(ke->modifiers());
-            if (int vk = VirtualKeyOf(ke->key(), ke->text())) handled = w->OnKeyDown(vk);
+            const int vk = VirtualKeyOf(ke->key(), ke->text());
+            if (vk) handled = w->OnKeyDown(vk);
+            if (!handled && vk == VK_F1) {
+                if (auto* frame = dynamic_cast<FrameWindow*>(w)) {
+                    const int menu = frame->GetMenu().GetId();
+                    RequestHelp(menu > 0 ? kResourceHelpBase + static_cast<uint32_t>(menu) : 0);
+                    return true;
+                }
+            }
             const unsigned char ch = CharOfKey(ke->text());
             if (!handled && ch >= 0x20) handled = w->OnChar(ch);
             return handled;

@@ -50,9 +50,11 @@ protected:
         fs::remove_all(root_, ec);
     }
     // A build folder as the build leaves it: the program and the shipped templates.
-    void Build(const std::string& program)
+    void Build(const std::string& program, const std::string& help = "<html>help 1</html>")
     {
         Write(build_ / "app" / "Dorvalquintex", program);
+        Write(build_ / "app" / "Dorvalquintex.htm", help);
+        Write(build_ / "app" / "Dorvalquintex.cnt", "0 contents\n");
         fs::permissions(build_ / "app" / "Dorvalquintex", fs::perms::owner_all);
         Write(build_ / "app" / "Receipt.rtf", "{\\rtf1 shipped receipt}");
         Write(build_ / "app" / "Contract.rtf", "{\\rtf1 shipped contract}");
@@ -83,6 +85,8 @@ TEST_F(ProgramFolder, LiesInTheHomeFolderAndKeepsTheStudioFilesAcrossACleanBuild
     EXPECT_EQ(Read(folder / "Dorvalquintex"), "program 1");
     EXPECT_TRUE((fs::status(folder / "Dorvalquintex").permissions() & fs::perms::owner_exec) != fs::perms::none);
     EXPECT_EQ(Read(folder / "Receipt.rtf"), "{\\rtf1 shipped receipt}");
+    EXPECT_EQ(Read(folder / "Dorvalquintex.htm"), "<html>help 1</html>");
+    EXPECT_EQ(Read(folder / "Dorvalquintex.cnt"), "0 contents\n");
 
     // The studio works: its database and settings, and a receipt template of its own.
     Write(folder / "STUDIO.DQD", "the studio's records");
@@ -99,9 +103,10 @@ TEST_F(ProgramFolder, LiesInTheHomeFolderAndKeepsTheStudioFilesAcrossACleanBuild
 
     // A clean build: the build folder goes and comes back with a new program.
     fs::remove_all(build_);
-    Build("program 2");
+    Build("program 2", "<html>help 2</html>");
     ASSERT_EQ(Run(out), 0) << out;
     EXPECT_EQ(Read(folder / "Dorvalquintex"), "program 2");
+    EXPECT_EQ(Read(folder / "Dorvalquintex.htm"), "<html>help 2</html>") << "the help is the program's";
     EXPECT_EQ(Read(folder / "STUDIO.DQD"), "the studio's records");
     EXPECT_EQ(Read(folder / "Dorvalquintex.cfg"), "LAST|STUDIO.DQD\n");
     EXPECT_EQ(Read(folder / "Receipt.rtf"), "{\\rtf1 our receipt}") << "a studio's template is kept";

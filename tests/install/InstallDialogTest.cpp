@@ -30,12 +30,13 @@ std::string NextDiskette(size_t offset, size_t size, size_t total)
 
 class InstallDialogTest : public InstallTest {
 protected:
-    // The distribution: the program, a help file and a bulky data file.
+    // The distribution: the program, its help and help contents, and a bulky data file.
     std::vector<ZipItem> Distribution(size_t dataSize = 1000)
     {
         return {
             {"Dorvalquintex", "#!program", kMay2021, 0100755},
-            {"Dorvalquintex.hlp", "help", kMay2021 + 7200, 0100644},
+            {"Dorvalquintex.htm", "<html>help</html>", kMay2021 + 7200, 0100644},
+            {"Dorvalquintex.cnt", "0 contents\r\n", kMay2021 + 7200, 0100644},
             {"Studio.dat", MakeData(dataSize, 3), kMay2021 + 86400, 0100644},
         };
     }
@@ -63,7 +64,8 @@ protected:
     void ExpectInstalled(const std::string& folder, size_t dataSize = 1000)
     {
         EXPECT_EQ(Read(folder + "/Dorvalquintex"), "#!program");
-        EXPECT_EQ(Read(folder + "/Dorvalquintex.hlp"), "help");
+        EXPECT_EQ(Read(folder + "/Dorvalquintex.htm"), "<html>help</html>");
+        EXPECT_EQ(Read(folder + "/Dorvalquintex.cnt"), "0 contents\r\n");
         EXPECT_TRUE(Read(folder + "/Studio.dat") == MakeData(dataSize, 3));
         struct stat st{};
         ASSERT_EQ(stat(Path(folder + "/Dorvalquintex").c_str(), &st), 0);

@@ -78,6 +78,8 @@ TEST_F(BackupTest, ProgramBackupPutsTheInstallerAndAnExecutableProgramOnDiskette
     Write("prog/Dorvalquintex", "#!/bin/sh\necho studio\n");
     fs::permissions(root_ / "prog/Dorvalquintex", fs::perms::owner_all | fs::perms::group_read, fs::perm_options::replace);
     Write("prog/install", "installer");
+    Write("prog/Dorvalquintex.htm", "<html>help</html>");
+    Write("prog/Dorvalquintex.cnt", "0 contents\n");
     InsertDiskette("d1", host::kDisketteCapacity);
     Answer({ui::IDYES, ui::IDOK});
     Prompt("A");
@@ -95,6 +97,13 @@ TEST_F(BackupTest, ProgramBackupPutsTheInstallerAndAnExecutableProgramOnDiskette
     ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
     EXPECT_STREQ(name, "Dorvalquintex");
     EXPECT_NE((info.external_fa >> 16) & 0100, 0u);
+    // Then the help and its contents, which the installer puts beside the program.
+    for (const char* help : {"Dorvalquintex.htm", "Dorvalquintex.cnt"}) {
+        ASSERT_EQ(unzGoToNextFile(zip), UNZ_OK);
+        ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        EXPECT_STREQ(name, help);
+    }
+    EXPECT_EQ(unzGoToNextFile(zip), UNZ_END_OF_LIST_OF_FILE);
     unzClose(zip);
 }
 
