@@ -26,11 +26,6 @@ public:
         kCmdHelp = 57670,
     };
 
-    // Levels that may change the file's bytes: a block's raw data, status or link; and release
-    // every record lock.
-    static constexpr uint8_t kBlockChangeLevel = 9;
-    static constexpr uint8_t kUnlockAllLevel = 10;
-
     CDatabaseView();
     ~CDatabaseView() override;
 
@@ -42,7 +37,7 @@ public:
     void SetUpLines() override { Fill(); }
     void ClearLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
     // Escape leaves the view as e&Xit does.
     void OnEscape() override;
 
@@ -61,6 +56,9 @@ public:
     const std::vector<uint32_t>& GetLocations() const { return m_aLocations; }
 
     static void RegisterMenu();
+
+protected:
+    bool OnViewCommand(int id, int code) override;
 
 private:
     // Back to the launcher; a file of the view's own is closed.

@@ -37,10 +37,8 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void EditHighlighted() override;
-    void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // Mode 0 all movements, kModeDue only what is due; nothing when the mode is set already.
     void SetMode(uint32_t mode);
@@ -55,6 +53,11 @@ public:
 
     uint32_t m_nViewMode = 0;
     std::vector<stViewEntry> m_aLines;
+
+protected:
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 
 private:
     void InstallUpdaters();

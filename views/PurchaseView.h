@@ -40,10 +40,8 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void EditHighlighted() override;
-    void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // Sorts by 'D' date, 'P' person (last, first) or 'I' item, and repaints.
     void Sort(char order);
@@ -60,6 +58,11 @@ public:
 
     char m_cSortOrder = 0;
     std::vector<stViewEntry> m_aLines;
+
+protected:
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 
 private:
     void InstallUpdaters();

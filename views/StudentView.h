@@ -20,7 +20,7 @@ public:
     };
 
     CStudentView();
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
     void OnOtherKey(int vk) override;
     void OnLogPayment();
 
@@ -28,5 +28,6 @@ public:
     static void RegisterMenu();
 
 protected:
+    bool OnViewCommand(int id, int code) override;
     uint32_t HelpContext() const override { return 0x20000 + kMenuId; }
 };

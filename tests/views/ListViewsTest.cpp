@@ -557,7 +557,7 @@ TEST_F(ListViewsTest, ScheduleDeletesByKind)
     // An entry of a kind without a delete: nothing happens, nothing is rebuilt.
     view.m_nHiLiteLine = FindLine(view, "Group salsa");
     const size_t before = view.m_aShown.size();
-    view.DeleteHighlighted();
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     EXPECT_EQ(view.m_aShown.size(), before);
     // The birthday is cleared, and stays cleared after reopening.
     view.OnCommand(CScheduleView::kCmdBirthdays, 0);
