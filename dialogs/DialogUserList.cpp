@@ -11,6 +11,7 @@
 #include "platform/ui/ListBox.h"
 #include "platform/host/HostName.h"
 #include "database/LanServer.h"
+#include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
 
 namespace {
@@ -49,10 +50,12 @@ CDialogUserList::CDialogUserList(CDatabase* database, ui::Window* parent)
 bool CDialogUserList::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    // The users and the list of computers that may speak to a desk are the master user's.
+    // The users and the list of computers that may speak to a desk are the master user's: each
+    // button at its level in the command table, for the user logged on to this database.
+    const uint8_t level = m_pDatabase != nullptr ? m_pDatabase->GetUserAccessLevel() : 0;
     for (const stMenuCommand& command : CommandTable())
         if (command.window == kWindowUserList)
-            EnableDlgItem(command.id, m_pDatabase != nullptr && CommandLevelHolds(command));
+            EnableDlgItem(command.id, m_pDatabase != nullptr && command.built && level >= command.level);
     // Another desk may have changed the users since this one read them.
     if (m_pDatabase != nullptr) m_pDatabase->ReloadUsers();
     FillUserList();
@@ -117,7 +120,9 @@ bool CDialogUserList::OnCommand(int id, int code)
 {
     if (code == ui::BN_CLICKED && m_pDatabase != nullptr) {
         // A button the table lists runs only at its level, also when clicked while greyed.
-        if (FindCommand(kWindowUserList, id) != nullptr && CheckCommandAccess(kWindowUserList, id) != 1) return true;
+        if (const stMenuCommand* command = FindCommand(kWindowUserList, id);
+            command != nullptr && CheckUserLevel(command->level, m_pDatabase->GetUserAccessLevel()) != 1)
+            return true;
         switch (id) {
         case kUserListIdAdd:
             m_pDatabase->AddUser(0);

@@ -38,6 +38,7 @@ bool Enabled(CScrollBase& view, int id)
 {
     ui::CmdUI cmd(id);
     view.Updaters().RunUpdateHandler(cmd);
+    view.UpdateCommandState(cmd);
     return cmd.IsEnabled();
 }
 
@@ -624,6 +625,7 @@ protected:
         AddPerson('C', "Ina", "Gone", 'I');
         AddCategory('M', "Newsletter");
         Reopen();
+        DatabaseOpen = 1;
     }
     void Show(CMaillistView& view, char kind = 'C')
     {

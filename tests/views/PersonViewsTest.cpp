@@ -160,6 +160,7 @@ TEST_F(PersonViewsTest, CommandsWithoutTheirOperationOrLevelAreGreyed)
     auto enabled = [&](int id) {
         ui::CmdUI cmd(id);
         view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
         return cmd.IsEnabled();
     };
     EXPECT_TRUE(enabled(CContactView::kCmdCategory));
