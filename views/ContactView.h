@@ -48,10 +48,7 @@ public:
     bool PassesCategoryFilter(const CPerson& person) const;
 
     void OnCategory();
-    void OnAdd();
     void OnPrint() { PrintLines(); }
-    void OnFormat();
-    void OnEmail();
     void SetScope(int all);
 
     char m_cKind = 'C';
@@ -60,6 +57,10 @@ public:
     std::vector<uint32_t> m_aCategoryFilter;
 
 protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    void OnAdd();
+    void OnFormat();
+    void OnEmail();
     bool OnViewCommand(int id, int code) override;
     void DeleteHighlighted() override;
     void EditHighlighted() override;

@@ -41,7 +41,15 @@ public:
     // Escape leaves the view as e&Xit does.
     void OnEscape() override;
 
-    // The commands on the highlighted block.
+    // The block location of the highlighted line, or LOC_NONE.
+    uint32_t SelectedLocation() const;
+    const std::vector<uint32_t>& GetLocations() const { return m_aLocations; }
+
+    static void RegisterMenu();
+
+protected:
+    // The view's commands; they run only through OnCommand and the command table. The commands on
+    // the highlighted block:
     void ShowRecordHeader();
     void EditRecord();
     void SetStatus(char status);
@@ -50,14 +58,6 @@ public:
     // The file-header dialog on the open database file.
     void EditFileHeader();
     void Dump();
-
-    // The block location of the highlighted line, or LOC_NONE.
-    uint32_t SelectedLocation() const;
-    const std::vector<uint32_t>& GetLocations() const { return m_aLocations; }
-
-    static void RegisterMenu();
-
-protected:
     bool OnViewCommand(int id, int code) override;
 
 private:

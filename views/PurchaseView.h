@@ -45,11 +45,6 @@ public:
 
     // Sorts by 'D' date, 'P' person (last, first) or 'I' item, and repaints.
     void Sort(char order);
-    void CancelHighlighted();
-    void UncancelHighlighted();
-    void ConvertHighlighted();
-    // A refund on the highlighted contract through the scheduled-payment dialog.
-    void RefundHighlighted();
     // A refund on the purchase through the scheduled payment dialog, starting at `amount`, the
     // purchase's description and the payer; stored on OK. True when stored.
     static bool RefundPurchase(CDatabase& database, uint32_t code, double amount);
@@ -60,6 +55,12 @@ public:
     std::vector<stViewEntry> m_aLines;
 
 protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    void CancelHighlighted();
+    void UncancelHighlighted();
+    void ConvertHighlighted();
+    // A refund on the highlighted contract through the scheduled-payment dialog.
+    void RefundHighlighted();
     bool OnViewCommand(int id, int code) override;
     void DeleteHighlighted() override;
     void EditHighlighted() override;
