@@ -191,7 +191,8 @@ void CDialogAutoCheckIn::TakeEntry()
         person = db.FindPersonByTypedCode(text);
     }
     if (!person) {
-        GetResponse(Format("Code %s not recognized.", text.c_str()), MB_OK);
+        // The kiosk's screen is public: what was typed (a staff password by mistake) is not shown.
+        GetResponse("Code not recognized.", MB_OK);
         if (m_pEntry) m_pEntry->SetFocus();
         return;
     }

@@ -9,6 +9,10 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+#include "platform/host/HostName.h"
+#include "database/LanServer.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -46,11 +50,12 @@ CDialogUserList::CDialogUserList(CDatabase* database, ui::Window* parent)
 bool CDialogUserList::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
-    if (m_pDatabase == nullptr || m_pDatabase->GetUserAccessLevel() != 10) {
-        EnableDlgItem(kUserListIdAdd, false);
-        EnableDlgItem(kUserListIdDelete, false);
-        EnableDlgItem(kUserListIdEdit, false);
-    }
+    // The users and the list of computers that may speak to a desk are the master user's: each
+    // button at its level in the command table, for the user logged on to this database.
+    const uint8_t level = m_pDatabase != nullptr ? m_pDatabase->GetUserAccessLevel() : 0;
+    for (const stMenuCommand& command : CommandTable())
+        if (command.window == kWindowUserList)
+            EnableDlgItem(command.id, m_pDatabase != nullptr && command.built && level >= command.level);
     // Another desk may have changed the users since this one read them.
     if (m_pDatabase != nullptr) m_pDatabase->ReloadUsers();
     FillUserList();
@@ -89,6 +94,22 @@ int CDialogUserList::SelectedUserCode()
 void CDialogUserList::OnResetComputerList()
 {
     if (m_pDatabase == nullptr) return;
+    // The computers the list names now, besides this one: the reset keeps only those the network
+    // finds again.
+    std::vector<std::string> lines;
+    if (host::FileExists(m_pDatabase->m_sComputerListFile)) ReadLinesFromFile(m_pDatabase->m_sComputerListFile, lines);
+    const std::string own = GetThisComputerName();
+    std::string dropped;
+    for (const std::string& line : lines) {
+        const std::string name = host::NormaliseComputerName(line);
+        if (name.empty() || name == own) continue;
+        dropped += name + "\n";
+    }
+    const std::string question =
+        dropped.empty() ? std::string("Reset the computer list?\nThe list is made again from the computers the network finds.")
+                        : "Resetting the computer list drops these computers from it:\n" + dropped +
+                              "The list is then made again from the computers the network finds. Reset the computer list?";
+    if (GetResponse(question, MB_YESNO) != IDYES) return;
     if (host::FileExists(m_pDatabase->m_sComputerListFile)) host::DeleteFile(m_pDatabase->m_sComputerListFile);
     m_pDatabase->StopLan();
     if (!m_pDatabase->RestartLan()) GetResponse("Networking will be disabled.", MB_OK);
@@ -98,6 +119,10 @@ void CDialogUserList::OnResetComputerList()
 bool CDialogUserList::OnCommand(int id, int code)
 {
     if (code == ui::BN_CLICKED && m_pDatabase != nullptr) {
+        // A button the table lists runs only at its level, also when clicked while greyed.
+        if (const stMenuCommand* command = FindCommand(kWindowUserList, id);
+            command != nullptr && CheckUserLevel(command->level, m_pDatabase->GetUserAccessLevel()) != 1)
+            return true;
         switch (id) {
         case kUserListIdAdd:
             m_pDatabase->AddUser(0);

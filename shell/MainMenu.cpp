@@ -11,62 +11,6 @@ using ui::Separator;
 
 namespace {
 
-using R = MenuRule;
-
-constexpr uint8_t kSetup = kSetupAccessLevel;
-constexpr bool kWhole = true;
-
-// id, rule, level, built, whole database
-const std::vector<stMenuCommand> kCommands = {
-    {57601, R::Always, 0, true},  {57602, R::Level, 0, true},    {32911, R::Level, 1, true},
-    {30003, R::Level, 5, true},  {30000, R::Level, 5, true},
-    {30001, R::Replace, kSetup, true, kWhole}, {30014, R::Replace, kSetup, true, kWhole},
-    {30090, R::Level, kSetup, true, kWhole}, {30092, R::NoOpenFile, 0, true, kWhole},
-    {57600, R::NoOpenFile, 0, true}, {57665, R::Always, 0, true}, {32942, R::Always, 0, true},
-    {32862, R::Level, 9, true},  {30032, R::LevelSingle, 10, true}, {30041, R::Level, 9, true},
-    {32891, R::Level, 9, true},  {32892, R::Level, 9, true},   {32870, R::Level, 9, true},
-    {32868, R::Level, 9, true},  {32869, R::Level, 9, true},   {30085, R::Level, 9, true},
-    {30086, R::Level, 9, true},  {30082, R::Level, 9, true},   {30105, R::Level, 9, true},
-    {30104, R::Level, 9, true},  {32929, R::Level, 9, true},   {32940, R::Level, 9, true},
-    {32941, R::Level, 9, true},  {30037, R::Level, 9, true},   {30050, R::Level, 9, true},
-    {30069, R::Level, 9, true},   {30070, R::Level, 9, true},   {30088, R::Level, kSetup, true},
-    {30035, R::Level, 5, true},  {30053, R::Level, 5, true},   {30052, R::Level, 5, true},
-    {30054, R::Level, 5, true},  {30068, R::Level, 5, true},   {30076, R::Level, 5, true},
-    {30080, R::Level, 5, true},  {30058, R::Level, 5, true},   {32922, R::Level, 5, true},
-    {30071, R::Level, 5, true},  {32897, R::Level, 5, true},   {32888, R::Level, 8, true},
-    {32916, R::Level, 8, true},  {30072, R::Level, 9, true},   {32878, R::Level, 9, true},
-    {30073, R::Level, 9, true},  {32875, R::Level, 9, true},   {30074, R::Level, 9, true},
-    {30081, R::Level, 9, true},  {30087, R::Level, 9, true},   {30100, R::Level, 9, true},
-    {32909, R::Level, 9, true},  {30089, R::Level, 5, true},   {30102, R::Level, 9, true},
-    {32899, R::Level, 5, true},  {32943, R::Level, 5, true},   {32879, R::Level, 9, true},
-    {30097, R::Level, 9, true},   {32845, R::Level, 9, true},   {32877, R::Level, 9, true},
-    {30101, R::Level, 7, true},  {32860, R::Level, 7, true},   {32880, R::Level, 9, true},
-    {32881, R::Level, 9, true},  {32910, R::Level, 9, true},   {30084, R::Level, 9, true},
-    {32908, R::Level, 5, true},  {32884, R::Level, 9, true},   {32885, R::Level, 7, true},
-    {32886, R::Always, 0, true}, {30063, R::Level, 5, true},   {32846, R::Level, 8, true},
-    {32890, R::Level, 5, true},
-    {30096, R::Level, kSetup, true, kWhole}, {30099, R::Level, kSetup, true, kWhole},
-    {32924, R::Always, 0, true}, {32935, R::LevelSingle, 9, true}, {32893, R::LevelSingle, 10, true},
-    {32927, R::Level, 9, true},  {32930, R::Level, 9, true},   {32928, R::Level, 9, true},
-    {32931, R::Always, 0, true}, {30013, R::Level, 9, true},
-    {30008, R::Level, kSetup, true, kWhole},
-    {30017, R::LevelSingle, 9, true}, {30016, R::LevelSingle, kSetup, true, kWhole},
-    {30007, R::LevelSingle, 9, true}, {30015, R::LevelSingle, kSetup, true, kWhole},
-    {30002, R::Level, 5, true}, {32841, R::NoDatabase, 0, true},
-    {33228, R::NoDatabase, 0, true, kWhole}, {33230, R::NoDatabase, 0, true, kWhole},
-    {33232, R::NoDatabase, 0, true, kWhole}, {33223, R::NoDatabase, 0, true},
-    {32939, R::NoDatabase, 0, true}, {33240, R::NoDatabase, 0, true, kWhole},
-    {32944, R::Always, 0, true}, {32894, R::LevelSingle, 10, true}, {59393, R::Always, 0, true},
-    {30030, R::Checked, 0, true}, {32925, R::Level, 1, true},    {30029, R::Level, 5, true},
-    {30009, R::Always, 0, true},  {30012, R::Always, 0, true},   {30026, R::Always, 0, true},
-    {30113, R::Always, 0, true},  {57667, R::Always, 0, true},   {57664, R::Always, 0, true},
-    // Headings without a handler.
-    {30010, R::Always, 0, false}, {32936, R::Always, 0, false}, {33233, R::Always, 0, false},
-    {32933, R::Always, 0, false},
-    // Launcher buttons whose work has no menu command: F10 new person, F11 purchase, F12 payment.
-    {189, R::Level, 5, true}, {190, R::Level, 5, true}, {191, R::Level, 5, true},
-};
-
 const ui::MenuTemplate& Menu104()
 {
     static const ui::MenuTemplate menu = {104, {
@@ -176,12 +120,7 @@ const ui::MenuTemplate& Menu104()
 
 void RegisterMainMenu() { ui::RegisterMenu(Menu104()); }
 
-const stMenuCommand* FindMainMenuCommand(int id)
-{
-    for (const stMenuCommand& c : kCommands)
-        if (c.id == id) return &c;
-    return nullptr;
-}
+const stMenuCommand* FindMainMenuCommand(int id) { return FindCommand(kWindowLauncher, id); }
 
 namespace {
 

@@ -1,34 +1,10 @@
 #pragma once
-// The launcher's main menu (resource 104) and the enabling rule of each of its commands.
+// The launcher's main menu (resource 104); the enabling rule of each of its commands is in the
+// command table of every window (widgets/CommandTable.h).
+
+#include "widgets/CommandTable.h"
 
 #include <cstdint>
-
-// How a command of the main menu is enabled.
-enum class MenuRule : char {
-    Always,       // no update handler
-    Level,        // user's level at least `level` and a database open
-    LevelSingle,  // the level rule, and not while more than one user is logged on
-    NoDatabase,   // only while no database is open
-    NoOpenFile,   // not while the database object has its file open
-    Checked,      // always enabled; checked by its own handler
-    Replace,      // with a database open the level rule; without one enabled, and the command logs
-                  // on to the file it would replace
-};
-
-// The level of the studio's setup (Setup, Configure). Every command that replaces or rewrites the
-// whole database needs it, from the menu, a key or its handler.
-inline constexpr uint8_t kSetupAccessLevel = 9;
-
-// One command: the rule that enables it in the menu, which its handler checks again when it runs.
-struct stMenuCommand {
-    int id;
-    MenuRule rule;
-    uint8_t level;
-    bool built;  // false: its command is not built yet and it stays greyed
-    // It replaces or rewrites the whole database file (restores, archives, purges, repairs):
-    // at least the setup level, and with no database open a log-on to the file first.
-    bool wholeDatabase = false;
-};
 
 // Registers menu 104 with the ui layer (once; again is harmless).
 void RegisterMainMenu();

@@ -2,12 +2,25 @@
 
 #include "database/Database.h"
 #include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
 #include "shell/MainView.h"
 #include "shell/ProgramState.h"
+
+namespace {
+
+// File, Backup.
+constexpr int kBackupCommand = 30000;
+
+}  // namespace
 
 int RunScheduledBackup(CDatabase* database, BackupReason reason)
 {
     if (database == nullptr || !database->IsOpen()) return 0;
+    // The backup offered at closing is the Backup command's: not below its level.
+    if (reason == BackupReason::Closing) {
+        const stMenuCommand* backup = FindMainMenuCommand(kBackupCommand);
+        if (backup == nullptr || !CommandLevelHolds(*backup)) return 0;
+    }
     if (reason == BackupReason::Closing && MainFrame != nullptr &&
         MainFrame->GetLauncher().GetDatabase() == database)
         return MainFrame->GetLauncher().BackupDatabaseWithResult();

@@ -3,6 +3,7 @@
 #include "views/ScheduleGrid.h"
 
 #include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "widgets/ControlHelpers.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -25,12 +26,13 @@ CContactView::CContactView()
     m_nScopeAll = 1;
 }
 
-void CContactView::InstallUpdaters(const std::vector<std::pair<int, int>>& levels)
+void CContactView::InstallUpdaters()
 {
-    for (const auto& entry : levels) {
-        const int id = entry.first;
-        const uint8_t need = static_cast<uint8_t>(entry.second);
-        Updaters().SetUpdateHandler(id, [this, id, need](ui::CmdUI& cmd) {
+    // What each command needs besides its level (the command table's): a line, its operation.
+    for (const stMenuCommand& command : CommandTable()) {
+        if (command.window != CommandWindow()) continue;
+        const int id = command.id;
+        Updaters().SetUpdateHandler(id, [this, id](ui::CmdUI& cmd) {
             const stListViewOperations& ops = ListViewOperations();
             // Commands on the highlighted person, and printing, need a line.
             if (IsLineCommand(id) && m_nMaxLines < 1) {
@@ -44,17 +46,9 @@ void CContactView::InstallUpdaters(const std::vector<std::pair<int, int>>& level
             case kCmdDelete: built = static_cast<bool>(ops.deleteItem); break;
             case kCmdFormat: built = static_cast<bool>(ops.editFormat); break;
             case 32851: built = static_cast<bool>(ops.logPayment); break;
-            default: built = need != 0xFF; break;
+            default: break;
             }
-            if (!built) {
-                cmd.Enable(false);
-                return;
-            }
-            if (need == 0) {
-                cmd.Enable(true);
-                return;
-            }
-            EnableForAccessLevel(need, cmd);
+            cmd.Enable(built);
         });
     }
 }
@@ -144,12 +138,12 @@ CPerson* CContactView::GetHighlightedPerson() const
 void CContactView::OnLButtonDblClk(int x, int y)
 {
     CScrollBase::OnLButtonDblClk(x, y);
-    if (m_nMaxLines > 0) EditHighlighted();
+    if (m_nMaxLines > 0) RunCommand(kCmdEdit);
 }
 
 void CContactView::OnOtherKey(int vk)
 {
-    if (vk == ui::VK_RETURN && m_nMaxLines > 0) EditHighlighted();
+    if (vk == ui::VK_RETURN && m_nMaxLines > 0) RunCommand(kCmdEdit);
     else CScrollBase::OnOtherKey(vk);
 }
 
@@ -217,7 +211,7 @@ void CContactView::SetScope(int all)
     Invalidate();
 }
 
-bool CContactView::OnCommand(int id, int code)
+bool CContactView::OnViewCommand(int id, int code)
 {
     switch (id) {
     case kCmdMainView:
@@ -239,7 +233,7 @@ bool CContactView::OnCommand(int id, int code)
         return true;
     case kCmdHelp: ShowHelpTopic(HelpContext()); return true;
     case kCmdEmail: OnEmail(); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }
 

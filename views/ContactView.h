@@ -37,13 +37,10 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void DeleteHighlighted() override;
-    void EditHighlighted() override;
     // A double-click or Return on a line edits it.
     void OnLButtonDblClk(int x, int y) override;
     void OnOtherKey(int vk) override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
 
     // The person of the highlighted line, or null for an empty view.
     CPerson* GetHighlightedPerson() const;
@@ -51,10 +48,7 @@ public:
     bool PassesCategoryFilter(const CPerson& person) const;
 
     void OnCategory();
-    void OnAdd();
     void OnPrint() { PrintLines(); }
-    void OnFormat();
-    void OnEmail();
     void SetScope(int all);
 
     char m_cKind = 'C';
@@ -63,10 +57,18 @@ public:
     std::vector<uint32_t> m_aCategoryFilter;
 
 protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    void OnAdd();
+    void OnFormat();
+    void OnEmail();
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
     // Whether the command acts on the highlighted line or on every line (greyed in an empty list).
     static bool IsLineCommand(int id);
-    // Installs the enabling of the person views' commands; `levels` pairs a command with its level.
-    void InstallUpdaters(const std::vector<std::pair<int, int>>& levels);
+    // Installs the enabling of the person view's commands (those the command table lists for its
+    // window) by what each needs besides its level.
+    void InstallUpdaters();
     // The help topic of the view: 0x20000 plus its menu resource.
     virtual uint32_t HelpContext() const = 0;
 };

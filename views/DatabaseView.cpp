@@ -39,16 +39,11 @@ CDatabaseView::CDatabaseView()
     if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabaseView::CDatabaseView constructor\n");
     RegisterMenu();
     m_bHeader = 1;
-    // The commands on a block are greyed while no line is highlighted (an empty file).
-    Updaters().SetUpdateHandler(kCmdShowHeader,
-                                [this](ui::CmdUI& cmd) { cmd.Enable(SelectedLocation() != LOC_NONE); });
-    for (int id : {int(kCmdEditRecord), int(kCmdDeleteRecord), int(kCmdUndeleteRecord), int(kCmdMarkLast)})
-        Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) {
-            if (SelectedLocation() == LOC_NONE) cmd.Enable(false);
-            else EnableForAccessLevel(kBlockChangeLevel, cmd);
-        });
-    Updaters().SetUpdateHandler(kCmdUnlockAll,
-                                [](ui::CmdUI& cmd) { EnableForAccessLevel(kUnlockAllLevel, cmd); });
+    // The commands on a block are greyed while no line is highlighted (an empty file); the levels
+    // are the command table's.
+    for (int id : {int(kCmdShowHeader), int(kCmdEditRecord), int(kCmdDeleteRecord), int(kCmdUndeleteRecord),
+                   int(kCmdMarkLast)})
+        Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { cmd.Enable(SelectedLocation() != LOC_NONE); });
     Updaters().SetUpdateHandler(kCmdFileHeader, [this](ui::CmdUI& cmd) { cmd.Enable(m_pDB && m_pDB->IsOpen()); });
 }
 
@@ -213,25 +208,10 @@ void CDatabaseView::EditFileHeader()
     if (dialog.DoModal() == ui::IDOK) RefreshLineView(1);
 }
 
-void CDatabaseView::OnEscape() { Leave(); }
+void CDatabaseView::OnEscape() { RunCommand(kCmdExit); }
 
-bool CDatabaseView::OnCommand(int id, int code)
+bool CDatabaseView::OnViewCommand(int id, int code)
 {
-    // A command reached by its accelerator is held to the level its menu entry needs.
-    const uint8_t level = UserAccessLevel;
-    switch (id) {
-    case kCmdEditRecord:
-    case kCmdDeleteRecord:
-    case kCmdUndeleteRecord:
-    case kCmdMarkLast:
-        if (level < kBlockChangeLevel) return true;
-        break;
-    case kCmdUnlockAll:
-        if (level < kUnlockAllLevel) return true;
-        break;
-    default:
-        break;
-    }
     switch (id) {
     case kCmdShowHeader: ShowRecordHeader(); return true;
     case kCmdEditRecord: EditRecord(); return true;
@@ -243,6 +223,6 @@ bool CDatabaseView::OnCommand(int id, int code)
     case kCmdFileHeader: EditFileHeader(); return true;
     case kCmdExit: Leave(); return true;
     case kCmdHelp: ShowHelpTopic(0x20067); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

@@ -26,11 +26,6 @@ public:
         kCmdHelp = 57670,
     };
 
-    // Levels that may change the file's bytes: a block's raw data, status or link; and release
-    // every record lock.
-    static constexpr uint8_t kBlockChangeLevel = 9;
-    static constexpr uint8_t kUnlockAllLevel = 10;
-
     CDatabaseView();
     ~CDatabaseView() override;
 
@@ -42,11 +37,19 @@ public:
     void SetUpLines() override { Fill(); }
     void ClearLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
     // Escape leaves the view as e&Xit does.
     void OnEscape() override;
 
-    // The commands on the highlighted block.
+    // The block location of the highlighted line, or LOC_NONE.
+    uint32_t SelectedLocation() const;
+    const std::vector<uint32_t>& GetLocations() const { return m_aLocations; }
+
+    static void RegisterMenu();
+
+protected:
+    // The view's commands; they run only through OnCommand and the command table. The commands on
+    // the highlighted block:
     void ShowRecordHeader();
     void EditRecord();
     void SetStatus(char status);
@@ -55,12 +58,7 @@ public:
     // The file-header dialog on the open database file.
     void EditFileHeader();
     void Dump();
-
-    // The block location of the highlighted line, or LOC_NONE.
-    uint32_t SelectedLocation() const;
-    const std::vector<uint32_t>& GetLocations() const { return m_aLocations; }
-
-    static void RegisterMenu();
+    bool OnViewCommand(int id, int code) override;
 
 private:
     // Back to the launcher; a file of the view's own is closed.

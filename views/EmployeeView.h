@@ -6,6 +6,7 @@
 class CEmployeeView : public CContactView {
 public:
     static constexpr int kMenuId = 106;
+    int CommandWindow() const override { return kMenuId; }
 
     CEmployeeView();
     static void RegisterMenu();

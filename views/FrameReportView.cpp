@@ -223,7 +223,7 @@ bool CFrameReportView::OnKeyDown(int vk)
     return CScrollBase::OnKeyDown(vk);
 }
 
-bool CFrameReportView::OnCommand(int id, int code)
+bool CFrameReportView::OnViewCommand(int id, int code)
 {
     switch (id) {
     case kCmdMark:
@@ -269,5 +269,5 @@ bool CFrameReportView::OnCommand(int id, int code)
         }
         return true;
     }
-    return CScrollBase::OnCommand(id, code);
+    return CScrollBase::OnViewCommand(id, code);
 }

@@ -58,10 +58,14 @@ public:
     // job and PDF file take.
     std::string ReportTitle() const;
 
-    bool OnCommand(int id, int code) override;
+    // Its commands need no level: the command table lists none of them.
+    int CommandWindow() const override { return 0; }
     // F1 opens the view's help topic.
     bool OnKeyDown(int vk) override;
     const std::vector<char>& GetMarks() const { return m_aMarks; }
+
+protected:
+    bool OnViewCommand(int id, int code) override;
 
 private:
     void InstallUpdaters();

@@ -39,10 +39,7 @@ CInterviewView::CInterviewView()
         cmd.Enable(m_nMaxLines > 0 && static_cast<bool>(ListViewOperations().deleteInterview));
     });
     Updaters().SetUpdateHandler(kCmdPrint, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
-    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
-        if (!ListViewOperations().editFormat) cmd.Enable(false);
-        else EnableForAccessLevel(7, cmd);
-    });
+    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().editFormat)); });
 }
 
 void CInterviewView::ClearLines()
@@ -151,7 +148,7 @@ void CInterviewView::OnAdd()
     RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, static_cast<uint32_t>(code), nullptr));
 }
 
-bool CInterviewView::OnCommand(int id, int code)
+bool CInterviewView::OnViewCommand(int id, int code)
 {
     switch (id) {
     case kCmdMainView:
@@ -173,6 +170,6 @@ bool CInterviewView::OnCommand(int id, int code)
     case kCmdFindRepeat: FindNext(); return true;
     case kCmdPrint: PrintLines(); return true;
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

@@ -37,10 +37,8 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void DeleteHighlighted() override;
-    void EditHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
     void OnAdd();
 
     static void RegisterMenu();
@@ -48,4 +46,9 @@ public:
     static bool ShownInterview(const stInterviewLine& line, CInterview& shown);
 
     std::vector<stInterviewLine> m_aLines;
+
+protected:
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 };

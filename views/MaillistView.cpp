@@ -92,16 +92,13 @@ void CMaillistView::InstallUpdaters()
     for (int id : {int(kCmdPhoneList), int(kCmdLabels), int(kCmdEnvelopes), int(kCmdCategory), int(kCmdStudent),
                    int(kCmdPrint), int(kCmdFormat)})
         Updaters().SetUpdateHandler(id, [this, id](ui::CmdUI& cmd) {
-            EnableForAccessLevel(5, cmd);
+            cmd.Enable(true);
             if (id == kCmdPrint && m_aTextLines.empty()) cmd.Enable(false);
             if (id == kCmdPhoneList) cmd.SetCheck(m_nViewMode == 1);
             if (id == kCmdLabels) cmd.SetCheck(m_nViewMode == 2);
             if (id == kCmdEnvelopes) cmd.SetCheck(m_nViewMode == 3);
         });
-    Updaters().SetUpdateHandler(kCmdPageLayout, [](ui::CmdUI& cmd) {
-        if (!ListViewOperations().editPageLayout) cmd.Enable(false);
-        else EnableForAccessLevel(5, cmd);
-    });
+    Updaters().SetUpdateHandler(kCmdPageLayout, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().editPageLayout)); });
     Updaters().SetUpdateHandler(kCmdSortName, [this](ui::CmdUI& cmd) { cmd.SetCheck(m_nSortOrder == 0); });
     Updaters().SetUpdateHandler(kCmdSortZip, [this](ui::CmdUI& cmd) { cmd.SetCheck(m_nSortOrder == 1); });
 }
@@ -394,7 +391,7 @@ void CMaillistView::OnPrint()
     PrintLines(static_cast<uint32_t>(m_nViewMode));
 }
 
-bool CMaillistView::OnCommand(int id, int code)
+bool CMaillistView::OnViewCommand(int id, int code)
 {
     switch (id) {
     case kCmdMainView:
@@ -416,6 +413,6 @@ bool CMaillistView::OnCommand(int id, int code)
         return true;
     }
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

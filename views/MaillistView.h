@@ -47,7 +47,7 @@ public:
     void ClearLines() override;
     void SetUpLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // Mode 1 phone list, 2 labels, 3 envelopes: its format made and read on first use, applied,
     // and the lines built.
@@ -78,6 +78,9 @@ public:
     std::vector<std::string> m_aTextLines;
     // The persons in sorted order, by code.
     std::vector<uint32_t> m_aPersons;
+
+protected:
+    bool OnViewCommand(int id, int code) override;
 
 private:
     void InstallUpdaters();

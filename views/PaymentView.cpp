@@ -57,12 +57,9 @@ void CPaymentView::InstallUpdaters()
             cmd.Enable(false);
             return;
         }
-        EnableForAccessLevel(8, cmd);
+        cmd.Enable(true);
     });
-    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
-        if (!ListViewOperations().editFormat) cmd.Enable(false);
-        else EnableForAccessLevel(7, cmd);
-    });
+    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().editFormat)); });
 }
 
 void CPaymentView::ClearLines()
@@ -262,7 +259,7 @@ void CPaymentView::DeleteHighlighted()
     RefreshAfterDelete(m_pDB->DeleteScheduledPayment(shown.code, shown.payment));
 }
 
-bool CPaymentView::OnCommand(int id, int code)
+bool CPaymentView::OnViewCommand(int id, int code)
 {
     switch (id) {
     case kCmdMainView:
@@ -284,6 +281,6 @@ bool CPaymentView::OnCommand(int id, int code)
         return true;
     case kCmdPrint: PrintLines(); return true;
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

@@ -37,17 +37,11 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void EditHighlighted() override;
-    void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // Mode 0 all movements, kModeDue only what is due; nothing when the mode is set already.
     void SetMode(uint32_t mode);
-    // A new payment of the request letter ('R' to the studio, 'P' by it, 'c' a credit).
-    void AddPayment(char letter);
-    // The refund of the highlighted received payment.
-    void Refund();
     // True when the highlighted line is a payment received ('R' and 'R').
     bool IsReceivedPaymentHighlighted() const;
     // The highlighted entry with its record as the database has it now; false when none.
@@ -55,6 +49,16 @@ public:
 
     uint32_t m_nViewMode = 0;
     std::vector<stViewEntry> m_aLines;
+
+protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    // A new payment of the request letter ('R' to the studio, 'P' by it, 'c' a credit).
+    void AddPayment(char letter);
+    // The refund of the highlighted received payment.
+    void Refund();
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 
 private:
     void InstallUpdaters();

@@ -63,10 +63,7 @@ void CPurchaseView::InstallUpdaters()
     });
     for (int id : {int(kCmdDelete), int(kCmdPrint)})
         Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
-    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
-        if (!ListViewOperations().editFormat) cmd.Enable(false);
-        else EnableForAccessLevel(7, cmd);
-    });
+    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().editFormat)); });
 }
 
 void CPurchaseView::ClearLines()
@@ -241,7 +238,7 @@ bool CPurchaseView::RefundPurchase(CDatabase& database, uint32_t code, double am
     return database.AddScheduledPayment(code, refund) == 1;
 }
 
-bool CPurchaseView::OnCommand(int id, int code)
+bool CPurchaseView::OnViewCommand(int id, int code)
 {
     const stListViewOperations& ops = ListViewOperations();
     switch (id) {
@@ -277,6 +274,6 @@ bool CPurchaseView::OnCommand(int id, int code)
     case kCmdSortItem: Sort('I'); return true;
     case kCmdPrint: PrintLines(); return true;
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

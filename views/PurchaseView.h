@@ -40,18 +40,11 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void EditHighlighted() override;
-    void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // Sorts by 'D' date, 'P' person (last, first) or 'I' item, and repaints.
     void Sort(char order);
-    void CancelHighlighted();
-    void UncancelHighlighted();
-    void ConvertHighlighted();
-    // A refund on the highlighted contract through the scheduled-payment dialog.
-    void RefundHighlighted();
     // A refund on the purchase through the scheduled payment dialog, starting at `amount`, the
     // purchase's description and the payer; stored on OK. True when stored.
     static bool RefundPurchase(CDatabase& database, uint32_t code, double amount);
@@ -60,6 +53,17 @@ public:
 
     char m_cSortOrder = 0;
     std::vector<stViewEntry> m_aLines;
+
+protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    void CancelHighlighted();
+    void UncancelHighlighted();
+    void ConvertHighlighted();
+    // A refund on the highlighted contract through the scheduled-payment dialog.
+    void RefundHighlighted();
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 
 private:
     void InstallUpdaters();

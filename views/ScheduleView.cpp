@@ -62,10 +62,7 @@ void CScheduleView::InstallUpdaters()
     });
     for (int id : {int(kCmdDelete), int(kCmdPrint)})
         Updaters().SetUpdateHandler(id, [this](ui::CmdUI& cmd) { cmd.Enable(m_nMaxLines > 0); });
-    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) {
-        if (!ListViewOperations().editFormat) cmd.Enable(false);
-        else EnableForAccessLevel(7, cmd);
-    });
+    Updaters().SetUpdateHandler(kCmdFormat, [](ui::CmdUI& cmd) { cmd.Enable(static_cast<bool>(ListViewOperations().editFormat)); });
 }
 
 int CScheduleView::FilterOfCommand(int id)
@@ -237,7 +234,7 @@ void CScheduleView::AddScheduleItem(char kind)
     RefreshLineView(ops.addItem(*m_pDB, TABLE_SCHEDULE, MakeDataToken(kind, when, nullptr)));
 }
 
-bool CScheduleView::OnCommand(int id, int code)
+bool CScheduleView::OnViewCommand(int id, int code)
 {
     if (id >= kCmdAllTypes && id <= kCmdGroupLessons) {
         ApplyFilter(FilterOfCommand(id));
@@ -259,6 +256,6 @@ bool CScheduleView::OnCommand(int id, int code)
         return true;
     case kCmdPrint: PrintLines(); return true;
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnCommand(id, code);
+    default: return CScrollBase::OnViewCommand(id, code);
     }
 }

@@ -39,10 +39,8 @@ public:
 
     void ClearLines() override;
     void SetUpLines() override;
-    void EditHighlighted() override;
-    void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
 
     // The filter letter of a View command (0 all) and whether it keeps an entry kind.
     static int FilterOfCommand(int id);
@@ -60,6 +58,11 @@ public:
     // The shown entries: positions in m_aAllEntries.
     std::vector<uint32_t> m_aShown;
     int32_t m_nFilter = 0;
+
+protected:
+    bool OnViewCommand(int id, int code) override;
+    void DeleteHighlighted() override;
+    void EditHighlighted() override;
 
 private:
     void InstallUpdaters();

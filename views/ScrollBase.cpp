@@ -3,6 +3,7 @@
 #include "records/PurchaseMoney.h"
 
 #include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
@@ -476,6 +477,41 @@ void CScrollBase::ShowHighlight()
         m_nTopLine = m_nHiLiteLine;
 }
 
+// ---- Commands ------------------------------------------------------------------------------
+
+bool CScrollBase::OnCommand(int id, int code)
+{
+    const int window = CommandWindow();
+    if (window == 0) return OnViewCommand(id, code);
+    if (FindCommand(window, id) == nullptr) return ui::View::OnCommand(id, code);
+    if (CheckCommandAccess(window, id) != 1) return true;
+    return OnViewCommand(id, code);
+}
+
+bool CScrollBase::OnViewCommand(int id, int code)
+{
+    switch (id) {
+    case kCmdEditLine: EditHighlighted(); return true;
+    case kCmdDeleteLine: DeleteHighlighted(); return true;
+    default: return ui::View::OnCommand(id, code);
+    }
+}
+
+bool CScrollBase::RunCommand(int id)
+{
+    if (FindCommand(CommandWindow(), id) == nullptr) return false;
+    return OnCommand(id, 0);
+}
+
+void CScrollBase::UpdateCommandState(ui::CmdUI& cmd)
+{
+    const stMenuCommand* command = FindCommand(CommandWindow(), cmd.GetId());
+    if (command == nullptr) return;
+    // A command without a handler of the view's own is enabled by its rule alone.
+    if (!CommandLevelHolds(*command)) cmd.Enable(false);
+    else if (!Updaters().HasUpdateHandler(cmd.GetId())) cmd.Enable(true);
+}
+
 // ---- Keys ----------------------------------------------------------------------------------
 
 bool CScrollBase::OnKeyDown(int vk)
@@ -515,7 +551,7 @@ void CScrollBase::HandleKey(int vk, bool ctrl)
     case ui::VK_DOWN:
         if (m_nHiLiteLine < m_nMaxLines - 1) MoveHighlight(ui::SB_LINEDOWN);
         return;
-    case ui::VK_DELETE: DeleteHighlighted(); return;
+    case ui::VK_DELETE: RunCommand(kCmdDeleteLine); return;
     case ui::VK_F2: Find(ctrl ? 'B' : 'F'); return;
     case ui::VK_F3: FindNext(); return;
     case ui::VK_F4: OnF4(); return;
@@ -617,7 +653,7 @@ void CScrollBase::OnRButtonDown(int, int y)
     const int line = LineFromPoint(y);
     if (line >= 0) m_nHiLiteLine = line;
     Invalidate();
-    if (m_nMaxLines > 0) EditHighlighted();
+    if (m_nMaxLines > 0) RunCommand(kCmdEditLine);
 }
 
 void CScrollBase::ShowSizeCursor(bool on)

@@ -92,14 +92,29 @@ public:
     virtual void OnTab() {}
     virtual void OnEscape() {}
     virtual void OnChooseLine() {}
-    virtual void DeleteHighlighted() {}
-    virtual void EditHighlighted() {}
     // Line `index` (-1 the header): its format record, status character ('H' header, '-' data)
     // and text. `mark` comes in as the caller's purpose (0 display, 'V' search, 'P' print) and
     // goes out as 0 or 'M' (marked).
     virtual stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text);
     virtual void OnOtherKey(int vk) { (void)vk; }
     virtual void OnFindDone() {}
+
+    // The ids of every view's Edit and Delete commands, which the right button and the Delete key
+    // run.
+    enum : int { kCmdEditLine = 30047, kCmdDeleteLine = 30048 };
+
+    // The window whose commands the command table lists for this view (its menu resource); 0 for
+    // a view whose commands need no level and are not listed (the report view).
+    virtual int CommandWindow() const = 0;
+    // Every command reaches the view here: a command of the view's window runs only when the
+    // table's rule holds now (else the user is told why), through OnViewCommand; an id the
+    // window does not list is not the view's.
+    bool OnCommand(int id, int code) final;
+    // Runs a command of the view's window as its menu does, for a key or the mouse; a command the
+    // view's window does not list does nothing. True when it was the view's.
+    bool RunCommand(int id);
+    // Greys the commands whose rule in the table does not hold now.
+    void UpdateCommandState(ui::CmdUI& cmd) override;
 
     // Rebuilds the lines when `rebuild` is 1, clears the keep-lines flag and repaints.
     void RefreshLineView(int rebuild);
@@ -181,6 +196,11 @@ public:
     char m_cFindMode = 0;
 
 protected:
+    // The view's commands, once the table let them through.
+    virtual bool OnViewCommand(int id, int code);
+    // The views' Edit and Delete commands on the highlighted line; reached only through them.
+    virtual void DeleteHighlighted() {}
+    virtual void EditHighlighted() {}
     // The sizing arrows while the pointer is over a header separator that may be dragged.
     void ShowSizeCursor(bool on);
     // Saves the header's format after a separator was dragged (stored formats only).

@@ -3,17 +3,11 @@
 #include "database/Database.h"
 #include "platform/ui/Menu.h"
 #include "reports/Reports.h"
+#include "widgets/CommandTable.h"
 
 using ui::Item;
 using ui::Popup;
 using ui::Separator;
-
-namespace {
-
-// Commands built by later work (sign-in, schedule, reports, e-mail) carry level 0xFF: greyed.
-constexpr int kNotBuilt = 0xFF;
-
-}  // namespace
 
 void CStudentView::RegisterMenu()
 {
@@ -46,14 +40,7 @@ CStudentView::CStudentView()
 {
     m_cKind = 'C';
     RegisterMenu();
-    InstallUpdaters({
-        {kCmdMainView, 0}, {kCmdCategory, 0}, {kCmdFindFirst, 0}, {kCmdFindRepeat, 0}, {kCmdAdd, 0},
-        {kCmdEdit, 0}, {kCmdDelete, 7}, {kCmdSignIn, 5}, {kCmdSchedule, 0},
-        {kCmdBalanceSheet, 7}, {kCmdDue, 7}, {kCmdReceived, 7}, {kCmdLogPayment, 7},
-        {kCmdInvoice, 7}, {kCmdSummary, 7}, {kCmdActivities, 7},
-        {kCmdHistory, 7}, {kCmdEmail, 7}, {kCmdPrint, 7}, {kCmdFormat, 7}, {kCmdAll, 0},
-        {kCmdActive, 0}, {kCmdHelp, 0},
-    });
+    InstallUpdaters();
 }
 
 void CStudentView::OnLogPayment()
@@ -70,6 +57,8 @@ void CStudentView::OnOtherKey(int vk)
     CPerson* person = GetHighlightedPerson();
     const stListViewOperations& ops = ListViewOperations();
     if (person && person->m_cSex == 0 && (vk == 'M' || vk == 'F') && m_pDB && ops.saveModifiedItem) {
+        // A change of the person, held to the level of the view's Edit.
+        if (CheckCommandAccess(CommandWindow(), kCmdEdit) != 1) return;
         person->m_cSex = static_cast<char>(vk);
         if (ops.saveModifiedItem(*m_pDB, TABLE_PERSON, person->m_nCode) != 1) person->m_cSex = 0;
         Invalidate();
@@ -78,7 +67,7 @@ void CStudentView::OnOtherKey(int vk)
     CContactView::OnOtherKey(vk);
 }
 
-bool CStudentView::OnCommand(int id, int code)
+bool CStudentView::OnViewCommand(int id, int code)
 {
     if (id == kCmdLogPayment) {
         OnLogPayment();
@@ -108,5 +97,5 @@ bool CStudentView::OnCommand(int id, int code)
         }
         return true;
     }
-    return CContactView::OnCommand(id, code);
+    return CContactView::OnViewCommand(id, code);
 }

@@ -20,13 +20,15 @@ public:
     };
 
     CStudentView();
-    bool OnCommand(int id, int code) override;
+    int CommandWindow() const override { return kMenuId; }
     void OnOtherKey(int vk) override;
-    void OnLogPayment();
 
     // Registers menu 105 (once; again is harmless).
     static void RegisterMenu();
 
 protected:
+    // The view's commands; they run only through OnCommand and the command table.
+    void OnLogPayment();
+    bool OnViewCommand(int id, int code) override;
     uint32_t HelpContext() const override { return 0x20000 + kMenuId; }
 };

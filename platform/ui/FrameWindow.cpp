@@ -208,6 +208,8 @@ CmdUI FrameWindow::QueryCommandState(int id)
     CmdUI cmd(id, item ? item->enabled : true, item ? item->checked : false);
     if (!(activeView_ && activeView_->Updaters().RunUpdateHandler(cmd)))
         updaters_.RunUpdateHandler(cmd);
+    if (activeView_)
+        activeView_->UpdateCommandState(cmd);
     return cmd;
 }
 

@@ -137,6 +137,14 @@ void CommandUpdaters::SetUpdateHandler(int id, UpdateHandler handler)
     handlers_.emplace_back(id, std::move(handler));
 }
 
+bool CommandUpdaters::HasUpdateHandler(int id) const
+{
+    for (const auto& [hid, h] : handlers_)
+        if (hid == id && h)
+            return true;
+    return false;
+}
+
 bool CommandUpdaters::RunUpdateHandler(CmdUI& cmd) const
 {
     for (const auto& [hid, h] : handlers_) {

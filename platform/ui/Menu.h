@@ -136,6 +136,7 @@ public:
     void SetUpdateHandler(int id, UpdateHandler handler);
     // Runs the handler of cmd's id; false when there is none.
     bool RunUpdateHandler(CmdUI& cmd) const;
+    bool HasUpdateHandler(int id) const;
 
 private:
     std::vector<std::pair<int, UpdateHandler>> handlers_;

@@ -54,6 +54,9 @@ public:
 
     // Update handlers for the view's commands (run before the frame's).
     CommandUpdaters& Updaters() { return updaters_; }
+    // Runs after the update handlers while the view is active: a view that holds its commands to
+    // rules of its own (access levels) disables here what they refuse.
+    virtual void UpdateCommandState(CmdUI& cmd) { (void)cmd; }
 
     // Scroll bars.
     void ShowScrollBar(ScrollBarId bar, bool show);

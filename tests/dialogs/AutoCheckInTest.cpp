@@ -150,8 +150,21 @@ TEST_F(AutoCheckInTest, CodesFindTheStudent)
         Enter(d, "front");
     });
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Nothing scheduled today for Zelda Quill.\nPlease check with receptionist.",
-                                                 "Code X-1 not recognized.",
+                                                 "Code not recognized.",
                                                  "Nothing scheduled today for Zelda Quill.\nPlease check with receptionist."}));
+}
+
+// The kiosk's screen is public: an entry it does not recognise, such as a staff password typed
+// into the box by mistake, is not repeated on it.
+TEST_F(AutoCheckInTest, AnUnrecognizedEntryIsNotShown)
+{
+    Answer({ui::IDOK, ui::IDOK});
+    RunKiosk([&](ui::Dialog& d) {
+        Enter(d, "Office8");
+        Enter(d, " secret pass 123 ");
+        Enter(d, "front");
+    });
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Code not recognized.", "Code not recognized."}));
 }
 
 TEST_F(AutoCheckInTest, AScheduledStudentGoesOnToTheSelection)

@@ -232,14 +232,14 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
         ShowAndHighlight(view, IsMay);
         if (holder == "payment view Edit") PaymentDialogOk();
         WhileHeld([&] {
-            if (holder == "payment view Delete") view.DeleteHighlighted();
-            else view.EditHighlighted();
+            if (holder == "payment view Delete") view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
+            else view.OnCommand(CScrollBase::kCmdEditLine, 0);
         });
         view.DestroyWindow();
     } else if (holder == "schedule view Delete") {
         CScheduleView view;
         ShowAndHighlight(view, IsMay);
-        WhileHeld([&] { view.DeleteHighlighted(); });
+        WhileHeld([&] { view.OnCommand(CScrollBase::kCmdDeleteLine, 0); });
         view.DestroyWindow();
     } else if (holder == "sign-in Edit" || holder == "sign-in Mark as paid") {
         Script([&](ui::Dialog& d) {
@@ -324,7 +324,7 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
                 OtherDeskActs();
             }
         };
-        view.DeleteHighlighted();
+        view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
         ui::test::GetHooks().onMessageBox = nullptr;
         EXPECT_TRUE(acted);
         view.DestroyWindow();

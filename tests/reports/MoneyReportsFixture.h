@@ -215,6 +215,7 @@ protected:
     {
         ui::CmdUI cmd(id);
         view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
         return cmd.IsEnabled();
     }
     static bool HasPdfToText() { return std::system("command -v pdftotext >/dev/null 2>&1") == 0; }

@@ -72,6 +72,7 @@ protected:
         FixClock(2026, 3, 1, 0, 0);
         Build();
         Reopen();
+        DatabaseOpen = 1;
         FixClock(2026, 3, 4, 10, 0);
         db_->m_Parameters.SetInt(param::kStartDayOfWeek, 1);
         db_->SetUi(&dialogs_);
@@ -440,6 +441,7 @@ bool Enabled(CScrollBase& view, int id)
 {
     ui::CmdUI cmd(id);
     view.Updaters().RunUpdateHandler(cmd);
+    view.UpdateCommandState(cmd);
     return cmd.IsEnabled();
 }
 

@@ -2,6 +2,9 @@
 
 #include "ViewsFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "views/DatabaseView.h"
 #include "dialogs/DialogFileHeader.h"
 #include "dialogs/DialogRecordDump.h"
@@ -83,6 +86,7 @@ TEST_F(DatabaseViewTest, HeaderMessageAndEnablingByLevel)
     auto enabled = [&](int id) {
         ui::CmdUI cmd(id);
         view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
         return cmd.IsEnabled();
     };
     EXPECT_TRUE(enabled(CDatabaseView::kCmdUnlockAll));
@@ -112,6 +116,41 @@ TEST_F(DatabaseViewTest, FileHeaderEditRunsTheHeaderDialog)
     view.OnCommand(CDatabaseView::kCmdFileHeader, 0);
     EXPECT_EQ(ui::test::GetHooks().dialogsRun, std::vector<int>{CDialogFileHeader::kTemplateId});
     EXPECT_NE(firstLine.find("[file format version]"), std::string::npos) << firstLine;
+}
+
+// The view's file commands write the file (or a file the clerk names): below the setup level they
+// are greyed and refused, open no dialog, and leave the file as it was.
+TEST_F(DatabaseViewTest, FileCommandsNeedTheSetupLevel)
+{
+    CDatabaseView view;
+    view.Attach(db_.get(), 0);
+    view.m_nHiLiteLine = 0;
+    db_->FlushDbFile();
+    auto bytes = [&] {
+        std::ifstream in(DbPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    for (int id : {int(CDatabaseView::kCmdFileHeader), int(CDatabaseView::kCmdDump), int(CDatabaseView::kCmdEditRecord)}) {
+        SCOPED_TRACE(id);
+        UserAccessLevel = 5;
+        ui::CmdUI cmd(id);
+        view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
+        EXPECT_FALSE(cmd.IsEnabled());
+        ui::test::GetHooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        EXPECT_TRUE(view.OnCommand(id, 0));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                                  "Access denied to this user.\nThis command needs access level 9; this user has level 5."});
+        EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
+        EXPECT_EQ(bytes(), before);
+        UserAccessLevel = 9;
+        cmd = ui::CmdUI(id);
+        view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
+        EXPECT_TRUE(cmd.IsEnabled());
+    }
 }
 
 TEST_F(DatabaseViewTest, DumpWritesOneLinePerBlock)
@@ -239,6 +278,7 @@ TEST_F(RecordDumpTest, HeaderBytesChangeOnlyFromLevelNine)
     auto enabled = [&](int id) {
         ui::CmdUI cmd(id);
         view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
         return cmd.IsEnabled();
     };
     struct Case {
@@ -250,6 +290,7 @@ TEST_F(RecordDumpTest, HeaderBytesChangeOnlyFromLevelNine)
         UserAccessLevel = c.level;
         EXPECT_EQ(enabled(CDatabaseView::kCmdEditRecord), c.allowed);
         EXPECT_TRUE(enabled(CDatabaseView::kCmdShowHeader));
+        if (!c.allowed) Answer({ui::IDOK});
         if (c.allowed)
             Script([](ui::Dialog& d) {
                 EditByte(d, CDialogRecordDump::kIdHeaderList, CDialogRecordDump::kIdEditHeader, 32, "88");

@@ -38,6 +38,7 @@ bool Enabled(CScrollBase& view, int id)
 {
     ui::CmdUI cmd(id);
     view.Updaters().RunUpdateHandler(cmd);
+    view.UpdateCommandState(cmd);
     return cmd.IsEnabled();
 }
 
@@ -557,7 +558,7 @@ TEST_F(ListViewsTest, ScheduleDeletesByKind)
     // An entry of a kind without a delete: nothing happens, nothing is rebuilt.
     view.m_nHiLiteLine = FindLine(view, "Group salsa");
     const size_t before = view.m_aShown.size();
-    view.DeleteHighlighted();
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     EXPECT_EQ(view.m_aShown.size(), before);
     // The birthday is cleared, and stays cleared after reopening.
     view.OnCommand(CScheduleView::kCmdBirthdays, 0);
@@ -624,6 +625,7 @@ protected:
         AddPerson('C', "Ina", "Gone", 'I');
         AddCategory('M', "Newsletter");
         Reopen();
+        DatabaseOpen = 1;
     }
     void Show(CMaillistView& view, char kind = 'C')
     {

@@ -117,7 +117,7 @@ TEST_F(PersonViewsTest, EditAndDeleteGoThroughTheDatabaseOperations)
     EXPECT_EQ(view.m_nMaxLines, 2);
     // With nothing shown, the commands on the highlighted line do nothing.
     view.ClearLines();
-    view.EditHighlighted();
+    view.OnCommand(CScrollBase::kCmdEditLine, 0);
     EXPECT_EQ(edited.size(), 1u);
 }
 
@@ -160,6 +160,7 @@ TEST_F(PersonViewsTest, CommandsWithoutTheirOperationOrLevelAreGreyed)
     auto enabled = [&](int id) {
         ui::CmdUI cmd(id);
         view.Updaters().RunUpdateHandler(cmd);
+        view.UpdateCommandState(cmd);
         return cmd.IsEnabled();
     };
     EXPECT_TRUE(enabled(CContactView::kCmdCategory));
@@ -258,10 +259,10 @@ TEST_F(InterviewViewTest, DeleteRemovesExactlyTheHighlightedInterview)
     view.m_nHiLiteLine = 1;
     // Asked first, as every list does; No keeps it.
     ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDYES};
-    view.DeleteHighlighted();
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(ann_->m_Interviews.size(), 2u);
-    view.DeleteHighlighted();
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
               std::vector<std::string>(2, "Are you sure you want to delete interview?"));
     EXPECT_EQ(saves, 1);

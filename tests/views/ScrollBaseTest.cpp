@@ -4,6 +4,7 @@
 #include "ViewsFixture.h"
 
 #include "platform/host/Format.h"
+#include "widgets/CommandTable.h"
 
 #include <set>
 
@@ -48,6 +49,8 @@ public:
     }
     void OnChooseLine() override { chosen.push_back(m_nHiLiteLine); }
     void EditHighlighted() override { edited.push_back(m_nHiLiteLine); }
+    // A window whose Edit needs no level.
+    int CommandWindow() const override { return kWindowStudentView; }
     void OnOtherKey(int vk) override { others.push_back(vk); }
     void OnFindDone() override { ++findsDone; }
 

@@ -11,6 +11,7 @@
 #include "common/Diagnostic.h"
 #include "common/FileCopy.h"
 #include "common/QuestionBox.h"
+#include "database/LanServer.h"
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/ui/EditBox.h"
@@ -645,4 +646,49 @@ TEST_F(UsersTest, ComputerListThatCannotBeSavedIsKept)
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error in writing file " + db_->m_sComputerListFile}));
     EXPECT_EQ(ReadFile(db_->m_sComputerListFile), "FRONTDESK\r\nOFFICE\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")), {}), 2) << "a temporary file left";
+}
+
+// The computer list decides which computers may speak to a desk: below the master user's level
+// both of its buttons are greyed and refused, and the list stays as it was.
+TEST_F(UsersTest, ComputerListNeedsTheMasterUsersLevel)
+{
+    WriteUsers(Entry("ann", "A1", 1, 10) + Entry("bob", "B2", 2, 1));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(2, 1);
+    db_->m_sComputerListFile = PathOf("Dorvalquintex.usr");
+    WriteFile(db_->m_sComputerListFile, "FRONTDESK\r\nOFFICE\r\n");
+    Script([](ui::Dialog& d) {
+        for (int id : {1044, 1050, 1056, 2061, 2062}) {
+            EXPECT_FALSE(ui::test::Click(d, id)) << id << " is greyed";
+        }
+        // Reached without the button (a key, a caller), the dialog still refuses.
+        for (int id : {2061, 2062}) d.OnCommand(id, ui::BN_CLICKED);
+        ui::test::Click(d, ui::IDOK);
+    });
+    ExpectBoxes({IDOK, IDOK});
+    db_->EditUserList();
+    const std::string denied = "Access denied to this user.\nThis command needs access level 10; this user has level 1.";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{denied, denied}));
+    EXPECT_EQ(ReadFile(db_->m_sComputerListFile), "FRONTDESK\r\nOFFICE\r\n");
+}
+
+// The master user's Reset first names the computers it drops (not this one); No keeps the list.
+TEST_F(UsersTest, ResetComputerListAsksFirstNamingTheComputersItDrops)
+{
+    WriteUsers(Entry("ann", "A1", 1, 10));
+    ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    db_->SetCurrentUser(1, 10);
+    db_->m_sComputerListFile = PathOf("Dorvalquintex.usr");
+    const std::string list = "frontdesk\r\n" + GetThisComputerName() + "\r\nOFFICE\r\n";
+    WriteFile(db_->m_sComputerListFile, list);
+    Script([](ui::Dialog& d) {
+        EXPECT_TRUE(ui::test::Click(d, 2061));
+        ui::test::Click(d, ui::IDOK);
+    });
+    ExpectBoxes({IDNO});
+    db_->EditUserList();
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "Resetting the computer list drops these computers from it:\nFRONTDESK\nOFFICE\nThe list "
+                              "is then made again from the computers the network finds. Reset the computer list?"}));
+    EXPECT_EQ(ReadFile(db_->m_sComputerListFile), list);
 }

@@ -317,3 +317,41 @@ TEST_F(CommandAccessTest, TheListOfBackupsNamesTheDatabaseWithTheDesksSeparators
     EXPECT_EQ(caption, "Restore " + root + " from:");
     EXPECT_EQ(DatabaseOpen, 1);
 }
+
+// The backup offered when a changed database is closed is the Backup command's: a user below its
+// level is not asked where to back up, from File, Close or at the end of the program; the
+// database closes all the same.
+TEST_F(CommandAccessTest, TheClosingBackupFollowsTheBackupCommandsLevel)
+{
+    const std::string root = MakeDatabase(2, 200);
+    const stMenuCommand* backup = FindMainMenuCommand(30000);
+    ASSERT_NE(backup, nullptr);
+    struct Case {
+        const char* road;
+        uint8_t level;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"close", 1, false},
+        {"exit", 1, false},
+        {"close", backup->level, true},
+        {"exit", backup->level, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + " at level " + std::to_string(c.level));
+        OpenInLauncher(root);
+        Db()->m_bDatabaseChanged = true;
+        UserAccessLevel = c.level;
+        Hooks().dialogsRun.clear();
+        if (c.offered) Prompt(nullptr);  // the backup's "Path for backup", cancelled
+        if (std::string(c.road) == "close") {
+            View().OnCommand(57602, 0);
+        } else {
+            View().OnCloseView();
+            View().OnOpenView("");
+        }
+        dqtest::ExpectScriptsUsed();
+        EXPECT_EQ(Hooks().dialogsRun.empty(), !c.offered);
+        EXPECT_EQ(DatabaseOpen, 0);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Who may run a command: one table of every command of every window (the launcher's main menu,
+// each list view's menu, the raw database view, the user list's buttons), with the rule and the
+// access level that enable it. The menus' enabling, the handlers, every key and mouse road and
+// the launcher's buttons read it; a command that a window's table does not list does not run.
+
+#include <cstdint>
+#include <vector>
+
+// How a command is enabled.
+enum class MenuRule : char {
+    Always,       // no level
+    Level,        // user's level at least `level` and a database open
+    LevelSingle,  // the level rule, and not while more than one user is logged on
+    NoDatabase,   // only while no database is open
+    NoOpenFile,   // not while the database object has its file open
+    Checked,      // always enabled; checked by its own handler
+    Replace,      // with a database open the level rule; without one enabled, and the command logs
+                  // on to the file it would replace
+};
+
+// The level of the studio's setup (Setup, Configure). Every command that replaces or rewrites the
+// whole database, or writes the database file's bytes directly, needs it, from the menu, a key or
+// its handler.
+inline constexpr uint8_t kSetupAccessLevel = 9;
+
+// The windows of the table, by the resource that holds their commands.
+enum CommandWindow : int {
+    kWindowDatabaseView = 103,
+    kWindowLauncher = 104,
+    kWindowStudentView = 105,
+    kWindowTeacherView = 106,
+    kWindowMaillistView = 108,
+    kWindowPaymentView = 109,
+    kWindowPurchaseView = 110,
+    kWindowScheduleView = 111,
+    kWindowInterviewView = 112,
+    kWindowUserList = 220,
+};
+
+// One command of one window: the rule that enables it, which every road to it checks again when
+// it runs.
+struct stMenuCommand {
+    int window;
+    int id;
+    MenuRule rule;
+    uint8_t level;
+    bool built;  // false: its command is not built yet and it stays greyed
+    // It replaces or rewrites the whole database file (restores, archives, purges, repairs):
+    // at least the setup level, and with no database open a log-on to the file first.
+    bool wholeDatabase = false;
+};
+
+// Every command of every window, in table order.
+const std::vector<stMenuCommand>& CommandTable();
+// The command of a window, or null for an id the window does not have.
+const stMenuCommand* FindCommand(int window, int id);
+// Whether the command's level holds now, for its enabling: true for the rules without a level;
+// for the level rules a database open and the user's level at least the command's. Unbuilt
+// commands never hold. The launcher's own rules (single user, no database) are its own.
+bool CommandLevelHolds(const stMenuCommand& command);
+// The same check for a command about to run: 0 after telling the user why not ("No database is
+// open.", "Access denied to this user."); 1 when it may run. A window's id that the table does not
+// list never runs (0, without a message).
+int CheckCommandAccess(int window, int id);
