@@ -727,8 +727,8 @@ protected:
     // (block length, location) of freed blocks.
     std::set<std::pair<uint32_t, uint32_t>> m_FreeBlocks;
     // (table << 32 | key) of every key a header of the open file has held while this copy
-    // indexed it, freed and dropped blocks included, and of every key handed out: never handed
-    // out again, also once no block holds it any more.
+    // indexed it, freed blocks and records dropped by a rewrite included: never handed out
+    // again, also once no block holds it any more.
     std::set<uint64_t> m_KeysSeen;
     void NoteKeySeen(uint32_t table, uint32_t key);
 

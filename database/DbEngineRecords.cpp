@@ -870,8 +870,8 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
             h.nKey > largest)
             largest = h.nKey;
     }
-    // A key that a freed or lost block held, or that was handed out before, is not given again:
-    // whatever named that record would name the new one.
+    // A key that a freed or lost block held is not given again: whatever named that record would
+    // name the new one.
     if (table <= DB_NUM_TABLES) {
         auto seen = m_KeysSeen.lower_bound((static_cast<uint64_t>(table) << 32) + rangeEnd);
         if (seen != m_KeysSeen.begin()) {
@@ -886,7 +886,6 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
                            GetTableName(table).c_str()));
         return LOC_NONE;
     }
-    NoteKeySeen(table, static_cast<uint32_t>(largest + 1));
     return static_cast<uint32_t>(largest + 1);
 }
 

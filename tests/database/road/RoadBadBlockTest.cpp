@@ -162,6 +162,15 @@ protected:
         EXPECT_TRUE(ui::test::GetHooks().dialogScripts.empty());
     }
     const std::vector<std::string>& Boxes() { return ui::test::GetHooks().messageBoxTexts; }
+    // The closed file's list, as an engine of its own reads it: every block linked.
+    void ExpectListWhole()
+    {
+        std::vector<std::string> report{""};
+        CDbEngine check;
+        ASSERT_NE(check.OpenDB(name_ + ".dbs", 0), 0);
+        EXPECT_EQ(check.TestAndRepairHeaders('F', 0, report), 1) << report.back();
+        check.CloseDB();
+    }
 
     std::string folder_, name_, original_;
     std::unique_ptr<CDatabase> db_;
@@ -532,11 +541,7 @@ TEST_F(RoadBadBlockTest, TheLoadsRewriteKeepsTheRecordsNotHeldInMemory)
     EXPECT_NE(db_->GetItemLoc(TABLE_PERSON, gone, 0, 1), LOC_NONE) << "the person kept deleted was dropped";
     EXPECT_EQ(db_->GetItemLoc(TABLE_PERSON, damaged, 0, 1), LOC_NONE);
     db_->CloseDatabase();
-    std::vector<std::string> report;
-    CDbEngine check;
-    ASSERT_NE(check.OpenDB(name_ + ".dbs", 0), 0);
-    EXPECT_EQ(check.TestAndRepairHeaders('F', 0, report), 1) << report.back();
-    check.CloseDB();
+    ExpectListWhole();
     ExpectNoFailures();
 }
 
@@ -621,12 +626,7 @@ TEST_F(RoadBadBlockTest, ARepairOnTheOpenFileLoadsItAgainBeforeTheNextSave)
     EXPECT_NE(db_->GetItem(TABLE_PERSON, fourth), nullptr);
     const uint32_t fifth = AddPerson("Gray", "Ivy");
     db_->CloseDatabase();
-
-    std::vector<std::string> checkReport;
-    CDbEngine check;
-    ASSERT_NE(check.OpenDB(name_ + ".dbs", 0), 0);
-    EXPECT_EQ(check.TestAndRepairHeaders('F', 0, checkReport), 1) << checkReport.back();
-    check.CloseDB();
+    ExpectListWhole();
     ui::test::GetHooks().messageBoxTexts.clear();
     ASSERT_TRUE(Open());
     for (uint32_t code : {kept_, third, fourth, fifth}) EXPECT_NE(db_->GetItem(TABLE_PERSON, code), nullptr) << code;
