@@ -566,6 +566,10 @@ public:
     // Rewrites the whole file from the tables in memory after an optional backup; gives the
     // backup's name ("" when none was made or nothing was done).
     std::string RepairDatabase(int askBackup, int second);
+    // The engine's test and repair of the linked list; a repair of the loaded file runs under the
+    // database lock and loads the database again before anything else is written (the tables
+    // and header array were read from the list as it was).
+    int TestAndRepairHeaders(char method, int repair, std::vector<std::string>& report, int* rewritten = nullptr);
     // Whether OpenDatabase succeeded and CloseDatabase has not run since.
     bool IsDatabaseOpen() const { return m_bDatabaseOpen; }
     bool IsFileLoaded() const { return m_bFileLoaded; }

@@ -20,6 +20,29 @@
 #include "platform/host/WaitCursor.h"
 
 // ---------------------------------------------------------------------------------------------
+// The linked list repaired on the loaded file
+
+int CDatabase::TestAndRepairHeaders(char method, int repair, std::vector<std::string>& report, int* rewritten)
+{
+    if (repair != 1 || !m_bFileLoaded || !IsOpen())
+        return CDbEngine::TestAndRepairHeaders(method, repair, report, rewritten);
+    if (!TakeDatabaseLock("repair linked list", 0, false, nullptr)) {
+        report.push_back("The database could not be locked. The linked list was not repaired.");
+        if (rewritten != nullptr) *rewritten = 0;
+        return 0;
+    }
+    int result = 0;
+    {
+        AloneScope alone(*this, true);
+        result = CDbEngine::TestAndRepairHeaders(method, repair, report, rewritten);
+        if (alone.Held() && !ReloadAll(nullptr))
+            report.push_back("The database could not be loaded again after the repair.");
+    }
+    ReleaseDatabaseLock();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Compaction
 
 int CDatabase::CompactDatabase(const std::string& databaseName)

@@ -131,7 +131,9 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
             return false;
         }
         Trace("CDatabase::OpenDatabaseFile before call to LoadDatabaseFile\n");
+        SetTrialOpen(true);
         loaded = LoadDatabaseFile(box, &report);
+        SetTrialOpen(false);
         ReleaseDatabaseLock();
     }
     CloseWaitBox(box);
@@ -159,7 +161,9 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
         m_nUsersOnLine = 1;
         const bool headersAsLoaded = m_bHeadersAsLoaded;
         m_bHeadersAsLoaded = false;
-        if (!UnlockAllRecords(headersAsLoaded)) {
+        // A copy that opened the file since the test keeps its locks: nothing was cleared.
+        bool inUse = false;
+        if (!UnlockAllRecords(headersAsLoaded, &inUse) && !inUse) {
             CloseDB();
             GetResponse("Error in unlocking all records. Run test and repair.", MB_OK);
             m_bFileLoaded = false;
@@ -296,6 +300,7 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     }
 
     m_bHeadersAsLoaded = false;
+    m_bRepairRewrote = false;
     m_aLoadMessages.clear();
     m_nFontsRead = 0;
     m_nPageLayoutsRead = 0;
@@ -531,12 +536,6 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
     batch.Finish();
     heldBytes.reset();
     readAhead.reset();
-    // Freed only by a copy alone on the file: with others on it, two live blocks may be a save
-    // in progress, which frees its old block itself.
-    if (!earlierSaves.empty() && IsOnlyUserOnFile()) {
-        for (uint32_t loc : earlierSaves)
-            if (SetRecordStatus(loc, DB_STATUS_DELETED) == 1) GetWrittenLocs().push_back(loc);
-    }
     if (IsChainCut() && !m_bChainCutTold) {
         m_bChainCutTold = true;
         GetResponse(Format("The linked list of records in %s is broken. New records are saved at the end of the "
@@ -592,6 +591,13 @@ bool CDatabase::ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& err
             }
             if (fileVersion != 0 && backupName.empty() && !m_bRepairRewrote) backupName = RepairDatabase(1, 0);
         }
+    }
+
+    // Freed only once the load goes on, by a copy alone on the file: with others on it, two live
+    // blocks may be a save in progress, which frees its old block itself.
+    if (!earlierSaves.empty() && !m_bRepairRewrote && IsOnlyUserOnFile()) {
+        for (uint32_t loc : earlierSaves)
+            if (SetRecordStatus(loc, DB_STATUS_DELETED) == 1) GetWrittenLocs().push_back(loc);
     }
 
     if (m_nFontsRead != kFontCount) {
@@ -681,8 +687,15 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     const std::string tempName = MakeScratchBeside(fileName);
     // The new file is written whole beside the old one through the engine, then put in its
     // place in one step; until then the old file stays open and as it was.
+    // Records the tables do not hold (mail lists, data kept deleted for merging) are copied from
+    // the old file; of two saves of one mail list, the later.
+    const std::set<uint32_t> earlierSaves = FindEarlierSaves(m_aHeaders);
     host::File old = std::move(m_File);
     std::vector<stDataHeader> oldHeaders = m_aHeaders;
+    // Codes of records that the new file will not hold (a damaged one dropped) are not given again.
+    for (const stDataHeader& h : oldHeaders)
+        if (IsValidStatus(h.cStatus)) NoteKeySeen(h.nTable, h.nKey);
+    uint32_t notCopied = 0;
     std::vector<uint32_t> oldLocs;
     for (uint8_t t2 : kSortedTables)
         for (const stIndex& e : *GetItemList(t2)) oldLocs.push_back(e.nFileLoc);
@@ -701,8 +714,10 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         uint8_t lockByte = GetCurrentUserCode();
         ok = WriteFileBlockUnflushed(m_File, 0, head, 8) == 8 &&
              WriteFileBlockUnflushed(m_File, DB_NAME_LOC, title, DB_NAME_LEN) == DB_NAME_LEN &&
-             // This copy keeps the database lock in the new file as it held it in the old.
-             (m_nDbLockDepth == 0 || WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC, &lockByte, 1) == 1);
+             // This copy keeps the database lock in the new file as it held it in the old, its
+             // companion held there first: a stamp without it is taken for a gone copy's.
+             (m_nDbLockDepth == 0 || (HoldStampCompanion(DB_LOCK_AREA_LOC) &&
+                                      WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC, &lockByte, 1) == 1));
         std::vector<uint8_t> zeros(LOC_START_TABLES - DB_LOCK_AREA_LOC - 1, 0);
         ok = ok && WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC + 1, zeros.data(),
                                            static_cast<uint32_t>(zeros.size())) == zeros.size();
@@ -725,6 +740,22 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
                 }
                 e.nFileLoc = loc;
             }
+        }
+        for (const stDataHeader& h : oldHeaders) {
+            if (!ok) break;
+            const bool live = h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED;
+            if (!(h.cStatus == DB_STATUS_MARKDEL || (live && h.nTable == TABLE_MAILLIST)) ||
+                earlierSaves.count(h.nCurrLoc) != 0 || h.nSubTable != 0)
+                continue;
+            // Only whole data is copied: a damaged record stays in the backup alone.
+            if (h.nDataLen == 0 ||
+                ReadFileBlockNoLock(old, h.nCurrLoc + DB_HEADER_LEN, m_cBuffer, h.nDataLen) != h.nDataLen ||
+                DataCheckDisagrees(h, m_cBuffer, h.nDataLen)) {
+                ++notCopied;
+                continue;
+            }
+            const uint32_t loc = WriteRecord(h.nDataLen, h.nTable, h.nKey, 0, h.nSubKey);
+            ok = loc != LOC_NONE && (h.cStatus != DB_STATUS_MARKDEL || SetRecordStatus(loc, DB_STATUS_MARKDEL) == 1);
         }
         ok = ok && FlushDbFile();
     }
@@ -766,6 +797,11 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     MakeFileHeaderArray(nullptr, nullptr);
     CloseWaitBox(box);
     m_bRepairRewrote = true;
+    if (notCopied > 0)
+        GetResponse(Format("%u damaged records that were not loaded (mail lists or deleted data) were left out "
+                           "of the rewritten database.\nThe backup file %s still holds them.",
+                           notCopied, backupName.c_str()),
+                    MB_OK);
     SendDataModifiedNotices(LOCK_KIND_DATABASE, LOC_NONE, LOC_NONE);
     return backupName;
 }

@@ -357,6 +357,14 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
     m_nFormatVersion = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::OpenDB(%s) test read %u\n", name, got);
+    // Nothing is written into a file (close status, lock bytes, journal, records) before it is
+    // known to be a database of this program.
+    if (got != 0 && m_nFormatVersion != DB_FORMAT_OLD && !IsDatabaseOfThisProgram(true)) {
+        if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::OpenDB(%s) not a database file\n", name);
+        return fail(Format("%s is not a database file of this program.\nThe file was not opened and has not "
+                           "been changed.",
+                           name));
+    }
     if (got == 0) {
         if (initializeNew != 1) {
             if (DiagnosticLevel > 0)
@@ -393,6 +401,8 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
     uint8_t status[4] = {0, 0, 0, 0};
     uint32_t statusRead = ReadDbBlock(DB_CLOSE_STATUS_LOC, status, 4, true);
     uint32_t closedOK = status[0] | status[1] | status[2] | status[3];
+    m_bFoundCloseStatus = statusRead == 4;
+    std::copy(std::begin(status), std::end(status), std::begin(m_aFoundCloseStatus));
     int result = (statusRead != 0 && closedOK != 0) ? 1 : 2;
     if (DiagnosticLevel > 0) {
         WriteDiagnosticFormat("CDbEngine::OpenDB(%s) nClosedOK %u\n", name, closedOK != 0 ? 1u : 0u);
@@ -477,9 +487,18 @@ void CDbEngine::CloseDB() {
     if (!m_bFormatPending && m_nOtherUsersOnLan == 0 && m_bHoldsPresence &&
         m_File.Lock(kPresenceLockOffset, kPresenceLockLength)) {
         m_bPresenceExclusive = true;
-        UnlockAllRecords();
-        SetFileCloseStatus(1);
+        if (m_bTrialOpen) {
+            // A load that did not take the file into use leaves it as it found it.
+            if (m_bHoldsDatabaseLock) UnlockDatabase();
+            if (m_bFoundCloseStatus) WriteDbBlock(DB_CLOSE_STATUS_LOC, m_aFoundCloseStatus, 4, true);
+        } else {
+            UnlockAllRecords();
+            SetFileCloseStatus(1);
+        }
+    } else if (m_bTrialOpen && m_bHoldsDatabaseLock) {
+        UnlockDatabase();
     }
+    m_bTrialOpen = false;
     m_File.Close();
     m_aReadAhead.clear();
     m_bUnflushed = false;
@@ -495,6 +514,7 @@ void CDbEngine::CloseDB() {
     m_aLockResponses.clear();
     m_aHeaders.clear();
     InvalidateHeaderIndex();
+    m_KeysSeen.clear();
     m_nChainCutAt = LOC_NONE;
     m_bChainCutTold = false;
     m_aWrittenLocs.clear();
@@ -545,7 +565,10 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     m_aWrittenLocs.clear();
     // The file this copy now has open is marked open, as every open marks it: a copy that dies
     // from here on leaves it marked not closed properly.
-    if (m_nFormatVersion == DB_FORMAT_CURRENT) SetFileCloseStatus(0);
+    // A file put at the path that is not a database of this program is not written at all.
+    m_bFormatPending = false;
+    if (m_nFormatVersion == DB_FORMAT_CURRENT && IsDatabaseOfThisProgram()) SetFileCloseStatus(0);
+    else m_bFormatPending = true;
     ForgetChangeJournal();
     MakeFileHeaderArray(nullptr, nullptr);
     return true;

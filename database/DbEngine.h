@@ -265,7 +265,9 @@ public:
     // Clears every '*' stamp and the lock bytes; false when the chain was broken (and repaired).
     // With headersAsRead the header array is the list as a load read it with nothing written
     // since: the stamps are found there instead of by a walk over the file.
-    bool UnlockAllRecords(bool headersAsRead = false);
+    // Runs only while no other copy has the file open (it clears their locks too): otherwise
+    // nothing is written, the result is false and `inUse`, when given, is set.
+    bool UnlockAllRecords(bool headersAsRead = false, bool* inUse = nullptr);
     int IsRecordLocked(int mode, uint32_t loc);
     // The record's lock state by table and key (mode as IsRecordLocked); a record that is not
     // in the file is reported and counts as locked.
@@ -379,6 +381,8 @@ public:
     void ReleaseStampCompanion(uint32_t loc);
     // Clears the stamp of the header read at loc, and its companion when it is this copy's.
     void UnlockStampedHeader(uint32_t loc, stDataHeader& h);
+    // UnlockAllRecords on a file held alone.
+    bool ClearEveryLock(bool headersAsRead);
     // Zeros the lock bytes and gives up their companions.
     void ClearLockArea();
     // Clears this user's lock byte at `loc` and gives up its companion under the byte's range,
@@ -468,6 +472,10 @@ public:
     uint32_t GetAnsweredFormat() const { return m_nAnsweredFormat; }
     void AcceptFormat(uint32_t version);
     bool IsNewFile() const { return m_bNewFile; }
+    // While a load decides whether to take the file into use: a close meanwhile gives back this
+    // copy's database lock and puts back the close status the open found, and writes nothing
+    // else (no lock byte cleared, no closed-cleanly mark).
+    void SetTrialOpen(bool trial) { m_bTrialOpen = trial; }
     uint32_t GetFormatVersion() const { return m_nFormatVersion; }
     const std::string& GetFileName() const { return m_sFileName; }
     host::File& GetFile() { return m_File; }
@@ -623,6 +631,10 @@ protected:
     bool m_bNewFile = false;
     bool m_bHoldsPresence = false;
     bool m_bFormatPending = false;
+    bool m_bTrialOpen = false;
+    // The close status as the open read it (absent when it could not be read).
+    uint8_t m_aFoundCloseStatus[4] = {0, 0, 0, 0};
+    bool m_bFoundCloseStatus = false;
     // The block after which the list was found cut (LOC_NONE: not cut; kCutBeforeFirst: the
     // first header itself is damaged).
     uint32_t m_nChainCutAt = LOC_NONE;
@@ -714,6 +726,11 @@ protected:
     std::map<uint64_t, std::vector<uint32_t>> m_HeaderKeys;
     // (block length, location) of freed blocks.
     std::set<std::pair<uint32_t, uint32_t>> m_FreeBlocks;
+    // (table << 32 | key) of every key a header of the open file has held while this copy
+    // indexed it, freed blocks and records dropped by a rewrite included: never handed out
+    // again, also once no block holds it any more.
+    std::set<uint64_t> m_KeysSeen;
+    void NoteKeySeen(uint32_t table, uint32_t key);
 
     // LAN and lock state.
     std::string m_sComputerName;

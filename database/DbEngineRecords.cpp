@@ -94,8 +94,14 @@ size_t CDbEngine::LinkBrokenAt(size_t index) const {
     return (h.nNextLoc != m_aHeaders[index + 1].nCurrLoc || h.nNextLoc <= h.nCurrLoc) ? 1 : 0;
 }
 
+void CDbEngine::NoteKeySeen(uint32_t table, uint32_t key) {
+    if (table >= 1 && table <= DB_NUM_TABLES && key != LOC_NONE)
+        m_KeysSeen.insert((static_cast<uint64_t>(table) << 32) | key);
+}
+
 void CDbEngine::IndexHeaderEntry(size_t index, bool add) {
     const stDataHeader& h = m_aHeaders[index];
+    if (add && IsValidStatus(h.cStatus)) NoteKeySeen(h.nTable, h.nKey);
     if (h.cStatus == DB_STATUS_DELETED) {
         if (add && IsReusable(h)) m_FreeBlocks.insert({h.nBlockLen, h.nCurrLoc});
         else m_FreeBlocks.erase({h.nBlockLen, h.nCurrLoc});
@@ -850,6 +856,7 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
     }
     for (size_t i = 0; i < m_aHeaders.size() && !indexed; ++i) {
         stDataHeader h = m_aHeaders[i];
+        if (IsValidStatus(h.cStatus)) NoteKeySeen(h.nTable, h.nKey);
         if (h.nTable == table && h.cStatus != DB_STATUS_DELETED && h.nKey >= rangeStart &&
             h.nKey < rangeEnd && h.nKey > largest)
             largest = h.nKey;
@@ -862,6 +869,16 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
         if (h.nTable == table && h.cStatus != DB_STATUS_DELETED && h.nKey >= rangeStart && h.nKey < rangeEnd &&
             h.nKey > largest)
             largest = h.nKey;
+    }
+    // A key that a freed or lost block held is not given again: whatever named that record would
+    // name the new one.
+    if (table <= DB_NUM_TABLES) {
+        auto seen = m_KeysSeen.lower_bound((static_cast<uint64_t>(table) << 32) + rangeEnd);
+        if (seen != m_KeysSeen.begin()) {
+            --seen;
+            const uint64_t key = *seen & 0xFFFFFFFFull;
+            if ((*seen >> 32) == table && key >= rangeStart && key > largest) largest = key;
+        }
     }
     // A used-up range gives no key rather than one of the next user's.
     if (largest + 1 >= rangeEnd || largest + 1 >= LOC_NONE) {

@@ -182,7 +182,23 @@ void CDbEngine::ClearLockArea() {
     for (uint32_t t = 0; t <= DB_NUM_TABLES; ++t) ReleaseStampCompanion(DB_LOCK_AREA_LOC + t);
 }
 
-bool CDbEngine::UnlockAllRecords(bool headersAsRead) {
+bool CDbEngine::UnlockAllRecords(bool headersAsRead, bool* inUse) {
+    if (inUse != nullptr) *inUse = false;
+    // Every copy's stamps and lock bytes are cleared: only while no other copy has the file open,
+    // held alone throughout so that none opens it meanwhile.
+    if (m_bPresenceExclusive) return ClearEveryLock(headersAsRead);
+    AloneScope alone(*this, true);
+    if (!alone.Held()) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::UnlockAllRecords %s is open at another copy, nothing cleared\n",
+                                  m_sFileName.c_str());
+        if (inUse != nullptr) *inUse = true;
+        return false;
+    }
+    return ClearEveryLock(headersAsRead);
+}
+
+bool CDbEngine::ClearEveryLock(bool headersAsRead) {
     host::WaitCursor wait;
     // The header array as a load just read it holds every block of an unbroken list: only the
     // blocks it found stamped are read again, and unstamped when they still are.

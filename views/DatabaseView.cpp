@@ -185,7 +185,12 @@ void CDatabaseView::MarkAsLast()
 void CDatabaseView::UnlockAll()
 {
     if (!m_pDB) return;
-    m_pDB->UnlockAllRecords();
+    bool inUse = false;
+    m_pDB->UnlockAllRecords(false, &inUse);
+    if (inUse)
+        GetResponse("The database is open on another computer.\nRecords can be unlocked only when no other "
+                    "user has it open; no lock was cleared.",
+                    MB_OK);
     Invalidate();
 }
 

@@ -11,6 +11,7 @@
 #include "DbTestBase.h"
 #include "database/ChangeJournal.h"
 #include "database/DbEngine.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -128,12 +129,22 @@ TEST_F(DbChangeJournalTest, ChangesPastTheRingRefreshTheWholeFile) {
     EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}}));
 }
 
-// Releasing every lock (a copy opening the file alone, the raw view's command) clears the lock
-// bytes beside the journal and keeps the journal: the others follow it on, without a whole refresh.
+// Releasing every lock (a copy opening the file alone, the raw view's command) runs only alone on
+// the file: beside another copy it clears nothing; alone it clears the lock bytes beside the
+// journal and keeps the journal, which a copy opening later follows on.
 TEST_F(DbChangeJournalTest, ReleasingEveryLockKeepsTheJournal) {
     Change(first_, {2});
-    ASSERT_TRUE(first_.UnlockAllRecords());
+    const std::string before = dqtest::ReadBytes(path_);
+    bool inUse = false;
+    EXPECT_FALSE(first_.UnlockAllRecords(false, &inUse));
+    EXPECT_TRUE(inUse);
+    EXPECT_TRUE(dqtest::ReadBytes(path_) == before) << "the locks were released beside another copy";
     EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}}));
+    second_.CloseDB();
+    const std::string journal = dqtest::ReadBytes(path_).substr(CChangeJournal::kLoc, CChangeJournal::kLen);
+    ASSERT_TRUE(first_.UnlockAllRecords(false, &inUse));
+    EXPECT_FALSE(inUse);
+    EXPECT_TRUE(dqtest::ReadBytes(path_).substr(CChangeJournal::kLoc, CChangeJournal::kLen) == journal);
 }
 
 TEST_F(DbChangeJournalTest, AChangeAlreadyNoticedIsNotAskedForTwice) {

@@ -187,9 +187,28 @@ TEST_F(DbOpenTest, LockedTransferOfAFreeRange) {
 }
 
 TEST_F(DbOpenTest, FileOfAnotherFormatIsNotWrittenUntilTheLoadAcceptsIt) {
-    std::string path = PathOf("notes.dbs");
-    std::string bytes = "Quarterly notes of the studio, not a database.\r\n";
-    bytes.resize(3000, 'x');
+    // Refused at once, whatever its first four bytes: its header area is not a database's.
+    for (const std::string& first : {std::string("Quar"), std::string(4, '\0')}) {
+        SCOPED_TRACE(first[0] == 0 ? "first bytes zero" : "text");
+        std::string path = PathOf("notes.dbs");
+        std::string bytes = "Quarterly notes of the studio, not a database.\r\n";
+        bytes.resize(3000, 'x');
+        bytes.replace(0, 4, first);
+        WriteAll(path, bytes);
+        CDbEngine db;
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ExpectBoxes({ui::IDOK});
+        EXPECT_EQ(db.OpenDB(path, 0), 0);
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        EXPECT_EQ(BoxTexts()[0], path + " is not a database file of this program.\nThe file was not opened and has "
+                                        "not been changed.");
+        EXPECT_TRUE(ReadAll(path) == bytes) << "opening wrote into it";
+    }
+    // A database of this program but for its version word: asked about, written only once accepted.
+    std::string path = PathOf("other.dbs");
+    DbFixture().Add({6, 1, "abcdef"}).Write(path);
+    std::string bytes = ReadAll(path);
+    bytes[0] = 5;
     WriteAll(path, bytes);
     {
         CDbEngine db;
@@ -205,7 +224,7 @@ TEST_F(DbOpenTest, FileOfAnotherFormatIsNotWrittenUntilTheLoadAcceptsIt) {
     EXPECT_FALSE(db.IsFormatPending());
     EXPECT_EQ(db.GetAnsweredFormat(), 0u);
     EXPECT_EQ(PeekU32(path, DB_CLOSE_STATUS_LOC), 0u) << "accepted: now marked open";
-    EXPECT_EQ(ReadAll(path).substr(0, 4), "Quar") << "the version word stays";
+    EXPECT_EQ(PeekU32(path, 0), 5u) << "the version word stays";
 }
 
 TEST_F(DbOpenTest, WriteRefusedForLackOfSpaceSaysSoAndDoesNotWait) {

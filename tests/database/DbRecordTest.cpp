@@ -158,7 +158,7 @@ TEST_F(DbRecordTest, NextKeyPerUser) {
         .Add({5, 20, "e"})
         .Write(path_);
     OpenExisting();
-    EXPECT_EQ(db_.GetNextKey(6), 6u) << "a freed key above all others is given again";
+    EXPECT_EQ(db_.GetNextKey(6), 7u) << "a freed key is never given again";
     EXPECT_EQ(db_.GetNextKey(7), 1u) << "user 1's first key";
     SetStampUserCode(3);
     EXPECT_EQ(db_.GetNextKey(6), 0x02000011u);

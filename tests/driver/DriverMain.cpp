@@ -14,7 +14,7 @@
 //   open <path> <user code>    opens it and starts the LAN link: OK open <open result> <lan 0/1>
 //   users | manager | waiting | granted | flags | clearflags | boxes | ping
 //   lockrecord <table> <key>   OK lockrecord <location>
-//   unlockrecord <location> | locktable <t> | unlocktable <t> | lockdb | unlockdb
+//   unlockrecord <location> | locktable <t> | unlocktable <t> | lockdb | unlockdb | unlockall
 //   abort                      aborts the lock wait in progress (answering its question Yes)
 //   notify <table> <key> <location>   sends the data-modified notices of a save
 //   answer <id>...             answers for the next message boxes, in order
@@ -412,6 +412,10 @@ private:
             Reply(Format("lockdb %i", m_db.LockDatabase("test lock") ? 1 : 0));
         } else if (c == "unlockdb") {
             Reply(Format("unlockdb %i", m_db.UnlockDatabase() ? 1 : 0));
+        } else if (c == "unlockall") {
+            bool inUse = false;
+            const bool cleared = m_db.UnlockAllRecords(false, &inUse);
+            Reply(Format("unlockall %i %i", cleared ? 1 : 0, inUse ? 1 : 0));
         } else if (c == "abort") {
             CDialogWaitBox* box = m_db.m_pLockWaitBox;
             if (box != nullptr) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "dialogs/DatabaseDialogs.h"
 #include "database/DataHeader.h"
 #include "database/Database.h"
+#include "records/MailList.h"
 #include "records/PackageRecord.h"
 #include "tests/support/DriverProcess.h"
 #include "tests/support/ScriptedUi.h"
@@ -24,6 +26,7 @@
 #include "database/UserRegData.h"
 #include "platform/ui/Dialog.h"
 #include "platform/host/Drives.h"
+#include "platform/host/File.h"
 #include "platform/ui/TestHooks.h"
 
 namespace {
@@ -159,6 +162,15 @@ protected:
         EXPECT_TRUE(ui::test::GetHooks().dialogScripts.empty());
     }
     const std::vector<std::string>& Boxes() { return ui::test::GetHooks().messageBoxTexts; }
+    // The closed file's list, as an engine of its own reads it: every block linked.
+    void ExpectListWhole()
+    {
+        std::vector<std::string> report{""};
+        CDbEngine check;
+        ASSERT_NE(check.OpenDB(name_ + ".dbs", 0), 0);
+        EXPECT_EQ(check.TestAndRepairHeaders('F', 0, report), 1) << report.back();
+        check.CloseDB();
+    }
 
     std::string folder_, name_, original_;
     std::unique_ptr<CDatabase> db_;
@@ -458,6 +470,166 @@ TEST_F(RoadBadBlockTest, NewDatabaseReplacesTheFileOnlyWhenNoOtherCopyHasItOpen)
         }
         ExpectNoFailures();
     }
+}
+
+// Files a load must not take into use: nothing is written into them, not even the close status.
+TEST_F(RoadBadBlockTest, AFileNotTakenIntoUseIsLeftByteForByte)
+{
+    const std::string file = name_ + ".dbs";
+    std::string foreign(900, '\0');
+    for (size_t i = 4; i < foreign.size(); ++i) foreign[i] = static_cast<char>('A' + i % 26);
+    std::string crashed = original_;
+    crashed[DB_CLOSE_STATUS_LOC] = 0;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool asksProblems;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a file of another program whose first four bytes are zero", foreign, false,
+         {file + " is not a database file of this program.\nThe file was not opened and has not been changed.",
+          "Database file could not be opened.\n"}},
+        {"a damaged database left open by a crash, its load aborted", crashed, true,
+         {"Database file could not be opened.\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.reset();
+        dqtest::WriteBytes(file, c.bytes);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        problemsShown_ = false;
+        if (c.asksProblems) AnswerProblems(true);
+        ui::test::GetHooks().messageBoxAnswers = std::deque<int>(c.boxes.size(), ui::IDOK);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(problemsShown_, c.asksProblems);
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_TRUE(ReadAll(file) == c.bytes) << "the file was written";
+        ExpectNoFailures();
+    }
+}
+
+// The rewrite after "Problems found in data" writes the tables from memory: what they do not hold
+// (a mail-list format, a person kept deleted for merging) is copied whole from the old file.
+TEST_F(RoadBadBlockTest, TheLoadsRewriteKeepsTheRecordsNotHeldInMemory)
+{
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    CMailList labels;
+    labels.m_nCode = CMailList::MAIL_LABELS;
+    labels.m_sFontName = "Arial";
+    labels.m_cColumns = 3;
+    ASSERT_EQ(db_->SaveRecordMailList(labels), 1);
+    const uint32_t gone = AddPerson("Brown", "Cid");
+    ASSERT_EQ(db_->DeleteTableItem(TABLE_PERSON, gone, 0), 1);
+    const uint32_t damaged = AddPerson("Green", "Dan");
+    const uint32_t damagedLoc = LocOf(damaged);
+    db_->CloseDatabase();
+    db_.reset();
+    DamageData(damagedLoc);
+    ui::test::GetHooks().messageBoxTexts.clear();
+
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDNO, ui::IDOK};
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[2].rfind("A backup of the original file was made to file ", 0), 0u) << Boxes()[2];
+    CMailList read;
+    ASSERT_EQ(db_->ReadMailList(read, CMailList::MAIL_LABELS), 1);
+    EXPECT_EQ(read.m_sFontName, "Arial");
+    EXPECT_EQ(read.m_cColumns, 3);
+    EXPECT_NE(db_->GetItemLoc(TABLE_PERSON, gone, 0, 1), LOC_NONE) << "the person kept deleted was dropped";
+    EXPECT_EQ(db_->GetItemLoc(TABLE_PERSON, damaged, 0, 1), LOC_NONE);
+    db_->CloseDatabase();
+    ExpectListWhole();
+    ExpectNoFailures();
+}
+
+// A record dropped by the load (marked deleted, or left out of the rewritten file): its code is
+// never given to a new person, in this session or the next.
+TEST_F(RoadBadBlockTest, ADroppedRecordsCodeIsNotGivenAgain)
+{
+    struct Case {
+        const char* name;
+        std::deque<int> answers;
+    } cases[] = {
+        {"block marked deleted", {ui::IDNO, ui::IDNO}},
+        {"file rewritten", {ui::IDYES, ui::IDNO, ui::IDOK}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.reset();
+        dqtest::WriteBytes(name_ + ".dbs", original_);
+        AnswerProblems(false);
+        ui::test::GetHooks().messageBoxAnswers = c.answers;
+        ASSERT_TRUE(Open());
+        ASSERT_EQ(db_->GetItem(TABLE_PERSON, damaged_), nullptr);
+        const uint32_t fresh = AddPerson("New", "Eve");
+        EXPECT_GT(fresh, damaged_);
+        db_->CloseDatabase();
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ASSERT_TRUE(Open());
+        EXPECT_GT(AddPerson("Newer", "Fay"), fresh);
+        db_->CloseDatabase();
+        ExpectNoFailures();
+    }
+}
+
+// The rewrite made while this copy holds the database lock keeps it in the new file with its
+// companion held: another copy never takes it over as a gone holder's.
+TEST_F(RoadBadBlockTest, TheRewriteHoldsTheDatabaseLocksCompanionInTheNewFile)
+{
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(db_->LockDatabaseFor("rewrite", 0));
+    ASSERT_FALSE(db_->RepairDatabase(0, 0).empty());
+    const std::string bytes = ReadAll(name_ + ".dbs");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[DB_LOCK_AREA_LOC]), db_->GetCurrentUserCode());
+    host::File other;
+    ASSERT_TRUE(other.Open(name_ + ".dbs", host::File::Access::ReadWrite, host::File::Disposition::OpenExisting));
+    EXPECT_FALSE(other.Lock(CDbEngine::kStampCompanionOffset + DB_LOCK_AREA_LOC, 1))
+        << "the stamp in the new file has no companion held";
+    other.Close();
+    db_->UnlockDatabaseAfter();
+    EXPECT_EQ(ReadAll(name_ + ".dbs")[DB_LOCK_AREA_LOC], '\0');
+    ExpectNoFailures();
+}
+
+// A repair of the linked list on the loaded file loads the database again: the next save keeps
+// the mended blocks in the list and every person behind the cut is in the tables.
+TEST_F(RoadBadBlockTest, ARepairOnTheOpenFileLoadsItAgainBeforeTheNextSave)
+{
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    const uint32_t third = AddPerson("White", "Gus");
+    const uint32_t fourth = AddPerson("Black", "Hal");
+    const uint32_t keptLoc = LocOf(kept_);
+    db_->CloseDatabase();
+    db_.reset();
+    {
+        // The list ends at the first person: the two behind it are cut off.
+        std::fstream f(name_ + ".dbs", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(keptLoc + 8);
+        f.write("\xFF\xFF\xFF\xFF", 4);
+    }
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDOK, ui::IDOK, ui::IDOK, ui::IDOK};
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
+    ASSERT_TRUE(Open());
+    ui::test::GetHooks().dialogScripts.clear();
+    ui::test::GetHooks().messageBoxAnswers.clear();
+    ASSERT_EQ(db_->GetItem(TABLE_PERSON, third), nullptr);
+    std::vector<std::string> report;
+    db_->TestAndRepairHeaders('F', 1, report);
+    EXPECT_NE(db_->GetItem(TABLE_PERSON, third), nullptr);
+    EXPECT_NE(db_->GetItem(TABLE_PERSON, fourth), nullptr);
+    const uint32_t fifth = AddPerson("Gray", "Ivy");
+    db_->CloseDatabase();
+    ExpectListWhole();
+    ui::test::GetHooks().messageBoxTexts.clear();
+    ASSERT_TRUE(Open());
+    for (uint32_t code : {kept_, third, fourth, fifth}) EXPECT_NE(db_->GetItem(TABLE_PERSON, code), nullptr) << code;
 }
 
 }  // namespace
