@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/TwoCopiesTest.h"
 
@@ -50,6 +53,25 @@ TEST_F(LockOrderCopiesTest, NextHolderReadsTheChangeBeforeItsNoticesArrive) {
         ASSERT_EQ(Copy(3).Command("skipjournal 0"), Words{});
         EXPECT_EQ(Copy(1).Command("filetokens " + purchase), row.stored);
         for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "tokens " + purchase, row.stored));
+    }
+}
+
+// A release whose change journal cannot be written asks every other desk for a whole reload:
+// the next holder cannot learn of the change from the journal.
+TEST_F(LockOrderCopiesTest, AJournalNotWrittenAsksEveryDeskForAWholeReload) {
+    ASSERT_EQ(Copy(2).Command("failjournal 1"), Words{});
+    ASSERT_EQ(Copy(2).Command("setparam 260 10", 60000), Words{"1"}) << Copy(2).Transcript();
+    ASSERT_EQ(Copy(2).Command("failjournal 0"), Words{});
+    for (int desk : {1, 3}) {
+        bool asked = false;
+        for (int tries = 0; tries < 600 && !asked; ++tries) {
+            const Words flags = Copy(desk).Command("flags");
+            asked = std::any_of(flags.begin(), flags.end(), [](const std::string& f) {
+                return f.size() > 15 && f.compare(f.size() - 15, 15, ":255:4294967295") == 0;
+            });
+            if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(asked) << "desk " << desk << "\n" << Copy(desk).Transcript();
     }
 }
 
