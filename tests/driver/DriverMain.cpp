@@ -1425,6 +1425,8 @@ int main() {
     ui::test::Hooks& hooks = ui::test::ResetHooks();
     hooks.scriptMessageBoxes = true;
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
+    // The idle limit of the connections, shortened by a test that waits for it.
+    if (const char* idle = getenv("DQ_DRIVER_LAN_IDLE_MS")) CLanServer::s_IdleLimitMs = static_cast<uint32_t>(std::strtoul(idle, nullptr, 10));
     auto* driver = new Driver();
     std::atomic<bool> ended{false};
     std::thread reader([driver, &ended] {
