@@ -633,7 +633,11 @@ bool CDatabase::RefreshBeforeSettingsEdit(const std::function<void()>& reread)
     if (!IsOpen()) return false;
     // Under the database lock the change journal names every change the other desks saved,
     // their notices arrived or not: what follows starts from what the file holds.
-    if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) return false;
+    if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) {
+        // Refused without a reason: the user aborted the wait.
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return false;
+    }
     if (reread) reread();
     ReleaseDatabaseLock();
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -43,22 +44,27 @@ uint32_t ParameterFieldWidth(uint32_t offset)
 template <class Record, class Field>
 bool CarryField(const Record& before, const Record& after, Record& onto, Field Record::*field)
 {
-    if constexpr (std::is_arithmetic_v<Field>) {
-        // Compared as stored: a float that is not a number is unchanged when its bits are.
-        if (std::memcmp(&(before.*field), &(after.*field), sizeof(Field)) == 0) return false;
-    } else if (before.*field == after.*field) {
-        return false;
+    if constexpr (std::is_array_v<Field>) {
+        if (std::equal(std::begin(before.*field), std::end(before.*field), std::begin(after.*field))) return false;
+        std::copy(std::begin(after.*field), std::end(after.*field), std::begin(onto.*field));
+        return true;
+    } else {
+        if constexpr (std::is_arithmetic_v<Field>) {
+            // Compared as stored: a float that is not a number is unchanged when its bits are.
+            if (std::memcmp(&(before.*field), &(after.*field), sizeof(Field)) == 0) return false;
+        } else if (before.*field == after.*field) {
+            return false;
+        }
+        onto.*field = after.*field;
+        return true;
     }
-    onto.*field = after.*field;
-    return true;
 }
 
-template <class Record, class Element, size_t N>
-bool CarryArray(const Record& before, const Record& after, Record& onto, Element (Record::*field)[N])
+// Every field named; true when any changed.
+template <class Record, class... Fields>
+bool CarryFields(const Record& before, const Record& after, Record& onto, Fields... fields)
 {
-    if (std::equal(before.*field, before.*field + N, after.*field)) return false;
-    std::copy(after.*field, after.*field + N, onto.*field);
-    return true;
+    return (CarryField(before, after, onto, fields) | ...);
 }
 
 }  // namespace
@@ -80,38 +86,17 @@ bool CarryChangedFields(const stParameters& before, const stParameters& after, s
 bool CarryChangedFields(const stFormatRecord& before, const stFormatRecord& after, stFormatRecord& onto)
 {
     using F = stFormatRecord;
-    bool changed = CarryArray(before, after, onto, &F::szFace);
-    changed = CarryField(before, after, onto, &F::nSize) || changed;
-    changed = CarryField(before, after, onto, &F::fSpacing) || changed;
-    changed = CarryField(before, after, onto, &F::cCharSet) || changed;
-    changed = CarryField(before, after, onto, &F::cBold) || changed;
-    changed = CarryField(before, after, onto, &F::cItalic) || changed;
-    changed = CarryField(before, after, onto, &F::cUnderline) || changed;
-    changed = CarryField(before, after, onto, &F::cStrikeOut) || changed;
-    changed = CarryField(before, after, onto, &F::cCentred) || changed;
-    changed = CarryArray(before, after, onto, &F::cPad) || changed;
-    changed = CarryField(before, after, onto, &F::nField52) || changed;
     // The tab stops are one field: a column layout is changed whole.
-    changed = CarryField(before, after, onto, &F::aTabStops) || changed;
-    return changed;
+    return CarryFields(before, after, onto, &F::szFace, &F::nSize, &F::fSpacing, &F::cCharSet, &F::cBold,
+                       &F::cItalic, &F::cUnderline, &F::cStrikeOut, &F::cCentred, &F::cPad, &F::nField52,
+                       &F::aTabStops);
 }
 
 bool CarryChangedFields(const stPageLayout& before, const stPageLayout& after, stPageLayout& onto)
 {
     using L = stPageLayout;
-    bool changed = CarryField(before, after, onto, &L::fLeftMargin);
-    changed = CarryField(before, after, onto, &L::fTopMargin) || changed;
-    changed = CarryField(before, after, onto, &L::fBottomMargin) || changed;
-    changed = CarryField(before, after, onto, &L::nFirstPageNumber) || changed;
-    changed = CarryField(before, after, onto, &L::nLandscape) || changed;
-    changed = CarryField(before, after, onto, &L::nFormatCode) || changed;
-    changed = CarryArray(before, after, onto, &L::szFormatFace) || changed;
-    changed = CarryField(before, after, onto, &L::nFormatSize) || changed;
-    changed = CarryField(before, after, onto, &L::fFormatSpacing) || changed;
-    changed = CarryArray(before, after, onto, &L::cFormatFlags) || changed;
-    changed = CarryField(before, after, onto, &L::cFormatCentred) || changed;
-    changed = CarryArray(before, after, onto, &L::cPad) || changed;
-    changed = CarryField(before, after, onto, &L::nField76) || changed;
-    changed = CarryField(before, after, onto, &L::nField80) || changed;
-    return changed;
+    return CarryFields(before, after, onto, &L::fLeftMargin, &L::fTopMargin, &L::fBottomMargin,
+                       &L::nFirstPageNumber, &L::nLandscape, &L::nFormatCode, &L::szFormatFace, &L::nFormatSize,
+                       &L::fFormatSpacing, &L::cFormatFlags, &L::cFormatCentred, &L::cPad, &L::nField76,
+                       &L::nField80);
 }
