@@ -261,19 +261,36 @@ public:
     int ReadVarRecord();
     int SaveVarRecord();
     // Edits (with `showDialog` 1, through the configuration dialog) and saves the Parameters and
-    // Configuration records under the Parameters record's lock and the database lock; without
-    // the dialog it saves the values as the caller set them. 1 when written; else the values in
-    // memory are as before the call.
+    // Configuration records (ChangeParameterRecord). 1 when written or nothing changed.
     int SaveParameterRecord(int showDialog);
-    // The format dialog on font record `index`, saved under its record lock and the database
-    // lock; for access level 9 and above. The dialog's result (2 when refused, cancelled or not
-    // written); the format in memory changes only once written.
+    // The studio data dialog on the studio strings, saved as SaveParameterRecord saves.
+    int SaveStudioData();
+    // The settings road of the Parameters and Configuration records: under the Parameters
+    // record's lock the records are read as the file holds them, `edit` changes the values in
+    // memory (a dialog; false: nothing is saved), and under the database lock only the fields
+    // it changed are set on the records read again and written. 1 when written or nothing
+    // changed; memory holds the file's values otherwise.
+    int ChangeParameterRecord(const std::function<bool()>& edit);
+    // The format dialog on font record `index`, saved through ChangeFormatRecord; for access
+    // level 9 and above. The dialog's result (2 when refused, cancelled or not written).
     int SaveFormatRecord(uint32_t index, const std::string& name, int value1, int value2);
-    // The page-layout dialog on layout `index`, saved under its record lock and the database lock;
+    // A column layout dragged in a view: the tab stops of font record `index`, saved through
+    // ChangeFormatRecord. True once written.
+    bool SaveFormatTabStops(uint32_t index, const std::vector<double>& tabStops);
+    // The settings road of one font record: under its record lock the record is read as the
+    // file holds it, `edit` changes a copy (false: nothing is saved), and under the database lock
+    // only the fields it changed are set on the record read again and written; the format in
+    // memory changes only then. `notSaved`, when not empty, is told when the write is refused.
+    bool ChangeFormatRecord(uint32_t index, const std::string& notSaved,
+                            const std::function<bool(stFormatRecord&)>& edit);
+    // The page-layout dialog on layout `index`, saved as ChangeFormatRecord saves a format;
     // true once written, and only then does the layout in memory change.
     bool SavePageLayoutRecord(uint32_t index, const std::string& name);
-    // Refreshes this copy when it knows of changes, before a settings record is locked to edit.
-    void RefreshBeforeSettingsEdit();
+    // Takes and lets go the database lock, whose refresh brings every change another desk saved
+    // (its notice arrived or not): a settings edit starts from what the file holds. False when
+    // the lock could not be had. `reread`, when given, runs under the lock after the refresh
+    // (a settings record read again).
+    bool RefreshBeforeSettingsEdit(const std::function<void()>& reread = nullptr);
     // Reads the changes this copy knows of now, also while a window holds the refresh back (a
     // command about to copy or print records); false when the database lock could not be had.
     bool RefreshBeforeCommand();

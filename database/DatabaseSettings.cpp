@@ -614,61 +614,95 @@ private:
     uint32_t m_nLoc;
 };
 
+// The studio strings an edit changed, set on the strings as the file holds them; true when any.
+bool CarryChangedStrings(const stStudioStrings& before, const stStudioStrings& after, stStudioStrings& onto)
+{
+    bool changed = false;
+    for (const ConfigKey& k : kConfigKeys)
+        if (before.*(k.value) != after.*(k.value)) {
+            onto.*(k.value) = after.*(k.value);
+            changed = true;
+        }
+    return changed;
+}
+
 }  // namespace
 
-void CDatabase::RefreshBeforeSettingsEdit()
+bool CDatabase::RefreshBeforeSettingsEdit(const std::function<void()>& reread)
 {
-    // The dialog starts from what the file holds.
-    RefreshBeforeCommand();
+    if (!IsOpen()) return false;
+    // Under the database lock the change journal names every change the other desks saved,
+    // their notices arrived or not: what follows starts from what the file holds.
+    if (!LockAndRefreshDatabase("refresh database", 0, 0, 0, 0)) {
+        // Refused without a reason: the user aborted the wait.
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return false;
+    }
+    if (reread) reread();
+    ReleaseDatabaseLock();
+    return true;
 }
 
 int CDatabase::SaveParameterRecord(int showDialog)
 {
+    return ChangeParameterRecord([&] { return showDialog != 1 || Ui().EditConfiguration(*this) == 1; });
+}
+
+int CDatabase::SaveStudioData()
+{
+    return ChangeParameterRecord([this] { return Ui().EditStudioData(*this, *m_pStudio) == 1; });
+}
+
+int CDatabase::ChangeParameterRecord(const std::function<bool()>& edit)
+{
     if (!IsOpen()) return 0;
-    // The dialog starts from what the file holds; without it the caller's values are the change.
-    if (showDialog == 1) RefreshBeforeSettingsEdit();
-    // The dialog works on the live settings; a refused save puts back what they were. Without
-    // the dialog the caller puts its values back on 0.
-    const stParameters before = m_Parameters;
-    const stStudioStrings beforeStrings = *m_pStudio;
-    auto restore = [&] {
-        m_Parameters = before;
-        *m_pStudio = beforeStrings;
-    };
     SettingsRecordLock lock(*this, kTableParams, 1);
     if (!lock.IsHeld()) return 0;
-    if (showDialog == 1 && Ui().EditConfiguration(*this) != 1) {
-        restore();
+    // Held, the record changes at no other desk: the edit starts from what the file holds now.
+    if (!RefreshBeforeSettingsEdit([this] {
+            ReadVarRecord();
+            ReadConfigurationTable();
+        }))
         return 0;
-    }
+    const stParameters before = m_Parameters;
+    const stStudioStrings beforeStrings = *m_pStudio;
+    const bool edited = edit();
     const stParameters changed = m_Parameters;
     const stStudioStrings changedStrings = *m_pStudio;
-    if (!LockForSave("save data", 0, true)) {
-        if (showDialog == 1) restore();
-        return 0;
-    }
-    // The refresh may have read another desk's older settings over the dialog's.
-    const stParameters refreshed = m_Parameters;
-    const stStudioStrings refreshedStrings = *m_pStudio;
-    // The receipt counter only rises: a number another desk took while the dialog was open is
-    // kept, and a clerk who set the counter below it is told.
+    // Memory keeps the file's values until the save has written the change.
+    m_Parameters = before;
+    *m_pStudio = beforeStrings;
+    if (!edited) return 0;
+    if (!LockForSave("save data", 0, true)) return 0;
+    // The change goes onto the record as the file holds it now, field by field: a field the
+    // clerk left as shown keeps what the file has.
+    ReadVarRecord();
+    ReadConfigurationTable();
+    stParameters merged = m_Parameters;
+    stStudioStrings mergedStrings = *m_pStudio;
+    const bool parametersChanged = CarryChangedFields(before, changed, merged);
+    const bool stringsChanged = CarryChangedStrings(beforeStrings, changedStrings, mergedStrings);
+    // The receipt counter only rises: a number another desk took meanwhile is kept, and a clerk
+    // who set the counter below it is told.
     const uint32_t taken = m_Parameters.GetUInt(param::kNextInvoiceNumber);
-    const uint32_t wanted = changed.GetUInt(param::kNextInvoiceNumber);
-    const uint32_t counter = std::max(taken, wanted);
-    if (wanted < taken && wanted != before.GetUInt(param::kNextInvoiceNumber))
+    const uint32_t wanted = merged.GetUInt(param::kNextInvoiceNumber);
+    if (wanted < taken) {
         GetResponse(param::ReceiptNumberTooLowText(taken), MB_OK);
-    m_Parameters = changed;
-    m_Parameters.SetUInt(param::kNextInvoiceNumber, counter);
-    *m_pStudio = changedStrings;
-    CDialogWaitBox* box = ShowWaitBox("Save miscellaneous parameter record.", false, 0);
-    int saved = 0;
-    if (SaveVarRecord() != 0 && SaveConfigurationTable() != 0) {
-        NotifyDataModified(kTableParams, 1, GetItemLoc(kTableParams, 1, 0, 0));
-        saved = 1;
-    } else {
-        m_Parameters = refreshed;
-        *m_pStudio = refreshedStrings;
+        merged.SetUInt(param::kNextInvoiceNumber, taken);
     }
+    const stParameters fresh = m_Parameters;
+    const stStudioStrings freshStrings = *m_pStudio;
+    m_Parameters = merged;
+    *m_pStudio = mergedStrings;
+    CDialogWaitBox* box = ShowWaitBox("Save miscellaneous parameter record.", false, 0);
+    const bool parametersSaved = !parametersChanged || SaveVarRecord() != 0;
+    const bool stringsSaved = parametersSaved && (!stringsChanged || SaveConfigurationTable() != 0);
+    if (parametersChanged && parametersSaved)
+        NotifyDataModified(kTableParams, 1, GetItemLoc(kTableParams, 1, 0, 0));
+    if (stringsChanged && stringsSaved) NotifyDataModified(kTableConfig, 1, GetItemLoc(kTableConfig, 1, 0, 0));
+    if (!parametersSaved) m_Parameters = fresh;
+    if (!stringsSaved) *m_pStudio = freshStrings;
+    const int saved = parametersSaved && stringsSaved ? 1 : 0;
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     return saved;
@@ -697,7 +731,6 @@ uint32_t CDatabase::s_ParameterHoldWaitMs = 3000;
 bool CDatabase::SaveParameterFields(const std::function<bool(stParameters&)>& change)
 {
     if (!IsOpen()) return false;
-    RefreshBeforeSettingsEdit();
     // Another desk holds the record for as long as its own one-field save takes: wait that out
     // rather than refuse (a configuration dialog open elsewhere still refuses after the wait).
     WaitForRecordRelease(kTableParams, 1, s_ParameterHoldWaitMs);
@@ -755,55 +788,97 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
         return 2;
     }
     if (!IsOpen() || index >= m_aFormats.size() || !m_aFormats[index]) return 2;
-    RefreshBeforeSettingsEdit();
+    int result = 2;
+    const bool stored =
+        ChangeFormatRecord(index, Format("Format %s was not saved.", name.c_str()), [&](stFormatRecord& format) {
+            result = Ui().EditFormat(*this, format, Format("Format %s", name.c_str()), value1, value2);
+            return result == 1;
+        });
+    return result == 1 && !stored ? 2 : result;
+}
+
+bool CDatabase::SaveFormatTabStops(uint32_t index, const std::vector<double>& tabStops)
+{
+    return ChangeFormatRecord(index, std::string(), [&](stFormatRecord& format) {
+        format.aTabStops = tabStops;
+        return true;
+    });
+}
+
+bool CDatabase::ChangeFormatRecord(uint32_t index, const std::string& notSaved,
+                                   const std::function<bool(stFormatRecord&)>& edit)
+{
+    auto held = [&] { return index < m_aFormats.size() && m_aFormats[index]; };
+    if (!IsOpen() || !held()) return false;
     SettingsRecordLock lock(*this, kTableFonts, index);
-    if (!lock.IsHeld() || index >= m_aFormats.size() || !m_aFormats[index]) return 2;
-    stFormatRecord format = *m_aFormats[index];
-    const int result = Ui().EditFormat(*this, format, Format("Format %s", name.c_str()), value1, value2);
-    if (result != 1) return result;
-    const std::string notSaved = Format("Format %s was not saved.", name.c_str());
+    // Held, the record changes at no other desk: the edit starts from what the file holds now.
+    if (!lock.IsHeld() || !RefreshBeforeSettingsEdit([&] {
+            if (held()) ReadFormatRecord(index);
+        }) || !held())
+        return false;
+    const stFormatRecord before = *m_aFormats[index];
+    stFormatRecord changed = before;
+    if (!edit(changed)) return false;
+    auto tell = [&] {
+        if (!notSaved.empty()) GetResponse(notSaved, MB_OK);
+    };
     if (!LockForSave("save format data", 0, true)) {
-        GetResponse(notSaved, MB_OK);
-        return 2;
+        tell();
+        return false;
     }
-    CDialogWaitBox* box = ShowWaitBox(Format("Save format record %u.", static_cast<uint32_t>(format.nCode)), false, 0);
-    // The write reports its own failure; the format in memory changes only once it is stored.
+    CDialogWaitBox* box = ShowWaitBox(Format("Save format record %u.", index), false, 0);
+    // The edit goes onto the record as the file holds it now; the format in memory changes only
+    // once it is stored.
     bool stored = false;
-    if (index < m_aFormats.size() && m_aFormats[index]) {
-        if (WriteFormatRecord(format) != 0) {
-            *m_aFormats[index] = format;
+    if (held()) {
+        ReadFormatRecord(index);
+        stFormatRecord merged = *m_aFormats[index];
+        stored = !CarryChangedFields(before, changed, merged);
+        if (!stored && WriteFormatRecord(merged) != 0) {
+            *m_aFormats[index] = merged;
             m_pRtfFormat = GetFormat(1);
-            NotifyDataModified(kTableFonts, static_cast<uint32_t>(format.nCode),
-                               GetItemLoc(kTableFonts, static_cast<uint32_t>(format.nCode), 0, 0));
+            const uint32_t key = static_cast<uint32_t>(merged.nCode);
+            NotifyDataModified(kTableFonts, key, GetItemLoc(kTableFonts, key, 0, 0));
             stored = true;
         }
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);
-    if (!stored) GetResponse(notSaved, MB_OK);
-    return stored ? result : 2;
+    if (!stored) tell();
+    return stored;
 }
 
 bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
 {
-    if (!IsOpen() || index >= m_aPageLayouts.size()) return false;
-    RefreshBeforeSettingsEdit();
+    auto held = [&] { return index < m_aPageLayouts.size(); };
+    if (!IsOpen() || !held()) return false;
     SettingsRecordLock lock(*this, kTableLayouts, index);
-    if (!lock.IsHeld() || index >= m_aPageLayouts.size()) return false;
-    stPageLayout layout = m_aPageLayouts[index];
-    if (Ui().EditPageLayout(*this, layout, name) != 1) return false;
+    // Held, the record changes at no other desk: the dialog starts from what the file holds now.
+    if (!lock.IsHeld() || !RefreshBeforeSettingsEdit([&] {
+            if (held()) ReadPageLayoutRecord(index);
+        }) || !held())
+        return false;
+    const stPageLayout before = m_aPageLayouts[index];
+    stPageLayout changed = before;
+    if (Ui().EditPageLayout(*this, changed, name) != 1) return false;
     const std::string notSaved = Format("Page layout %s was not saved.", name.c_str());
     if (!LockForSave("save page layout", 0, true)) {
         GetResponse(notSaved, MB_OK);
         return false;
     }
     CDialogWaitBox* box = ShowWaitBox(Format("Save page layout record %u.", index), false, 0);
-    // The write reports its own failure; the layout in memory changes only once it is stored.
+    // The dialog's change goes onto the layout as the file holds it now; the layout in memory
+    // changes only once it is stored.
     bool stored = false;
-    if (index < m_aPageLayouts.size() && SavePageLayoutTable(layout) != 0) {
-        m_aPageLayouts[index] = layout;
-        NotifyDataModified(kTableLayouts, index, GetItemLoc(kTableLayouts, index, 0, 0));
-        stored = true;
+    if (held()) {
+        ReadPageLayoutRecord(index);
+        stPageLayout merged = m_aPageLayouts[index];
+        stored = !CarryChangedFields(before, changed, merged);
+        if (!stored && SavePageLayoutTable(merged) != 0) {
+            m_aPageLayouts[index] = merged;
+            NotifyDataModified(kTableLayouts, index, GetItemLoc(kTableLayouts, index, 0, 0));
+            stored = true;
+        }
     }
     ReleaseDatabaseLock();
     CloseWaitBox(box);

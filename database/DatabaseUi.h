@@ -21,6 +21,7 @@ struct stPaymentEditRequest;
 struct stShoppingCart;
 struct stFormatRecord;
 struct stPageLayout;
+struct stStudioStrings;
 struct stUserRegData;
 
 class IDatabaseUi {
@@ -95,6 +96,8 @@ public:
                            int value1, int value2);
     // The page-layout dialog on one page layout named `name`; 1 OK (the layout changed).
     virtual int EditPageLayout(CDatabase& database, stPageLayout& layout, const std::string& name);
+    // The studio data dialog on the studio strings; 1 OK (the strings took the edits).
+    virtual int EditStudioData(CDatabase& database, stStudioStrings& strings);
 
     // ---- What the windows show ----
     // A report's lines (the program's message box dialog by default).

@@ -435,9 +435,13 @@ public:
     // Notes a change of this copy for the journal: every data-modified notice passes here, with
     // or without a LAN link.
     void NoteJournalChange(uint8_t kind, uint32_t value);
-    // Writes the changes noted into the file's journal while this copy holds the database lock
-    // (else they wait for its next hold); the caller flushes.
-    void WriteChangeJournal();
+    // Writes the changes noted into the file's journal while this copy holds the database lock;
+    // the caller flushes. False when changes were noted and could not be written (they wait for
+    // the next hold).
+    bool WriteChangeJournal();
+    // Every other desk is told to read the whole file again (a data-modified notice of the whole
+    // database), and the journal carries the same once it is written.
+    void AskWholeReload();
     // Run as the database lock is taken: what the others changed since this copy last read the
     // journal becomes refresh flags, or a whole refresh when the journal cannot be followed.
     void ReadChangeJournal();
@@ -450,6 +454,8 @@ public:
     void ForgetChangeJournal();
     // Test hook: the holder of the database lock reads no journal, as if none were kept.
     static bool s_SkipChangeJournal;
+    // Test hook: the journal's write fails, as on a disk that refuses it.
+    static bool s_FailChangeJournalWrite;
     // Applies the refresh flags under the database lock; the tables side does the work.
     virtual bool LockAndRefreshDatabase(const std::string& purpose, uint32_t table, int testRecords,
                                         int quiet, int refreshOnly);

@@ -10,6 +10,7 @@
 #include "common/Diagnostic.h"
 
 bool CDbEngine::s_SkipChangeJournal = false;
+bool CDbEngine::s_FailChangeJournalWrite = false;
 
 namespace {
 
@@ -36,26 +37,30 @@ void CDbEngine::ForgetChangeJournal() {
     m_nJournalKnown = 0;
 }
 
-void CDbEngine::WriteChangeJournal() {
-    if (m_aJournalChanges.empty() || !m_File.IsOpen() || m_bFormatPending) return;
+bool CDbEngine::WriteChangeJournal() {
+    if (m_aJournalChanges.empty() || !m_File.IsOpen() || m_bFormatPending) return true;
     // Only the holder of the database lock writes the journal, which the others read under it.
     uint8_t owner = 0;
-    if (ReadFileBlockNoLock(m_File, DB_LOCK_AREA_LOC, &owner, 1) != 1 || owner != GetCurrentUserCode()) return;
+    if (ReadFileBlockNoLock(m_File, DB_LOCK_AREA_LOC, &owner, 1) != 1 || owner != GetCurrentUserCode()) {
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::WriteChangeJournal not the holder\n");
+        return false;
+    }
     // A file without a record holds nothing another copy could have read.
     const uint32_t size = GetFileSize(m_File);
     if (size == LOC_NONE || size < LOC_START_TABLES) {
         m_aJournalChanges.clear();
-        return;
+        return true;
     }
     CChangeJournal journal = ReadJournal(*this, m_File);
     const bool followed = m_bJournalKnown && journal.Count() == m_nJournalKnown;
     for (const CChangeJournal::Entry& e : m_aJournalChanges) journal.Append(e);
     uint8_t raw[CChangeJournal::kLen];
     journal.Pack(raw);
-    if (WriteFileBlockUnflushed(m_File, CChangeJournal::kLoc, raw, CChangeJournal::kLen) != CChangeJournal::kLen) {
-        // Kept for the next release; the others meanwhile have the notices.
+    if (s_FailChangeJournalWrite ||
+        WriteFileBlockUnflushed(m_File, CChangeJournal::kLoc, raw, CChangeJournal::kLen) != CChangeJournal::kLen) {
+        // Kept for the next release; the caller asks the others for a whole reload meanwhile.
         if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::WriteChangeJournal not written\n");
-        return;
+        return false;
     }
     if (DiagnosticLevel > 1)
         WriteDiagnosticFormat("CDbEngine::WriteChangeJournal %u changes, count %u\n",
@@ -63,6 +68,15 @@ void CDbEngine::WriteChangeJournal() {
     m_aJournalChanges.clear();
     // This copy holds its own changes: it follows the journal on when it followed it so far.
     if (followed) m_nJournalKnown = journal.Count();
+    return true;
+}
+
+void CDbEngine::AskWholeReload() {
+    const CChangeJournal::Entry whole{LOCK_KIND_DATABASE, LOC_NONE};
+    // The journal that could not be written carries it too once it can: a copy that missed the
+    // notice reads it at its next hold.
+    NoteJournalChange(whole.nKind, whole.nValue);
+    SendOnLineUsersMessages({{m_sComputerName, whole.nKind, whole.nValue}}, 'M');
 }
 
 void CDbEngine::ReadChangeJournal() {

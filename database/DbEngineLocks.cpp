@@ -698,8 +698,10 @@ bool CDbEngine::UnlockTable(uint32_t table) {
 
 bool CDbEngine::UnlockDatabase() {
     // Flushed with the cleared byte: the next holder finds the journal and the free byte together,
-    // and every write the holder left unflushed (the blocks its saves freed) is on the disk.
-    WriteChangeJournal();
+    // and every write the holder left unflushed (the blocks its saves freed) is on the disk. A
+    // journal that cannot be written tells the next holder nothing: every desk is asked for a
+    // whole reload before the byte is cleared.
+    if (!WriteChangeJournal()) AskWholeReload();
     m_bHoldsDatabaseLock = false;
     if (!ClearOwnLockByte(DB_LOCK_AREA_LOC)) return false;
     // A byte cleared without a flush of its own (a lone copy's write) takes none with it.

@@ -274,6 +274,7 @@ bool CLanServer::InitListening(ui::Window** mainWindow, const std::string& ident
                                  [this] { return m_bListening.load() || m_bListenFailed.load(); });
     }
     TestComputersOnLine(waitBox);
+    m_PresenceThread = std::thread(&CLanServer::PresenceThread, this);
     return true;
 }
 
@@ -349,6 +350,8 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
     }
     auto connection = std::make_unique<Connection>();
     connection->nSocket = accepted;
+    // A computer that vanished without closing leaves its connection silent.
+    host::SetReceiveTimeout(accepted, s_IdleLimitMs.load());
     connection->nPeerAddress = peerAddress;
     Connection* raw = connection.get();
     m_aConnections.push_back(std::move(connection));
@@ -369,14 +372,19 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
 }
 
 std::function<void(const std::vector<std::string>&)> CLanServer::s_ReceiveHook;
+std::atomic<uint32_t> CLanServer::s_IdleLimitMs{60000};
 
 void CLanServer::ReceiverThread(Connection* connection) {
     CListeningThreadMemoryBuffer& buffer = connection->buffer;
+    bool idle = false;
     for (;;) {
         long n = host::ReceiveBytes(connection->nSocket, buffer.m_cBuffer,
                                     CListeningThreadMemoryBuffer::kReceiveSize);
         buffer.m_nReceived = n;
-        if (n <= 0) break;
+        if (n <= 0) {
+            idle = n < 0 && host::LastSocketCallTimedOut();
+            break;
+        }
         buffer.m_cBuffer[n] = 0;
         if (DiagnosticLevel > 0) {
             std::string shown(buffer.m_cBuffer, static_cast<size_t>(n));
@@ -405,13 +413,51 @@ void CLanServer::ReceiverThread(Connection* connection) {
         if (m_pMessages != nullptr) m_pMessages->Append(lines);
         PostToMainWindow();
     }
-    if (!m_bStopping.load()) CheckConnections();
+    if (idle && !m_bStopping.load()) TimeOutIdleConnection(connection);
+    else if (!m_bStopping.load()) CheckConnections();
     // The descriptor goes back at once; Stop waits for this removal, so nothing of the server is
     // touched after it.
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     host::CloseSocket(connection->nSocket);
     m_aConnections.remove_if([&](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
     m_connectionEnded.notify_all();
+}
+
+void CLanServer::TimeOutIdleConnection(const Connection* connection) {
+    {
+        // A computer that logged on again speaks on its newer connection.
+        std::lock_guard<std::mutex> lock(m_connectionMutex);
+        for (const auto& c : m_aConnections)
+            if (c.get() != connection && !c->bClosing && c->nPeerAddress == connection->nPeerAddress) return;
+    }
+    std::vector<std::string> lost;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        for (stNetworkName& e : m_aComputers) {
+            if (e.nStatus != 1 || !IsListedAt(e.sName, connection->nPeerAddress)) continue;
+            CloseEntry(e);
+            lost.push_back(Format("%s:%i:%s", e.sName.c_str(), static_cast<int>(e.nUserCode), "LOG_OFF"));
+            if (DiagnosticLevel > 0)
+                TraceMsg(Format("**CLanServer::TimeOutIdleConnection %s silent for %u ms, off line at %s\n",
+                                e.sName.c_str(), s_IdleLimitMs.load(), GetTimerText().c_str()));
+        }
+        RecountOnLine();
+    }
+    if (lost.empty()) return;
+    if (m_pMessages != nullptr) m_pMessages->Append(lost);
+    PostToMainWindow();
+}
+
+void CLanServer::PresenceThread() {
+    std::unique_lock<std::mutex> lock(m_connectionMutex);
+    for (;;) {
+        const uint32_t pauseMs = std::max<uint32_t>(s_IdleLimitMs.load() / 4, 1);
+        if (m_presenceWake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_bStopping.load(); }))
+            return;
+        lock.unlock();
+        SendToAll(Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON_ACKNOWLEDGE"));
+        lock.lock();
+    }
 }
 
 void CLanServer::CheckConnections() {
@@ -616,6 +662,8 @@ void CLanServer::Stop() {
         m_bStopping = true;
         listening = m_nListenSocket.exchange(host::kInvalidSocket);
     }
+    m_presenceWake.notify_all();
+    if (m_PresenceThread.joinable()) m_PresenceThread.join();
     host::ShutdownSocket(listening);
     if (m_ListenThread.joinable()) m_ListenThread.join();
     host::CloseSocket(listening);

@@ -9,8 +9,9 @@
 // Only the computers of the list are heard: a connection is accepted only from an address of a
 // listed computer, and a line is taken only when its sender (the text before its first ":") is
 // a listed computer at that address. Connections are capped per computer (a new one from a
-// computer at its cap closes that computer's oldest) and in total, and every connect and send
-// has a timeout, so neither a flood nor a computer that stops answering can stop a desk.
+// computer at its cap closes that computer's oldest) and in total, and every connect, send and
+// idle connection has a timeout, so neither a flood nor a computer that stops answering or
+// vanishes can stop a desk.
 //
 // Threads: the computer list is guarded by one mutex (receivers change it on log messages while
 // the main thread sends on it); the incoming-message list guards itself. A receiver closes its
@@ -94,6 +95,13 @@ public:
     // that stopped reading, which then counts as off line.
     static constexpr uint32_t kConnectTimeoutMs = 3000;
     static constexpr uint32_t kSendTimeoutMs = 3000;
+    // A connection from another computer that carries nothing for this long has lost its
+    // computer (switched off, off the network, asleep, stopped): that computer counts as off
+    // line, and the lock manager gives what it held to the next in its queue. Every copy says it
+    // is there on each of its connections four times within it ("LOG_ON_ACKNOWLEDGE", which
+    // changes nothing at the receiver), so an idle desk is never taken for gone. Tests shorten
+    // it before the link starts.
+    static std::atomic<uint32_t> s_IdleLimitMs;
     // Connections kept at once: from one computer (its own connection, and a new one while it
     // logs on again), and from all.
     static constexpr size_t kMaxConnectionsPerComputer = 4;
@@ -164,6 +172,12 @@ private:
     // Keeps an accepted connection and starts its receiver, or refuses it (closed at once).
     void TakeConnection(int accepted, uint32_t peerAddress);
     void ReceiverThread(Connection* connection);
+    // Sends this copy's presence on every connection four times within the idle limit, until Stop.
+    void PresenceThread();
+    // The computer at `peerAddress` whose connection carried nothing within the idle limit is
+    // off line (its entry closed, a log-off line to the engine), unless a newer connection of
+    // its is open.
+    void TimeOutIdleConnection(const Connection* connection);
     void PostToMainWindow();
     // A computer whose connection closed without its log-off (it ended or crashed) counts as
     // logged off: its entry is closed and a log-off line goes to the engine.
@@ -185,6 +199,8 @@ private:
     CLanMessageList* m_pMessages = nullptr;
 
     std::thread m_ListenThread;
+    std::thread m_PresenceThread;
+    std::condition_variable m_presenceWake;  // with m_connectionMutex: Stop ends the presence
     std::atomic<int> m_nListenSocket{-1};
     std::atomic<bool> m_bListening{false};
     std::atomic<bool> m_bListenFailed{false};

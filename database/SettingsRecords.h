@@ -245,3 +245,10 @@ struct stPageLayout {
         nField80 = static_cast<int32_t>(GetU32(in + 80));
     }
 };
+
+// Carrying one edit onto a record read again: each field that `after` changed from `before`
+// (what the edit started from) is set on `onto`, the record as the file holds it now; the other
+// fields keep what `onto` holds. True when any field changed.
+bool CarryChangedFields(const stParameters& before, const stParameters& after, stParameters& onto);
+bool CarryChangedFields(const stFormatRecord& before, const stFormatRecord& after, stFormatRecord& onto);
+bool CarryChangedFields(const stPageLayout& before, const stPageLayout& after, stPageLayout& onto);

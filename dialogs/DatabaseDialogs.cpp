@@ -39,6 +39,7 @@
 #include "dialogs/DialogSignIn.h"
 #include "dialogs/DialogShoppingCart.h"
 #include "dialogs/DialogStudioCredit.h"
+#include "dialogs/DialogStudioData.h"
 #include "dialogs/DialogUserList.h"
 #include "dialogs/PropertySheetPurchase.h"
 
@@ -322,6 +323,23 @@ int CDatabaseDialogs::EditPageLayout(CDatabase& database, stPageLayout& layout, 
     CDialogPageLayout dialog(&database, DialogParent());
     dialog.m_pLayout = &layout;
     return dialog.DoModal() == IDOK ? 1 : 2;
+}
+
+int CDatabaseDialogs::EditStudioData(CDatabase& database, stStudioStrings& strings)
+{
+    CDialogStudioData dialog(&database, DialogParent());
+    std::string* fields[12] = {&dialog.m_strName,  &dialog.m_strCode,  &dialog.m_strAddress1,
+                               &dialog.m_strAddress2, &dialog.m_strCity, &dialog.m_strState,
+                               &dialog.m_strZip,   &dialog.m_strPhone, &dialog.m_strFax,
+                               &dialog.m_strEmail, &dialog.m_strCountry, &dialog.m_strReportEmail};
+    std::string* values[12] = {&strings.sStudioName, &strings.sStudioCode, &strings.sAddress1,
+                               &strings.sAddress2,   &strings.sCity,       &strings.sState,
+                               &strings.sZip,        &strings.sPhone,      &strings.sFax,
+                               &strings.sStudioEmail, &strings.sCountry,   &strings.sReportEmail};
+    for (int i = 0; i < 12; ++i) *fields[i] = *values[i];
+    if (dialog.DoModal() != IDOK) return 2;
+    for (int i = 0; i < 12; ++i) *values[i] = *fields[i];
+    return 1;
 }
 
 void CDatabaseDialogs::TableRefreshed(uint8_t table)

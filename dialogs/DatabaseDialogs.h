@@ -38,6 +38,7 @@ public:
     int EditFormat(CDatabase& database, stFormatRecord& format, const std::string& title, int value1,
                    int value2) override;
     int EditPageLayout(CDatabase& database, stPageLayout& layout, const std::string& name) override;
+    int EditStudioData(CDatabase& database, stStudioStrings& strings) override;
 
     // The desk's values the configuration dialog edits with the database's (set by the caller of
     // the save for its length; null: they are not offered).

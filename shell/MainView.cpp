@@ -11,7 +11,6 @@
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPricelist.h"
 #include "dialogs/DialogScheduleCell.h"
-#include "dialogs/DialogStudioData.h"
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -75,27 +74,6 @@ const char* TrueFalse(bool b) { return b ? "TRUE" : "FALSE"; }
 void KeepIfOpen(CReportGrid* grid)
 {
     if (!grid->IsCreated()) delete grid;
-}
-
-// "Studio data": the twelve studio strings edited and saved; a refused save keeps the old ones.
-void EditStudioData(CDatabase& db, ui::Window* parent)
-{
-    db.RefreshBeforeSettingsEdit();
-    stStudioStrings& strings = db.GetStudioStrings();
-    CDialogStudioData dialog(&db, parent);
-    std::string* fields[12] = {&dialog.m_strName,  &dialog.m_strCode,  &dialog.m_strAddress1,
-                               &dialog.m_strAddress2, &dialog.m_strCity, &dialog.m_strState,
-                               &dialog.m_strZip,   &dialog.m_strPhone, &dialog.m_strFax,
-                               &dialog.m_strEmail, &dialog.m_strCountry, &dialog.m_strReportEmail};
-    std::string* values[12] = {&strings.sStudioName, &strings.sStudioCode, &strings.sAddress1,
-                               &strings.sAddress2,   &strings.sCity,       &strings.sState,
-                               &strings.sZip,        &strings.sPhone,      &strings.sFax,
-                               &strings.sStudioEmail, &strings.sCountry,   &strings.sReportEmail};
-    for (int i = 0; i < 12; ++i) *fields[i] = *values[i];
-    if (dialog.DoModal() != ui::IDOK) return;
-    const stStudioStrings before = strings;
-    for (int i = 0; i < 12; ++i) *values[i] = *fields[i];
-    if (db.SaveParameterRecord(0) != 1) db.GetStudioStrings() = before;
 }
 
 // "Configure": the software parameters with the desk's own values beside them.
@@ -690,7 +668,7 @@ bool CMainView::OnCommand(int id, int code)
         if (m_pDB) CDialogPricelist::Show(*m_pDB);
         return true;
     case 32862:
-        if (m_pDB) EditStudioData(*m_pDB, Frame());
+        if (m_pDB) m_pDB->SaveStudioData();
         return true;
     case 30088:
         if (m_pDB) ConfigureSoftware(*m_pDB, m_databaseUi);

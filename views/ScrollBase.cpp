@@ -643,7 +643,10 @@ void CScrollBase::OnLButtonUp(int, int)
 
 void CScrollBase::SaveHeaderFormat()
 {
-    if (m_pDB && m_pHeaderFormat) m_pDB->WriteFormatRecord(*m_pHeaderFormat);
+    if (!m_pDB || !m_pHeaderFormat || m_pHeaderFormat->nCode < 0) return;
+    // The dragged columns go onto the record as the file holds it, under its lock.
+    const std::vector<double> tabStops = m_pHeaderFormat->aTabStops;
+    m_pDB->SaveFormatTabStops(static_cast<uint32_t>(m_pHeaderFormat->nCode), tabStops);
 }
 
 void CScrollBase::OnLButtonDblClk(int, int) { OnChooseLine(); }

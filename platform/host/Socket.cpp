@@ -182,11 +182,20 @@ std::string AddressText(uint32_t addressNetworkOrder) {
     return inet_ntop(AF_INET, &a, text, sizeof text) != nullptr ? std::string(text) : std::string();
 }
 
+bool SetReceiveTimeout(Socket s, uint32_t timeoutMs) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeoutMs % 1000) * 1000);
+    return s != kInvalidSocket && setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
 long ReceiveBytes(Socket s, void* buffer, size_t length) {
+    t_timedOut = false;
     ssize_t n;
     do {
         n = recv(s, buffer, length, 0);
     } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) t_timedOut = true;
     return static_cast<long>(n);
 }
 

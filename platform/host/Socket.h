@@ -39,11 +39,14 @@ bool SetSendTimeout(Socket s, uint32_t timeoutMs);
 // Sends all bytes in one call; the byte count sent (short when the send timed out part way),
 // or -1.
 long SendBytes(Socket s, const void* data, size_t length);
-// True when this thread's last send or connect failed for its timeout.
+// Makes a receive on the socket give up after `timeoutMs` with nothing received.
+bool SetReceiveTimeout(Socket s, uint32_t timeoutMs);
+// True when this thread's last send, connect or receive failed for its timeout.
 bool LastSocketCallTimedOut();
 // Dotted text of an IPv4 address in network byte order.
 std::string AddressText(uint32_t addressNetworkOrder);
-// Receives up to `length` bytes: the count, 0 when the peer closed, -1 on failure.
+// Receives up to `length` bytes: the count, 0 when the peer closed, -1 on failure (also when
+// the receive timed out).
 long ReceiveBytes(Socket s, void* buffer, size_t length);
 // True when the peer of a connection has closed it or it has failed: the connections this
 // program sends on never carry data back, so anything to read means the end.

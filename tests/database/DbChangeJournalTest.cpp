@@ -77,6 +77,7 @@ protected:
     }
     void TearDown() override {
         CDbEngine::s_SkipChangeJournal = false;
+        CDbEngine::s_FailChangeJournalWrite = false;
         second_.CloseDB();
         first_.CloseDB();
         DbTestBase::TearDown();
@@ -145,6 +146,17 @@ TEST_F(DbChangeJournalTest, ReleasingEveryLockKeepsTheJournal) {
     ASSERT_TRUE(first_.UnlockAllRecords(false, &inUse));
     EXPECT_FALSE(inUse);
     EXPECT_TRUE(dqtest::ReadBytes(path_).substr(CChangeJournal::kLoc, CChangeJournal::kLen) == journal);
+}
+
+// A release whose journal cannot be written asks every desk for a whole reload (a notice here
+// without a network), and the journal carries the same once it is written.
+TEST_F(DbChangeJournalTest, AJournalNotWrittenAsksForTheWholeFile) {
+    CDbEngine::s_FailChangeJournalWrite = true;
+    Change(first_, {2});
+    CDbEngine::s_FailChangeJournalWrite = false;
+    EXPECT_EQ(FlagsOnLock(second_), Flags{});
+    Change(first_, {1});
+    EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}, {LOCK_KIND_DATABASE, LOC_NONE}, {6, 1}}));
 }
 
 TEST_F(DbChangeJournalTest, AChangeAlreadyNoticedIsNotAskedForTwice) {

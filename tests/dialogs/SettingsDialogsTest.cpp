@@ -52,6 +52,10 @@ protected:
         ui::test::GetHooks().dialogScripts.push_back(std::move(script));
     }
     static std::vector<std::string>& BoxTexts() { return ui::test::GetHooks().messageBoxTexts; }
+    // What the test set on a format or layout in memory goes into the file, where the dialogs
+    // start from.
+    void StoreFormat(uint32_t index) { ASSERT_EQ(db_->WriteFormatRecord(*db_->GetFormat(index)), 1); }
+    void StoreLayout(uint32_t index) { ASSERT_EQ(db_->SavePageLayoutTable(db_->m_aPageLayouts[index]), 1); }
     static std::vector<std::string> TabLines(ui::Dialog& d)
     {
         std::vector<std::string> lines;
@@ -212,18 +216,24 @@ TEST_F(SettingsDialogsTest, ScheduleDisplayTakesItsWholeRanges)
 }
 
 // A limit the form keeps for what is entered does not hold up OK on a value it did not give.
-TEST_F(SettingsDialogsTest, StoredValueOutsideTheFormsOwnLimitPassesUntouched)
+// The dialog starts from the record as the file holds it, not from a value only this desk's
+// memory has, and a field the clerk left as shown is not written.
+TEST_F(SettingsDialogsTest, DialogStartsFromTheFileAndWritesOnlyWhatChanged)
 {
-    db_->m_Parameters.SetInt(param::kRefreshSeconds, 150);
-    db_->m_Parameters.SetInt(param::kActivityUnitMinutes, 90);
-    Script([](ui::Dialog& d) {
+    const stParameters stored = db_->m_Parameters;
+    db_->m_Parameters.SetInt(param::kRefreshSeconds, stored.GetInt(param::kRefreshSeconds) + 7);
+    db_->m_Parameters.SetInt(param::kActivityUnitMinutes, stored.GetInt(param::kActivityUnitMinutes) % 60 + 1);
+    Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1223), std::to_string(stored.GetInt(param::kRefreshSeconds)));
         SetText(d, 1267, "10");
         Click(d, 1000);
         EXPECT_TRUE(d.HasEnded());
     });
     EXPECT_EQ(db_->SaveParameterRecord(1), 1);
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_EQ(db_->m_Parameters.GetInt(param::kRefreshSeconds), 150);
+    ReopenAndUse();
+    EXPECT_EQ(db_->m_Parameters.GetInt(param::kRefreshSeconds), stored.GetInt(param::kRefreshSeconds));
+    EXPECT_EQ(db_->m_Parameters.GetInt(param::kActivityUnitMinutes), stored.GetInt(param::kActivityUnitMinutes));
     EXPECT_EQ(db_->m_Parameters.GetInt(param::kStartHour), 10);
 }
 
@@ -278,6 +288,7 @@ TEST_F(SettingsDialogsTest, PageLayoutStoresMarginsSizeAndFont)
     stPageLayout& layout = db_->m_aPageLayouts[0];
     layout.nFormatSize = 105;
     layout.SetFormatFace(face_);
+    StoreLayout(0);
     Script([](ui::Dialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Page layout for printer");
         EXPECT_EQ(d.GetDlgItemText(1232), "10");
@@ -306,6 +317,7 @@ TEST_F(SettingsDialogsTest, PageLayoutStoresMarginsSizeAndFont)
     });
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     db_->m_aPageLayouts[0].SetFormatFace(face_);
+    StoreLayout(0);
     db_->SavePageLayoutRecord(0, "Reports");
     EXPECT_EQ(BoxTexts().back(), "Please enter a number.");
     EXPECT_FLOAT_EQ(db_->m_aPageLayouts[0].fTopMargin, 0.5f);
@@ -317,6 +329,7 @@ TEST_F(SettingsDialogsTest, FormatTabsThroughTheirButtons)
 {
     db_->GetFormat(7)->SetFace(face_);
     db_->GetFormat(7)->aTabStops = {0.5, 1.0, 2.0};
+    StoreFormat(7);
     // One script for the format dialog; the prompts its buttons open take the scripts after it.
     Script([&](ui::Dialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Format Schedule list");
@@ -358,6 +371,7 @@ TEST_F(SettingsDialogsTest, FormatAltTSizeAndSample)
 {
     db_->GetFormat(7)->SetFace(face_);
     db_->GetFormat(7)->nSize = 105;
+    StoreFormat(7);
     Script([&](ui::Dialog& d) {
         EXPECT_EQ(d.GetDlgItemText(1232), "10");
         ui::test::PressAltKey(d, 'T');
@@ -398,6 +412,7 @@ TEST_F(SettingsDialogsTest, FormatAltTSizeAndSample)
 TEST_F(SettingsDialogsTest, FormatWithTabsLockedKeepsThem)
 {
     db_->GetFormat(7)->SetFace(face_);
+    StoreFormat(7);
     Script([](ui::Dialog& d) {
         for (int id : {1040, 1076, 1047, 1058, 1053, 1253}) EXPECT_FALSE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
         ui::test::PressAltKey(d, 'T');

@@ -834,6 +834,9 @@ private:
         } else if (c == "skipjournal") {
             CDbEngine::s_SkipChangeJournal = Num(w, 1) != 0;
             Reply("skipjournal");
+        } else if (c == "failjournal") {
+            CDbEngine::s_FailChangeJournalWrite = Num(w, 1) != 0;
+            Reply("failjournal");
         } else if (c == "holdwait") {
             CDatabase::s_ParameterHoldWaitMs = Num(w, 1);
             Reply("holdwait");
@@ -1022,6 +1025,16 @@ private:
         hooks.dialogScripts.push_back(std::move(script));
     }
     static void EndScripts() { ui::test::GetHooks().dialogScripts.clear(); }
+    // A dialog script: the words after the command into the edits `ids` in order ("-" leaves
+    // one as shown), then OK (1000).
+    static std::function<void(ui::Dialog&)> SetFieldsAndOk(const std::vector<std::string>& w, std::vector<int> ids) {
+        std::vector<std::string> values(w.begin() + 1, w.end());
+        return [values, ids](ui::Dialog& d) {
+            for (size_t i = 0; i < ids.size() && i < values.size(); ++i)
+                if (values[i] != "-") ui::test::SetText(d, ids[i], values[i]);
+            ui::test::Click(d, 1000);
+        };
+    }
 
     static std::vector<std::string> ListLines(ui::Dialog& d, int id) {
         std::vector<std::string> lines;
@@ -1035,16 +1048,54 @@ private:
         const std::string& c = w[0];
         auto arg = [&](size_t i) { return i < w.size() ? w[i] : std::string(); };
         if (c == "configure") {
-            const std::string refresh = arg(1), hour = arg(2), welcome = arg(3);
-            ScriptDialog([=](ui::Dialog& d) {
-                ui::test::SetText(d, 1223, refresh);
-                ui::test::SetText(d, 1267, hour);
-                ui::test::SetText(d, 1430, welcome);
-                ui::test::Click(d, 1000);
-            });
+            // A value "-" leaves its field as the dialog shows it.
+            ScriptDialog(SetFieldsAndOk(w, {1223, 1267, 1430}));
             const int result = m_db.SaveParameterRecord(1);
             EndScripts();
             Reply(Format("configure %i", result));
+        } else if (c == "studiodata") {
+            // Name, city and e-mail of the studio data dialog; "-" leaves one as shown.
+            ScriptDialog(SetFieldsAndOk(w, {1362, 1033, 1045}));
+            const int result = m_db.SaveStudioData();
+            EndScripts();
+            Reply(Format("studiodata %i", result));
+        } else if (c == "studio") {
+            const stStudioStrings& s = m_db.GetStudioStrings();
+            auto shown = [](const std::string& v) { return v.empty() ? std::string("-") : v; };
+            Reply("studio " + shown(s.sStudioName) + " " + shown(s.sCity) + " " + shown(s.sStudioEmail) + " " +
+                  shown(s.sWelcomeLogoText));
+        } else if (c == "formatdialog") {
+            // Format n: its size (points) and its tab stops' count; "-" leaves one as shown.
+            const std::string size = arg(2), tabs = arg(3);
+            ScriptDialog([=](ui::Dialog& d) {
+                if (size != "-") ui::test::SetText(d, 1232, size);
+                if (tabs == "clear") ui::test::Click(d, 1053);
+                ui::test::Click(d, 1000);
+            });
+            const int result = m_db.SaveFormatRecord(Num(w, 1), "Test", 1, 1);
+            EndScripts();
+            Reply(Format("formatdialog %i", result));
+        } else if (c == "format") {
+            const stFormatRecord* f = m_db.GetFormat(Num(w, 1));
+            Reply(f ? Format("format %i %u", f->nSize, static_cast<unsigned>(f->aTabStops.size()))
+                    : std::string("format -"));
+        } else if (c == "layoutdialog") {
+            // Layout n: top, bottom and left margins; "-" leaves one as shown.
+            std::vector<std::string> fields(w.begin() + 1, w.end());
+            ScriptDialog(SetFieldsAndOk(fields, {1264, 1265, 1266}));
+            const bool stored = m_db.SavePageLayoutRecord(Num(w, 1), "Test");
+            EndScripts();
+            Reply(Format("layoutdialog %i", stored ? 1 : 0));
+        } else if (c == "layout") {
+            const uint32_t n = Num(w, 1);
+            if (n >= m_db.m_aPageLayouts.size()) {
+                Reply("layout -");
+                return true;
+            }
+            const stPageLayout& l = m_db.m_aPageLayouts[n];
+            Reply(Format("layout %.2f %.2f %.2f", l.fTopMargin, l.fBottomMargin, l.fLeftMargin));
+        } else if (c == "param") {
+            Reply(Format("param %i", m_db.m_Parameters.GetInt(Num(w, 1))));
         } else if (c == "setparam") {
             Reply(Format("setparam %i", m_db.SaveParameterInt(Num(w, 1), static_cast<int32_t>(Num(w, 2)))));
         } else if (c == "settings") {
@@ -1378,6 +1429,8 @@ int main() {
     ui::test::Hooks& hooks = ui::test::ResetHooks();
     hooks.scriptMessageBoxes = true;
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
+    // The idle limit of the connections, shortened by a test that waits for it.
+    if (const char* idle = getenv("DQ_DRIVER_LAN_IDLE_MS")) CLanServer::s_IdleLimitMs = static_cast<uint32_t>(std::strtoul(idle, nullptr, 10));
     auto* driver = new Driver();
     std::atomic<bool> ended{false};
     std::thread reader([driver, &ended] {

@@ -154,6 +154,15 @@ protected:
     bool Eventually(int number, const std::string& query, const std::string& expected, int timeoutMs = 30000) {
         return Copy(number).Eventually(query, expected, timeoutMs);
     }
+    // Asks the manager (copy 1) until its grants and queue are `expected`; false when they are not
+    // within the bound for a hang.
+    bool ManagerShows(const std::vector<std::string>& expected) {
+        for (int tries = 0; tries < 1500; ++tries) {
+            if (Copy(1).Command("granted") == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     bool AllSeeUsers(int n, int users) {
         for (int i = 1; i <= n; ++i)
             if (!Eventually(i, "users", std::to_string(users))) return false;
@@ -264,13 +273,7 @@ TEST_F(LanMultiCopyTest, WaiterForTheDatabaseLockIsQueuedUntilTheHolderLetsGo) {
     Copy(3).Send("lockdb");
     const std::vector<std::string> held = {"1", "127.0.0.2:255:4294967295", "queued", "1",
                                            "127.0.0.3:255:4294967295"};
-    bool queued = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!queued && std::chrono::steady_clock::now() < until) {
-        queued = Copy(1).Command("granted") == held;
-        if (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(queued) << "the waiting copy's request is not queued at the manager";
+    EXPECT_TRUE(ManagerShows(held)) << "the waiting copy's request is not queued at the manager";
     EXPECT_FALSE(Copy(3).HasAnswerWithin("lockdb", 200));
 
     ASSERT_EQ(Copy(2).Command("unlockdb"), std::vector<std::string>{"1"});
@@ -279,6 +282,34 @@ TEST_F(LanMultiCopyTest, WaiterForTheDatabaseLockIsQueuedUntilTheHolderLetsGo) {
               (std::vector<std::string>{"1", "127.0.0.3:255:4294967295", "queued", "0"}));
     ASSERT_EQ(Copy(3).Command("unlockdb"), std::vector<std::string>{"1"});
     EXPECT_TRUE(Eventually(1, "granted", "0"));
+}
+
+// A holder whose machine vanished (stopped here: it neither reads nor closes) is off line at the
+// manager within the idle limit, and the request queued behind it is granted; while it was there,
+// idle but alive, it kept its grant.
+TEST_F(LanMultiCopyTest, VanishedHolderIsOffLineWithinTheIdleLimitAndTheNextIsGranted) {
+    const int idleMs = 3000;
+    setenv("DQ_DRIVER_LAN_IDLE_MS", std::to_string(idleMs).c_str(), 1);
+    StartCopies(3);
+    unsetenv("DQ_DRIVER_LAN_IDLE_MS");
+    ASSERT_TRUE(AllSeeUsers(3, 3));
+    ASSERT_EQ(Copy(2).Command("lockdb"), std::vector<std::string>{"1"});
+    Copy(3).Send("lockdb");
+    const std::vector<std::string> held = {"1", "127.0.0.2:255:4294967295", "queued", "1",
+                                           "127.0.0.3:255:4294967295"};
+    ASSERT_TRUE(ManagerShows(held)) << "the waiting copy's request is not queued at the manager";
+    // Idle but there: twice the limit passes and the holder keeps its grant.
+    EXPECT_FALSE(Copy(3).HasAnswerWithin("lockdb", 2 * idleMs));
+    EXPECT_EQ(Copy(1).Command("granted"), held);
+
+    ASSERT_TRUE(Copy(2).Pause());
+    EXPECT_TRUE(ManagerShows({"1", "127.0.0.3:255:4294967295", "queued", "0"})) << Copy(1).Transcript();
+    EXPECT_TRUE(Eventually(1, "users", "2"));
+    // Gone for good, its lock in the file goes with it and the next desk takes it.
+    Copy(2).Kill(SIGKILL);
+    Copy(2).Resume();
+    Copy(2).WaitForExit();
+    EXPECT_EQ(Copy(3).Answer("lockdb", 60000), std::vector<std::string>{"1"}) << Copy(3).Transcript();
 }
 
 TEST_F(LanMultiCopyTest, AbortedWaitLeavesNoGrantBehind) {

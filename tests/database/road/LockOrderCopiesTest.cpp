@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/TwoCopiesTest.h"
 
@@ -51,6 +54,29 @@ TEST_F(LockOrderCopiesTest, NextHolderReadsTheChangeBeforeItsNoticesArrive) {
         EXPECT_EQ(Copy(1).Command("filetokens " + purchase), row.stored);
         for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "tokens " + purchase, row.stored));
     }
+}
+
+// A release whose change journal cannot be written asks every other desk for a whole reload:
+// the next holder cannot learn of the change from the journal.
+TEST_F(LockOrderCopiesTest, AJournalNotWrittenAsksEveryDeskForAWholeReload) {
+    // The open price list holds the third desk's refresh: what it is asked to read stays in view.
+    Copy(3).Send("pricelist");
+    ASSERT_TRUE(Copy(3).WaitForLine("EVENT dialog 232", 30000)) << Copy(3).Transcript();
+    ASSERT_EQ(Copy(2).Command("failjournal 1"), Words{});
+    ASSERT_EQ(Copy(2).Command("setparam 260 10", 60000), Words{"1"}) << Copy(2).Transcript();
+    ASSERT_EQ(Copy(2).Command("failjournal 0"), Words{});
+    bool asked = false;
+    for (int tries = 0; tries < 600 && !asked; ++tries) {
+        const Words flags = Copy(3).Command("flags");
+        asked = std::any_of(flags.begin(), flags.end(), [](const std::string& f) {
+            return f.size() > 15 && f.compare(f.size() - 15, 15, ":255:4294967295") == 0;
+        });
+        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(asked) << Copy(3).Transcript();
+    EXPECT_EQ(Copy(3).Command("release"), Words{});
+    EXPECT_EQ(Copy(3).Answer("pricelist"), Words{"0"});
+    EXPECT_TRUE(Notices(3, "param 260", {"10"}));
 }
 
 }  // namespace
