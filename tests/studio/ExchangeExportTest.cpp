@@ -237,9 +237,13 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
     scheduled('S', D(2026, 3, 3, 11, 0), 80.0);
     Save(TABLE_PURCHASE, purchase);
     Reopen();
-    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too.
+    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too. The
+    // two paid payments whose accounts name no transaction type are named.
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 15, 0), {IDNO}),
-              std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
+              std::vector<std::string>{"5 transactions exported.\n2 paid payments since the starting date have no "
+                                       "account set up for export: give their account category a transaction type "
+                                       "and accounts (QuickBooks Import Parameters).\nWould you like to view IIF "
+                                       "file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     EXPECT_EQ(Read(),
               kTransactionHeader +
