@@ -566,9 +566,10 @@ void CDatabase::ExportTransactionsIIF()
     if (written == 0) return;
     SaveParameterDate(param::kLastExportTime3, exportTime);
     // The paid payments left out are named beside the ones exported.
-    const std::string leftOut = withoutAccount > 0 ? WithoutAccountText(withoutAccount) + "\n" : std::string();
-    if (GetResponse(Format("%i transactions exported.\n%sWould you like to view IIF file?", count, leftOut.c_str()),
-                    MB_YESNO) == IDYES &&
-        m_fnShowSpreadsheet)
+    const std::string question =
+        withoutAccount > 0 ? Format("%i transactions exported.\n%s\nWould you like to view IIF file?", count,
+                                    WithoutAccountText(withoutAccount).c_str())
+                           : Format("%i transactions exported.\nWould you like to view IIF file?", count);
+    if (GetResponse(question, MB_YESNO) == IDYES && m_fnShowSpreadsheet)
         m_fnShowSpreadsheet(path);
 }

@@ -117,6 +117,16 @@ protected:
             if (line.rfind("TRNS\t", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
         return lines;
     }
+    // The amounts of Carl Student's transaction lines in the file written, in file order.
+    std::string CarlsAmounts() const
+    {
+        std::string shown;
+        for (const std::string& line : TransactionLines()) {
+            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
+            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
+        }
+        return shown;
+    }
     std::string path_;
     std::string proposed_;
     bool keepClock_ = false;  // Export runs at the clock the test set
@@ -592,17 +602,9 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     morning.m_cMethod = 'A';
     ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &morning, 0, LOC_NONE, nullptr), 1);
 
-    auto amounts = [this] {
-        std::string shown;
-        for (const std::string& line : TransactionLines()) {
-            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
-            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
-        }
-        return shown;
-    };
     FixClock(2026, 3, 4, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
-    EXPECT_EQ(amounts(), "10.00 50.00");
+    EXPECT_EQ(CarlsAmounts(), "10.00 50.00");
 
     // Between the exports: marked paid through the save road.
     FixClock(2026, 3, 5, 9, 0);
@@ -620,12 +622,12 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     FixClock(2026, 3, 6, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDNO}).size(), 1u);
     EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
-    EXPECT_EQ(amounts(), "40.00 20.00");
+    EXPECT_EQ(CarlsAmounts(), "40.00 20.00");
 
     // After its date, the payment marked paid early; then nothing more.
     FixClock(2026, 3, 21, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
-    EXPECT_EQ(amounts(), "30.00");
+    EXPECT_EQ(CarlsAmounts(), "30.00");
     // A purchase stored as a copy of another (as a conversion stores it) brings no new money.
     CPurchaseRecord copy;
     copy.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)));
@@ -650,18 +652,10 @@ TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgai
     AddPaidPayment('R', D(2026, 3, 5, 9, 30), 40.0, NO_CODE, carl, 'C');  // no account: "<None>"
     Reopen();
     keepClock_ = true;
-    auto amounts = [this] {
-        std::string shown;
-        for (const std::string& line : TransactionLines()) {
-            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
-            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
-        }
-        return shown;
-    };
     FixClock(2026, 3, 4, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}),
               std::vector<std::string>{"2 transactions exported.\nWould you like to view IIF file?"});
-    EXPECT_EQ(amounts(), "10.00 20.00");
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00");
 
     const std::string noAccount = "1 paid payment since the starting date has no account set up for export: give its "
                                   "account category a transaction type and accounts (QuickBooks Import Parameters).";
@@ -678,14 +672,14 @@ TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgai
               (std::vector<std::string>{"2 paid payments since the starting date were already exported, the last "
                                         "time on 03/04/2026 10:00AM.\nExport them again? (No leaves them out.)",
                                         "1 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
-    EXPECT_EQ(amounts(), "30.00");
+    EXPECT_EQ(CarlsAmounts(), "30.00");
     // Yes: all of them again.
     FixClock(2026, 3, 7, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 2), {IDYES, IDNO}),
               (std::vector<std::string>{"3 paid payments since the starting date were already exported, the last "
                                         "time on 03/06/2026 10:00AM.\nExport them again? (No leaves them out.)",
                                         "3 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
-    EXPECT_EQ(amounts(), "10.00 20.00 30.00");
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00 30.00");
     // The start proposed (the last export's moment) asks nothing.
     FixClock(2026, 3, 8, 10, 0);
     std::remove(path_.c_str());
