@@ -1146,6 +1146,10 @@ char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to);
 // The same for the lessons a teacher taught: private and group lessons of purchases ('p', 'N'),
 // a studio class counting by its class dates instead of by its students' sign-ins.
 char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to);
+// A class date a teacher taught in [from, to): one of a price-list class ('p' or 's') with its
+// teacher set, held by noon today at the latest; each class date counts once, whatever number
+// of students signed in to it. The one rule of the lessons taught in every report.
+bool IsClassDateTaught(const CPriceListItem& item, DATE date, DATE from, DATE to);
 // A lesson token's units: its minutes split by its split count.
 uint32_t GetLessonUnits(const CScheduleToken& token);
 // A lesson token that GetLessonActivity counts adds 1 with its units under the code.

@@ -98,6 +98,12 @@ char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to)
     return token.m_cKind == 's' ? 0 : GetLessonActivity(token, from, to);
 }
 
+bool IsClassDateTaught(const CPriceListItem& item, DATE date, DATE from, DATE to)
+{
+    // A class still to come was not taught.
+    return item.IsKindPS() && item.m_nTeacher != NO_CODE && InPeriod(date, from, to) && date <= GetToday(12);
+}
+
 uint32_t GetLessonUnits(const CScheduleToken& token)
 {
     // A split lesson's value was halved when it was split: its parts add up to the lesson.

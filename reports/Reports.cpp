@@ -106,8 +106,8 @@ bool CReports::AskReportDates(DATE& start, DATE& end)
     CDialogReportDates dialog;
     dialog.m_pDatabase = m_pDB;
     if (dialog.DoModal() != ui::IDOK) return false;
-    start = dialog.m_StartDate.GetValue();
-    end = dialog.m_EndDate.GetValue();
+    start = std::floor(dialog.m_StartDate.GetValue());
+    end = std::floor(dialog.m_EndDate.GetValue());
     return true;
 }
 

@@ -218,7 +218,9 @@ public:
     static std::function<bool(CDatabase& database, stTaxReportSetup& setup)> s_fnTaxReportSetup;
 
 protected:
-    // The report dates dialog; false when cancelled. The dates as the dialog reads them back.
+    // The report dates dialog; false when cancelled. The period is of whole days: from 00:00 of
+    // the start date up to, not including, 00:00 of the end date (the dialog reads a date alone
+    // back at 08:00, which would move the period's both ends).
     bool AskReportDates(DATE& start, DATE& end);
     // True when the database holds a format at every slot; else a message names the first one
     // missing, before any window exists.

@@ -253,13 +253,10 @@ void CReports::LessonsTaughtReport()
                 }
             }
         }
-        // Classes count up to noon today at the latest: a class still to come was not taught.
-        const DATE last = std::min(end, GetToday(12));
         for (const stIndex& e : *m_pDB->GetItemList(TABLE_PRICELIST)) {
             CPriceListItem* item = static_cast<CPriceListItem*>(e.pItem);
-            if (!item->IsKindPS() || item->m_nTeacher == NO_CODE) continue;
             for (size_t k = 0; k < item->m_Dates.size(); ++k)
-                if (item->m_Dates[k] >= start && item->m_Dates[k] <= last)
+                if (IsClassDateTaught(*item, item->m_Dates[k], start, end))
                     entries.push_back(MakeDataToken('$', item->m_Dates[k], item, static_cast<int32_t>(k)));
         }
         m_pDB->ArrangeScheduleEntries(entries);

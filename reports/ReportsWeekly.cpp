@@ -3,7 +3,7 @@
 // mails it to the head office, which merges many studios' files into the composite report.
 //
 // The file: CR LF line ends; a list is a count line then that many record lines of '|'-separated
-// fields; codes and counts "%u", money "%f" in the C locale.
+// fields; category codes "%i", counts "%u", money "%f" in the C locale.
 
 #include <cmath>
 #include <functional>
@@ -16,7 +16,6 @@
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
 #include "dialogs/DialogMenu.h"
-#include "dialogs/DialogReportDates.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
@@ -119,9 +118,22 @@ void AppendList(std::string& bytes, const std::vector<Row>& rows, std::string (*
     for (const Row& row : rows) AppendLine(bytes, record(row));
 }
 
+// A category code as the file writes it: the buckets without a category (-2, -3) as the negative
+// numbers they are, every reader's integer conversion taking them back.
+std::string CodeField(uint32_t code)
+{
+    return Format("%i", static_cast<int32_t>(code));
+}
+
 std::string CodeTotalRecord(const stCodeTotal& t)
 {
-    return Format("%u|%u|%f", t.nCode, t.nCount, t.dAmount);
+    return Format("%s|%u|%f", CodeField(t.nCode).c_str(), t.nCount, t.dAmount);
+}
+
+std::string ActivityRecord(const ::stActivityCount& a)
+{
+    return Format("%s|%u|%u|%u|%u|%u|%u", CodeField(a.nCode).c_str(), a.nEnrolled, a.nEnrolledUnits, a.nTaken,
+                  a.nTakenUnits, a.nCancelled, a.nCancelledUnits);
 }
 
 // The income and refund lists of a sales tally mode (2 every sale, 5 merchandise), prepared
@@ -149,7 +161,8 @@ void CReports::WriteContactSourceData(DATE first, DATE last)
     m_pDB->PrepareInterviewSourceTotals(sources);
     m_pDB->SumInterviewSources(first, last, sources);
     AppendList<stSourceTotal>(m_sWeeklyFile, sources, [](const stSourceTotal& t) {
-        return Format("%u|%u|%u|%u|%f", t.nCode, t.nPhoneInterviews, t.nVisits, t.nNewPersons, t.dAmount);
+        return Format("%s|%u|%u|%u|%f", CodeField(t.nCode).c_str(), t.nPhoneInterviews, t.nVisits, t.nNewPersons,
+                      t.dAmount);
     });
 }
 
@@ -160,7 +173,7 @@ void CReports::WriteEnrollmentData(DATE first, DATE last)
     m_pDB->PrepareContractTypeTotals(cancelled);
     m_pDB->SumContractsByType(first, last, written, cancelled);
     auto record = [](const stContractTotal& t) {
-        return Format("%u|%u|%u|%f|%f", t.nCode, t.nVisits, t.nContracts, t.dTotal, t.dRefunds);
+        return Format("%s|%u|%u|%f|%f", CodeField(t.nCode).c_str(), t.nVisits, t.nContracts, t.dTotal, t.dRefunds);
     };
     AppendList<stContractTotal>(m_sWeeklyFile, written, record);
     AppendList<stContractTotal>(m_sWeeklyFile, cancelled, record);
@@ -176,10 +189,7 @@ void CReports::WriteActivityData(DATE first, DATE last)
     std::vector<::stActivityCount> activities;
     m_pDB->PrepareBasicItemTotals(activities);
     m_pDB->SumItemActivity(first, last, activities);
-    AppendList<::stActivityCount>(m_sWeeklyFile, activities, [](const ::stActivityCount& a) {
-        return Format("%u|%u|%u|%u|%u|%u|%u", a.nCode, a.nEnrolled, a.nEnrolledUnits, a.nTaken, a.nTakenUnits,
-                      a.nCancelled, a.nCancelledUnits);
-    });
+    AppendList<::stActivityCount>(m_sWeeklyFile, activities, ActivityRecord);
 }
 
 void CReports::WriteWeeklyReportData(char kind, DATE first, DATE last)
@@ -204,9 +214,7 @@ void CReports::WriteWeeklyReportData(char kind, DATE first, DATE last)
                           r.dPaymentsAmount, r.nRefunds, r.dRefundsAmount, r.nGuests, OneLine(name).c_str()));
         AppendLine(m_sWeeklyFile, Format("%u", static_cast<uint32_t>(r.aActivities.size())));
         for (const ::stActivityCount& a : r.aActivities)
-            AppendLine(m_sWeeklyFile, Format("%u|%u|%u|%u|%u|%u|%u|stActivityHourTotal", a.nCode, a.nEnrolled,
-                                             a.nEnrolledUnits, a.nTaken, a.nTakenUnits, a.nCancelled,
-                                             a.nCancelledUnits));
+            AppendLine(m_sWeeklyFile, ActivityRecord(a));
     }
     m_pDB->FreeTeacherActivityItems(persons);
 }
@@ -233,11 +241,9 @@ void CReports::WriteWeeklyReportFile(int show)
 {
     if (!m_pDB) return;
     if (show == 1 && IsReportViewDisplayed()) return;
-    CDialogReportDates dialog;
-    dialog.m_pDatabase = m_pDB;
-    if (dialog.DoModal() != ui::IDOK) return;
-    const DATE first = dialog.m_StartDate.GetValue();
-    const DATE last = dialog.m_EndDate.GetValue();
+    // The week from 00:00 of its first day up to, not including, 00:00 of the end date.
+    DATE first = 0.0, last = 0.0;
+    if (!AskReportDates(first, last)) return;
 
     const stStudioStrings& studio = m_pDB->GetStudioStrings();
     const std::string path =
@@ -249,7 +255,8 @@ void CReports::WriteWeeklyReportFile(int show)
         AppendLine(m_sWeeklyFile, OneLine(studio.sStudioCode));
         AppendLine(m_sWeeklyFile, OneLine(Format("%s, %s", studio.sCity.c_str(), studio.sState.c_str())));
         AppendLine(m_sWeeklyFile, FormatDay(first));
-        AppendLine(m_sWeeklyFile, FormatDay(last));
+        // The period's last day, not the midnight that ends it.
+        AppendLine(m_sWeeklyFile, FormatDay(last > first ? last - 1.0 : last));
         AppendLine(m_sWeeklyFile, Format("%i", WeekOfYear(first)));
         WriteTransactionData(first, last);
         WriteContactSourceData(first, last);

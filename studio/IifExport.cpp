@@ -125,6 +125,31 @@ DATE KeyDate(uint64_t key)
 
 std::string FirstLetter(const std::string& text) { return text.substr(0, 1); }
 
+// The line of the export's message that names the paid payments left out for want of an account
+// set up for export.
+std::string WithoutAccountText(int count)
+{
+    if (count == 1)
+        return "1 paid payment since the starting date has no account set up for export: give its account "
+               "category a transaction type and accounts (QuickBooks Import Parameters).";
+    return Format("%i paid payments since the starting date have no account set up for export: give their account "
+                  "category a transaction type and accounts (QuickBooks Import Parameters).",
+                  count);
+}
+
+// The question before taking again the paid payments an earlier export took.
+std::string ExportedBeforeText(int count, DATE lastExport)
+{
+    const std::string when = FormatDateTime(lastExport, "%m/%d/%Y %I:%M%p");
+    if (count == 1)
+        return Format("1 paid payment since the starting date was already exported, the last time on %s.\n"
+                      "Export it again? (No leaves it out.)",
+                      when.c_str());
+    return Format("%i paid payments since the starting date were already exported, the last time on %s.\n"
+                  "Export them again? (No leaves them out.)",
+                  count, when.c_str());
+}
+
 std::string NotesText(const CPerson& person)
 {
     std::string text;
@@ -230,7 +255,6 @@ void CDatabase::ExportTransactionsIIF()
     if (!RefreshBeforeCommand()) return;
     const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
-    CDialogWaitBox* box = ShowWaitBox("Exporting transaction database", false, 0);
 
     // Accounts and payers repeat from line to line: each is looked up and named once, and the
     // last one asked for is kept at hand (a person's payments, a purchase's scheduled ones).
@@ -295,6 +319,31 @@ void CDatabase::ExportTransactionsIIF()
         return lastName;
     };
 
+    auto accountCodeOf = [](const stDataToken& token) {
+        if (token.type == 'P') return static_cast<const CPaymentRecord*>(token.record)->m_nField15;
+        const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
+        return purchase->m_Payments[static_cast<size_t>(token.index1)]->m_nCategory;
+    };
+    // What was taken before the last export's moment went out then or earlier: a start before
+    // it takes those payments again only when the clerk says so, else they are left out.
+    const DATE lastExport = m_Parameters.GetDouble(param::kLastExportTime3);
+    if (lastExport != 0.0 && start < lastExport) {
+        int exportedBefore = 0;
+        ForEachPaymentDate(0, [&](const stDataToken& token) {
+            if (!isPaid(token)) return;
+            const DATE taken = GetTakenTime(token);
+            if (taken >= start && taken < lastExport && taken < exportTime &&
+                accounts[accountOf(accountCodeOf(token))].bExported)
+                ++exportedBefore;
+        });
+        if (exportedBefore > 0) {
+            const int answer = GetResponse(ExportedBeforeText(exportedBefore, lastExport), MB_YESNOCANCEL);
+            if (answer == IDNO) start = lastExport;
+            else if (answer != IDYES && answer != IDOK) return;
+        }
+    }
+    CDialogWaitBox* box = ShowWaitBox("Exporting transaction database", false, 0);
+
     // The paid payments from the start on whose account names a transaction type. What each line
     // needs is taken while the records are read in the order they stand in memory; only the
     // entries' positions are then put in date order.
@@ -315,7 +364,7 @@ void CDatabase::ExportTransactionsIIF()
             if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
             line.record = pay;
             line.bPayment = true;
-            line.account = accountOf(pay->m_nField15);
+            line.account = accountOf(accountCodeOf(token));
             line.amount = pay->m_dAmount;
             line.method = pay->m_cMethod;
             line.bTexts = !pay->m_sMethodText.empty() || !pay->m_sText.empty();
@@ -327,7 +376,7 @@ void CDatabase::ExportTransactionsIIF()
             const CSchedulePayment& sp = *purchase->m_Payments[static_cast<size_t>(token.index1)];
             if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
             line.record = &sp;
-            line.account = accountOf(sp.m_nCategory);
+            line.account = accountOf(accountCodeOf(token));
             // A refund goes out as a refund record of its account does: the account's settings
             // give the sign.
             line.amount = sp.m_dAmount;
@@ -394,11 +443,7 @@ void CDatabase::ExportTransactionsIIF()
         // Nothing went out: the next export is proposed the same start.
         CloseWaitBox(box);
         if (withoutAccount > 0)
-            GetResponse(Format("No transactions exported.\n%i paid payments since the starting date have no account "
-                               "set up for export: give their account category a transaction type and accounts "
-                               "(QuickBooks Import Parameters).",
-                               withoutAccount),
-                        MB_OK);
+            GetResponse("No transactions exported.\n" + WithoutAccountText(withoutAccount), MB_OK);
         else
             GetResponse("No transactions exported.", MB_OK);
         return;
@@ -493,7 +538,9 @@ void CDatabase::ExportTransactionsIIF()
         std::memcpy(&bits, &line.amount, sizeof bits);
         if (amount.empty() || bits != amountBits || line.account != amountAccount) {
             tabbed(amount, FormatMoney(amountText, line.amount, account.flags[0]));
-            tabbed(splitAmount, FormatMoney(amountText, line.amount, account.flags[1]));
+            // A split line takes the amount off the other account: its transaction line negated,
+            // so that the transaction's lines add up to zero whatever the account's settings.
+            tabbed(splitAmount, FormatMoney(amountText, line.amount, account.flags[0] == 1 ? 0 : 1));
             amountBits = bits;
             amountAccount = line.account;
             restMade = false;
@@ -518,7 +565,11 @@ void CDatabase::ExportTransactionsIIF()
     CloseWaitBox(box);
     if (written == 0) return;
     SaveParameterDate(param::kLastExportTime3, exportTime);
-    if (GetResponse(Format("%i transactions exported.\nWould you like to view IIF file?", count), MB_YESNO) == IDYES &&
-        m_fnShowSpreadsheet)
+    // The paid payments left out are named beside the ones exported.
+    const std::string question =
+        withoutAccount > 0 ? Format("%i transactions exported.\n%s\nWould you like to view IIF file?", count,
+                                    WithoutAccountText(withoutAccount).c_str())
+                           : Format("%i transactions exported.\nWould you like to view IIF file?", count);
+    if (GetResponse(question, MB_YESNO) == IDYES && m_fnShowSpreadsheet)
         m_fnShowSpreadsheet(path);
 }

@@ -188,7 +188,7 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
             });
         }
         // Refunds paid on the sale in the period: merchandise refunds for a sale of merchandise
-        // only, else with the dance sales' cancellations and refunds.
+        // only, else refunds. A refund cancels nothing: the sale stays a sale.
         for (const auto& payment : purchase->m_Payments) {
             if (payment->m_cKind != 'F' || !inPeriod(payment->m_dDate)) continue;
             forCredited(payment->m_dAmount, [&](stTeacherActivityData& row, double share) {
@@ -196,8 +196,8 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
                     row.dMoney[2] += 1.0;
                     row.dMoney[3] = AddMoney(row.dMoney[3], share);
                 } else {
-                    ++row.nTotalCancellations;
-                    row.dTotalCancellationsValue = AddMoney(row.dTotalCancellationsValue, share);
+                    ++row.nRefunds;
+                    row.dRefundsAmount = AddMoney(row.dRefundsAmount, share);
                 }
             });
         }
@@ -248,19 +248,19 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         }
     });
 
-    // Classes of the price list taught in the period: every class once, studio classes twice.
+    // Classes of the price list taught in the period, each class date once (its students' sign-ins
+    // are the class's, not lessons of their own): as the lessons taught count them.
     for (const stIndex& e : m_aIndex[TABLE_PRICELIST]) {
         const CPriceListItem* item = static_cast<const CPriceListItem*>(e.pItem);
-        if (!item->IsKindPS()) continue;
         stTeacherActivityData* row = creditedRow(item->m_nTeacher);
         if (row == nullptr) continue;
         const uint32_t units = static_cast<uint32_t>(item->m_nDuration);
         for (DATE date : item->m_Dates) {
-            if (!inPeriod(date)) continue;
-            if (trace) WriteDiagnosticFormat(" Update total activities: %s\n", item->m_sName.c_str());
-            AddToActivityTotal('U', item->m_nBasicType, units, row->aActivities, 1);
-            if (item->m_cKind != 's') continue;
-            if (trace) WriteDiagnosticFormat(" Update total studio scheduled activities: %s\n", item->m_sName.c_str());
+            if (!IsClassDateTaught(*item, date, start, end)) continue;
+            if (trace)
+                WriteDiagnosticFormat(item->m_cKind == 's' ? " Update total studio scheduled activities: %s\n"
+                                                           : " Update total activities: %s\n",
+                                      item->m_sName.c_str());
             AddToActivityTotal('U', item->m_nBasicType, units, row->aActivities, 1);
         }
     }

@@ -68,8 +68,9 @@ void CTeacherActivityGrid::FillGrid()
     const stParameters& p = m_pDB->m_Parameters;
     m_nTitleFontSize = p.GetByte(param::kScheduleHeaderFont) * 10;
     m_nCellFontSize = p.GetByte(param::kScheduleCellFont) * 10;
+    // The week's first and last days (its end is the midnight after the last).
     m_strTitle = Format("%s weekly activities: %s to %s", m_cMode == 'S' ? "Supervisor" : "Teacher",
-                        FormatDateTime(m_dStart, "%m/%d/%Y").c_str(), FormatDateTime(m_dEnd, "%m/%d/%Y").c_str());
+                        FormatDateTime(m_dStart, "%m/%d/%Y").c_str(), FormatDateTime(m_dEnd - 1.0, "%m/%d/%Y").c_str());
     {
         host::WaitCursor wait;
         m_aPersons.clear();

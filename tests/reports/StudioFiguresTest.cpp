@@ -389,8 +389,10 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
         {"finance grid, all purchases, contracts",
          [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 1), -1, "Contracts", 2); }, "  240.00"},
         {"teacher grid, Bob's merchandise", [&] { return TeacherCell(4, c.bob); }, "152.00|0.00"},
-        // Bob's dance sales: the group lessons and the course; the course's refund.
-        {"teacher grid, Bob's total sales", [&] { return TeacherCell(3, c.bob); }, "2|300.00|1|60.00"},
+        // Bob's dance sales: the group lessons and the course; the course's refund is a refund,
+        // no cancellation.
+        {"teacher grid, Bob's total sales", [&] { return TeacherCell(3, c.bob); }, "2|300.00|0|0.00"},
+        {"teacher grid, Bob's refunds", [&] { return TeacherCell(5, c.bob); }, "0.00|60.00"},
         {"teacher grid, Bob's group lessons", [&] { return TeacherCell(7 + 1, c.bob); },
          " |5 (5)|1 (1)|0 (0)"},
         {"teacher grid, Ann's privates", [&] { return TeacherCell(7, c.ann); }, " |10 (10)|1 (1)|0 (0)"},
@@ -398,10 +400,10 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
          [&] {
              const std::vector<std::string> bob = Section7("Bob Teacher");
              return Find(bob, "Total dance sales") + " / " + Find(bob, "Merchandise sales") + " / " +
-                    Find(bob, "Group class");
+                    Find(bob, "Other sales") + " / " + Find(bob, "Group class");
          },
-         "Total dance sales\t----\t2\t300.00\t1\t60.00 / Merchandise sales\t----\t2\t152.00\t0\t0.00 / "
-         "Group class\t5 (5)\t1 (1)\t0 (0)"},
+         "Total dance sales\t----\t2\t300.00\t0\t0.00 / Merchandise sales\t----\t2\t152.00\t0\t0.00 / "
+         "Other sales\t----\t0\t0.00\t1\t60.00 / Group class\t5 (5)\t1 (1)\t0 (0)"},
         {"lessons taught",
          [&] {
              AnswerDates(D(2026, 3, 1), D(2026, 3, 8));
@@ -778,5 +780,171 @@ TEST_P(WorkedStudioTest, TheBooksShowTheCashThatMovedHoweverTheRefundWasMade)
 
 INSTANTIATE_TEST_SUITE_P(RefundRoads, WorkedStudioTest, ::testing::ValuesIn(kRefundRoads),
                          [](const ::testing::TestParamInfo<stRefundRoad>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Two weeks from Sunday 6 December 2026, worked by hand. Shoes sold and paid for at the last
+// minute of the first week (162.00) and at the first moment of the second (90.00, marked paid at
+// 00:00 of its day). Ann's group salsa class held once, on Tuesday 8 December, Eva signed in to
+// it on her one-class purchase; her other purchase, Eva's course, 60.00 paid back on Wednesday.
+class WeekEndsTest : public StudioFiguresTest {
+protected:
+    void Build() override
+    {
+        shoes_ = AddCategory('m', "Shoes");
+        group_ = AddCategory('B', "Group class");
+        checking_ = AddCategory('A', "Checking");
+        ann_ = codes_.ann = AddPerson('E', "Ann", "Teacher");
+        const uint32_t cara = AddPerson('C', "Cara", "Student");
+        const uint32_t dan = AddPerson('C', "Dan", "Student");
+        const uint32_t eva = AddPerson('C', "Eva", "Student");
+        Sale(cara, ann_, "Late shoes", D(2026, 12, 12, 23, 59), List(Item("Dance shoes", 'M', 1, 162.0, shoes_)),
+             List(Paid('R', D(2026, 12, 12, 23, 59), 162.0, checking_)));
+        Sale(dan, ann_, "Early shoes", D(2026, 12, 13), List(Item("Dance shoes", 'M', 1, 90.0, shoes_)),
+             List(Paid('R', D(2026, 12, 13), 90.0, checking_)));
+        CPriceListItem salsa;
+        salsa.m_cKind = 's';
+        salsa.m_sName = "Group salsa";
+        salsa.m_nTeacher = ann_;
+        salsa.m_nBasicType = group_;
+        salsa.m_nDuration = 50;
+        salsa.m_Dates = {D(2026, 12, 8, 19, 0)};
+        Save(TABLE_PRICELIST, salsa);
+        auto once = Item("Group salsa", 's', 1, 20.0, group_, 50);
+        once->m_Tokens.push_back(Token('U', D(2026, 12, 8, 19, 0), ann_, NO_CODE, 's', 50));
+        Sale(eva, ann_, "One class", D(2026, 12, 7, 18, 0), List(std::move(once)),
+             List(Paid('R', D(2026, 12, 7, 18, 0), 20.0, checking_)));
+        Sale(eva, ann_, "Course", D(2026, 11, 30, 10, 0), List(Item("Group course", 'N', 1, 60.0, group_, 50)),
+             List(Paid('R', D(2026, 11, 30, 10, 0), 60.0, checking_),
+                  Paid('F', D(2026, 12, 9, 9, 30), 60.0, checking_)));
+    }
+    // The weekly summary of the week from `sunday`, its lines.
+    std::vector<std::string> Summary(DATE sunday)
+    {
+        AnswerDates(sunday, sunday + 7.0);
+        CReports(db_.get()).WriteWeeklyReportFile(1);
+        std::vector<std::string> lines;
+        for (const std::string& line : capture_.Lines(capture_.frames.size() - 1))
+            lines.push_back(line.substr(line.find(' ', 3) + 1));
+        capture_.Close();
+        return lines;
+    }
+
+    uint32_t shoes_ = NO_CODE, group_ = NO_CODE, checking_ = NO_CODE, ann_ = NO_CODE;
+};
+
+// Each week from Sunday 00:00 up to the next Sunday 00:00, in every section of its file and in
+// its header: the payment of Saturday 23:59 in the first, the one of Sunday 00:00 in the second,
+// as the daily balance of the week's days counts them. The file holds figures, names and
+// nothing else.
+TEST_F(WeekEndsTest, EachWeekRunsFromSundayToSundayInEverySectionAsTheDailyBalance)
+{
+    FixClock(2026, 12, 19, 10, 0);
+    struct Week {
+        DATE sunday;
+        std::vector<std::string> lines;  // of the summary, as worked by hand
+        std::string balance;
+    };
+    const Week weeks[] = {
+        {D(2026, 12, 6),
+         {"Week: 49\tStart: 12/06/2026\tEnd: 12/12/2026", "Dance items\t   20.00\t   60.00",
+          "Merchandise\t  162.00\t    0.00", "Shoes\t1\t162.00\t0\t0.00", "Merchandise sales\t----\t1\t162.00\t0\t0.00"},
+         "122.00"},
+        {D(2026, 12, 13),
+         {"Week: 50\tStart: 12/13/2026\tEnd: 12/19/2026", "Dance items\t    0.00\t    0.00",
+          "Merchandise\t   90.00\t    0.00", "Shoes\t1\t90.00\t0\t0.00", "Merchandise sales\t----\t1\t90.00\t0\t0.00"},
+         "90.00"},
+    };
+    for (const Week& week : weeks) {
+        SCOPED_TRACE(FormatDateTime(week.sunday, "%m/%d/%Y"));
+        const std::vector<std::string> summary = Summary(week.sunday);
+        for (const std::string& line : week.lines)
+            EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
+        AnswerDates(week.sunday, week.sunday + 6.0);
+        CReports(db_.get()).DailyBalanceTableReport();
+        EXPECT_EQ(LastColumn(), week.balance) << "daily balance";
+        capture_.Close();
+
+        // Every field of the file a number, but the header's texts and the persons' names.
+        const std::string file = dqtest::ReadBytes(folder_ + "/" + FormatDateTime(week.sunday, "%m-%d-%Y") + "_[].rpt");
+        std::istringstream in(file);
+        int at = 0;
+        for (std::string line; std::getline(in, line); ++at) {
+            if (at < 3 || line.rfind("PERSON_SUMMARY", 0) == 0) continue;
+            std::istringstream fields(line.substr(0, line.find('\r')));
+            for (std::string field; std::getline(fields, field, '|');) {
+                if (field.find(", ") != std::string::npos) continue;  // a person's name
+                EXPECT_EQ(field.find_first_not_of("-0123456789./"), std::string::npos) << line;
+                EXPECT_EQ(field.find("4294967"), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+// One group class held once, one student signed in: once for its teacher in the teacher grid,
+// the weekly file's teacher section and the merge, as in the lessons taught and the week's
+// activity section. The course's 60.00 paid back is Ann's refund, nothing she had cancelled.
+TEST_F(WeekEndsTest, AClassTaughtOnceCountsOnceForItsTeacherAndARefundIsARefund)
+{
+    FixClock(2026, 12, 10, 10, 0);
+    EXPECT_EQ(TeacherCell(7, ann_), " |1 (5)|1 (5)|0 (0)") << "teacher grid, group class";
+    EXPECT_EQ(TeacherCell(3, ann_), "1|20.00|0|0.00") << "teacher grid, total sales";
+    EXPECT_EQ(TeacherCell(5, ann_), "0.00|60.00") << "teacher grid, refunds";
+
+    FixClock(2026, 12, 19, 10, 0);
+    const std::vector<std::string> summary = Summary(D(2026, 12, 6));
+    for (const char* line : {"Group class\t1\t5\t1\t5\t0\t0", "Total dance sales\t----\t1\t20.00\t0\t0.00",
+                             "Other sales\t----\t0\t0.00\t1\t60.00", "Group class\t1 (5)\t1 (5)\t0 (0)"})
+        EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
+
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) {
+        auto& menu = static_cast<CDialogMenu&>(d);
+        for (int i = 0; i < menu.GetShownList()->GetCount(); ++i)
+            if (menu.GetShownList()->GetText(i) == "12-06-2026_[].rpt") menu.GetShownList()->SetSel(i, true);
+        ui::test::Click(d, ui::IDOK);
+    });
+    CReports(db_.get()).CompositeReport();
+    const std::vector<std::string> merged = LinesWith("Teacher, Ann");
+    capture_.Close();
+    EXPECT_EQ(merged, std::vector<std::string>{"Teacher, Ann\t20.00\t5\t0\t0\t0.00"}) << "merge";
+
+    AnswerDates(D(2026, 12, 6), D(2026, 12, 13));
+    CReports(db_.get()).LessonsTaughtReport();
+    std::vector<std::string> taught;
+    for (const std::string& l : capture_.Lines(0)) taught.push_back(l.substr(l.find(' ', 3) + 1));
+    capture_.Close();
+    const auto ann = std::find(taught.begin(), taught.end(), "Ann Teacher");
+    ASSERT_NE(ann, taught.end());
+    EXPECT_EQ(taught.end() - ann, 2) << "lessons taught: one line under Ann";
+    EXPECT_EQ(ann[1].rfind("12/08/2026\t", 0), 0u) << ann[1];
+}
+
+// The lessons taught: a class date counts from the first day's 00:00 up to, not including, the
+// end date's 00:00, and not while it is still to come.
+TEST_F(WeekEndsTest, LessonsTaughtCountClassDatesOfThePeriodAlreadyHeld)
+{
+    struct Case {
+        DATE classDate;
+        int nowDay, nowHour;  // the clock, in December 2026
+        bool counted;
+    };
+    const Case cases[] = {
+        {D(2026, 12, 6), 19, 10, true},          // the period's first moment
+        {D(2026, 12, 13), 19, 10, false},        // the end date's 00:00
+        {D(2026, 12, 12, 23, 0), 19, 10, true},  // its last evening
+        {D(2026, 12, 10, 12, 0), 10, 12, true},  // noon today
+        {D(2026, 12, 10, 19, 0), 10, 12, false}, // still to come
+    };
+    CPriceListItem item;
+    item.m_cKind = 'p';
+    item.m_nTeacher = ann_;
+    for (const Case& c : cases) {
+        FixClock(2026, 12, c.nowDay, c.nowHour, 0);
+        EXPECT_EQ(IsClassDateTaught(item, c.classDate, D(2026, 12, 6), D(2026, 12, 13)), c.counted)
+            << FormatDateTime(c.classDate, "%m/%d/%Y %H:%M");
+    }
+}
 
 }  // namespace

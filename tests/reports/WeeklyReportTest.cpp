@@ -250,29 +250,29 @@ const std::vector<std::string> kGoldenFile = {
     "A1",
     "Springfield, IL",
     "01/05/2007",
-    "01/12/2007",
+    "01/11/2007",  // the week's last day
     "1",
     "5",
     "1|1|100.000000",
     "2|0|0.000000",
     "3|1|60.000000",
-    "4294967293|0|0.000000",
-    "4294967294|1|30.500000",
+    "-3|0|0.000000",
+    "-2|1|30.500000",
     "5",
     "1|1|20.000000",
     "2|0|0.000000",
     "3|0|0.000000",
-    "4294967293|0|0.000000",
-    "4294967294|1|12.000000",
+    "-3|0|0.000000",
+    "-2|1|12.000000",
     "2",
     "4|1|1|1|50.000000",
-    "4294967294|0|0|2|0.000000",  // the students added; the two teachers added are none
+    "-2|0|0|2|0.000000",  // the students added; the two teachers added are none
     "2",
     "5|1|1|480.000000|0.000000",
-    "4294967294|1|1|60.000000|0.000000",
+    "-2|1|1|60.000000|0.000000",
     "2",
     "5|0|1|200.000000|20.000000",
-    "4294967294|0|0|0.000000|0.000000",
+    "-2|0|0|0.000000|0.000000",
     "1",
     "3|1|60.000000",  // the shoes sold in the week
     "1",
@@ -283,17 +283,18 @@ const std::vector<std::string> kGoldenFile = {
     "PERSON_SUMMARY|2|My Studio",
     "1|0|0|0.000000|0|0.000000|0|0|0.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|0|Boss, Sue",
     "2",
-    "1|0|0|0|0|0|0|stActivityHourTotal",
-    "2|0|0|0|0|0|0|stActivityHourTotal",
-    "2|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|2|220.000000|1|60.000000|0|0.000000|1|30.500000|1|12.000000|1|Teach, Ann",
+    "1|0|0|0|0|0|0",
+    "2|0|0|0|0|0|0",
+    // The 20.00 paid back is a refund (with the 12.00 refunded outside a sale), no cancellation.
+    "2|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|1|200.000000|1|60.000000|0|0.000000|1|30.500000|2|32.000000|1|Teach, Ann",
     "2",
-    "1|10|450|2|90|0|0|stActivityHourTotal",
-    "2|0|0|2|120|0|0|stActivityHourTotal",
+    "1|10|450|2|90|0|0",
+    "2|0|0|0|0|0|0",  // the salsa class of Wednesday is still to come
     "PERSON_SUMMARY|1|My Studio",
-    "1|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|2|220.000000|0|0.000000|0|0.000000|0|0.000000|0|0.000000|1|Boss, Sue",
+    "1|1|0|0.000000|0|0.000000|2|0|0.000000|0|0.000000|2|680.000000|1|200.000000|0|0.000000|0|0.000000|0|0.000000|1|20.000000|1|Boss, Sue",
     "2",
-    "1|10|450|0|0|0|0|stActivityHourTotal",
-    "2|0|0|0|0|0|0|stActivityHourTotal",
+    "1|10|450|0|0|0|0",
+    "2|0|0|0|0|0|0",
 };
 
 // Its weekly summary: "slot kind text".
@@ -301,7 +302,7 @@ const std::vector<std::string> kGoldenSummary = {
     "31 H Summary report My Studio",
     "30 - ",
     "30 - Code: A1\tLocation: Springfield, IL",
-    "30 - Week: 1\tStart: 01/05/2007\tEnd: 01/12/2007",
+    "30 - Week: 1\tStart: 01/05/2007\tEnd: 01/11/2007",
     "30 _ ",
     "31 _ Section 2 - Weekly transaction summary",
     "30 _ ",
@@ -351,14 +352,14 @@ const std::vector<std::string> kGoldenSummary = {
     "30 _ Ann Teach\tNumber\tNumber of sales\tTotal value\tCancel/refunds\tCancel/refund value",
     "30 _ First interviews\t1\t0\t0.00\t0\t0.00",
     "30 _ Later interviews\t2\t0\t0.00\t0\t0.00",
-    // The shoes are merchandise; the 20.00 refunded stands with the cancellations.
-    "30 _ Total dance sales\t----\t2\t680.00\t2\t220.00",
+    // The shoes are merchandise; the 20.00 refunded stands with the refunds.
+    "30 _ Total dance sales\t----\t2\t680.00\t1\t200.00",
     "30 _ Merchandise sales\t----\t1\t60.00\t0\t0.00",
-    "30 _ Other sales\t----\t1\t30.50\t1\t12.00",
+    "30 _ Other sales\t----\t1\t30.50\t2\t32.00",
     "30 _ Guests\t1",
     "30 _ Category\tEnrolled (units)\tTaught (Units)\tCancelled (Units)",
     "30 _ private lesson\t10 (30)\t2 (6)\t0 (0)",
-    "30 _ group class\t0 (0)\t2 (8)\t0 (0)",
+    "30 _ group class\t0 (0)\t0 (0)\t0 (0)",
     "30 _ ",
     "30 _ ",
     "31 _ Section 8 - Weekly supervisor activity summary",
@@ -366,9 +367,9 @@ const std::vector<std::string> kGoldenSummary = {
     "30 _ Sue Boss\tNumber\tNumber of sales\tTotal value\tCancel/refunds\tCancel/refund value",
     "30 _ First interviews\t1\t0\t0.00\t0\t0.00",
     "30 _ Later interviews\t2\t0\t0.00\t0\t0.00",
-    "30 _ Total dance sales\t----\t2\t680.00\t2\t220.00",
+    "30 _ Total dance sales\t----\t2\t680.00\t1\t200.00",
     "30 _ Merchandise sales\t----\t0\t0.00\t0\t0.00",
-    "30 _ Other sales\t----\t0\t0.00\t0\t0.00",
+    "30 _ Other sales\t----\t0\t0.00\t1\t20.00",
     "30 _ Guests\t1",
     "30 _ Category\tEnrolled (units)\tTaught (Units)\tCancelled (Units)",
     "30 _ private lesson\t10 (30)\t0 (0)\t0 (0)",
@@ -693,14 +694,14 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
         "31 _ Composite data report",
         "30 _ ",
         "30 _ Studio name\tSales\tUnits\tInterviews\tGuests\tCancelled",
-        "30 _ My Studio\t680.00\t14\t3\t1\t220.00",
-        "30 _ Second Place\t680.00\t14\t3\t1\t220.00",
+        "30 _ My Studio\t680.00\t6\t3\t1\t200.00",
+        "30 _ Second Place\t680.00\t6\t3\t1\t200.00",
         "30 _ ",
         "30 _ Person name\tSales\tUnits\tInterviews\tGuests\tCancelled",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
-        "30 _ Teach, Ann\t680.00\t14\t3\t1\t220.00",
+        "30 _ Teach, Ann\t680.00\t6\t3\t1\t200.00",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
-        "30 _ Teach, Ann\t680.00\t14\t3\t1\t220.00",
+        "30 _ Teach, Ann\t680.00\t6\t3\t1\t200.00",
     };
     EXPECT_EQ(Lines(), expected);
     CloseFrames();
@@ -713,7 +714,7 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), expected.size());
     EXPECT_EQ(lines[1], "31 _ Composite data report");
-    EXPECT_EQ(lines[4], "30 _ My Studio\t680.00\t21\t3\t1\t220.00");
+    EXPECT_EQ(lines[4], "30 _ My Studio\t680.00\t9\t3\t1\t200.00");
 }
 
 TEST_F(WeeklyReport, CompositeWithoutFilesOrChoice)

@@ -3,10 +3,13 @@
 
 #include "tests/studio/StudioFixture.h"
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "platform/host/File.h"
+#include "platform/host/Format.h"
 #include "platform/ui/Dialog.h"
 #include "widgets/DialogSetDateTime.h"
 
@@ -113,6 +116,16 @@ protected:
         for (std::string line; std::getline(in, line);)
             if (line.rfind("TRNS\t", 0) == 0) lines.push_back(line.substr(0, line.find('\r')));
         return lines;
+    }
+    // The amounts of Carl Student's transaction lines in the file written, in file order.
+    std::string CarlsAmounts() const
+    {
+        std::string shown;
+        for (const std::string& line : TransactionLines()) {
+            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
+            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
+        }
+        return shown;
     }
     std::string path_;
     std::string proposed_;
@@ -237,9 +250,13 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
     scheduled('S', D(2026, 3, 3, 11, 0), 80.0);
     Save(TABLE_PURCHASE, purchase);
     Reopen();
-    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too.
+    // From 00:00 of the day typed: the purchase's payment at 00:00 of that day is taken too. The
+    // two paid payments whose accounts name no transaction type are named.
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1, 15, 0), {IDNO}),
-              std::vector<std::string>{"5 transactions exported.\nWould you like to view IIF file?"});
+              std::vector<std::string>{"5 transactions exported.\n2 paid payments since the starting date have no "
+                                       "account set up for export: give their account category a transaction type "
+                                       "and accounts (QuickBooks Import Parameters).\nWould you like to view IIF "
+                                       "file?"});
     const std::string end = "ENDTRNS" + Tabs(10) + "\r\n";
     EXPECT_EQ(Read(),
               kTransactionHeader +
@@ -585,17 +602,9 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     morning.m_cMethod = 'A';
     ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &morning, 0, LOC_NONE, nullptr), 1);
 
-    auto amounts = [this] {
-        std::string shown;
-        for (const std::string& line : TransactionLines()) {
-            const std::string tail = line.substr(line.find("Carl Student\t") + 13);
-            shown += (shown.empty() ? "" : " ") + tail.substr(0, tail.find('\t'));
-        }
-        return shown;
-    };
     FixClock(2026, 3, 4, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
-    EXPECT_EQ(amounts(), "10.00 50.00");
+    EXPECT_EQ(CarlsAmounts(), "10.00 50.00");
 
     // Between the exports: marked paid through the save road.
     FixClock(2026, 3, 5, 9, 0);
@@ -613,12 +622,12 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     FixClock(2026, 3, 6, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDNO}).size(), 1u);
     EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
-    EXPECT_EQ(amounts(), "40.00 20.00");
+    EXPECT_EQ(CarlsAmounts(), "40.00 20.00");
 
     // After its date, the payment marked paid early; then nothing more.
     FixClock(2026, 3, 21, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
-    EXPECT_EQ(amounts(), "30.00");
+    EXPECT_EQ(CarlsAmounts(), "30.00");
     // A purchase stored as a copy of another (as a conversion stores it) brings no new money.
     CPurchaseRecord copy;
     copy.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)));
@@ -627,6 +636,107 @@ TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
     FixClock(2026, 3, 22, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21, 10, 0), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
+}
+
+// A second export whose start is typed before the last export's moment: asked first how many
+// paid payments went out already and when; No leaves them out, Yes takes them again, Cancel
+// writes nothing. A paid payment without an account is named beside those exported.
+TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgain)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPaidPayment('R', D(2026, 3, 2, 9, 0), 10.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 3, 9, 0), 20.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 5, 9, 0), 30.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 5, 9, 30), 40.0, NO_CODE, carl, 'C');  // no account: "<None>"
+    Reopen();
+    keepClock_ = true;
+    FixClock(2026, 3, 4, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}),
+              std::vector<std::string>{"2 transactions exported.\nWould you like to view IIF file?"});
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00");
+
+    const std::string noAccount = "1 paid payment since the starting date has no account set up for export: give its "
+                                  "account category a transaction type and accounts (QuickBooks Import Parameters).";
+    // Cancel: nothing written, the last export's moment stays.
+    FixClock(2026, 3, 6, 10, 0);
+    std::remove(path_.c_str());
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDCANCEL}),
+              std::vector<std::string>{"2 paid payments since the starting date were already exported, the last time "
+                                       "on 03/04/2026 10:00AM.\nExport them again? (No leaves them out.)"});
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
+    // No: only what was taken since.
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO, IDNO}),
+              (std::vector<std::string>{"2 paid payments since the starting date were already exported, the last "
+                                        "time on 03/04/2026 10:00AM.\nExport them again? (No leaves them out.)",
+                                        "1 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
+    EXPECT_EQ(CarlsAmounts(), "30.00");
+    // Yes: all of them again.
+    FixClock(2026, 3, 7, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 2), {IDYES, IDNO}),
+              (std::vector<std::string>{"3 paid payments since the starting date were already exported, the last "
+                                        "time on 03/06/2026 10:00AM.\nExport them again? (No leaves them out.)",
+                                        "3 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00 30.00");
+    // The start proposed (the last export's moment) asks nothing.
+    FixClock(2026, 3, 8, 10, 0);
+    std::remove(path_.c_str());
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 7, 10, 0), {IDOK}),
+              std::vector<std::string>{"No transactions exported."});
+}
+
+// Every setting of the account dialog's check boxes: each transaction's lines add up to zero,
+// the transaction line signed by the transaction account's deduction box, for a payment as for
+// a refund on a purchase.
+TEST_F(ExchangeExportTest, EachTransactionsLinesAddUpToZeroWhateverTheAccountSettings)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t tuition = AddAccount("Tuition", 0, NO_CODE, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    std::vector<std::array<int, 5>> settings;
+    for (int bits = 0; bits < 32; ++bits) {
+        std::array<int, 5> flags{};
+        for (size_t f = 0; f < flags.size(); ++f) flags[f] = (bits >> f) & 1;
+        settings.push_back(flags);
+        const uint32_t account = AddAccount(Format("Account %i", bits), 11, checking, tuition, flags);
+        // The amount names the setting: 100 + its number (a payment), 200 + it (a refund).
+        AddPaidPayment('R', D(2026, 3, 2, 9, 0), 100.0 + bits, account, carl, 'C');
+        auto refund = Scheduled('F', D(2026, 3, 3, 9, 0), 200.0 + bits);
+        refund->m_nCategory = account;
+        purchase.m_Payments.push_back(std::move(refund));
+    }
+    Save(TABLE_PURCHASE, purchase);
+    Reopen();
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}),
+              std::vector<std::string>{"64 transactions exported.\nWould you like to view IIF file?"});
+    // Each transaction: its TRNS line's amount, and the sum of all its lines.
+    std::istringstream in(Read());
+    int transactions = 0;
+    double sum = 0.0, first = 0.0;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream fields(line.substr(0, line.find('\r')));
+        for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+        if (f.empty()) continue;
+        if (f[0] == "TRNS" || f[0] == "SPL") {
+            ASSERT_GE(f.size(), 6u) << line;
+            const double amount = std::stod(f[5]);
+            if (f[0] == "TRNS") first = amount;
+            sum += amount;
+        } else if (f[0] == "ENDTRNS") {
+            ++transactions;
+            const int setting = static_cast<int>(std::fabs(first)) % 100;
+            ASSERT_LT(setting, 32);
+            EXPECT_EQ(Format("%.2f", sum), "0.00") << "setting " << setting << ", amount " << first;
+            EXPECT_EQ(first < 0.0, settings[static_cast<size_t>(setting)][0] == 1) << "setting " << setting;
+            sum = 0.0;
+        }
+    }
+    EXPECT_EQ(transactions, 64);
 }
 
 }  // namespace

@@ -338,11 +338,12 @@ TEST_F(StatisticsTest, TeachersActivity)
     EXPECT_EQ(Figures(sue), TeacherFigures{});
     EXPECT_DOUBLE_EQ(ann.dTotalSalesValue - 300.0, 50.00);
     EXPECT_DOUBLE_EQ(bob.dTotalSalesValue - 210.0, 50.01);
-    // Activities (enrolled, units, taken, units, cancelled, units) per type: Private, Group.
-    EXPECT_EQ(Counts(ann.aActivities[0]), Activity(10, 450, 2, 75, 1, 45));
+    // Activities (enrolled, units, taken, units, cancelled, units) per type: Private, Group. Ann's
+    // practice class of Thursday evening is still to come (the clock stands on Wednesday).
+    EXPECT_EQ(Counts(ann.aActivities[0]), Activity(10, 450, 1, 45, 1, 45));
     EXPECT_EQ(Counts(ann.aActivities[1]), Activity(0, 0, 0, 0, 0, 0));
     EXPECT_EQ(Counts(bob.aActivities[0]), Activity(4, 180, 0, 0, 0, 0));
-    EXPECT_EQ(Counts(bob.aActivities[1]), Activity(0, 0, 2, 120, 0, 0));  // the studio class, twice
+    EXPECT_EQ(Counts(bob.aActivities[1]), Activity(0, 0, 1, 60, 0, 0));  // the studio class, once
     for (const stTeacherActivityData& row : rows)
         for (double money : row.dMoney) EXPECT_EQ(money, 0.0);
 
@@ -351,7 +352,7 @@ TEST_F(StatisticsTest, TeachersActivity)
     EXPECT_EQ(rows[0].nTotalSales, 4u);
     EXPECT_DOUBLE_EQ(rows[0].dTotalSalesValue, 700.0);
     EXPECT_EQ(rows[1].nGuests, 4u);
-    EXPECT_EQ(Counts(rows[1].aActivities[1]), Activity(0, 0, 4, 240, 0, 0));
+    EXPECT_EQ(Counts(rows[1].aActivities[1]), Activity(0, 0, 2, 120, 0, 0));
 }
 
 TEST_F(StatisticsTest, SupervisorsActivity)
@@ -368,7 +369,7 @@ TEST_F(StatisticsTest, SupervisorsActivity)
     // What a person took or taught stays the person's own.
     EXPECT_EQ(std::make_tuple(ann.nPayments, ann.nRefunds, ann.nTotalSales, ann.nGuests),
               std::make_tuple(1u, 1u, 0u, 0u));
-    EXPECT_EQ(Counts(ann.aActivities[0]), Activity(0, 0, 2, 75, 1, 45));
+    EXPECT_EQ(Counts(ann.aActivities[0]), Activity(0, 0, 1, 45, 1, 45));
 }
 
 TEST_F(StatisticsTest, APersonWithoutARowGetsNothing)

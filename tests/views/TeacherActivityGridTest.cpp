@@ -34,7 +34,7 @@ TEST_F(TeacherActivityGridTest, TeachersFiguresOfTheWeekByRow)
 {
     CTeacherActivityGrid& grid = Open('T');
     EXPECT_EQ(grid.GetWindowText(), "Weekly activities");
-    EXPECT_EQ(grid.m_strTitle, "Teacher weekly activities: 03/01/2026 to 03/08/2026");
+    EXPECT_EQ(grid.m_strTitle, "Teacher weekly activities: 03/01/2026 to 03/07/2026");
     EXPECT_FALSE(main_->IsWindowVisible());
     EXPECT_TRUE(grid.GetMenu().HasItem(30061) && grid.GetMenu().HasItem(30062) && grid.GetMenu().HasItem(32850) &&
                 grid.GetMenu().HasItem(30056));
@@ -62,7 +62,7 @@ TEST_F(TeacherActivityGridTest, TeachersFiguresOfTheWeekByRow)
 
     // The week after holds nothing of Ann's; Current comes back.
     grid.SendCommand(30061);
-    EXPECT_EQ(grid.m_strTitle, "Teacher weekly activities: 03/08/2026 to 03/15/2026");
+    EXPECT_EQ(grid.m_strTitle, "Teacher weekly activities: 03/08/2026 to 03/14/2026");
     EXPECT_EQ(grid.m_Cells.GetText(1, ann), "0|0|0.00|0|0.00");
     grid.SendCommand(30062);
     grid.SendCommand(30062);
@@ -97,7 +97,7 @@ TEST_F(TeacherActivityGridTest, SupervisorsAndOneWordNames)
     Person(codes_.bob)->m_nCode28 = codes_.sue;
     Person(codes_.ann)->m_sLastName.clear();
     CTeacherActivityGrid& grid = Open('S');
-    EXPECT_EQ(grid.m_strTitle, "Supervisor weekly activities: 03/01/2026 to 03/08/2026");
+    EXPECT_EQ(grid.m_strTitle, "Supervisor weekly activities: 03/01/2026 to 03/07/2026");
     EXPECT_EQ(ColumnOf("Sue|Boss"), 1);
     EXPECT_EQ(grid.m_Cells.GetColumns(), 2) << "only supervisors";
     grid.SendCommand(30055);
