@@ -619,6 +619,9 @@ public:
     // Part of the gate: a person, price-list item or payment the record names that is not in the
     // file. What the stored record (or the one it was copied from) named already is kept.
     std::string ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom);
+    // The version of `item` the file holds under its code (or under `copiedFrom`), read afresh
+    // into a new object the caller deletes (DeleteItemPointer); null for a record not in the file.
+    void* ReadStoredVersion(uint8_t table, const void* item, uint32_t copiedFrom);
     // Part of the gate: a money rule the record breaks (refunds, negative amounts, discounts).
     // The new person whose dialog is open at this desk: what is stored for it meanwhile may name
     // it before it has a record.
@@ -849,7 +852,8 @@ public:
     static constexpr int32_t OPEN_REST_PAYMENT = -2;
     // What of an active purchase's balance no payment due covers; 0 when all of it is due.
     double GetOpenRest(const CPurchaseRecord& purchase) const;
-    // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
+    // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted): 0 unless
+    // it is money received.
     double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;

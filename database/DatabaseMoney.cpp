@@ -404,7 +404,8 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
 double CDatabase::GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const
 {
     const auto* refunded = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, payment));
-    if (refunded == nullptr) return 0.0;
+    // Only money received can be paid back: a payment still due (or set back to due) has none.
+    if (refunded == nullptr || refunded->m_cType != 'R' || refunded->m_cReceived != 'R') return 0.0;
     double left = refunded->m_dAmount;
     for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
         const auto* refund = static_cast<const CPaymentRecord*>(e.pItem);
