@@ -1219,3 +1219,52 @@ TEST_F(PurchaseSheetTest, DeletedCreditEntryOfAQuickSaleGivesTheCreditBack)
     ASSERT_NE(Payment(credit), nullptr);
     EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, 80.0);
 }
+
+// "Apply credit" offers what the totals box shows as "Payments due", also when no payment due
+// lists it (an older file's purchase, or one whose payments were marked paid in part): the credit
+// takes what is owed, no more, and nothing when nothing is owed.
+TEST_F(PurchaseSheetTest, ApplyCreditAgreesWithPaymentsDue)
+{
+    struct stCase {
+        const char* name;
+        std::vector<std::tuple<char, double, DATE>> payments;  // of a purchase of 500.00
+        const char* refusal;  // null: applied
+        const char* credit;   // the credit entry applied
+        const char* due;      // the totals box after
+        double left;          // on the credit record of 80.00
+        int boxes;            // the messages shown
+    };
+    const stCase cases[] = {
+        {"350.00 owed, no payment due listed", {{'R', 150.0, 46000.0}}, nullptr, "Credit $80.00", "Payments due: 270.00", 0.0, 2},
+        {"50.00 owed, no payment due listed", {{'R', 450.0, 46000.0}}, nullptr, "Credit $50.00", "Payments due: 0.00", 30.0, 1},
+        {"nothing owed", {{'R', 500.0, 46000.0}}, "No payments due to apply credit.", nullptr, "Payments due: 0.00", 80.0, 1},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ann = AddStudent("Lee", c.name)->m_nCode;
+        const uint32_t credit = AddCredit(ann, "Gift", 80.0)->m_nCode;
+        const uint32_t code = AddPurchase(ann, 500.0, c.payments)->m_nCode;
+        Hooks().messageBoxTexts.clear();
+        // The payment check warns where the payments do not make up the purchase (on entering
+        // the page, and after the add); "Apply credit" may refuse.
+        for (int i = 0; i < c.boxes; ++i) Answer({IDOK});
+        OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+            if (!c.refusal) Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($80.00)"); });
+            ui::test::Click(page, 1081);
+            if (c.refusal) {
+                ASSERT_FALSE(Boxes().empty());
+                EXPECT_EQ(Boxes().back(), c.refusal);
+            } else {
+                EXPECT_GE(PaymentRow(page, c.credit), 0);
+            }
+            EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
+        });
+        Reopen();
+        if (c.left > 0.0) {
+            ASSERT_NE(Payment(credit), nullptr);
+            EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, c.left);
+        } else {
+            EXPECT_EQ(Payment(credit), nullptr) << "used up";
+        }
+    }
+}
