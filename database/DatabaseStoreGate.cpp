@@ -73,6 +73,7 @@ std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t co
     if (refusal.empty() && (table == TABLE_PURCHASE || table == TABLE_PAYMENT || table == TABLE_PACKAGE)) {
         void* stored = ReadStoredVersion(table, item, copiedFrom);
         refusal = CMoneyGate::Refusal(*this, table, item, stored);
+        if (refusal.empty()) refusal = ReceiptNumberRefusal(table, item);
         if (stored != nullptr) DeleteItemPointer(table, stored);
         if (!refusal.empty()) refusal += "\nNothing was saved.";
     }
