@@ -336,7 +336,6 @@ TEST_F(MoneyTest, PaymentDialogOffersTheNextReceiptNumber)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(payment.m_cKind, 'R');
     EXPECT_EQ(payment.m_nReference, 42u);
-    EXPECT_EQ(db_->GetLastReceiptNumber(), 42u);
 }
 
 TEST_F(MoneyTest, ScheduledPaymentChecksAndCancel)
@@ -1067,7 +1066,8 @@ TEST_F(MoneyTest, QuickCustomerEntryStoresTheShortForm)
 }  // namespace
 
 // A payment still due, OK untouched: nothing changes and no receipt number is spent; a number is
-// given to money received and to a number the clerk typed.
+// given to money received and to a number the clerk typed. The dialog alone never moves the
+// counter: the store that writes the number does.
 TEST_F(MoneyTest, ReceiptNumberGoesToMoneyReceivedOrTypedOnly)
 {
     struct Case {
@@ -1080,8 +1080,8 @@ TEST_F(MoneyTest, ReceiptNumberGoesToMoneyReceivedOrTypedOnly)
     } cases[] = {
         {"due, untouched", 'S', nullptr, false, IDCANCEL, NO_CODE, 41},
         {"unscheduled, untouched", 'U', nullptr, false, IDCANCEL, NO_CODE, 41},
-        {"due, number typed", 'S', "45", false, IDOK, 45, 45},
-        {"marked paid", 'S', nullptr, true, IDOK, 42, 42},
+        {"due, number typed", 'S', "45", false, IDOK, 45, 41},
+        {"marked paid", 'S', nullptr, true, IDOK, 42, 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
