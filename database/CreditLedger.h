@@ -41,6 +41,12 @@ public:
     // An amount applied from a credit that is gone, given back as a new credit of `payer`,
     // written by Commit.
     void AddNewCredit(uint32_t payer, double amount, const std::string& description);
+    // The amount of a credit entry taken off its purchase, given back: to credit `code` when it
+    // is held (Hold), else as a new credit of `payer`.
+    void GiveBackEntry(uint32_t code, double amount, uint32_t payer, const std::string& description)
+    {
+        if (!GiveBack(code, amount)) AddNewCredit(payer, amount, description);
+    }
     bool HasApplied() const { return !m_aEntries.empty() || !m_aNewCredits.empty(); }
     // What is left of a credit taken in this run; -1 when it was not taken.
     double Remaining(uint32_t code) const;

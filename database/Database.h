@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -215,6 +216,20 @@ public:
     // not paid in what is stored gets the moment and user in its first stamp. A paid payment
     // keeps its stamp, also as the copy a new purchase makes of another of the same person.
     void StampTakenPayments(uint8_t table, void* item, bool isNew);
+    // Under the database lock, before a payment or purchase is written: the counter rises to
+    // the highest new receipt number `item` carries, and a number offered here that another desk
+    // took meanwhile becomes the next free one (told by SettleReceiptOffers). `before` gets the
+    // counter as it was when it moved. False: the counter could not be written.
+    bool TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32_t& before);
+    // The record was not written after TakeReceiptNumbers: the counter goes back to `before`.
+    void PutBackReceiptCounter(uint32_t before);
+    // At the end of a store road (no lock held): this desk's offers end, and a number changed
+    // by the store is told.
+    void SettleReceiptOffers();
+    // The store gate's rule: a receipt number offered goes only to money received.
+    std::string ReceiptNumberRefusal(uint8_t table, const void* item);
+    std::set<uint32_t> m_ReceiptOffers;
+    std::vector<std::pair<uint32_t, uint32_t>> m_aReceiptRenumbered;
     // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
     // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
@@ -640,6 +655,9 @@ public:
     // Part of the gate: a person, price-list item or payment the record names that is not in the
     // file. What the stored record (or the one it was copied from) named already is kept.
     std::string ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom);
+    // The version of `item` the file holds under its code (or under `copiedFrom`), read afresh
+    // into a new object the caller deletes (DeleteItemPointer); null for a record not in the file.
+    void* ReadStoredVersion(uint8_t table, const void* item, uint32_t copiedFrom);
     // Part of the gate: a money rule the record breaks (refunds, negative amounts, discounts).
     // The new person whose dialog is open at this desk: what is stored for it meanwhile may name
     // it before it has a record.
@@ -854,12 +872,25 @@ public:
     bool SaveParameterFields(const std::function<bool(stParameters&)>& change);
     // How long SaveParameterFields waits for another desk's hold on the record (3 s; tests set it).
     static uint32_t s_ParameterHoldWaitMs;
+    // Under the database lock: the counter written as `value`; false (unchanged) when the write
+    // failed.
+    bool WriteReceiptCounter(uint32_t value);
     // The receipt number a payment keeps: `wanted` confirmed against the counter under the
     // Parameters lock. The counter only rises; the number offered to a new payment that another
     // desk took meanwhile becomes the next free one (`offered` 0: not a new payment's offer).
     // `confirmed` false: a lock was refused (the user was told) and nothing is settled.
     uint32_t ConfirmReceiptNumber(uint32_t wanted, uint32_t offered, bool* confirmed = nullptr);
     uint32_t GetLastReceiptNumber() const { return m_Parameters.GetUInt(param::kNextInvoiceNumber); }
+    // The counter as the file holds it now, read without a lock (a dialog's check before OK).
+    uint32_t ReadLastReceiptNumber();
+    // The number a payment dialog offers: the smallest above the counter not offered here
+    // already. An offer is a number no store has taken yet: the counter moves only when a record
+    // carrying it is written (TakeReceiptNumbers), and the offers end with the store.
+    uint32_t OfferReceiptNumber();
+    void WithdrawReceiptOffer(uint32_t number);
+    bool IsReceiptOffer(uint32_t number) const;
+    static constexpr const char* kReceiptOnlyForMoneyReceived =
+        "A receipt number is given only to money received or to a number typed.";
     // Sells one price-list item now (1 added, 0 stopped by the user).
     int SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, const CPriceListItem* item,
                     int askPayment, DATE date);
@@ -870,7 +901,8 @@ public:
     static constexpr int32_t OPEN_REST_PAYMENT = -2;
     // What of an active purchase's balance no payment due covers; 0 when all of it is due.
     double GetOpenRest(const CPurchaseRecord& purchase) const;
-    // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted).
+    // What of payment `payment` is not yet refunded (refund `exceptRefund` not counted): 0 unless
+    // it is money received.
     double GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const;
     // One entry 'o' (record the purchase, date 0.0) per active purchase with an open rest.
     void CollectOpenRests(std::vector<stDataToken>& list) const;

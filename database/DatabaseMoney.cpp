@@ -168,6 +168,11 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
 
 int CDatabase::CheckoutShoppingCart()
 {
+    // The cart's receipt offer ends with this sale, stored or not.
+    struct SettleOffers {
+        CDatabase& db;
+        ~SettleOffers() { db.SettleReceiptOffers(); }
+    } settle{*this};
     stShoppingCart cart;
     if (!Ui().RunShoppingCart(*this, cart) || cart.aItems.empty()) return 2;
     CPurchaseRecord purchase;
@@ -404,7 +409,8 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
 double CDatabase::GetRefundableAmount(uint32_t payment, uint32_t exceptRefund) const
 {
     const auto* refunded = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, payment));
-    if (refunded == nullptr) return 0.0;
+    // Only money received can be paid back: a payment still due (or set back to due) has none.
+    if (refunded == nullptr || refunded->m_cType != 'R' || refunded->m_cReceived != 'R') return 0.0;
     double left = refunded->m_dAmount;
     for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
         const auto* refund = static_cast<const CPaymentRecord*>(e.pItem);

@@ -8,6 +8,7 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "database/CreditLedger.h"
 #include "studio/ScheduleOccurrences.h"
 
 namespace {
@@ -410,16 +411,27 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
         return 2;
     }
     if (purchase != nullptr && !ConfirmRemovingMoney(shown, purchase->GetPayer())) return 2;
+    // As the purchase sheet's Delete: a credit entry's amount goes back to its credit, held first
+    // so that no other desk spends it meanwhile, once the purchase no longer carries it.
+    CCreditLedger ledger(*this);
+    const bool credit = shown.m_cKind == 'c';
+    if (credit && ledger.Hold(shown.m_nReference) == 0) return 2;
     bool refused = false;
-    const int stored = ChangeShownPayment(code, shown, [&refused](CPurchaseRecord& p, size_t at) {
+    uint32_t payer = NO_CODE;
+    const int stored = ChangeShownPayment(code, shown, [&refused, &payer](CPurchaseRecord& p, size_t at) {
         if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {
             refused = true;
             return false;
         }
+        payer = p.GetPayer();
         p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(at));
         return true;
     });
     if (refused) GetResponse(kLastDue, MB_OK);
+    if (stored == 1 && credit) {
+        ledger.GiveBackEntry(shown.m_nReference, shown.m_dAmount, payer, shown.m_sDescription);
+        ledger.Commit();
+    }
     return stored == 1 ? 1 : 2;
 }
 

@@ -107,6 +107,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         if (result != 1) {
             DeleteItemPointer(table, item);
             SettleSheetLedger(false);
+            SettleReceiptOffers();
             return result;
         }
     }
@@ -119,6 +120,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     if (!LockForSave("save data", table, true)) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
+        SettleReceiptOffers();
         RemoveUnsavedPersonRecords(unsavedPerson);
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         return 2;
@@ -130,6 +132,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         ReleaseDatabaseLock();
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
+        SettleReceiptOffers();
         Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
         GetResponse(refused, MB_OK);
         return 2;
@@ -154,6 +157,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     SettleSheetLedger(loc != LOC_NONE);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
+    SettleReceiptOffers();
     Trace(Format("CDatabase::AddTableItem EXIT %s\n", name.c_str()));
     return result;
 }
@@ -195,12 +199,14 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         unlockRecord();
         DeleteItemPointer(table, copy);
         SettleSheetLedger(false);
+        SettleReceiptOffers();
         Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
         return result;
     }
     if (!LockForSave("save edited data", table, true)) {
         DeleteItemPointer(table, copy);
         SettleSheetLedger(false);
+        SettleReceiptOffers();
         unlockRecord();
         Trace(Format("CDatabase::EditTableItem %s, %u ABORT\n", name.c_str(), code));
         return 2;
@@ -235,6 +241,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         GetResponse(refused, MB_OK);
         result = 2;
     }
+    SettleReceiptOffers();
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
     return saved ? result : 2;
 }
@@ -277,6 +284,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
         ReleaseDatabaseLock();
         DeleteItemPointer(table, changes);
         GetResponse(refused, MB_OK);
+        SettleReceiptOffers();
         return 0;
     }
     std::string text;
@@ -291,6 +299,7 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     DeleteItemPointer(table, changes);
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     TellStoreRefusal();
+    SettleReceiptOffers();
     return loc != 0 && loc != LOC_NONE ? 1 : 0;
 }
 

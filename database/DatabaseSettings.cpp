@@ -756,6 +756,18 @@ bool CDatabase::SaveParameterFields(const std::function<bool(stParameters&)>& ch
     return stored;
 }
 
+bool CDatabase::WriteReceiptCounter(uint32_t value)
+{
+    const uint32_t was = GetLastReceiptNumber();
+    m_Parameters.SetUInt(param::kNextInvoiceNumber, value);
+    if (SaveVarRecord() == 0) {
+        m_Parameters.SetUInt(param::kNextInvoiceNumber, was);
+        return false;
+    }
+    NotifyDataModified(kTableParams, 1, GetItemLoc(kTableParams, 1, 0, 0));
+    return true;
+}
+
 uint32_t CDatabase::ConfirmReceiptNumber(uint32_t wanted, uint32_t offered, bool* confirmed)
 {
     uint32_t kept = wanted;

@@ -70,11 +70,28 @@ std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t co
 {
     if (item == nullptr) return "";
     std::string refusal = ReferenceRefusal(table, item, copiedFrom);
-    if (refusal.empty()) {
-        refusal = CMoneyGate::Refusal(*this, table, item);
+    if (refusal.empty() && (table == TABLE_PURCHASE || table == TABLE_PAYMENT || table == TABLE_PACKAGE)) {
+        void* stored = ReadStoredVersion(table, item, copiedFrom);
+        refusal = CMoneyGate::Refusal(*this, table, item, stored);
+        if (refusal.empty()) refusal = ReceiptNumberRefusal(table, item);
+        if (stored != nullptr) DeleteItemPointer(table, stored);
         if (!refusal.empty()) refusal += "\nNothing was saved.";
     }
     return refusal;
+}
+
+void* CDatabase::ReadStoredVersion(uint8_t table, const void* item, uint32_t copiedFrom)
+{
+    uint32_t code = copiedFrom;
+    if (code == NO_CODE) VisitTableItem(table, const_cast<void*>(item), [&code](auto& r) { code = r.m_nCode; });
+    if (code == NO_CODE) return nullptr;
+    const int headerAt = FindItemHeaderIndex(table, code, 0);
+    if (headerAt < 0) return nullptr;
+    const stDataHeader header = GetHeaderArray()[static_cast<size_t>(headerAt)];
+    void* stored = GetNewItemPointer(table, nullptr);
+    if (ReadBufferFromFileIntoMemory(header, stored, 0)) return stored;
+    DeleteItemPointer(table, stored);
+    return nullptr;
 }
 
 bool CDatabase::TellStoreRefusal()
@@ -93,17 +110,10 @@ std::string CDatabase::ReferenceRefusal(uint8_t table, const void* item, uint32_
     // What the file holds under the record's code (or the one it was copied from) may name
     // already: a reference the studio kept on purpose (a purchase keeps a price-list item deleted
     // since, a payment the person whose delete the clerk let it outlive) is kept, never added.
-    uint32_t code = copiedFrom;
-    if (code == NO_CODE) VisitTableItem(table, const_cast<void*>(item), [&code](auto& r) { code = r.m_nCode; });
     std::vector<stNamedRecord> before;
-    if (code != NO_CODE) {
-        const int headerAt = FindItemHeaderIndex(table, code, 0);
-        if (headerAt >= 0) {
-            const stDataHeader header = GetHeaderArray()[static_cast<size_t>(headerAt)];
-            void* stored = GetNewItemPointer(table, nullptr);
-            if (ReadBufferFromFileIntoMemory(header, stored, 0)) before = NamedRecords(table, stored);
-            DeleteItemPointer(table, stored);
-        }
+    if (void* stored = ReadStoredVersion(table, item, copiedFrom)) {
+        before = NamedRecords(table, stored);
+        DeleteItemPointer(table, stored);
     }
     for (const stNamedRecord& r : named) {
         if (Names(before, r) || GetItem(r.table, r.code) != nullptr) continue;

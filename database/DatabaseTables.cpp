@@ -408,8 +408,11 @@ uint32_t CDatabase::SaveItem(uint8_t table, void* item, uint32_t* newCode)
         *newCode = key;
     }
     StampTakenPayments(table, item, newCode != nullptr);
+    uint32_t counterBefore = NO_CODE;
+    if (!TakeReceiptNumbers(table, item, newCode != nullptr, counterBefore)) return LOC_NONE;
     uint32_t loc = LOC_NONE;
     VisitTableItem(table, item, [&](auto& r) { loc = r.SaveRecord(*this); });
+    if (loc == LOC_NONE) PutBackReceiptCounter(counterBefore);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::SaveItem %s EXIT\n", name.c_str());
     return loc;
 }

@@ -19,36 +19,34 @@ double RefundedFrom(const CDatabase& database, uint32_t code, uint32_t except)
     return sum;
 }
 
-std::string PaymentRefusal(const CDatabase& database, const CPaymentRecord& payment)
+std::vector<CMoneyRules::stBreach> PaymentBreaches(const CDatabase& database, const CPaymentRecord& payment)
 {
     double refundable = 0.0;
     if (payment.m_cType == 'q' && payment.m_nField12 != NO_CODE)
         refundable = database.GetRefundableAmount(payment.m_nField12, payment.m_nCode);
     // A refund that names no payment is bounded by nothing stored.
     else if (payment.m_cType == 'q') refundable = payment.m_dAmount;
-    return CMoneyRules::PaymentRefusal(payment, RefundedFrom(database, payment.m_nCode, payment.m_nCode), refundable);
+    return CMoneyRules::PaymentBreaches(payment, RefundedFrom(database, payment.m_nCode, payment.m_nCode), refundable);
 }
 
 }  // namespace
 
-std::string CMoneyGate::Refusal(const CDatabase& database, uint8_t table, const void* item)
+std::string CMoneyGate::Refusal(const CDatabase& database, uint8_t table, const void* item, const void* stored)
 {
+    using Breaches = std::vector<CMoneyRules::stBreach>;
     if (item == nullptr) return "";
-    if (table == TABLE_PURCHASE) {
-        const auto& purchase = *static_cast<const CPurchaseRecord*>(item);
-        std::string refusal = CMoneyRules::PurchaseRefusal(purchase);
-        if (refusal.empty() || purchase.m_nCode == NO_CODE) return refusal;
-        const auto* stored = static_cast<const CPurchaseRecord*>(database.GetItem(TABLE_PURCHASE, purchase.m_nCode));
-        if (stored != nullptr && stored != &purchase && CMoneyRules::PurchaseRefusal(*stored) == refusal) return "";
-        return refusal;
-    }
+    if (table == TABLE_PURCHASE)
+        return CMoneyRules::PurchaseRefusal(*static_cast<const CPurchaseRecord*>(item),
+                                            static_cast<const CPurchaseRecord*>(stored));
     if (table == TABLE_PAYMENT) {
-        const auto& payment = *static_cast<const CPaymentRecord*>(item);
-        std::string refusal = PaymentRefusal(database, payment);
-        if (refusal.empty() || payment.m_nCode == NO_CODE) return refusal;
-        const auto* stored = static_cast<const CPaymentRecord*>(database.GetItem(TABLE_PAYMENT, payment.m_nCode));
-        if (stored != nullptr && stored != &payment && PaymentRefusal(database, *stored) == refusal) return "";
-        return refusal;
+        const auto* before = static_cast<const CPaymentRecord*>(stored);
+        return CMoneyRules::Worsened(before ? PaymentBreaches(database, *before) : Breaches{},
+                                     PaymentBreaches(database, *static_cast<const CPaymentRecord*>(item)));
+    }
+    if (table == TABLE_PACKAGE) {
+        const auto* before = static_cast<const CPackageRecord*>(stored);
+        return CMoneyRules::Worsened(before ? CMoneyRules::PackageBreaches(*before) : Breaches{},
+                                     CMoneyRules::PackageBreaches(*static_cast<const CPackageRecord*>(item)));
     }
     return "";
 }

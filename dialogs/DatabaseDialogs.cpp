@@ -20,6 +20,7 @@
 #include "dialogs/DialogContact.h"
 #include "dialogs/DialogNewCustomer.h"
 #include "dialogs/DialogTeacherData.h"
+#include "records/MoneyRules.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
@@ -236,6 +237,12 @@ int32_t CDatabaseDialogs::AddOrSelectPerson(CDatabase& database, std::string& fi
 
 int CDatabaseDialogs::EditScheduledPayment(CDatabase& database, stPaymentEditRequest& request)
 {
+    // A credit or discount entry is deleted and applied again, never edited, from any window.
+    if (!request.isNew && request.payment != nullptr &&
+        (request.payment->m_cKind == 'c' || request.payment->m_cKind == 'd')) {
+        GetResponse(CMoneyRules::kEntryNotEditable, MB_OK);
+        return IDCANCEL;
+    }
     CDialogEditScheduledPayment dialog(&database, DialogParent());
     dialog.m_pPayment = request.payment;
     dialog.m_pBefore = request.before;

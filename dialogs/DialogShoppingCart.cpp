@@ -244,7 +244,8 @@ bool CDialogShoppingCart::CollectData(bool printing)
     const bool due = m_cStatus == 'U' || m_cStatus == 'S';
     if (due && !printing && m_Receipt.OnlyOffered(m_nReceipt)) return true;
     const uint32_t shown = m_nReceipt;
-    const bool confirmed = m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
+    const bool confirmed =
+        printing ? m_Receipt.Take(*m_pDatabase, m_nReceipt) : m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
     if (m_nReceipt != shown) UpdateData(false);
     return confirmed;
 }

@@ -29,6 +29,7 @@ constexpr int kPagePaymentScheduleIdMarkPaid = 1341;
 constexpr int kIdRefund = 1343;
 constexpr int kIdDiscount = 1080;
 constexpr int kIdCredit = 1081;
+constexpr double kHalfCentOwed = 0.005;
 
 const ui::DialogTemplate kPaymentPageTemplate{208, "Purchase payments", 340, 220, {
     {ui::Ctl::ListBox, kPagePaymentScheduleIdList, ""},
@@ -382,9 +383,9 @@ bool CPagePaymentSchedule::SelectDiscount(CPurchaseRecord& purchase, CSchedulePa
 
 bool CPagePaymentSchedule::ApplyCredit(CPurchaseRecord& purchase, CSchedulePayment& payment)
 {
-    size_t due = 0;
-    const double dueSum = CPurchaseMoney::DueTotal(purchase, &due);
-    if (due == 0) {
+    // What the totals box shows as "Payments due": what is owed, whatever payments due list it.
+    const double owed = CPurchaseMoney::Owed(purchase);
+    if (owed < kHalfCentOwed) {
         GetResponse("No payments due to apply credit.", MB_OK);
         return false;
     }
@@ -402,9 +403,11 @@ bool CPagePaymentSchedule::ApplyCredit(CPurchaseRecord& purchase, CSchedulePayme
     if (chosen < 0) return false;
     double taken = 0.0;
     std::string description;
-    if (!m_pLedger->Take(static_cast<uint32_t>(chosen), dueSum, taken, description)) return false;
+    if (!m_pLedger->Take(static_cast<uint32_t>(chosen), owed, taken, description)) return false;
     payment.m_sDescription = description;
-    payment.m_dAmount = CPurchaseMoney::SpreadCredit(purchase, taken);
+    // The payments due fall by the credit as far as they go; the credit is all that was taken.
+    CPurchaseMoney::SpreadCredit(purchase, taken);
+    payment.m_dAmount = RoundToCents(taken);
     payment.m_nReference = static_cast<uint32_t>(chosen);
     return true;
 }
@@ -508,8 +511,7 @@ void CPagePaymentSchedule::OnDeletePayment()
     seen.CopyFrom(*selected);
     const uint32_t code = purchase->m_nCode;
     if (!m_pDatabase->ConfirmRemovingMoney(seen, owner)) return;
-    int held = 0;
-    if (credit && (held = m_pLedger->Hold(creditCode)) == 0) return;
+    if (credit && m_pLedger->Hold(creditCode) == 0) return;
     // What stopped the delete, told once no lock is held.
     std::string refusal;
     auto remove = [&](CPurchaseRecord& p) {
@@ -551,8 +553,7 @@ void CPagePaymentSchedule::OnDeletePayment()
         return;
     }
     if (credit) {
-        if (held == 1) m_pLedger->GiveBack(creditCode, amount);
-        else m_pLedger->AddNewCredit(owner, amount, description);
+        m_pLedger->GiveBackEntry(creditCode, amount, owner, description);
         // Person mode stored the purchase already: the credit follows at once.
         if (m_pPerson != nullptr) m_pLedger->Commit();
     }
@@ -563,8 +564,8 @@ void CPagePaymentSchedule::OnDeletePayment()
 bool CPagePaymentSchedule::BreaksMoneyRule(const CPurchaseRecord& before, const CPurchaseRecord& after,
                                            std::string& refusal)
 {
-    const std::string broken = CMoneyRules::PurchaseRefusal(after);
-    if (broken.empty() || CMoneyRules::PurchaseRefusal(before) == broken) return false;
+    const std::string broken = CMoneyRules::PurchaseRefusal(after, &before);
+    if (broken.empty()) return false;
     refusal = broken;
     return true;
 }

@@ -37,8 +37,8 @@ public:
     // Sorts the rows, lists them and shows the totals for `total`.
     void ShowTotals(double total);
     void CheckPaymentTotal(const CPurchaseRecord& purchase);
-    // Whether a change from `before` to `after` breaks a money rule that `before` kept; `refusal`
-    // then says which.
+    // Whether a change from `before` to `after` breaks a money rule further than `before` did;
+    // `refusal` then says which.
     static bool BreaksMoneyRule(const CPurchaseRecord& before, const CPurchaseRecord& after, std::string& refusal);
     void UpdateButtons();
 

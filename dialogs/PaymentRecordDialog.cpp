@@ -147,7 +147,8 @@ void CPaymentRecordDialog::TakeIn(uint8_t table)
 bool CPaymentRecordDialog::ConfirmReceipt()
 {
     const uint32_t shown = m_nReceipt;
-    const bool confirmed = m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
+    const bool confirmed =
+        m_bPrinting ? m_Receipt.Take(*m_pDatabase, m_nReceipt) : m_Receipt.Confirm(*m_pDatabase, m_nReceipt);
     if (m_nReceipt != shown) UpdateData(false);
     return confirmed;
 }

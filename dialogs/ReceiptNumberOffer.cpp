@@ -4,28 +4,62 @@
 #include "database/Database.h"
 #include "platform/host/Format.h"
 
-uint32_t CReceiptNumberOffer::Show(const CDatabase& database, uint32_t reference)
+CReceiptNumberOffer::~CReceiptNumberOffer()
 {
-    m_nOffered = reference == NO_CODE ? database.GetLastReceiptNumber() + 1 : 0;
+    if (m_nConfirmed != m_nOffered) Withdraw();
+}
+
+void CReceiptNumberOffer::Withdraw()
+{
+    if (m_pDatabase != nullptr && m_nOffered != 0) m_pDatabase->WithdrawReceiptOffer(m_nOffered);
+}
+
+uint32_t CReceiptNumberOffer::Show(CDatabase& database, uint32_t reference)
+{
+    Withdraw();
+    m_pDatabase = &database;
+    m_nOffered = reference == NO_CODE ? database.OfferReceiptNumber() : 0;
     return reference == NO_CODE ? m_nOffered : reference;
+}
+
+void CReceiptNumberOffer::Replace(uint32_t& shown, uint32_t number)
+{
+    const uint32_t taken = shown;
+    shown = number;
+    m_nOffered = number;
+    m_nConfirmed = number;
+    GetResponse(Format("Receipt number %u was used at another desk. This payment takes receipt number %u.", taken,
+                       number),
+                MB_OK);
 }
 
 bool CReceiptNumberOffer::Confirm(CDatabase& database, uint32_t& shown)
 {
     if (shown == m_nConfirmed) return true;
+    if (shown == m_nOffered && shown <= database.ReadLastReceiptNumber()) {
+        Withdraw();
+        Replace(shown, database.OfferReceiptNumber());
+        return false;
+    }
+    m_nConfirmed = shown;
+    return true;
+}
+
+bool CReceiptNumberOffer::Take(CDatabase& database, uint32_t& shown)
+{
+    if (shown == m_nConfirmed && !database.IsReceiptOffer(shown)) return true;
     if (shown == m_nOffered || shown > database.GetLastReceiptNumber()) {
         bool confirmed = false;
-        const uint32_t number = database.ConfirmReceiptNumber(shown, m_nOffered, &confirmed);
+        const uint32_t offered = shown == m_nOffered ? m_nOffered : 0;
+        const uint32_t number = database.ConfirmReceiptNumber(shown, offered, &confirmed);
         // Unconfirmed, the number could be another desk's: the dialog stays for another try.
         if (!confirmed) return false;
+        // In the counter now: no longer an offer of this desk.
+        Withdraw();
+        m_nOffered = 0;
         if (number != shown) {
-            const uint32_t taken = shown;
-            shown = number;
-            m_nOffered = number;
-            m_nConfirmed = number;
-            GetResponse(Format("Receipt number %u was used at another desk. This payment takes receipt number %u.",
-                               taken, number),
-                        MB_OK);
+            Replace(shown, number);
+            m_nOffered = 0;
             return false;
         }
     }

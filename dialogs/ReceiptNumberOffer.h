@@ -1,8 +1,9 @@
 #pragma once
-// CReceiptNumberOffer: the receipt number a payment dialog shows, and its confirmation against the
-// studio's counter in the file before the payment is stored. The number stored is the number the
-// clerk saw: when another desk took the number offered meanwhile, the next free one is taken for
-// this dialog and shown, the clerk is told, and the dialog stays open for another OK.
+// CReceiptNumberOffer: the receipt number a payment dialog shows, checked against the studio's
+// counter in the file at OK. The counter moves only when the record carrying the number is
+// stored (or a receipt is printed with it), never at the dialog. The number stored is the number
+// the clerk saw: when another desk took the number offered meanwhile, the next free one is shown,
+// the clerk is told, and the dialog stays open for another OK.
 
 #include <cstdint>
 
@@ -10,20 +11,31 @@ class CDatabase;
 
 class CReceiptNumberOffer {
 public:
-    // The number to show: the record's own `reference`, or the counter's next when it has none
+    CReceiptNumberOffer() = default;
+    CReceiptNumberOffer(const CReceiptNumberOffer&) = delete;
+    CReceiptNumberOffer& operator=(const CReceiptNumberOffer&) = delete;
+    // An offer that no OK kept for the store is free again.
+    ~CReceiptNumberOffer();
+    // The number to show: the record's own `reference`, or a new offer when it has none
     // (NO_CODE).
-    uint32_t Show(const CDatabase& database, uint32_t reference);
-    // `shown` is only the number offered, not yet taken from the counter.
+    uint32_t Show(CDatabase& database, uint32_t reference);
+    // `shown` is only the number offered, not yet kept.
     bool OnlyOffered(uint32_t shown) const { return m_nOffered != 0 && shown == m_nOffered && shown != m_nConfirmed; }
     // `shown` has been confirmed.
     bool IsConfirmed(uint32_t shown) const { return shown == m_nConfirmed; }
-    // Confirms `shown` under the counter's lock when it is the number offered or above the
-    // counter (the counter only rises; a lower number typed by hand stays as typed). False, to
-    // stay open: a lock was refused (the clerk was told), or the number offered was taken at
-    // another desk and `shown` is now the next free one.
+    // OK: confirms `shown` for the store without writing the counter. False, to stay open: the
+    // number offered was taken at another desk and `shown` is now the next free one.
     bool Confirm(CDatabase& database, uint32_t& shown);
+    // A receipt printed with `shown` uses it: taken from the counter now, under its lock. False,
+    // to stay open: a lock was refused (the clerk was told), or the number offered was taken at
+    // another desk and `shown` is now the next free one.
+    bool Take(CDatabase& database, uint32_t& shown);
 
 private:
+    void Replace(uint32_t& shown, uint32_t number);
+    void Withdraw();
+
+    CDatabase* m_pDatabase = nullptr;
     uint32_t m_nOffered = 0;
     uint32_t m_nConfirmed = 0xFFFFFFFF;
 };

@@ -187,11 +187,12 @@ bool CPurchaseMoney::CheckDiscount(const CPurchaseRecord& purchase, const CSched
         return false;
     }
     const double t1 = purchase.GetTotal(1);
-    const stSums sums = Sums(purchase);
-    const double left = RoundToCents(t1 - sums.dDiscounts - sums.dCredits);
+    // What is still unpaid: the price less discounts and credits, less what was received and
+    // not paid back.
+    const double left = std::max(Owed(purchase), 0.0);
     const double amount = DiscountAmount(discount, t1);
     if (amount < 0.0 || amount > left + kHalfCent) {
-        if (message) *message = Format("The discount (%.2f) exceeds what is left of the price (%.2f).", amount, left);
+        if (message) *message = Format("The discount (%.2f) exceeds what is still unpaid (%.2f).", amount, left);
         return false;
     }
     return true;

@@ -69,7 +69,7 @@ public:
 
     static constexpr const char* kPercentRange = "A percentage discount must lie between 0 and 100.";
     // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and no more than
-    // what is left of the price after its discounts and credits; otherwise `message` says why.
+    // what is still unpaid (Owed); otherwise `message` says why.
     static bool CheckDiscount(const CPurchaseRecord& purchase, const CSchedulePayment& discount, std::string* message);
     // Takes `amount` off the payments due, payment `first` first and then the others by date,
     // none below 0; a payment brought to 0 is removed. The amount taken.

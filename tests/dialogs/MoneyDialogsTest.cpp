@@ -336,7 +336,6 @@ TEST_F(MoneyTest, PaymentDialogOffersTheNextReceiptNumber)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(payment.m_cKind, 'R');
     EXPECT_EQ(payment.m_nReference, 42u);
-    EXPECT_EQ(db_->GetLastReceiptNumber(), 42u);
 }
 
 TEST_F(MoneyTest, ScheduledPaymentChecksAndCancel)
@@ -1067,7 +1066,8 @@ TEST_F(MoneyTest, QuickCustomerEntryStoresTheShortForm)
 }  // namespace
 
 // A payment still due, OK untouched: nothing changes and no receipt number is spent; a number is
-// given to money received and to a number the clerk typed.
+// given to money received and to a number the clerk typed. The dialog alone never moves the
+// counter: the store that writes the number does.
 TEST_F(MoneyTest, ReceiptNumberGoesToMoneyReceivedOrTypedOnly)
 {
     struct Case {
@@ -1080,8 +1080,8 @@ TEST_F(MoneyTest, ReceiptNumberGoesToMoneyReceivedOrTypedOnly)
     } cases[] = {
         {"due, untouched", 'S', nullptr, false, IDCANCEL, NO_CODE, 41},
         {"unscheduled, untouched", 'U', nullptr, false, IDCANCEL, NO_CODE, 41},
-        {"due, number typed", 'S', "45", false, IDOK, 45, 45},
-        {"marked paid", 'S', nullptr, true, IDOK, 42, 42},
+        {"due, number typed", 'S', "45", false, IDOK, 45, 41},
+        {"marked paid", 'S', nullptr, true, IDOK, 42, 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1198,3 +1198,51 @@ TEST_F(MoneyTest, RefundedPaymentRecordKeepsItsRefunds)
         EXPECT_EQ(Payment(code)->m_cReceived, 'R');
     }
 }
+
+namespace {
+
+// A package's price is never stored below zero; one an older file holds below zero may be
+// stored again, never lower.
+TEST_F(MoneyTest, APackagePriceIsNeverStoredBelowZero)
+{
+    auto package = std::make_unique<CPackageRecord>();
+    package->m_sName = "Old bronze";
+    package->m_dPrice = -5.0;
+    const uint32_t old = Add(TABLE_PACKAGE, std::move(package))->m_nCode;
+    struct stCase {
+        const char* what;
+        uint32_t code;  // NO_CODE: a new package
+        double price;
+        bool stored;
+    } cases[] = {
+        {"a new package at -0.01", NO_CODE, -0.01, false},
+        {"a new package at 0.00", NO_CODE, 0.0, true},
+        {"the old package as it was", old, -5.0, true},
+        {"the old package lower", old, -10.0, false},
+        {"the old package mended", old, 120.0, true},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hooks().messageBoxTexts.clear();
+        if (!c.stored) Answer({IDOK});
+        int result = 0;
+        if (c.code == NO_CODE) {
+            CPackageRecord added;
+            added.m_sName = "Silver";
+            added.m_dPrice = c.price;
+            result = db_->AddTableItem(TABLE_PACKAGE, LOC_NONE, &added, 0, 0, nullptr);
+        } else {
+            result = db_->ChangeItem(TABLE_PACKAGE, c.code, [&c](void* copy) {
+                static_cast<CPackageRecord*>(copy)->m_dPrice = c.price;
+                return true;
+            });
+        }
+        EXPECT_EQ(result, c.stored ? 1 : (c.code == NO_CODE ? 2 : 0));
+        if (!c.stored) {
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kNegativePrice) + "\nNothing was saved.");
+        }
+    }
+}
+
+}  // namespace

@@ -91,7 +91,6 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentTakesTheNextReceiptNumberAndUnchangedI
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(payment.m_nReference, 42u);
-    EXPECT_EQ(db_->GetLastReceiptNumber(), 42u);
     EXPECT_EQ(payment.m_cStamp2User, 1);
 
     // Nothing changed: ends as cancelled, the stamp stays.
@@ -106,7 +105,6 @@ TEST_F(PaymentDialogsTest, ReceivedPaymentTakesTheNextReceiptNumberAndUnchangedI
     EXPECT_EQ(again.DoModal(), IDCANCEL);
     EXPECT_EQ(payment.m_cStamp2User, 7);
     EXPECT_EQ(payment.m_dStamp2Date, 100.0);
-    EXPECT_EQ(db_->GetLastReceiptNumber(), 42u);
 }
 
 // A payment record still due, OK untouched: ends as cancelled and spends no receipt number.
@@ -497,7 +495,8 @@ TEST_F(PaymentDialogsTest, EmptyCartWithAPurchaserIsAccepted)
     EXPECT_TRUE(dialog.m_aCodes.empty());
 }
 
-// A cart left unpaid takes no receipt number and leaves the counter; a paid one takes the next.
+// A cart left unpaid takes no receipt number; a paid one takes the next. The counter moves only
+// with the sale's store.
 TEST_F(PaymentDialogsTest, CartLeftDueSpendsNoReceiptNumber)
 {
     const CPerson* buyer = AddStudent("Lane", "Ada");
@@ -508,7 +507,7 @@ TEST_F(PaymentDialogsTest, CartLeftDueSpendsNoReceiptNumber)
     } cases[] = {
         {"unscheduled", 1127, NO_CODE, 7},
         {"scheduled", 1210, NO_CODE, 7},
-        {"paid", 1129, 8, 8},
+        {"paid", 1129, 8, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -523,6 +522,62 @@ TEST_F(PaymentDialogsTest, CartLeftDueSpendsNoReceiptNumber)
         EXPECT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.ReceiptGiven(), c.given);
         EXPECT_EQ(db_->GetLastReceiptNumber(), c.counter);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The counter moves with the store that writes a number: a store refused leaves it and frees the
+// number offered; a stored received entry moves it by one and carries the number.
+TEST_F(PaymentDialogsTest, ReceiptCounterMovesWithTheStore)
+{
+    const CPerson* buyer = AddStudent("Lane", "Ada");
+    struct Case {
+        const char* what;
+        char kind;
+        bool stored;
+        uint32_t counter;
+    } cases[] = {
+        {"number offered on money due: refused", 'S', false, 41},
+        {"number offered on money received", 'R', true, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db_->m_Parameters.SetUInt(param::kNextInvoiceNumber, 41);
+        ASSERT_EQ(db_->SaveVarRecord(), 1);
+        CPurchaseRecord purchase;
+        purchase.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
+        purchase.m_nPerson = buyer->m_nCode;
+        purchase.m_dPrice = 40.0;
+        purchase.m_cPricing = 'T';
+        purchase.m_sDescription = "Shoes";
+        auto entry = std::make_unique<CSchedulePayment>();
+        entry->m_cKind = c.kind;
+        entry->m_nPayer = buyer->m_nCode;
+        entry->m_dAmount = 40.0;
+        entry->m_sDescription = "Shoes";
+        entry->m_nReference = db_->OfferReceiptNumber();
+        ASSERT_EQ(entry->m_nReference, 42u);
+        purchase.m_Payments.push_back(std::move(entry));
+        const size_t before = db_->GetItemList(TABLE_PURCHASE)->size();
+        if (!c.stored) Answer({IDOK});
+        EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), c.stored ? 1 : 2);
+        EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), before + (c.stored ? 1 : 0));
+        if (!c.stored) {
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back(), std::string(CDatabase::kReceiptOnlyForMoneyReceived) + "\nNothing was saved.");
+        } else {
+            const auto* saved =
+                static_cast<const CPurchaseRecord*>(db_->GetItemList(TABLE_PURCHASE)->back().pItem);
+            ASSERT_EQ(saved->m_Payments.size(), 1u);
+            EXPECT_EQ(saved->m_Payments[0]->m_nReference, 42u);
+        }
+        EXPECT_EQ(db_->ReadLastReceiptNumber(), c.counter);
+        // The number the refused store carried is offered again.
+        if (!c.stored) EXPECT_EQ(db_->OfferReceiptNumber(), 42u);
+        db_->SettleReceiptOffers();
     }
 }
 

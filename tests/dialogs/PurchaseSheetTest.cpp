@@ -3,6 +3,8 @@
 
 #include "tests/dialogs/MoneyFixture.h"
 
+#include <functional>
+
 #include "database/CreditLedger.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/PropertySheetPurchase.h"
@@ -61,7 +63,9 @@ int PaymentRow(ui::Dialog& page, const std::string& start)
 class PurchaseSheetTest : public MoneyTest {
 protected:
     // A stored purchase of `price` with the payments given (kind, amount, date).
-    CPurchaseRecord* AddPurchase(uint32_t person, double price, std::vector<std::tuple<char, double, DATE>> payments)
+    // `adjust` completes the purchase before it is first stored.
+    CPurchaseRecord* AddPurchase(uint32_t person, double price, std::vector<std::tuple<char, double, DATE>> payments,
+                                 const std::function<void(CPurchaseRecord&)>& adjust = {})
     {
         auto p = std::make_unique<CPurchaseRecord>();
         p->m_nPerson = person;
@@ -82,6 +86,7 @@ protected:
             pay->m_sDescription = "Lessons";
             p->m_Payments.push_back(std::move(pay));
         }
+        if (adjust) adjust(*p);
         return Add(TABLE_PURCHASE, std::move(p));
     }
     const CPurchaseRecord* Purchase(uint32_t code) const
@@ -572,11 +577,12 @@ TEST_F(PurchaseSheetTest, StoredCreditEntryDeletedGoesBackToItsCreditOnce)
         const uint32_t ann = AddStudent("Lee", c.name)->m_nCode;
         CPaymentRecord* gift = AddCredit(ann, "Gift", 20.0);
         const uint32_t credit = gift->m_nCode;
-        CPurchaseRecord* stored = AddPurchase(ann, 70.0, {{'S', 55.0, MakeDate(2026, 4, 1, 0, 0)}, {'c', 15.0, 0.0}});
-        stored->m_Payments[1]->m_nReference = credit;
-        stored->m_Payments[1]->m_sDescription = "Gift";
-        ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, stored->m_nCode, stored), 1);
-        const uint32_t code = stored->m_nCode;
+        const uint32_t code = AddPurchase(ann, 70.0, {{'S', 55.0, MakeDate(2026, 4, 1, 0, 0)}, {'c', 15.0, 0.0}},
+                                          [credit](CPurchaseRecord& p) {
+                                              p.m_Payments[1]->m_nReference = credit;
+                                              p.m_Payments[1]->m_sDescription = "Gift";
+                                          })
+                                  ->m_nCode;
         if (!c.creditKept) {
             ASSERT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, credit, 0), 1);
         }
@@ -624,10 +630,9 @@ TEST_F(PurchaseSheetTest, PersonModeGivesADeletedCreditEntryBackAtOnce)
 {
     CPerson* ann = AddStudent("Lee", "Ann");
     const uint32_t credit = AddCredit(ann->m_nCode, "Gift", 20.0)->m_nCode;
-    CPurchaseRecord* stored = AddPurchase(ann->m_nCode, 70.0, {{'S', 55.0, MakeDate(2026, 4, 1, 0, 0)}, {'c', 15.0, 0.0}});
-    stored->m_Payments[1]->m_nReference = credit;
-    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, stored->m_nCode, stored), 1);
-    const uint32_t code = stored->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 70.0, {{'S', 55.0, MakeDate(2026, 4, 1, 0, 0)}, {'c', 15.0, 0.0}},
+                                      [credit](CPurchaseRecord& p) { p.m_Payments[1]->m_nReference = credit; })
+                              ->m_nCode;
 
     CCreditLedger ledger(*db_);
     CPagePaymentSchedule page(db_.get());
@@ -818,7 +823,7 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
         double value;
     };
     const stItem items[] = {{"Fifteen percent", 0, 15.0}, {"Ten percent", 0, 10.0}, {"Too much", 0, 150.0},
-                            {"Six hundred off", 1, 600.0}};
+                            {"Six hundred off", 1, 600.0}, {"Three hundred off", 1, 300.0}};
     for (const stItem& i : items) {
         CPriceListItem* item = AddItem(i.name, i.value, 'D');
         item->m_nBasicType = i.basicType;
@@ -833,8 +838,11 @@ TEST_F(PurchaseSheetTest, DiscountWithinBoundsIsTakenOffWhatIsDue)
     const stCase cases[] = {
         {"Ten percent", {{'U', 500.0, 0.0}}, nullptr, {"Payment $450.00 due"}},
         {"Too much", {{'U', 500.0, 0.0}}, "A percentage discount must lie between 0 and 100.", {"Payment $500.00 due"}},
-        {"Six hundred off", {{'U', 500.0, 0.0}}, "The discount (600.00) exceeds what is left of the price (500.00).",
+        {"Six hundred off", {{'U', 500.0, 0.0}}, "The discount (600.00) exceeds what is still unpaid (500.00).",
          {"Payment $500.00 due"}},
+        // Half received: a discount beyond the rest would leave the studio owing.
+        {"Three hundred off", {{'R', 250.0, 46000.0}, {'U', 250.0, 0.0}},
+         "The discount (300.00) exceeds what is still unpaid (250.00).", {"Payment $250.00 due"}},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.item);
@@ -1098,7 +1106,7 @@ TEST_F(PurchaseSheetTest, DiscountAfterACreditStaysWithinWhatIsLeft)
         Answer({IDOK});
         ui::test::Click(page, 1080);
         ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes().back(), "The discount (50.00) exceeds what is left of the price (20.00).");
+        EXPECT_EQ(Boxes().back(), "The discount (50.00) exceeds what is still unpaid (20.00).");
         EXPECT_EQ(TotalsLine(page, "Total after"), "Total after adjustments: 20.00");
         Script([](ui::Dialog& menu) { PickMenuLine(menu, "Twenty off"); });
         ui::test::Click(page, 1080);
@@ -1210,4 +1218,53 @@ TEST_F(PurchaseSheetTest, DeletedCreditEntryOfAQuickSaleGivesTheCreditBack)
     Reopen();
     ASSERT_NE(Payment(credit), nullptr);
     EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, 80.0);
+}
+
+// "Apply credit" offers what the totals box shows as "Payments due", also when no payment due
+// lists it (an older file's purchase, or one whose payments were marked paid in part): the credit
+// takes what is owed, no more, and nothing when nothing is owed.
+TEST_F(PurchaseSheetTest, ApplyCreditAgreesWithPaymentsDue)
+{
+    struct stCase {
+        const char* name;
+        std::vector<std::tuple<char, double, DATE>> payments;  // of a purchase of 500.00
+        const char* refusal;  // null: applied
+        const char* credit;   // the credit entry applied
+        const char* due;      // the totals box after
+        double left;          // on the credit record of 80.00
+        int boxes;            // the messages shown
+    };
+    const stCase cases[] = {
+        {"350.00 owed, no payment due listed", {{'R', 150.0, 46000.0}}, nullptr, "Credit $80.00", "Payments due: 270.00", 0.0, 2},
+        {"50.00 owed, no payment due listed", {{'R', 450.0, 46000.0}}, nullptr, "Credit $50.00", "Payments due: 0.00", 30.0, 1},
+        {"nothing owed", {{'R', 500.0, 46000.0}}, "No payments due to apply credit.", nullptr, "Payments due: 0.00", 80.0, 1},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ann = AddStudent("Lee", c.name)->m_nCode;
+        const uint32_t credit = AddCredit(ann, "Gift", 80.0)->m_nCode;
+        const uint32_t code = AddPurchase(ann, 500.0, c.payments)->m_nCode;
+        Hooks().messageBoxTexts.clear();
+        // The payment check warns where the payments do not make up the purchase (on entering
+        // the page, and after the add); "Apply credit" may refuse.
+        for (int i = 0; i < c.boxes; ++i) Answer({IDOK});
+        OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+            if (!c.refusal) Script([](ui::Dialog& menu) { PickMenuLine(menu, "Gift ($80.00)"); });
+            ui::test::Click(page, 1081);
+            if (c.refusal) {
+                ASSERT_FALSE(Boxes().empty());
+                EXPECT_EQ(Boxes().back(), c.refusal);
+            } else {
+                EXPECT_GE(PaymentRow(page, c.credit), 0);
+            }
+            EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
+        });
+        Reopen();
+        if (c.left > 0.0) {
+            ASSERT_NE(Payment(credit), nullptr);
+            EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, c.left);
+        } else {
+            EXPECT_EQ(Payment(credit), nullptr) << "used up";
+        }
+    }
 }

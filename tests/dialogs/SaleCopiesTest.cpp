@@ -348,9 +348,9 @@ TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
     }
 }
 
-// The cart's receipt number is confirmed in the file before the sale: while the other desk holds
-// the counter, OK is refused and the cart stays open; after the release the number taken is
-// the counter's, so no other desk can issue it again.
+// The cart's receipt number is taken from the counter by the sale's store, under the database
+// lock: the other desk's open settings (holding the Parameters record) do not stop the cart's
+// OK, which writes nothing, and no other desk can issue the number again.
 TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
 {
     const Words held = Run("lockrecord 2 1");
@@ -360,13 +360,11 @@ TEST_F(SaleCopiesTest, CartReceiptNumberIsTakenOnlyWithItsSave)
     Sell({"Shoes", "Belt"}, [&](ui::Dialog& d) {
         offered = d.GetDlgItemText(kReceipt);
         ui::test::Click(d, kOk);
-        EXPECT_FALSE(d.HasEnded()) << "a receipt number not stored was issued";
+        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(std::stoul(offered) - 1)}) << "taken before the sale";
         EXPECT_EQ(Run("unlockrecord " + held[0]), Words{"1"});
     });
-    dqtest::QueueAnswers({ui::IDOK});
     ASSERT_EQ(db_->CheckoutShoppingCart(), 1);
-    ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
-    EXPECT_NE(Hooks().messageBoxTexts[0].find("locked by another user"), std::string::npos);
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{});
     const CPurchaseRecord* sale = nullptr;
     for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE))
         if (e.nCode != purchase_) sale = static_cast<const CPurchaseRecord*>(e.pItem);
@@ -437,7 +435,10 @@ TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
                          : Words{});
         EXPECT_EQ(payment.m_cKind, 'R');
         EXPECT_EQ(payment.m_nReference, offered + static_cast<uint32_t>(c.stored));
-        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(offered + static_cast<uint32_t>(c.stored))});
+        // The dialog alone writes no counter: only the other desk's number is taken.
+        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(offered)});
+        db_->SettleReceiptOffers();  // the store road's end
+        db_->ReadLastReceiptNumber();
     }
 }
 

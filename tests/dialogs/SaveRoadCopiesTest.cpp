@@ -96,8 +96,11 @@ TEST_F(SaveRoadCopiesTest, PersonDeleteQuestionsLeaveTheOtherDeskFreeToSave)
 
 TEST_F(SaveRoadCopiesTest, DeleteOfAPaymentRefundedMeanwhileIsRefused)
 {
+    // Only money received is refunded: the payment is received first.
+    ASSERT_EQ(Land("receivepayment " + Code(payment_)), Words{"1"});
     Words refund;
-    AtQuestion(kPaymentQuestion, "addrefund " + Code(student_) + " " + Code(payment_) + " 20", refund);
+    AtQuestion("Remove the payment of $50.00 received from Zelda Quill?",
+               "addrefund " + Code(student_) + " " + Code(payment_) + " 20", refund);
     dqtest::QueueAnswers({ui::IDYES, ui::IDOK});
     EXPECT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, payment_, 1), 2);
     Hooks().onMessageBox = nullptr;

@@ -15,9 +15,10 @@ protected:
 
 TEST_F(SheetCopiesTest, OkRefusedWhileTheOtherCopyHoldsThenSavedAfterRelease)
 {
-    // A lesson, two payments of 10.00 due and a credit of 5.00, each seen by the second desk.
+    // A lesson sold for 20.00, two payments of 10.00 due and a credit of 5.00, each seen by the
+    // second desk.
     const std::string person = Added(1, "addperson Lee Ann");
-    const std::string purchase = Added(1, "addpurchase " + person);
+    const std::string purchase = Added(1, "addpurchase " + person + " 20");
     ASSERT_EQ(Copy(1).Command("addlesson " + purchase + " 2 10", 90000), Words{"1"});
     ASSERT_EQ(Copy(1).Command("addpayments " + purchase + " 2", 90000).at(0), "2");
     const std::string credit = Added(1, "addcredit " + person + " 5");

@@ -657,6 +657,15 @@ private:
                 return true;
             });
             Reply(Format("receivepayment %i", result));
+        } else if (c == "setreceived") {
+            // "setreceived <payment> <letter>": the payment record's status letter ('U' sets it
+            // back to unscheduled).
+            const char letter = arg(2).empty() ? 'U' : arg(2)[0];
+            const int result = m_db.ChangeItem(TABLE_PAYMENT, Num(w, 1), [letter](void* copy) {
+                static_cast<CPaymentRecord*>(copy)->m_cReceived = letter;
+                return true;
+            });
+            Reply(Format("setreceived %i", result));
         } else if (c == "usetoken" || c == "canceltoken") {
             auto* p = static_cast<CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
             const stShownToken shown = p != nullptr ? CDatabase::ShowToken(*p, Num(w, 2), Num(w, 3)) : stShownToken{};

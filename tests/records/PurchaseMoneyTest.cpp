@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "RecordTestSupport.h"
 #include "records/MoneyRules.h"
@@ -199,14 +200,103 @@ TEST_F(PurchaseMoneyTest, StoredPurchaseKeepsTheMoneyRules)
         {"a negative payment due", {{'R', 120.0}, {'U', -10.0}, {'U', -10.0}}, CMoneyRules::kNegativeAmount},
         {"a discount past what a credit left", {{'c', 80.0}, {'d', 50.0, 1}}, CMoneyRules::kDiscountsBeyondPrice},
         {"a discount past the price", {{'d', 100.01, 1}}, CMoneyRules::kDiscountsBeyondPrice},
-        // Credits are bounded by the payments due when applied, not here.
-        {"credits alone past the price", {{'c', 120.0}}, ""},
+        {"credits alone past the price", {{'c', 120.0}}, CMoneyRules::kCreditsBeyondPrice},
+        {"credits up to the price", {{'c', 100.0}}, ""},
+        {"a discount past what is still unpaid", {{'R', 60.0}, {'d', 50.0, 1}}, CMoneyRules::kDiscountBeyondUnpaid},
+        {"a discount up to what is still unpaid", {{'R', 60.0}, {'d', 40.0, 1}}, ""},
         {"a discount up to what a credit left", {{'c', 80.0}, {'d', 20.0, 1}}, ""},
         {"a percentage over 100", {{'d', 101.0, 0}}, CPurchaseMoney::kPercentRange},
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CMoneyRules::PurchaseRefusal(*MakePurchase(100.0, c.entries)), c.refusal);
+    }
+}
+
+// A purchase stored before that breaks a rule (a -5.00 due from an older file) may be stored
+// again, but no rule may be broken further than it was, the one it broke included.
+TEST_F(PurchaseMoneyTest, AnOldRecordIsStoredAgainOnlyNoWorse)
+{
+    struct stCase {
+        const char* name;
+        std::vector<stEntry> before;  // of a purchase of 100.00
+        std::vector<stEntry> after;
+        std::string refusal;
+    };
+    const std::vector<stEntry> legacy = {{'R', 100.0}, {'U', -5.0}};
+    const stCase cases[] = {
+        {"stored again as it was", legacy, legacy, ""},
+        {"the broken due mended in part", legacy, {{'R', 100.0}, {'U', -3.0}}, ""},
+        {"the broken due deleted", legacy, {{'R', 100.0}}, ""},
+        {"the broken due made -5000.00", legacy, {{'R', 100.0}, {'U', -5000.0}}, CMoneyRules::kNegativeAmount},
+        {"a second negative entry", legacy, {{'R', 100.0}, {'U', -5.0}, {'S', -0.01}}, CMoneyRules::kNegativeAmount},
+        {"a refund of 500.00 on 100.00 received", legacy, {{'R', 100.0}, {'U', -5.0}, {'F', 500.0}},
+         CMoneyRules::kRefundBeyondReceived},
+        {"a discount of 900.00 on a price of 100", legacy, {{'R', 100.0}, {'U', -5.0}, {'d', 900.0, 1}},
+         CMoneyRules::kDiscountsBeyondPrice},
+        {"a credit of 500.00 on a price of 100", legacy, {{'U', -5.0}, {'c', 500.0}}, CMoneyRules::kCreditsBeyondPrice},
+        // An overpaid purchase with a discount: more money may come in, the discount may not grow.
+        {"received beside an old discount", {{'R', 100.0}, {'d', 10.0, 1}}, {{'R', 100.0}, {'R', 20.0}, {'d', 10.0, 1}}, ""},
+        {"a discount added to the old one", {{'R', 100.0}, {'d', 10.0, 1}}, {{'R', 100.0}, {'d', 10.0, 1}, {'d', 5.0, 1}},
+         CMoneyRules::kDiscountBeyondUnpaid},
+        {"a refund past received beside a legacy one", {{'R', 50.0}, {'F', 60.0}}, {{'R', 50.0}, {'F', 60.0}, {'F', 1.0}},
+         CMoneyRules::kRefundBeyondReceived},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CMoneyRules::PurchaseRefusal(*MakePurchase(100.0, c.after), MakePurchase(100.0, c.before).get()),
+                  c.refusal);
+    }
+    // A negative contract price, old or new.
+    auto below = MakePurchase(-10.0, {});
+    EXPECT_EQ(CMoneyRules::PurchaseRefusal(*below), CMoneyRules::kNegativePrice);
+    EXPECT_EQ(CMoneyRules::PurchaseRefusal(*below, below.get()), "");
+    EXPECT_EQ(CMoneyRules::PurchaseRefusal(*MakePurchase(-20.0, {}), below.get()), CMoneyRules::kNegativePrice);
+}
+
+// A credit or discount entry is removed and applied again, never changed: an entry is known by
+// its first stamp, so a change is told from a removal beside a new entry.
+TEST_F(PurchaseMoneyTest, CreditAndDiscountEntriesAreNeverChanged)
+{
+    auto stamped = [](std::vector<stEntry> entries) {
+        auto p = MakePurchase(500.0, entries);
+        for (size_t i = 0; i < p->m_Payments.size(); ++i) {
+            p->m_Payments[i]->m_cStamp1User = 1;
+            p->m_Payments[i]->m_dStamp1Date = 46000.0 + static_cast<double>(i);
+        }
+        return p;
+    };
+    const std::vector<stEntry> before = {{'U', 370.0}, {'c', 30.0, 7}, {'d', 10.0, 0}};
+    struct stCase {
+        const char* name;
+        std::function<void(CPurchaseRecord&)> change;
+        std::string refusal;
+    };
+    const stCase cases[] = {
+        {"the credit raised to 300.00", [](CPurchaseRecord& p) { p.m_Payments[1]->m_dAmount = 300.0; },
+         CMoneyRules::kEntryNotEditable},
+        {"the credit moved to another credit record", [](CPurchaseRecord& p) { p.m_Payments[1]->m_nReference = 8; },
+         CMoneyRules::kEntryNotEditable},
+        {"the 10 % discount marked paid", [](CPurchaseRecord& p) { p.m_Payments[2]->m_cKind = 'R'; },
+         CMoneyRules::kEntryNotEditable},
+        {"the credit deleted", [](CPurchaseRecord& p) { p.m_Payments.erase(p.m_Payments.begin() + 1); }, ""},
+        {"the payment due edited", [](CPurchaseRecord& p) { p.m_Payments[0]->m_dAmount = 300.0; }, ""},
+        {"another credit applied", [](CPurchaseRecord& p) {
+             auto credit = std::make_unique<CSchedulePayment>();
+             credit->m_cKind = 'c';
+             credit->m_dAmount = 20.0;
+             credit->m_nReference = 9;
+             credit->m_cStamp1User = 1;
+             credit->m_dStamp1Date = 46010.0;
+             p.m_Payments.push_back(std::move(credit));
+         }, ""},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto was = stamped(before);
+        auto now = stamped(before);
+        c.change(*now);
+        EXPECT_EQ(CMoneyRules::PurchaseRefusal(*now, was.get()), c.refusal);
     }
 }
 
