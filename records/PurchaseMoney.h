@@ -66,6 +66,10 @@ public:
     // Marks a payment due as received: a payment without a date of its own (unscheduled, or
     // dated 0) is received on `today`.
     static void MarkReceived(CSchedulePayment& payment, double today);
+    // Puts `received` (the payment due `due`, marked received) in the place of payment `at`; when
+    // less than `due` was received, the rest stays due as a payment of its own, appended.
+    static void StoreReceived(CPurchaseRecord& purchase, size_t at, const CSchedulePayment& due,
+                              const CSchedulePayment& received);
 
     static constexpr const char* kPercentRange = "A percentage discount must lie between 0 and 100.";
     // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and no more than
