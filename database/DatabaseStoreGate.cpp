@@ -40,7 +40,6 @@ std::vector<stNamedRecord> NamedRecords(uint8_t table, const void* item)
         for (const auto& i : p.m_Items) {
             add(TABLE_PRICELIST, i->m_nPriceListCode, "price list item", i->m_sName);
             add(TABLE_PERSON, i->m_nTeacher, "teacher of an item");
-            for (const auto& t : i->m_Tokens) add(TABLE_PERSON, t->m_nField8, "teacher of a lesson");
         }
         for (const auto& s : p.m_Payments) add(TABLE_PERSON, s->m_nPayer, "payer of a payment");
         break;

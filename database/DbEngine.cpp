@@ -578,7 +578,7 @@ void CDbEngine::ShowWriteFailure(const std::string& text) {
         // A full disk is named as the reason: the clerk can make room and save again.
         const host::FileError last = host::LastFileError();
         const host::FileError cause = last != host::FileError::None ? last : LastGuardedWriteFailure();
-        if (cause == host::FileError::DiskFull) {
+        if (cause == host::FileError::DiskFull && text == kRecordNotWritten) {
             ShowDiskFull(Format("the record could not be written to %s.", ShownPath(m_sFileName).c_str()),
                          "Nothing was saved.");
             return;

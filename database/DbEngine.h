@@ -506,6 +506,8 @@ public:
     // with no person record yet), that copy holds one byte exclusively at this offset plus the
     // code: the records are its entry, not what an aborted entry left.
     static constexpr uint64_t kPersonEntryOffset = (1ull << 33) + 1;
+    // A record's write that failed; on a full disk the clerk is told so and where instead.
+    static constexpr const char* kRecordNotWritten = "Could not write record to file.";
     bool HoldPersonEntry(uint32_t code);
     void ReleasePersonEntry(uint32_t code);
     // Whether another copy (or another handle of this one) is entering a new person under `code`.

@@ -14,9 +14,9 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
     for (size_t i : FindPurchasesOf(person)) {
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(purchases[i].pItem);
         if (purchase->m_nPerson != person) continue;
-        // A cancelled or converted purchase counts in no balance, as in the balance-due and
-        // student reports: what was received on it stays with the studio unless refunded.
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
+        // A cancelled purchase owes nothing, but the money received and refunded on it stays.
+        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !cancelled) continue;
         std::vector<stDataToken> moved;
         for (size_t j = 0; j < purchase->m_Payments.size(); ++j) {
             const char kind = purchase->m_Payments[j]->m_cKind;
@@ -24,6 +24,7 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
                 moved.push_back(MakeDataToken('p', purchase->m_dDate, purchase, static_cast<int32_t>(i),
                                               static_cast<int32_t>(j)));
         }
+        if (cancelled && moved.empty()) continue;
         entries.push_back(MakeDataToken('U', purchase->m_dDate, purchase, static_cast<int32_t>(i)));
         entries.insert(entries.end(), moved.begin(), moved.end());
     }

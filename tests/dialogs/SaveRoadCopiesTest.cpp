@@ -156,8 +156,6 @@ TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
          [](CPurchaseRecord& p, uint32_t c) { p.m_Payments[0]->m_nPayer = c; }, "payer of a payment"},
         {"teacher of an item", TABLE_PURCHASE,
          [](CPurchaseRecord& p, uint32_t c) { p.m_Items[0]->m_nTeacher = c; }, "teacher of an item"},
-        {"teacher of a lesson", TABLE_PURCHASE,
-         [](CPurchaseRecord& p, uint32_t c) { p.m_Items[0]->m_Tokens[1]->m_nField8 = c; }, "teacher of a lesson"},
         {"credited teacher", TABLE_PAYMENT, nullptr, nullptr},
     };
     int n = 0;

@@ -86,7 +86,7 @@ protected:
             token->m_cKind = 'p';
             token->m_cState = 'S';
             token->m_dDate = date;
-            token->m_nField8 = NO_CODE;
+            token->m_nField8 = 0;
             item->m_Tokens.push_back(std::move(token));
         }
         purchase.m_Items.push_back(std::move(item));

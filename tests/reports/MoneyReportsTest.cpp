@@ -133,16 +133,18 @@ TEST_F(MoneyReports, GoldenLines)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"balance sheet of Carl: the cancelled contract left out as by the balance due, a contract and its "
-         "received payment, then a payment record at once and a due one",
+        {"balance sheet of Carl: the cancelled contract owing nothing with the money paid on it, a contract "
+         "and its received payment, then a payment record at once and a due one",
          [&] { CReports(db_.get()).BalanceSheetReport(money_.carl, 1); }, {
             "33 H Statment for Carl Student",
             "32 - ",
             "33 - Receipt\tDate\tDescription\tAmount\tPayment\tBalance",
-            "32 - ----\t03/02/2026\tPurchase: Bronze\t480.00\t----\t480.00",
-            "32 - #101\t03/04/2026\tPayment: First\t----\t25.00\t455.00",
-            "32 - #7\t03/04/2026\tPurchase: Cash at desk\t30.50\t30.50\t455.00",
-            "32 - \t03/05/2026\tShoes\t60.00\t----\t515.00",
+            "32 - ----\t03/02/2026\tPurchase: Old\t0.00\t----\t0.00",
+            "32 - \t03/04/2026\tPayment: Old pay\t----\t40.00\t-40.00",
+            "32 - ----\t03/02/2026\tPurchase: Bronze\t480.00\t----\t440.00",
+            "32 - #101\t03/04/2026\tPayment: First\t----\t25.00\t415.00",
+            "32 - #7\t03/04/2026\tPurchase: Cash at desk\t30.50\t30.50\t415.00",
+            "32 - \t03/05/2026\tShoes\t60.00\t----\t475.00",
         }},
         {"balance sheet of Eve: payment and refund of her contract",
          [&] { CReports(db_.get()).BalanceSheetReport(money_.eve1, 1); }, {
@@ -316,7 +318,7 @@ TEST_F(MoneyReports, SecondReportIsRefusedWhileAFrameIsOpen)
             << i;
     }
     // The silent balance is not guarded and matches the sheet's last line.
-    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(money_.carl, 0), 515.0);
+    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(money_.carl, 0), 475.0);
     EXPECT_EQ(frames_.size(), 1u);
 }
 

@@ -70,7 +70,7 @@ uint32_t BesideCopyTest::AddLessons(CDatabase& db, uint32_t student, const std::
         auto token = std::make_unique<CScheduleToken>();
         token->m_cKind = 'p';
         token->m_cState = 'N';
-        token->m_nField8 = NO_CODE;
+        token->m_nField8 = 0;
         item->m_Tokens.push_back(std::move(token));
     }
     purchase.m_Items.push_back(std::move(item));

@@ -48,7 +48,7 @@ protected:
     static void ScriptPassword(const std::string& text);
     // A student "Zelda Quill" added through `db` (no contact wanted): the code.
     static uint32_t AddStudent(CDatabase& db);
-    // A purchase of three private lessons (no teacher, unscheduled) with `payments` payments
+    // A purchase of three private lessons (teacher code 0, unscheduled) with `payments` payments
     // of 50.00 due, added through `db`: the code. With a `price`, the purchase is sold at that
     // price and the payments share it.
     static uint32_t AddLessons(CDatabase& db, uint32_t student, const std::string& description, int payments,

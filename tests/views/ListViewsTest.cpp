@@ -472,10 +472,10 @@ TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
     EXPECT_EQ(states(), "0001");
 }
 
-// What Carl owes at the sign-in follows the balance-due report's rule for a contract that is not
-// in force: it counts nowhere. Worked by hand: Bronze 480.00 less 10 % is 432.00, 25.00 received:
-// 407.00 owed; the cash payment at the desk was paid at once. Uncancel of the converted contract
-// is refused, so the contract it became is not counted twice.
+// What Carl owes at the sign-in through cancel, uncancel and convert. Worked by hand: Bronze 480.00
+// less 10 % is 432.00, 25.00 received: 407.00 owed; the cash payment at the desk was paid at once.
+// Cancelled, the contract owes nothing and the 25.00 received is his. Uncancel of the converted
+// contract is refused, so the contract it became is not counted twice.
 TEST_F(ListViewsTest, ContractsNotInForceCountOnceInTheBalance)
 {
     EditorOk editor;
@@ -495,7 +495,7 @@ TEST_F(ListViewsTest, ContractsNotInForceCountOnceInTheBalance)
     };
     const stStep steps[] = {
         {"in force", 0, {}, 407.0, {}},
-        {"cancelled: the 25.00 received stays with the studio", CPurchaseView::kCmdCancel, {ui::IDYES}, 0.0, {}},
+        {"cancelled: the 25.00 received is his", CPurchaseView::kCmdCancel, {ui::IDYES}, -25.0, {}},
         {"uncancelled", CPurchaseView::kCmdUncancel, {}, 407.0, {}},
         {"converted: the new contract owes it", CPurchaseView::kCmdConvert, {}, 407.0, {}},
         {"uncancel of the converted one is refused", CPurchaseView::kCmdUncancel, {ui::IDOK}, 407.0,
