@@ -98,6 +98,28 @@ double CPurchaseMoney::Owed(const CPurchaseRecord& purchase)
     return Owed(purchase.GetTotal(1), Sums(purchase));
 }
 
+double CPurchaseMoney::StudentOwes(const CPurchaseRecord& purchase)
+{
+    if (purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE) return Owed(purchase);
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) return 0.0;
+    const stSums s = Sums(purchase);
+    return RoundToCents(s.dRefunds - s.dReceived);
+}
+
+double CPurchaseMoney::Charged(const CPurchaseRecord& purchase)
+{
+    return purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE ? purchase.GetTotal(0) : 0.0;
+}
+
+bool CPurchaseMoney::CountsInBalance(const CPurchaseRecord& purchase)
+{
+    if (purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE) return true;
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) return false;
+    for (const auto& p : purchase.m_Payments)
+        if (p->m_cKind == 'R' || p->m_cKind == 'F') return true;
+    return false;
+}
+
 std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums& s)
 {
     const double owed = Owed(total, s);
