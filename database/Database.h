@@ -692,6 +692,7 @@ public:
         "This item was changed by another user. Nothing was done; please look at it again.";
     static constexpr const char* kDeletedElsewhere = "This item was deleted by another user. Nothing was done.";
     // What a new purchase or payment is told when its person was deleted at another desk.
+    static constexpr const char* kConvertedNoUncancel = "Purchase was converted to another purchase. Can not uncancel.";
     static constexpr const char* kPersonDeletedElsewhere =
         "This person was deleted by another user. Nothing was stored.";
     // A code for a new person: the next free key of the table, past any code that stored
@@ -966,11 +967,13 @@ public:
     bool RemoveRecordsOfUnsavedPerson(uint32_t person);
     // The same; when something stayed, it is kept for the next free lock and the clerk is told.
     void RemoveUnsavedPersonRecords(uint32_t person);
-    // New persons never saved whose records wait for the database lock: removed after the next
-    // refresh that holds the lock, or at the next opening of the database (kept in a list in the
+    // New persons never saved whose records wait for the database lock: removed at the release of
+    // this desk's next lock taken with its refresh, or at the next opening of the database (kept in a list in the
     // program's folder meanwhile).
     std::vector<uint32_t> m_aUnsavedPersons;
     bool m_bRemovingUnsaved = false;
+    // The database lock held now was taken with the refresh it brings: the tables are the file's.
+    bool m_bLockRefreshed = false;
     void KeepUnsavedPerson(uint32_t person);
     void WriteUnsavedPersons();
     void ReadUnsavedPersons();

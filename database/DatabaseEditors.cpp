@@ -10,6 +10,7 @@
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "database/MoneyRequests.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -161,7 +162,15 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
         stPaymentEditRequest request;
         request.payment = purchase->m_Payments[static_cast<size_t>(at)].get();
         request.purchase = purchase;
-        return Ui().EditScheduledPayment(*this, request);
+        CSchedulePayment due;
+        due.CopyFrom(*request.payment);
+        const int result = Ui().EditScheduledPayment(*this, request);
+        if (result == 1) {
+            CSchedulePayment received;
+            received.CopyFrom(*request.payment);
+            CPurchaseMoney::StoreReceived(*purchase, static_cast<size_t>(at), due, received);
+        }
+        return result;
     }
     if (context && context->type == 'T') {
         // The lesson the request shows (`record`, an stShownToken naming its item).
@@ -209,14 +218,20 @@ int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context
     // While a new person's dialogs are open, what is stored for it names a code with no record yet.
     const uint32_t outerEntry = m_nPersonInEntry;
     struct EntryEnd {
-        uint32_t& entry;
+        CDatabase& db;
         uint32_t outer;
-        ~EntryEnd() { entry = outer; }
-    } entryEnd{m_nPersonInEntry, outerEntry};
+        ~EntryEnd()
+        {
+            if (db.m_nPersonInEntry != outer) db.ReleasePersonEntry(db.m_nPersonInEntry);
+            db.m_nPersonInEntry = outer;
+        }
+    } entryEnd{*this, outerEntry};
     if (isNew == 1) {
         person->m_nCode = GetNewPersonCode();
         m_nHandedPersonCode = person->m_nCode;
         m_nPersonInEntry = person->m_nCode;
+        // Other desks leave what is stored under the code meanwhile alone.
+        HoldPersonEntry(person->m_nCode);
         person->m_nSequence = static_cast<int32_t>(GetItemList(TABLE_PERSON)->size());
         if (context && context->type == 'e' && context->record)
             person->m_cType = *static_cast<const char*>(context->record);

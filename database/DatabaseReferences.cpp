@@ -8,6 +8,8 @@
 
 #include "common/DateTime.h"
 #include "common/Money.h"
+#include "common/QuestionBox.h"
+#include "records/PurchaseMoney.h"
 #include "database/RecordWalk.h"
 #include "database/WriteFailureStop.h"
 #include "widgets/WindowList.h"
@@ -72,27 +74,38 @@ int CDatabase::TestTableReferences(std::vector<std::string>& report, int repair,
 
 uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int repair, uint32_t& repaired)
 {
-    auto unknown = [this](uint32_t code) { return code != NO_CODE && GetItem(TABLE_PERSON, code) == nullptr; };
+    // A new person being entered (here or at another desk) has its records before its own.
+    auto unknown = [this](uint32_t code) {
+        return code != NO_CODE && GetItem(TABLE_PERSON, code) == nullptr && code != m_nPersonInEntry &&
+               !IsPersonEntryHeldElsewhere(code);
+    };
     // Found first, changed after: the repairs move the tables' entries.
     struct stFinding {
         uint8_t table;
         uint32_t code;
         std::string text;
         bool remove;  // else the person fields naming nobody are cleared
+        std::string question;  // asked before a removal that takes money with it
     };
     std::vector<stFinding> found;
     for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
         const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
-        if (unknown(p->m_nPerson))
+        if (unknown(p->m_nPerson)) {
+            const CPurchaseMoney::stSums sums = CPurchaseMoney::Sums(*p);
             found.push_back({TABLE_PURCHASE, e.nCode,
                              Format("Purchase %s (code %u) names unknown person %u", p->m_sDescription.c_str(), e.nCode, p->m_nPerson),
-                             true});
+                             true,
+                             Format("Remove purchase %s (code %u) of unknown person %u, sold for %.2f with %.2f received "
+                                    "and %.2f refunded?",
+                                    p->m_sDescription.c_str(), e.nCode, p->m_nPerson, p->GetTotal(1), sums.dReceived,
+                                    sums.dRefunds)});
+        }
         else if (unknown(p->m_nSecondPerson) || unknown(p->m_nPayer))
             found.push_back({TABLE_PURCHASE, e.nCode,
                              Format("Purchase %s (code %u) names unknown partner or bill-to person %u",
                                     p->m_sDescription.c_str(), e.nCode,
                                     unknown(p->m_nSecondPerson) ? p->m_nSecondPerson : p->m_nPayer),
-                             false});
+                             false, {}});
     }
     for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
         const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
@@ -100,7 +113,9 @@ uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int r
             found.push_back({TABLE_PAYMENT, e.nCode,
                              Format("Payment %s of %s (code %u) names unknown person %u", Format("%.2f", p->m_dAmount).c_str(),
                                     FormatDateTime(p->m_dDate, "%m/%d/%Y").c_str(), e.nCode, p->m_nPerson),
-                             true});
+                             true,
+                             Format("Remove payment %.2f of %s (code %u) of unknown person %u?", p->m_dAmount,
+                                    FormatDateTime(p->m_dDate, "%m/%d/%Y").c_str(), e.nCode, p->m_nPerson)});
     }
     for (const stIndex& e : m_aIndex[TABLE_SCHEDULE]) {
         const auto* s = static_cast<const CScheduleRecord*>(e.pItem);
@@ -108,11 +123,16 @@ uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int r
             found.push_back({TABLE_SCHEDULE, e.nCode,
                              Format("Schedule item %s (code %u) names unknown person %u", s->m_sText.c_str(), e.nCode,
                                     unknown(s->m_nStudent) ? s->m_nStudent : s->m_nTeacher),
-                             true});
+                             true, {}});
     }
     for (const stFinding& f : found) {
         if (repair != 1) {
             report.push_back(f.text);
+            continue;
+        }
+        // Money goes only when the clerk says so, and stays reported otherwise.
+        if (f.remove && !f.question.empty() && !ConfirmLosingData(f.question)) {
+            report.push_back(f.text + ". Kept.");
             continue;
         }
         report.push_back(f.text + (f.remove ? ". Remove it." : ". Clear it."));

@@ -86,6 +86,7 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
         m_bRefreshPending = false;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s NONE TO REFRESH\n", purpose.c_str());
+        m_bLockRefreshed = true;
         if (refreshOnly == 1) ReleaseAfterRefresh();
         return true;
     }
@@ -109,14 +110,14 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s refresh not completed\n", purpose.c_str());
         return false;
     }
+    m_bLockRefreshed = true;
     if (refreshOnly == 1) ReleaseAfterRefresh();
     return true;
 }
 
 void CDatabase::ReleaseAfterRefresh()
 {
-    // The lock is free for this desk now: what a new person never saved left behind goes.
-    RemoveKeptUnsavedRecords();
+    // The release removes what a new person never saved left behind.
     ReleaseDatabaseLock();
 }
 

@@ -836,6 +836,7 @@ bool CDatabase::TakeDatabaseLock(const std::string& purpose, uint32_t table, boo
         UnlockDatabase();
     }
     m_nDbLockDepth = 1;
+    m_bLockRefreshed = false;
     if (reopened) {
         // Every location in memory belongs to the old file.
         ReloadAll(nullptr);
@@ -847,7 +848,11 @@ bool CDatabase::TakeDatabaseLock(const std::string& purpose, uint32_t table, boo
 void CDatabase::ReleaseDatabaseLock()
 {
     if (m_nDbLockDepth == 0) return;
+    // What a new person never saved left behind goes at this desk's next lock on fresh tables,
+    // whatever it was taken for.
+    if (m_nDbLockDepth == 1 && m_bLockRefreshed) RemoveKeptUnsavedRecords();
     if (--m_nDbLockDepth > 0) return;
+    m_bLockRefreshed = false;
     if (IsOpen()) {
         // The cleared byte's flush takes every write made under the lock to the disk with it;
         // a byte that could not be cleared leaves them to the flush here.

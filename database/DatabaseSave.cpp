@@ -816,8 +816,9 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
             // Stored on what the file holds under the lock, not on this copy's object.
             ChangeItem(TABLE_PURCHASE, c, [personCode](void* copy) {
                 CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
+                // Partner and bill-to may be the same person: both go.
                 if (r.m_nSecondPerson == personCode) r.m_nSecondPerson = NO_CODE;
-                else if (r.m_nPayer == personCode) r.m_nPayer = NO_CODE;
+                if (r.m_nPayer == personCode) r.m_nPayer = NO_CODE;
                 return true;
             });
         }
@@ -893,10 +894,18 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
     const uint32_t code = purchase->m_nCode;
     const DATE now = GetNow();
     const uint8_t user = GetStampUserCode();
-    const int result = ChangeItem(TABLE_PURCHASE, code, [now, user](void* copy) {
-        MarkPurchaseReinstated(*static_cast<CPurchaseRecord*>(copy), now, user);
+    std::string refusal;
+    const int result = ChangeItem(TABLE_PURCHASE, code, [now, user, &refusal](void* copy) {
+        auto& p = *static_cast<CPurchaseRecord*>(copy);
+        // A converted purchase lives on in the one it became: in force again, both would be owed.
+        if (p.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) {
+            if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) refusal = kConvertedNoUncancel;
+            return false;
+        }
+        MarkPurchaseReinstated(p, now, user);
         return true;
     });
+    if (!refusal.empty()) GetResponse(refusal, MB_OK);
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;

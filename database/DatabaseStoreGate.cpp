@@ -34,12 +34,20 @@ std::vector<stNamedRecord> NamedRecords(uint8_t table, const void* item)
         add(TABLE_PERSON, p.m_nPerson, "person");
         add(TABLE_PERSON, p.m_nSecondPerson, "partner");
         add(TABLE_PERSON, p.m_nPayer, "bill-to person");
-        for (const auto& i : p.m_Items) add(TABLE_PRICELIST, i->m_nPriceListCode, "price list item", i->m_sName);
+        add(TABLE_PERSON, p.m_nField14, "teacher");
+        add(TABLE_PERSON, p.m_nField15, "second teacher");
+        add(TABLE_PERSON, p.m_nField16, "supervisor");
+        for (const auto& i : p.m_Items) {
+            add(TABLE_PRICELIST, i->m_nPriceListCode, "price list item", i->m_sName);
+            add(TABLE_PERSON, i->m_nTeacher, "teacher of an item");
+        }
+        for (const auto& s : p.m_Payments) add(TABLE_PERSON, s->m_nPayer, "payer of a payment");
         break;
     }
     case TABLE_PAYMENT: {
         const auto& p = *static_cast<const CPaymentRecord*>(item);
         add(TABLE_PERSON, p.m_nPerson, "person");
+        add(TABLE_PERSON, p.m_nField16, "credited teacher");
         if (p.m_cType == 'q') add(TABLE_PAYMENT, p.m_nField12, "payment");
         break;
     }

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "common/Diagnostic.h"
+#include "common/FileCopy.h"
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Path.h"
@@ -596,6 +598,14 @@ void CDbEngine::ShowMessage(const std::string& text) {
 
 void CDbEngine::ShowWriteFailure(const std::string& text) {
     if (m_pWriteStop == nullptr) {
+        // A full disk is named as the reason: the clerk can make room and save again.
+        const host::FileError last = host::LastFileError();
+        const host::FileError cause = last != host::FileError::None ? last : LastGuardedWriteFailure();
+        if (cause == host::FileError::DiskFull && text == kRecordNotWritten) {
+            ShowDiskFull(Format("the record could not be written to %s.", ShownPath(m_sFileName).c_str()),
+                         "Nothing was saved.");
+            return;
+        }
         ShowMessage(text);
         return;
     }

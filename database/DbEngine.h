@@ -516,6 +516,16 @@ public:
     // hold when the process dies, so a stamp of another user whose companion byte is free
     // was left by a copy that is gone, and may be cleared. The file's bytes do not change.
     static constexpr uint64_t kStampCompanionOffset = kPresenceLockOffset + 1;
+    // While a new person is entered at a desk (its sheet open, its records stored under a code
+    // with no person record yet), that copy holds one byte exclusively at this offset plus the
+    // code: the records are its entry, not what an aborted entry left.
+    static constexpr uint64_t kPersonEntryOffset = (1ull << 33) + 1;
+    // A record's write that failed; on a full disk the clerk is told so and where instead.
+    static constexpr const char* kRecordNotWritten = "Could not write record to file.";
+    bool HoldPersonEntry(uint32_t code);
+    void ReleasePersonEntry(uint32_t code);
+    // Whether another copy (or another handle of this one) is entering a new person under `code`.
+    bool IsPersonEntryHeldElsewhere(uint32_t code);
     // A wait, or a record's save, shows its box only once it has lasted this long: a few
     // milliseconds of work flash no box.
     static constexpr uint32_t kWaitBoxDelayMs = 250;
@@ -632,6 +642,8 @@ public:
 
 protected:
     host::File m_File;
+    // The new persons' codes this copy holds (HoldPersonEntry).
+    std::vector<uint32_t> m_aHeldPersonEntries;
     std::string m_sFileName;
     bool m_bOpen = false;
     bool m_bNewFile = false;

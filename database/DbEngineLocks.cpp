@@ -113,6 +113,34 @@ void CDbEngine::ReleaseStampCompanion(uint32_t loc) {
     m_File.Unlock(kStampCompanionOffset + loc, 1);
 }
 
+bool CDbEngine::HoldPersonEntry(uint32_t code) {
+    if (!IsOpen() || code == 0xFFFFFFFF) return false;
+    if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
+        return true;
+    if (!m_File.Lock(kPersonEntryOffset + code, 1)) return false;
+    m_aHeldPersonEntries.push_back(code);
+    return true;
+}
+
+void CDbEngine::ReleasePersonEntry(uint32_t code) {
+    const auto at = std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code);
+    if (at == m_aHeldPersonEntries.end()) return;
+    m_aHeldPersonEntries.erase(at);
+    if (IsOpen()) m_File.Unlock(kPersonEntryOffset + code, 1);
+}
+
+bool CDbEngine::IsPersonEntryHeldElsewhere(uint32_t code) {
+    if (!IsOpen() || code == 0xFFFFFFFF) return false;
+    // A byte this handle holds would be taken again (and then given up) by the test below.
+    if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
+        return false;
+    if (m_File.Lock(kPersonEntryOffset + code, 1)) {
+        m_File.Unlock(kPersonEntryOffset + code, 1);
+        return false;
+    }
+    return m_File.LastError() == host::FileError::LockViolation;
+}
+
 namespace {
 
 // A stamp's companion that could not be taken: 0 when another copy holds it (one of this user

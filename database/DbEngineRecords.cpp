@@ -702,7 +702,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         WriteDiagnosticFormat("CDbEngine::WriteRecord len %u, table %i, key %u\n", length,
                               static_cast<int>(table), key);
     if (length > MAX_RECORD_DATA_LENGTH) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     uint8_t user = key == LOC_NONE ? GetCurrentUserCode() : static_cast<uint8_t>(KeyUserCode(key));
@@ -723,7 +723,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     uint32_t loc = ChooseCurrentBlock(length, h, linkFrom, superseded);
     m_dTiming[1] += Seconds() - chooseStart;
     if (loc == LOC_NONE) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     if (loc == LOC_START_TABLES && m_aHeaders.empty()) h.nCurrLoc = loc;
@@ -733,7 +733,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     // header of the version it held never stands over new bytes.
     if (!newBlock && std::find(m_aFreedUnflushed.begin(), m_aFreedUnflushed.end(), loc) != m_aFreedUnflushed.end() &&
         !FlushDbFile()) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     SaveStep("block chosen");
@@ -758,7 +758,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     // and the block of the version replaced is freed only after that, so a save cut short
     // leaves the old version or the new one.
     if (length > 0 && WriteDbBlock(loc + DB_HEADER_LEN, m_cBuffer, length, true) != length) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     SaveStep("data written");
@@ -775,13 +775,13 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     }
     m_aWrittenLocs.push_back(loc);
     if (!written) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     SaveStep("header written");
     if (linkFrom != LOC_NONE) {
         if (!LinkNewBlock(linkFrom, loc)) {
-            ShowWriteFailure("Could not write record to file.");
+            ShowWriteFailure(kRecordNotWritten);
             return LOC_NONE;
         }
         SaveStep("linked");
@@ -789,7 +789,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     // A barrier: the header that commits the new version is on the disk before the old one is
     // freed, alone on the file or not (a disk may keep a later write and lose an earlier one).
     if (!superseded.empty() && m_bUnflushed && !FlushDbFile()) {
-        ShowWriteFailure("Could not write record to file.");
+        ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     // Under this copy's database lock the freeing reaches the disk with the next flush, at the

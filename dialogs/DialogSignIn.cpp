@@ -375,7 +375,7 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
         // Written over the payment shown, found again under the lock; gone or changed at another
         // desk meanwhile, the clerk is told and nothing is stored.
         m_pDatabase->ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
-            p.m_Payments[at]->CopyFrom(payment);
+            CPurchaseMoney::StoreReceived(p, at, before, payment);
             return true;
         });
     }

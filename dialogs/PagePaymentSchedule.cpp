@@ -1,5 +1,6 @@
 #include "dialogs/PagePaymentSchedule.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/ListHelpers.h"
@@ -441,12 +442,20 @@ void CPagePaymentSchedule::OnEditPayment()
     CPurchaseRecord before;
     before.CopyFrom(*purchase);
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
+    for (size_t at = 0; at < before.m_Payments.size(); ++at)
+        if (purchase->m_Payments[at].get() == request.payment) {
+            CSchedulePayment received;
+            received.CopyFrom(*request.payment);
+            CPurchaseMoney::StoreReceived(*purchase, at, *before.m_Payments[at], received);
+            break;
+        }
     for (auto& credit : request.newCredits) purchase->m_Payments.push_back(std::move(credit));
     std::string refusal;
     if (BreaksMoneyRule(before, *purchase, refusal)) {
         // Put back as it was, with the credits this run applied.
         for (size_t i = before.m_Payments.size(); m_pLedger && i < purchase->m_Payments.size(); ++i)
-            m_pLedger->GiveBack(purchase->m_Payments[i]->m_nReference, purchase->m_Payments[i]->m_dAmount);
+            if (purchase->m_Payments[i]->m_cKind == 'c')
+                m_pLedger->GiveBack(purchase->m_Payments[i]->m_nReference, purchase->m_Payments[i]->m_dAmount);
         purchase->CopyFrom(before);
         Refill();
         GetResponse(refusal, MB_OK);
@@ -480,12 +489,14 @@ void CPagePaymentSchedule::OnMarkPaid()
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
     if (m_pPerson != nullptr) {
         // Only the payment shown is marked: another desk may have changed the list.
-        m_pDatabase->ChangeShownPayment(code, seen, [&copy](CPurchaseRecord& stored, size_t at) {
-            stored.m_Payments[at]->CopyFrom(copy);
+        m_pDatabase->ChangeShownPayment(code, seen, [&](CPurchaseRecord& stored, size_t at) {
+            CPurchaseMoney::StoreReceived(stored, at, seen, copy);
             return true;
         });
     } else {
-        payment->CopyFrom(copy);
+        const auto at = std::find_if(purchase->m_Payments.begin(), purchase->m_Payments.end(),
+                                     [payment](const auto& p) { return p.get() == payment; });
+        CPurchaseMoney::StoreReceived(*purchase, static_cast<size_t>(at - purchase->m_Payments.begin()), seen, copy);
         for (auto& credit : request.newCredits) purchase->m_Payments.push_back(std::move(credit));
     }
     Refill();

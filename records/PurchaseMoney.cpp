@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/Money.h"
 #include "platform/host/Format.h"
@@ -36,6 +37,20 @@ void CPurchaseMoney::MarkReceived(CSchedulePayment& payment, double today)
 {
     if (payment.m_cKind == 'U' || payment.m_dDate == 0.0) payment.m_dDate = today;
     payment.m_cKind = 'R';
+}
+
+void CPurchaseMoney::StoreReceived(CPurchaseRecord& purchase, size_t at, const CSchedulePayment& due,
+                                   const CSchedulePayment& received)
+{
+    if (at >= purchase.m_Payments.size()) return;
+    purchase.m_Payments[at]->CopyFrom(received);
+    const bool wasDue = due.m_cKind == 'U' || due.m_cKind == 'S';
+    const long long rest = ToCents(due.m_dAmount) - ToCents(received.m_dAmount);
+    if (!wasDue || received.m_cKind != 'R' || ToCents(received.m_dAmount) <= 0 || rest <= 0) return;
+    auto left = std::make_unique<CSchedulePayment>();
+    left->CopyFrom(due);
+    left->m_dAmount = static_cast<double>(rest) / 100.0;
+    purchase.m_Payments.push_back(std::move(left));
 }
 
 long long CPurchaseMoney::ToCents(double amount)
@@ -81,6 +96,28 @@ double CPurchaseMoney::Owed(double total, const stSums& s)
 double CPurchaseMoney::Owed(const CPurchaseRecord& purchase)
 {
     return Owed(purchase.GetTotal(1), Sums(purchase));
+}
+
+double CPurchaseMoney::StudentOwes(const CPurchaseRecord& purchase)
+{
+    if (purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE) return Owed(purchase);
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) return 0.0;
+    const stSums s = Sums(purchase);
+    return RoundToCents(s.dRefunds - s.dReceived);
+}
+
+double CPurchaseMoney::Charged(const CPurchaseRecord& purchase)
+{
+    return purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE ? purchase.GetTotal(0) : 0.0;
+}
+
+bool CPurchaseMoney::CountsInBalance(const CPurchaseRecord& purchase)
+{
+    if (purchase.m_nStatus == CPurchaseRecord::STATUS_ACTIVE) return true;
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) return false;
+    for (const auto& p : purchase.m_Payments)
+        if (p->m_cKind == 'R' || p->m_cKind == 'F') return true;
+    return false;
 }
 
 std::vector<std::string> CPurchaseMoney::TotalsLines(double total, const stSums& s)

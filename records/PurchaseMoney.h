@@ -34,6 +34,17 @@ public:
     // payments `sums` holds). Every figure that shows what is owed comes from here.
     static double Owed(double total, const stSums& sums);
     static double Owed(const CPurchaseRecord& purchase);
+    // What a purchase counts in its student's balance, the one rule of every figure that shows
+    // what a student owes: in force, what is owed (Owed); cancelled, nothing more is owed but the
+    // money received on it less refunds stays the student's, -(received - refunded); converted,
+    // nothing (the contract it became owes it).
+    static double StudentOwes(const CPurchaseRecord& purchase);
+    // What a purchase charges before its payments, as StudentOwes counts it: T0 in force, nothing
+    // once cancelled or converted.
+    static double Charged(const CPurchaseRecord& purchase);
+    // Whether a purchase counts in its student's balance: in force, or cancelled with money
+    // received or refunded on it.
+    static bool CountsInBalance(const CPurchaseRecord& purchase);
     // The eight lines of the totals box for `total` (as Owed), without line ends: "Payments due"
     // is what is owed (never below 0), and the balance line compares the price with what was paid.
     static std::vector<std::string> TotalsLines(double total, const stSums& sums);
@@ -66,6 +77,10 @@ public:
     // Marks a payment due as received: a payment without a date of its own (unscheduled, or
     // dated 0) is received on `today`.
     static void MarkReceived(CSchedulePayment& payment, double today);
+    // Puts `received` (the payment due `due`, marked received) in the place of payment `at`; when
+    // less than `due` was received, the rest stays due as a payment of its own, appended.
+    static void StoreReceived(CPurchaseRecord& purchase, size_t at, const CSchedulePayment& due,
+                              const CSchedulePayment& received);
 
     static constexpr const char* kPercentRange = "A percentage discount must lie between 0 and 100.";
     // Whether `discount` may be granted on `purchase`: a percentage within 0-100, and no more than

@@ -10,6 +10,7 @@
 #include "common/Money.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 #include "reports/Reports.h"
@@ -68,10 +69,10 @@ void CReports::BalanceDueReport()
         }
         for (const stIndex& e : *m_pDB->GetItemList(TABLE_PURCHASE)) {
             const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(e.pItem);
-            // A cancelled contract is owed nothing more; a converted one's balance went into the
-            // contract that replaced it.
-            if (purchase.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
-            const double balance = purchase.GetBalance();
+            // A cancelled contract is owed nothing more, the money received on it stays the
+            // student's; a converted one's balance went into the contract that replaced it.
+            if (!CPurchaseMoney::CountsInBalance(purchase)) continue;
+            const double balance = CPurchaseMoney::StudentOwes(purchase);
             if (std::fabs(balance) <= 0.001) continue;
             stPersonBalance item;
             item.nCode = purchase.GetPayer();

@@ -112,13 +112,14 @@ void CReports::StudentSummaryReport(uint32_t code)
         AddLine("Contract purchases:");
         for (const stIndex& e : *m_pDB->GetItemList(TABLE_PURCHASE)) {
             const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(e.pItem);
-            if (purchase.m_nStatus != CPurchaseRecord::STATUS_ACTIVE || purchase.m_nPerson != code) continue;
+            if (!CPurchaseMoney::CountsInBalance(purchase) || purchase.m_nPerson != code) continue;
             const double whole = purchase.GetTotal(1);
+            const bool cancelled = purchase.m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
             const std::string program =
                 purchase.m_nProgram != NO_CODE
                     ? Format(", program:%s, ", m_pDB->GetCategoryName(purchase.m_nProgram).c_str())
                     : std::string();
-            AddLine(Format("%s %s%s @ %.2f ", purchase.m_sDescription.c_str(),
+            AddLine(Format("%s%s %s%s @ %.2f ", cancelled ? "Cancelled: " : "", purchase.m_sDescription.c_str(),
                            FormatDateTime(purchase.m_dDate, kLongDate).c_str(), program.c_str(), whole));
             stKindSum credits, discounts, unscheduled, scheduled, made, refunds;
             for (const auto& payment : purchase.m_Payments) {
@@ -138,7 +139,7 @@ void CReports::StudentSummaryReport(uint32_t code)
             };
             for (const auto& [pattern, sum] : sums)
                 if (sum->nCount > 0) AddLine(Format(pattern, sum->nCount, sum->dAmount));
-            AddLine(Format("\tBalance due\t%.2f", purchase.GetBalance()));
+            AddLine(Format("\tBalance due\t%.2f", CPurchaseMoney::StudentOwes(purchase)));
 
             uint32_t beforeEnd = 0, pastEnd = 0, notScheduled = 0, isScheduled = 0, used = 0;
             for (const auto& item : purchase.m_Items)

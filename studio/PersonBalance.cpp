@@ -4,6 +4,7 @@
 #include "database/Database.h"
 
 #include "common/Money.h"
+#include "records/PurchaseMoney.h"
 
 #include <algorithm>
 
@@ -15,8 +16,7 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(purchases[i].pItem);
         if (purchase->m_nPerson != person) continue;
         // A cancelled purchase owes nothing, but the money received and refunded on it stays.
-        const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
-        if (purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && !cancelled) continue;
+        if (!CPurchaseMoney::CountsInBalance(*purchase)) continue;
         std::vector<stDataToken> moved;
         for (size_t j = 0; j < purchase->m_Payments.size(); ++j) {
             const char kind = purchase->m_Payments[j]->m_cKind;
@@ -24,7 +24,6 @@ void CDatabase::CollectBalanceEntries(uint32_t person, std::vector<stDataToken>&
                 moved.push_back(MakeDataToken('p', purchase->m_dDate, purchase, static_cast<int32_t>(i),
                                               static_cast<int32_t>(j)));
         }
-        if (cancelled && moved.empty()) continue;
         entries.push_back(MakeDataToken('U', purchase->m_dDate, purchase, static_cast<int32_t>(i)));
         entries.insert(entries.end(), moved.begin(), moved.end());
     }
@@ -45,8 +44,7 @@ double CDatabase::GetBalanceChange(const stDataToken& entry)
 {
     switch (entry.type) {
     case 'U': {
-        const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
-        return purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED ? 0.0 : purchase->GetTotal(0);
+        return CPurchaseMoney::Charged(*static_cast<const CPurchaseRecord*>(entry.record));
     }
     case 'p': {
         // A payment received lowers the balance; a refund pays it back and raises it again.

@@ -8,11 +8,14 @@
 #include "database/CreditLedger.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/PropertySheetPurchase.h"
+#include "common/TextFormat.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PropertySheet.h"
 #include "dialogs/DialogEditScheduledPayment.h"
+#include "dialogs/PaymentRecordDialog.h"
 #include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 
@@ -809,6 +812,94 @@ TEST_F(PurchaseSheetTest, MarkPaidThenOkUntouchedStoresTheReceivedPayment)
             EXPECT_DOUBLE_EQ(p->m_dStamp2Date, MakeDate(2026, 3, 2, 10, 0));
         }
     }
+}
+
+// "Mark paid" of part of a payment due: what was not received stays due as a payment of its own,
+// in both modes and through Edit with the status set to paid. Worked by hand: 500.00 due, 100.00
+// received, 400.00 still due; the totals box and the file agree, and no warning follows.
+TEST_F(PurchaseSheetTest, MarkPaidOfPartLeavesTheRestDue)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    struct stCase {
+        const char* name;
+        bool personMode;
+        const char* paid;        // the amount typed in the payment dialog
+        int button;              // Mark paid, or Edit with "Paid" chosen
+        const char* rest;        // the row of the rest, or "" when nothing is left due
+        const char* due;         // the totals line after
+        size_t payments;         // stored afterwards
+    };
+    const stCase cases[] = {
+        {"part, purchase mode", false, "100", 1341, "Payment $400.00 due", "Payments due: 400.00", 2},
+        {"part, person mode", true, "100", 1341, "Payment $400.00 due", "Payments due: 400.00", 2},
+        {"cents, purchase mode", false, "499.99", 1341, "Payment $0.01 due", "Payments due: 0.01", 2},
+        {"part by Edit, purchase mode", false, "100", 1017, "Payment $400.00 due", "Payments due: 400.00", 2},
+        {"part by Edit, person mode", true, "100", 1017, "Payment $400.00 due", "Payments due: 400.00", 2},
+        {"whole, purchase mode", false, "500", 1341, "", "Payments due: 0.00", 1},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPerson* ann = AddStudent("Part", c.name);
+        const uint32_t code = AddPurchase(ann->m_nCode, 500.0, {{'U', 500.0, 0.0}})->m_nCode;
+        auto markPaid = [&](CPagePaymentSchedule& page) {
+            ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $500.00 due"));
+            Script([&](ui::Dialog& payment) {
+                if (c.button == 1017) ui::test::Click(payment, CPaymentRecordDialog::kIdPaid);
+                ui::test::SetText(payment, CPaymentRecordDialog::kIdAmount, c.paid);
+                ui::test::Click(payment, 1000);
+            });
+            ui::test::Click(page, c.button);
+            EXPECT_GE(PaymentRow(page, Format("Payment $%s received", Format("%.2f", std::stod(c.paid)).c_str())), 0);
+            if (*c.rest) {
+                EXPECT_GE(PaymentRow(page, c.rest), 0);
+            }
+            EXPECT_EQ(TotalsLine(page, "Payments due"), c.due);
+        };
+        if (c.personMode) {
+            OnPersonPage(ann, nullptr, markPaid);
+        } else {
+            ASSERT_EQ(OnPaymentPage(code, markPaid), 1);
+        }
+        EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "no warning that the payments miss the purchase";
+        Reopen();
+        const CPurchaseRecord* p = Purchase(code);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->m_Payments.size(), c.payments);
+        EXPECT_EQ(p->m_Payments[0]->m_cKind, 'R');
+        EXPECT_DOUBLE_EQ(p->m_Payments[0]->m_dAmount, std::stod(c.paid));
+        if (c.payments == 2) {
+            EXPECT_EQ(p->m_Payments[1]->m_cKind, 'U');
+            EXPECT_EQ(CPurchaseMoney::ToCents(p->m_Payments[1]->m_dAmount), 50000 - CPurchaseMoney::ToCents(std::stod(c.paid)));
+        }
+        std::string warning;
+        EXPECT_TRUE(CPurchaseMoney::CheckPaymentTotal(*p, &warning)) << warning;
+        ui::test::GetHooks().messageBoxTexts.clear();
+    }
+}
+
+// The sheet's store on a full disk: the clerk is told that the disk is full and where, and the file
+// keeps the purchase as it was.
+TEST_F(PurchaseSheetTest, StoreOnAFullDiskSaysTheDiskIsFull)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Full", "Disk");
+    const uint32_t code = AddPurchase(ann->m_nCode, 80.0, {{'U', 80.0, 0.0}})->m_nCode;
+    Answer({ui::IDOK});
+    const int result = OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $80.00 due"));
+        Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
+        ui::test::Click(page, 1341);
+        // The database lock's byte is written first; every write of the record after it fails.
+        host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write, 1);
+    });
+    host::ClearInjectedFileErrors();
+    EXPECT_EQ(result, 2);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "The disk is full: the record could not be written to " + ShownPath(DbPath()) +
+                                  ".\nNothing was saved.");
+    Reopen();
+    ASSERT_NE(Purchase(code), nullptr);
+    EXPECT_EQ(Purchase(code)->m_Payments[0]->m_cKind, 'U');
 }
 
 // A discount's bounds, and the payments due following it: one payment due is reduced at once;

@@ -138,6 +138,102 @@ TEST_F(SaveRoadCopiesTest, PaymentDialogOfThePersonSheetLeavesTheOtherDeskFreeTo
     EXPECT_EQ(OtherReads("payments " + Code(purchase_)), Words{"1"});
 }
 
+// Every person a purchase or payment names is checked under the lock: a teacher, supervisor or
+// payer the other desk deleted meanwhile stops the store, whichever field names them.
+TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
+{
+    struct stCase {
+        const char* role;
+        uint8_t table;
+        std::function<void(CPurchaseRecord&, uint32_t)> name;  // names the person in a purchase
+        const char* told;
+    };
+    auto purchaseTold = [](const char* role) {
+        return std::string("The ") + role + " of this purchase was deleted by another user. Nothing was stored.";
+    };
+    const stCase cases[] = {
+        {"teacher", TABLE_PURCHASE, [](CPurchaseRecord& p, uint32_t c) { p.m_nField14 = c; }, "teacher"},
+        {"second teacher", TABLE_PURCHASE, [](CPurchaseRecord& p, uint32_t c) { p.m_nField15 = c; }, "second teacher"},
+        {"supervisor", TABLE_PURCHASE, [](CPurchaseRecord& p, uint32_t c) { p.m_nField16 = c; }, "supervisor"},
+        {"payer of a payment", TABLE_PURCHASE,
+         [](CPurchaseRecord& p, uint32_t c) { p.m_Payments[0]->m_nPayer = c; }, "payer of a payment"},
+        {"teacher of an item", TABLE_PURCHASE,
+         [](CPurchaseRecord& p, uint32_t c) { p.m_Items[0]->m_nTeacher = c; }, "teacher of an item"},
+        {"credited teacher", TABLE_PAYMENT, nullptr, nullptr},
+    };
+    int n = 0;
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.role);
+        const uint32_t bob = AddKnownStudent("Bob" + std::to_string(++n));
+        ASSERT_EQ(Run("answer 6"), Words{});
+        ASSERT_EQ(Land("delete 6 " + Code(bob)), Words{"1"});
+        Hooks().messageBoxTexts.clear();
+        if (c.table == TABLE_PURCHASE) dqtest::QueueAnswers({ui::IDOK, ui::IDOK});
+        else dqtest::QueueAnswers({ui::IDOK});
+        if (c.table == TABLE_PURCHASE) {
+            // A new purchase (the road of a convert) and a change of the stored one (the road of
+            // the views) alike.
+            CPurchaseRecord fresh;
+            fresh.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_)));
+            c.name(fresh, bob);
+            EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &fresh, 0, 0, nullptr), 2);
+            EXPECT_EQ(db_->ChangeItem(TABLE_PURCHASE, purchase_,
+                                      [&](void* copy) {
+                                          c.name(*static_cast<CPurchaseRecord*>(copy), bob);
+                                          return true;
+                                      }),
+                      0);
+            EXPECT_EQ(Hooks().messageBoxTexts, (Words{purchaseTold(c.told), purchaseTold(c.told)}));
+            EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{"1"});
+        } else {
+            EXPECT_EQ(db_->ChangeItem(TABLE_PAYMENT, payment_,
+                                      [&](void* copy) {
+                                          static_cast<CPaymentRecord*>(copy)->m_nField16 = bob;
+                                          return true;
+                                      }),
+                      0);
+            EXPECT_EQ(Hooks().messageBoxTexts,
+                      Words{"The credited teacher of this payment was deleted by another user. Nothing was stored."});
+        }
+    }
+    // The stored records name none of them.
+    const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
+    EXPECT_EQ(stored->m_nField14, NO_CODE);
+    EXPECT_EQ(stored->m_Payments[0]->m_nPayer, NO_CODE);
+    EXPECT_EQ(static_cast<const CPaymentRecord*>(db_->GetItem(TABLE_PAYMENT, payment_))->m_nField16, NO_CODE);
+}
+
+// A person who is both the partner and the bill-to person of a contract leaves it in both places:
+// the contract bills its student again.
+TEST_F(SaveRoadCopiesTest, DeletedPartnerAndBillToLeaveTheContractBillingItsStudent)
+{
+    const uint32_t dana = AddKnownStudent("Dana");
+    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, purchase_,
+                              [&](void* copy) {
+                                  auto& p = *static_cast<CPurchaseRecord*>(copy);
+                                  p.m_nSecondPerson = dana;
+                                  p.m_nPayer = dana;
+                                  return true;
+                              }),
+              1);
+    // The purchase reference, then the final question.
+    dqtest::QueueAnswers({ui::IDYES, ui::IDYES});
+    ASSERT_EQ(db_->DeleteTableItem(TABLE_PERSON, dana, 1), 1);
+    EXPECT_EQ(OtherReads("person " + Code(dana)), Words{"-"});
+    db_->CloseDatabase();
+    CDatabase reread;
+    reread.SetUi(&CDatabaseDialogs::Instance());
+    reread.m_bNetworkDisabled = true;
+    ScriptPassword("desk");
+    ASSERT_TRUE(reread.OpenDatabase(name_, 0));
+    const auto* p = static_cast<const CPurchaseRecord*>(reread.GetItem(TABLE_PURCHASE, purchase_));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_nSecondPerson, NO_CODE);
+    EXPECT_EQ(p->m_nPayer, NO_CODE);
+    EXPECT_EQ(p->GetPayer(), student_);
+    reread.CloseDatabase();
+}
+
 // The sheet of a new person stores purchases and payments under the code it gave the person;
 // when the person is not saved, they go, and the next new person (given the same code) starts
 // with nothing.
@@ -370,18 +466,41 @@ TEST_F(SaveRoadCopiesTest, RecordsOfANewPersonNotSavedGoOnceTheLockIsFree)
         EXPECT_EQ(std::count(Hooks().messageBoxTexts.begin(), Hooks().messageBoxTexts.end(), told), 1);
         EXPECT_EQ(db_->FindPurchasesOf(given.back()).size(), 1u) << "kept while the lock is held";
     };
-    cancelNewPerson();
-    EXPECT_EQ(db_->m_aUnsavedPersons, std::vector<uint32_t>{given[0]});
-    // Freed: this desk's next refresh removes them.
-    ASSERT_EQ(Run("releasedb"), Words{"0"});
-    ASSERT_TRUE(RefreshNow());
-    EXPECT_TRUE(db_->FindPurchasesOf(given[0]).empty());
-    EXPECT_TRUE(db_->m_aUnsavedPersons.empty());
-    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchasesBefore);
+    // Freed: this desk's next lock of any kind removes them, with nothing from the other desk to
+    // read, or with something.
+    const struct {
+        const char* road;
+        const char* otherFirst;  // what the other desk saves after it lets the lock go, if anything
+        std::function<bool()> lock;
+    } roads[] = {
+        {"the refresh timer", "addperson After Free", [&] { return RefreshNow(); }},
+        {"a save of its own", nullptr,
+         [&] {
+             return db_->ChangeItem(TABLE_PAYMENT, payment_, [](void* copy) {
+                 static_cast<CPaymentRecord*>(copy)->m_sText = "Lesson fee, paid";
+                 return true;
+             }) == 1;
+         }},
+        {"a new record of its own, after the other desk's", "addperson Before Add",
+         [&] { return AddStudent(*db_) != NO_CODE; }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        cancelNewPerson();
+        EXPECT_EQ(db_->m_aUnsavedPersons, std::vector<uint32_t>{given.back()});
+        ASSERT_EQ(Run("releasedb"), Words{"0"});
+        if (road.otherFirst) {
+            EXPECT_EQ(Land(road.otherFirst).at(0), "1");
+        }
+        ASSERT_TRUE(road.lock());
+        EXPECT_TRUE(db_->FindPurchasesOf(given.back()).empty());
+        EXPECT_TRUE(db_->m_aUnsavedPersons.empty());
+        EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchasesBefore);
+    }
 
     // Once more, and this desk closes before the lock is free: the next opening removes them.
     cancelNewPerson();
-    ASSERT_EQ(given.size(), 2u);
+    ASSERT_EQ(given.size(), std::size(roads) + 1);
     ASSERT_EQ(Run("releasedb"), Words{"0"});
     Run("closedb");
     db_->CloseDatabase();
@@ -391,7 +510,7 @@ TEST_F(SaveRoadCopiesTest, RecordsOfANewPersonNotSavedGoOnceTheLockIsFree)
         next.m_bNetworkDisabled = true;
         ScriptPassword("desk");
         ASSERT_TRUE(next.OpenDatabase(name_, 0));
-        EXPECT_TRUE(next.FindPurchasesOf(given[1]).empty());
+        EXPECT_TRUE(next.FindPurchasesOf(given.back()).empty());
         EXPECT_TRUE(next.m_aUnsavedPersons.empty());
         EXPECT_EQ(std::to_string(next.GetItemList(TABLE_PURCHASE)->size()), purchasesBefore.at(0));
         next.CloseDatabase();
@@ -401,28 +520,53 @@ TEST_F(SaveRoadCopiesTest, RecordsOfANewPersonNotSavedGoOnceTheLockIsFree)
 }
 
 // Records naming a person the file does not have (left by a new person never saved, or written
-// elsewhere): the integrity test lists them, and its repair removes them, or clears a purchase's
-// bill-to person. The load's count of problems leaves them out: they do not stop a load.
+// elsewhere): the integrity test lists them; its repair removes them only when the clerk answers a
+// question naming the money, or clears a purchase's bill-to person. Records stored under the code of
+// a new person the other desk is entering are that desk's, and neither listed nor touched. The
+// load's count of problems leaves them out: they do not stop a load.
 TEST_F(SaveRoadCopiesTest, IntegrityTestListsAndRemovesRecordsNamingNoPerson)
 {
     constexpr uint32_t kNobody = 4000;
+    constexpr uint32_t kEntered = 4001;  // a new person the other desk is entering
+    auto orphanPurchase = [&](uint32_t person, const std::string& text, double received) {
+        CPurchaseRecord p;
+        p.m_nPerson = person;
+        p.m_sDescription = text;
+        p.m_cPricing = 'P';
+        p.m_dPrice = 300.0;
+        auto pay = std::make_unique<CSchedulePayment>();
+        pay->m_cKind = received > 0.0 ? 'R' : 'U';
+        pay->m_dAmount = received > 0.0 ? received : 300.0;
+        pay->m_sDescription = text;
+        p.m_Payments.push_back(std::move(pay));
+        EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &p, 0, 0, nullptr), 1);
+        return p.m_nCode;
+    };
     // Stored as a new person's sheet stores them, before the person has a record.
     db_->m_nPersonInEntry = kNobody;
     const uint32_t orphan = AddLessons(*db_, kNobody, "Orphan lessons", 1);
+    const uint32_t kept = orphanPurchase(kNobody, "Paid lessons", 100.0);
+    db_->m_nPersonInEntry = kEntered;
+    const uint32_t entered = orphanPurchase(kEntered, "Entered lessons", 0.0);
+    db_->m_nPersonInEntry = kNobody;
     CPurchaseRecord billed;
     billed.m_nPerson = student_;
     billed.m_nPayer = kNobody;
     billed.m_sDescription = "Billed lessons";
     ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &billed, 0, 0, nullptr), 1);
+    db_->m_nPersonInEntry = NO_CODE;
+    ASSERT_EQ(Run("holdentry " + Code(kEntered)), Words{"1"});
     CPaymentRecord payment;
     payment.m_cType = 'R';
     payment.m_nPerson = kNobody;
     payment.m_dAmount = 20.0;
     payment.m_dDate = MakeDate(2026, 3, 4, 0, 0);
+    db_->m_nPersonInEntry = kNobody;
     ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 0, 0, nullptr), 1);
     db_->m_nPersonInEntry = NO_CODE;
     const std::string findings[] = {
         "Purchase Orphan lessons (code " + Code(orphan) + ") names unknown person 4000",
+        "Purchase Paid lessons (code " + Code(kept) + ") names unknown person 4000",
         "Purchase Billed lessons (code " + Code(billed.m_nCode) + ") names unknown partner or bill-to person 4000",
         "Payment 20.00 of 03/04/2026 (code " + Code(payment.m_nCode) + ") names unknown person 4000",
     };
@@ -432,19 +576,36 @@ TEST_F(SaveRoadCopiesTest, IntegrityTestListsAndRemovesRecordsNamingNoPerson)
     report.clear();
     EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 0);
     EXPECT_EQ(report, (Words{"Table reference test report [To repair problems use menu item 'Correct table references']",
-                             "", findings[0], findings[1], findings[2]}));
+                             "", findings[0], findings[1], findings[2], findings[3]}));
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{}) << "the test only reports";
+    // Yes for the orphan lessons (nothing received) and the payment, No for the
+    // purchase with 100.00 received.
     report.clear();
+    dqtest::QueueAnswers({ui::IDYES, ui::IDNO, ui::IDYES});
     EXPECT_EQ(db_->TestTableReferences(report, 1, 0), 0);
     EXPECT_EQ(report, (Words{"\t\tTable reference test and repair report", "", findings[0] + ". Remove it.",
-                             findings[1] + ". Clear it.", findings[2] + ". Remove it."}));
+                             findings[1] + ". Kept.", findings[2] + ". Clear it.", findings[3] + ". Remove it."}));
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              (Words{"Remove purchase Orphan lessons (code " + Code(orphan) +
+                         ") of unknown person 4000, sold for 0.00 with 0.00 received and 0.00 refunded?",
+                     "Remove purchase Paid lessons (code " + Code(kept) +
+                         ") of unknown person 4000, sold for 300.00 with 100.00 received and 0.00 refunded?",
+                     "Remove payment 20.00 of 03/04/2026 (code " + Code(payment.m_nCode) + ") of unknown person 4000?"}));
     EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, orphan), nullptr);
+    EXPECT_NE(db_->GetItem(TABLE_PURCHASE, kept), nullptr);
+    EXPECT_NE(db_->GetItem(TABLE_PURCHASE, entered), nullptr);
     EXPECT_EQ(db_->GetItem(TABLE_PAYMENT, payment.m_nCode), nullptr);
     ASSERT_NE(db_->GetItem(TABLE_PURCHASE, billed.m_nCode), nullptr);
     EXPECT_EQ(static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, billed.m_nCode))->m_nPayer, NO_CODE);
-    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{"2"});
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{"4"});
     EXPECT_EQ(OtherReads("count " + Code(TABLE_PAYMENT)), Words{"1"});
+    // Once the other desk's entry ends without the person, its purchase is listed too.
+    ASSERT_EQ(Run("dropentry " + Code(kEntered)), Words{});
     report.clear();
-    EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 1);
+    EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 0);
+    EXPECT_EQ(report, (Words{"Table reference test report [To repair problems use menu item 'Correct table references']",
+                             "", findings[1],
+                             "Purchase Entered lessons (code " + Code(entered) + ") names unknown person 4001"}));
 }
 
 }  // namespace

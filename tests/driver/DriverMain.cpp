@@ -33,6 +33,8 @@
 //                              dialog does) until "release": OK holdperson <result> <code>;
 //                              "EVENT dialog 1" when it is open
 //   release                    closes the held dialog with OK
+//   holdentry <code> | dropentry <code>   holds / gives up the code of a new person being entered
+//                              here, as its open sheet does: OK holdentry <1/0>
 //   addpurchase <person> [price]  OK addpurchase <result> <code>; with a price, priced as a whole
 //   recordpayment <purchase>   Record payment, the purchase chosen and its first open payment
 //                              marked received in the payment dialog: OK recordpayment <edits>
@@ -487,6 +489,11 @@ private:
             uint32_t code = m_holdDialog ? m_db.m_nLastSavedCode : p.m_nCode;
             m_holdDialog = false;
             Reply(Format("%s %i %u", c.c_str(), result, result == 1 ? code : LOC_NONE));
+        } else if (c == "holdentry") {
+            Reply(Format("holdentry %i", m_db.HoldPersonEntry(Num(w, 1)) ? 1 : 0));
+        } else if (c == "dropentry") {
+            m_db.ReleasePersonEntry(Num(w, 1));
+            Reply("dropentry");
         } else if (c == "release") {
             m_releaseDialog = true;
             Reply("release");

@@ -64,7 +64,8 @@ TEST_F(MoneyReports, RefreshHoldIsCountedPerReportObject)
     EXPECT_EQ(db_->m_nDisableRefreshCount, before);
 }
 
-// Cancelled ("Old") and converted contracts owe nothing; the two Eve Twins keep their blocks.
+// A cancelled contract ("Old") owes nothing and the 40.00 received on it stays Carl's; a converted
+// one counts nowhere; the two Eve Twins keep their blocks.
 TEST_F(MoneyReports, BalanceDueListsEachBlockUnderItsOwnElement)
 {
     CReports(db_.get()).BalanceDueReport();
@@ -81,7 +82,8 @@ TEST_F(MoneyReports, BalanceDueListsEachBlockUnderItsOwnElement)
         "12 - ",
         "12 - Student, Carl",
         "12 - \tPayment: Shoes\t   60.00\tDue: 03/05/2026",
-        "12 - Total\t\t   60.00",
+        "12 - \tContract: Old\t  -40.00\tContract: 03/02/2026",
+        "12 - Total\t\t   20.00",
         "12 - ",
         "12 - Twin, Eve",
         "12 - \tPayment: Twin due\t    9.00\tDue: 03/07/2026",
@@ -322,6 +324,100 @@ TEST_F(MoneyReports, SecondReportIsRefusedWhileAFrameIsOpen)
     EXPECT_EQ(frames_.size(), 1u);
 }
 
+// What Gina owes, worked by hand, is the same at the sign-in, on her statement, in the balance due
+// and in her student report:
+//   "Dropped"  cancelled, 300.00, 100.00 received, 20.00 refunded: owes nothing, 80.00 is hers -80.00
+//   "Replaced" converted into "Current", 200.00, 50.00 received: counts nowhere             0.00
+//   "Current"  in force, 250.00, 70.00 received                                           180.00
+// Her balance: 100.00.
+TEST_F(MoneyReports, EveryFigureOfWhatAStudentOwesCountsACancelledContractAlike)
+{
+    const uint32_t gina = AddPerson('C', "Gina", "Grace");
+    auto contract = [&](const char* name, int32_t status, double price,
+                        std::vector<std::unique_ptr<CSchedulePayment>> payments) {
+        CPurchaseRecord p;
+        p.m_nPerson = gina;
+        p.m_nStatus = status;
+        p.m_sDescription = name;
+        p.m_dDate = D(2026, 3, 2, 9, 0);
+        p.m_Items.push_back(Item("Lessons", 'N', 1, price, NO_CODE));
+        p.m_Payments = std::move(payments);
+        return Save(TABLE_PURCHASE, p);
+    };
+    auto list = [](std::initializer_list<CSchedulePayment*> entries) {
+        std::vector<std::unique_ptr<CSchedulePayment>> out;
+        for (CSchedulePayment* e : entries) out.emplace_back(e);
+        return out;
+    };
+    const DATE paid = D(2026, 3, 3, 9, 0);
+    const uint32_t current = contract("Current", CPurchaseRecord::STATUS_ACTIVE, 250.0,
+                                      list({Sched('R', paid, 70.0, "Deposit", money_.checking).release(),
+                                            Sched('U', 0.0, 180.0, "Rest").release()}));
+    contract("Dropped", CPurchaseRecord::STATUS_CANCELLED, 300.0,
+             list({Sched('R', paid, 100.0, "Paid", money_.checking).release(),
+                   Sched('F', D(2026, 3, 4, 9, 0), 20.0, "Back").release()}));
+    contract("Replaced", static_cast<int32_t>(current), 200.0,
+             list({Sched('R', paid, 50.0, "Moved", money_.checking).release()}));
+    Reopen();
+    DatabaseOpen = 1;
+
+    struct stContract {
+        const char* name;
+        const char* studentLine;  // how the student report names it; nullptr: not listed
+        const char* owes;         // its figure; nullptr: counted nowhere
+    };
+    const stContract contracts[] = {
+        {"Dropped", "22 - Cancelled: Dropped ", "-80.00"},
+        {"Replaced", nullptr, nullptr},
+        {"Current", "22 - Current ", "180.00"},
+    };
+    const double balance = 100.0;
+
+    EXPECT_DOUBLE_EQ(db_->GetPersonBalance(gina), balance) << "sign-in";
+    EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(gina, 1), balance) << "statement";
+    const std::vector<std::string> statement = Lines();
+    ASSERT_FALSE(statement.empty());
+    EXPECT_EQ(statement.back().substr(statement.back().rfind('\t') + 1), "100.00");
+    CloseFrames();
+
+    CReports(db_.get()).BalanceDueReport();
+    const std::vector<std::string> due = Lines();
+    CloseFrames();
+    const auto name = std::find(due.begin(), due.end(), "12 - Grace, Gina");
+    ASSERT_NE(name, due.end());
+    const auto total = std::find_if(name, due.end(), [](const std::string& l) { return l.rfind("12 - Total", 0) == 0; });
+    ASSERT_NE(total, due.end());
+    EXPECT_EQ(*total, "12 - Total\t\t  100.00");
+
+    CReports(db_.get()).StudentSummaryReport(gina);
+    const std::vector<std::string> student = Lines();
+    CloseFrames();
+
+    for (const stContract& c : contracts) {
+        SCOPED_TRACE(c.name);
+        const std::string dueLine = std::string("12 - \tContract: ") + c.name + "\t";
+        const auto at = std::find_if(name, total, [&](const std::string& l) { return l.rfind(dueLine, 0) == 0; });
+        const auto listed = std::find_if(student.begin(), student.end(), [&](const std::string& l) {
+            return l.find(std::string(" ") + c.name + " ") != std::string::npos ||
+                   l.rfind(std::string("22 - ") + c.name + " ", 0) == 0;
+        });
+        if (!c.owes) {
+            EXPECT_EQ(at, total) << "balance due";
+            EXPECT_EQ(listed, student.end()) << "student report";
+            continue;
+        }
+        ASSERT_NE(at, total) << "balance due";
+        EXPECT_EQ(at->substr(dueLine.size(), at->find('\t', dueLine.size()) - dueLine.size()),
+                  Format("%8s", c.owes));
+        ASSERT_NE(listed, student.end()) << "student report";
+        EXPECT_EQ(listed->rfind(c.studentLine, 0), 0u) << *listed;
+        const auto owed = std::find_if(listed, student.end(),
+                                       [](const std::string& l) { return l.rfind("22 - \tBalance due\t", 0) == 0; });
+        ASSERT_NE(owed, student.end());
+        EXPECT_EQ(*owed, std::string("22 - \tBalance due\t") + c.owes);
+    }
+}
+
 TEST_F(MoneyReports, SilentBalanceIsTheSheetsLastBalance)
 {
     for (uint32_t person : {money_.carl, money_.dana, money_.eve1, money_.eve2}) {
@@ -474,9 +570,10 @@ TEST_F(MoneyReports, EdgeCases)
     const Case cases[] = {
         {"balance due: a sum that cancels out gives no block, though its lines are not zero",
          [&] {
-             // -20 - 50 received + 10 refunded = -60 against 60 due
+             // 20 - 50 received + 10 refunded = -20, and the 40.00 kept from the cancelled "Old",
+             // against 60 due
              purchase("Silver").m_nPayer = money_.carl;
-             purchase("Silver").m_Items[0]->m_dAmount = -20.0;
+             purchase("Silver").m_Items[0]->m_dAmount = 20.0;
          },
          due, {"12 - Payer, Dana"}, {"Student, Carl", "Contract: Silver"}},
         {"balance due: an overpaid contract counts and is listed",

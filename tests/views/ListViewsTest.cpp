@@ -473,6 +473,55 @@ TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
     EXPECT_EQ(states(), "0001");
 }
 
+// What Carl owes at the sign-in through cancel, uncancel and convert. Worked by hand: Bronze 480.00
+// less 10 % is 432.00, 25.00 received: 407.00 owed; the cash payment at the desk was paid at once.
+// Cancelled, the contract owes nothing and the 25.00 received is his. Uncancel of the converted
+// contract is refused, so the contract it became is not counted twice.
+TEST_F(ListViewsTest, ContractsNotInForceCountOnceInTheBalance)
+{
+    EditorOk editor;
+    db_->SetUi(&editor);
+    CPurchaseView view;
+    view.SetLineViewDatabase(db_.get());
+    auto highlightOld = [&] {
+        for (int i = 0; i < view.m_nMaxLines; ++i)
+            if (view.m_aLines[static_cast<size_t>(i)].nCode == codes_.purchase) view.m_nHiLiteLine = i;
+    };
+    struct stStep {
+        const char* name;
+        int command;
+        std::vector<int> answers;
+        double balance;                    // Carl's, as the sign-in shows it
+        std::vector<std::string> told;     // the boxes of the step after its question
+    };
+    const stStep steps[] = {
+        {"in force", 0, {}, 407.0, {}},
+        {"cancelled: the 25.00 received is his", CPurchaseView::kCmdCancel, {ui::IDYES}, -25.0, {}},
+        {"uncancelled", CPurchaseView::kCmdUncancel, {}, 407.0, {}},
+        {"converted: the new contract owes it", CPurchaseView::kCmdConvert, {}, 407.0, {}},
+        {"uncancel of the converted one is refused", CPurchaseView::kCmdUncancel, {ui::IDOK}, 407.0,
+         {CDatabase::kConvertedNoUncancel}},
+    };
+    for (const stStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ui::test::GetHooks().messageBoxAnswers.assign(step.answers.begin(), step.answers.end());
+        highlightOld();
+        if (step.command != 0) view.OnCommand(step.command, 0);
+        const size_t questions = step.command == CPurchaseView::kCmdCancel ? 1 : 0;
+        const auto& shown = ui::test::GetHooks().messageBoxTexts;
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(std::min(questions, shown.size())),
+                                           shown.end()),
+                  step.told);
+        EXPECT_DOUBLE_EQ(db_->GetPersonBalance(codes_.carl), step.balance);
+        ReopenInto(view);
+        db_->SetUi(&editor);
+        EXPECT_DOUBLE_EQ(db_->GetPersonBalance(codes_.carl), step.balance) << "as the file holds it";
+    }
+    EXPECT_NE(Purchase(codes_.purchase)->m_nStatus, CPurchaseRecord::STATUS_ACTIVE);
+    EXPECT_NE(Purchase(codes_.purchase)->m_nStatus, CPurchaseRecord::STATUS_CANCELLED);
+}
+
 TEST_F(ListViewsTest, ContractRefundGoesThroughTheScheduledPaymentDialog)
 {
     uint32_t payer = 0;
