@@ -155,12 +155,12 @@ TEST_F(MoneyGateCopiesTest, CreditAndDiscountEntriesAreEditedFromNoView)
         if (c.scheduleView) {
             CScheduleView view;
             ShowAndHighlight(view, EntryOf(c.kind));
-            view.EditHighlighted();
+            view.OnCommand(CScrollBase::kCmdEditLine, 0);
             view.DestroyWindow();
         } else {
             CPaymentView view;
             ShowAndHighlight(view, EntryOf(c.kind));
-            view.EditHighlighted();
+            view.OnCommand(CScrollBase::kCmdEditLine, 0);
             view.DestroyWindow();
         }
         Hooks().dialogScripts.clear();
@@ -241,12 +241,12 @@ TEST_F(MoneyGateCopiesTest, DeletingACreditEntryFromAViewGivesTheCreditBack)
         if (c.scheduleView) {
             CScheduleView view;
             ShowAndHighlight(view, EntryOf('c'));
-            view.DeleteHighlighted();
+            view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
             view.DestroyWindow();
         } else {
             CPaymentView view;
             ShowAndHighlight(view, EntryOf('c'));
-            view.DeleteHighlighted();
+            view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
             view.DestroyWindow();
         }
         EXPECT_EQ(Entries(), (Words{"U 430.00", "d 10.00"}));

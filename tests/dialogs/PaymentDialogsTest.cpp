@@ -576,7 +576,9 @@ TEST_F(PaymentDialogsTest, ReceiptCounterMovesWithTheStore)
         }
         EXPECT_EQ(db_->ReadLastReceiptNumber(), c.counter);
         // The number the refused store carried is offered again.
-        if (!c.stored) EXPECT_EQ(db_->OfferReceiptNumber(), 42u);
+        if (!c.stored) {
+            EXPECT_EQ(db_->OfferReceiptNumber(), 42u);
+        }
         db_->SettleReceiptOffers();
     }
 }
