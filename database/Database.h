@@ -762,6 +762,10 @@ public:
     // Moves the lessons through the token service, each purchase under its own lock; the purchases
     // another desk holds are named and left as they are.
     void MoveClassLessons(const std::vector<stClassLessons>& lessons);
+    // A lesson booked in a studio class on a date the class no longer has (its students kept
+    // where they were when the class moved): shown marked with kNotInClass.
+    bool IsLessonOffClass(const CScheduleToken& token);
+    static constexpr const char* kNotInClass = " (not in the class)";
     // Puts an edited copy of the token in its place (the status dialog's result).
     int SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited, int save);
     // Splits a lesson ('p') in two: its split number rises, its price-list link is cleared and half

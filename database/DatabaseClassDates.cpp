@@ -113,3 +113,11 @@ void CDatabase::MoveClassLessons(const std::vector<stClassLessons>& lessons)
         GetResponse("These students' lessons were not moved with the class: their purchase is open at another "
                     "desk." + held, MB_OK);
 }
+
+bool CDatabase::IsLessonOffClass(const CScheduleToken& token)
+{
+    if (token.m_cKind != 's' || token.m_cState != 'S' || token.m_nActivity == NO_CODE) return false;
+    const auto* item = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, token.m_nActivity));
+    if (item == nullptr || item->m_cKind != 's' || item->m_Dates.empty()) return false;
+    return std::find(item->m_Dates.begin(), item->m_Dates.end(), token.m_dDate) == item->m_Dates.end();
+}

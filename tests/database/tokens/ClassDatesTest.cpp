@@ -189,4 +189,36 @@ TEST_F(ClassDatesTest, TheQuestionNamesEachChangedDateAndItsStudents)
               (std::vector<DATE>{Monday(0), Monday(1), D(2026, 3, 18, 17), Monday(3), Monday(4)}));
 }
 
+// Amy's week from Sunday 15 March: the cell of a day (1: Sunday) at a time.
+TEST_F(ClassDatesTest, TheGridMarksALessonKeptWhereTheClassNoLongerIs)
+{
+    auto cellOf = [&](int day, const std::string& time) {
+        CTextArray2D cells;
+        std::vector<DATE> days, times;
+        std::vector<stDataToken> list;
+        const auto amy = static_cast<int32_t>(Get<CPurchaseRecord>(TABLE_PURCHASE, purchases_[0])->m_nPerson);
+        db_->MakeScheduleGrid(amy, D(2026, 3, 15), D(2026, 3, 22), cells, days, times, list, 0xC0C0C0, 0xE0FFFF, 1);
+        for (int r = 0; r < cells.GetRows(); ++r)
+            if (cells.GetText(r, 0) == time) return cells.GetText(r, day);
+        return std::string("no row");
+    };
+    auto moveThird = [](CPriceListItem& p) { p.m_Dates[2] = D(2026, 3, 18, 17); };
+    const std::string before = cellOf(2, "04:00PM");
+    EXPECT_NE(before.find("A.Adams"), std::string::npos) << before;
+    EXPECT_EQ(before.find("not in the class"), std::string::npos) << before;
+
+    ASSERT_EQ(Store(1, moveThird, IDNO), 1);
+    const std::string kept = cellOf(2, "04:00PM");
+    EXPECT_NE(kept.find("A.Adams, Group class (not in the class)|"), std::string::npos) << kept;
+    EXPECT_EQ(cellOf(4, "05:00PM").find("A.Adams"), std::string::npos);
+
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Store(1, moveThird, IDYES), 1);
+    EXPECT_EQ(cellOf(2, "04:00PM").find("A.Adams"), std::string::npos);
+    const std::string moved = cellOf(4, "05:00PM");
+    EXPECT_NE(moved.find("A.Adams"), std::string::npos) << moved;
+    EXPECT_EQ(moved.find("not in the class"), std::string::npos) << moved;
+}
+
 }  // namespace
