@@ -685,7 +685,9 @@ public:
     void SettleSheetLedger(bool stored);
     // Changes one stored item under the database lock: the item as this copy now has it after the
     // refresh is copied, `change` edits the copy (false: nothing to store) and the copy is saved,
-    // becoming the live item only when stored. 1 when stored, else 0.
+    // becoming the live item only when stored. 1 when stored, else 0. A price-list item's change is
+    // first tried on a copy before the lock, so that the students booked on class dates it changes
+    // are asked about (AskClassLessons) and their lessons moved once it is stored.
     int ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void* copy)>& change);
     // What a change is told when its record was changed or deleted at another desk meanwhile.
     static constexpr const char* kChangedElsewhere =
@@ -769,12 +771,41 @@ public:
     int CancelToken(CPurchaseRecord* purchase, const stShownToken& shown, int save);
     // Back to unscheduled ('N', undated).
     int MarkTokenUnused(CPurchaseRecord* purchase, const stShownToken& shown, int save);
-    // Schedules unscheduled tokens of one purchase at once: the token shown and its date each.
+    // Schedules tokens of one purchase at once: the token shown and its date each (0.0: left
+    // unscheduled).
     struct stTokenDate {
         stShownToken shown;
         DATE date = 0.0;
     };
     int ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTokenDate>& dates, int save);
+    // A studio class's dates as an edit leaves them: each date that went, paired in order with a
+    // date that came (0.0: none came, the date is deleted). Dates kept are not listed.
+    struct stClassDateMove {
+        DATE was = 0.0;
+        DATE now = 0.0;
+    };
+    static std::vector<stClassDateMove> CompareClassDates(std::vector<DATE> stored, std::vector<DATE> edited);
+    // The lessons of one purchase booked on class dates that moved or went, each with its date now
+    // (0.0: left unscheduled, to be booked again).
+    struct stClassLessons {
+        uint32_t purchase = NO_CODE;
+        uint32_t person = NO_CODE;
+        std::vector<stTokenDate> moves;
+    };
+    std::vector<stClassLessons> FindClassLessons(uint32_t code, const std::vector<stClassDateMove>& moves);
+    // Before `edited` replaces the stored class: the number of activities follows the dates when a
+    // date went from a class whose number was its count of dates; the students booked on the dates
+    // that changed are named and asked about. `lessons` gets what to move (empty: keep them where
+    // they are); false when the clerk cancels the change.
+    bool AskClassLessons(const CPriceListItem& stored, CPriceListItem& edited, std::vector<stClassLessons>& lessons);
+    static void MatchClassNumber(const CPriceListItem& stored, CPriceListItem& edited);
+    // Moves the lessons through the token service, each purchase under its own lock; the purchases
+    // another desk holds are named and left as they are.
+    void MoveClassLessons(const std::vector<stClassLessons>& lessons);
+    // A lesson booked in a studio class on a date the class no longer has (its students kept
+    // where they were when the class moved): shown marked with kNotInClass.
+    bool IsLessonOffClass(const CScheduleToken& token);
+    static constexpr const char* kNotInClass = " (not in the class)";
     // Puts an edited copy of the token in its place (the status dialog's result).
     int SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited, int save);
     // Splits a lesson ('p') in two: its split number rises, its price-list link is cleared and half

@@ -39,6 +39,16 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         GetResponse("This data item is locked by another user." + LockHolderNote(table, code), MB_OK);
         return 0;
     }
+    // A class's students booked on dates the change moves are asked about before the lock, on a
+    // trial of the change.
+    std::vector<stClassLessons> classLessons;
+    if (table == TABLE_PRICELIST) {
+        CPriceListItem trial;
+        CopyItem(table, GetItem(table, code), &trial, 0);
+        if (change(&trial) &&
+            !AskClassLessons(*static_cast<const CPriceListItem*>(GetItem(table, code)), trial, classLessons))
+            return 0;
+    }
     if (!LockForSave("save modified data", 0, false)) return 0;
     if (HeldByAnotherUser(table, code)) {
         ReleaseDatabaseLock();
@@ -53,6 +63,9 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         void* copy = GetNewItemPointer(table, nullptr);
         CopyItem(table, GetItem(table, code), copy, 0);
         if (change(copy)) {
+            if (table == TABLE_PRICELIST)
+                MatchClassNumber(*static_cast<const CPriceListItem*>(GetItem(table, code)),
+                                 *static_cast<CPriceListItem*>(copy));
             // The store gate is asked by the save; a refusal is told once the lock is let go.
             const uint32_t loc = SaveModifiedItemAfterLock(table, code, copy, at, 1);
             result = loc != 0 && loc != LOC_NONE ? 1 : 0;
@@ -62,6 +75,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
     ReleaseDatabaseLock();
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
     TellStoreRefusal();
+    if (result == 1) MoveClassLessons(classLessons);
     return result;
 }
 

@@ -203,6 +203,15 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
         return result;
     }
+    // The students booked on class dates the edit changes are asked about before the lock.
+    std::vector<stClassLessons> classLessons;
+    if (table == TABLE_PRICELIST && stored == GetItem(table, code) &&
+        !AskClassLessons(*static_cast<const CPriceListItem*>(stored), *static_cast<CPriceListItem*>(copy),
+                         classLessons)) {
+        unlockRecord();
+        DeleteItemPointer(table, copy);
+        return 2;
+    }
     if (!LockForSave("save edited data", table, true)) {
         DeleteItemPointer(table, copy);
         SettleSheetLedger(false);
@@ -242,6 +251,7 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         result = 2;
     }
     SettleReceiptOffers();
+    if (saved) MoveClassLessons(classLessons);
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
     return saved ? result : 2;
 }

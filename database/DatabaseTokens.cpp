@@ -232,7 +232,7 @@ int CDatabase::ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTok
             if (it == owner.m_Tokens.end()) continue;
             CScheduleToken copy;
             copy.CopyFrom(**it);
-            copy.m_cState = 'S';
+            copy.m_cState = dates[i].date == 0.0 ? 'N' : 'S';
             copy.m_dDate = dates[i].date;
             Stamp(copy);
             changed = PutToken(owner, static_cast<size_t>(it - owner.m_Tokens.begin()), copy) || changed;

@@ -320,6 +320,7 @@ void CDialogSelfCheckinSelect::FillList()
                 text = Format("%s, %s, %s", time.c_str(), teacher.c_str(),
                               token.GetText(*item, purchase->m_sDescription, m_pDatabase).c_str());
             }
+            if (m_pDatabase->IsLessonOffClass(token)) text += CDatabase::kNotInClass;
         }
         if (DiagnosticLevel > 0) text += Format(" (Index %i)", static_cast<int>(i));
         const int at = list->AddString(text);

@@ -141,6 +141,7 @@ void CDialogSignIn::FillActivityList()
         const CPurchaseItem& item = *purchase->m_Items[static_cast<size_t>(row.index1)];
         std::string text = item.m_Tokens[static_cast<size_t>(row.index2)]->GetText(item, purchase->m_sDescription, &db);
         if (row.count > 1) text = Format("(%u) %s", row.count, text.c_str());
+        if (db.IsLessonOffClass(*item.m_Tokens[static_cast<size_t>(row.index2)])) text += CDatabase::kNotInClass;
         const int at = list->AddString(text);
         list->SetItemData(at, static_cast<intptr_t>(r));
     }

@@ -88,6 +88,8 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
         kindText = token->m_cKind == 'T' ? Format("Unlim. %s", typeName.c_str()) : Capitalize(typeName);
         const stNames names = JoinNames(teacherOf(token->m_nField8), nameOf(purchase.m_nPerson), withLong);
         shortText = Format(token->m_cState == 'U' ? "*%s, %s" : "%s, %s", names.shortForm.c_str(), kindText.c_str());
+        const bool offClass = database.IsLessonOffClass(*token);
+        if (offClass) shortText += CDatabase::kNotInClass;
         if (!withLong) break;
         const char* full = names.fullForm.c_str();
         const char* itemName = item->m_sName.c_str();
@@ -103,6 +105,7 @@ void MakeEntryTexts(CDatabase& database, const CPersonLookup* persons, const stD
             *longText = Format("%s, %s", full, itemName);
         }
         if (entry->count > 1) *longText += Format(" (%u items unscheduled)", entry->count);
+        if (offClass) *longText += CDatabase::kNotInClass;
         break;
     }
     case '$': {

@@ -42,6 +42,12 @@
 //   addclass <person> <name>   a studio activity of that name in the price list and a purchase
 //                              of it for the person, one unit unscheduled:
 //                              OK addclass <result> <price-list code>
+//   addseries <name> <first> <n>  a studio class of n weekly dates from <first> (a DATE), its
+//                              number n: OK addseries <result> <price-list code>
+//   bookseries <person> <class>  a purchase of the class, one lesson booked on each of its dates:
+//                              OK bookseries <result> <purchase code>
+//   classdate <class> <i> <date>  date i of the class replaced by <date> (0: deleted), stored
+//                              through a change of the stored item: OK classdate <result>
 //   report roster <code> <word> | report obligations <word>   the roster of that price-list
 //                              item or the studio's obligations: OK report <lines holding word>
 //   addpayment <person> <amount>  a payment due from the person ("Driver", scheduled now):
@@ -542,6 +548,42 @@ private:
                 result = m_db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
             }
             Reply(Format("addclass %i %u", result, result == 1 ? activity.m_nCode : LOC_NONE));
+        } else if (c == "addseries") {
+            CPriceListItem series;
+            series.m_cKind = 's';
+            series.m_sName = arg(1);
+            series.m_nNumber = static_cast<int32_t>(Num(w, 3));
+            for (int32_t i = 0; i < series.m_nNumber; ++i) series.m_Dates.push_back(std::atof(arg(2).c_str()) + 7.0 * i);
+            const int result = m_db.AddTableItem(TABLE_PRICELIST, LOC_NONE, &series, 0, 0, nullptr);
+            Reply(Format("addseries %i %u", result, result == 1 ? series.m_nCode : LOC_NONE));
+        } else if (c == "bookseries") {
+            const auto* series = static_cast<const CPriceListItem*>(m_db.GetItem(TABLE_PRICELIST, Num(w, 2)));
+            int result = 0;
+            CPurchaseRecord purchase;
+            if (series != nullptr) {
+                purchase.m_nPerson = Num(w, 1);
+                purchase.m_sDescription = series->m_sName;
+                auto item = std::make_unique<CPurchaseItem>();
+                item->m_sName = series->m_sName;
+                item->m_cKind = 's';
+                item->m_nCount = series->m_nNumber;
+                item->m_nPriceListCode = series->m_nCode;
+                item->MakeTokens(series->m_Dates, series->m_nCode, series->m_nTeacher, NO_CODE);
+                purchase.m_Items.push_back(std::move(item));
+                result = m_db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
+            }
+            Reply(Format("bookseries %i %u", result, result == 1 ? purchase.m_nCode : LOC_NONE));
+        } else if (c == "classdate") {
+            const size_t at = Num(w, 2);
+            const DATE date = std::atof(arg(3).c_str());
+            const int result = m_db.ChangeItem(TABLE_PRICELIST, Num(w, 1), [&](void* copy) {
+                auto& dates = static_cast<CPriceListItem*>(copy)->m_Dates;
+                if (at >= dates.size()) return false;
+                if (date == 0.0) dates.erase(dates.begin() + static_cast<std::ptrdiff_t>(at));
+                else dates[at] = date;
+                return true;
+            });
+            Reply(Format("classdate %i", result));
         } else if (c == "report") {
             std::vector<std::string> lines;
             SetReportFrameFactory([&lines]() -> IReportFrame* { return new CKeptLines(lines); });
