@@ -191,6 +191,8 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 
 }  // namespace
 
+int ReplacedCopyGenerations(int configured) { return std::clamp(configured, kFewestReplacedCopies, 26); }
+
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs, const std::function<void(const std::string&)>& whilePlaced)
 {

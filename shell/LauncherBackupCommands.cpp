@@ -112,7 +112,7 @@ std::string KeepReplacedDatabase(const std::string& target)
     bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
     std::string kept;
     // A generation that cannot be renamed keeps the copy under another name, which is named too.
-    if (copied) PutInNewGeneration(root, 'B', std::max(1, AppSettings().m_nTimedBackup), fresh, &kept);
+    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(AppSettings().m_nTimedBackup), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     if (kept.empty())
         GetResponse(Format("The database %s could not be kept as a backup before the restore.\nNothing was "
