@@ -236,3 +236,75 @@ TEST_F(BackupTest, ClosingBackupOfANewStudioGoesToAFolderMadeInTheHome)
     if (previousHome) setenv("HOME", savedHome.c_str(), 1);
     else unsetenv("HOME");
 }
+
+// Unpacking onto a database or users file is a restore or nothing: an archive holding a studio's
+// files does not land on them, and a packed file named as a database takes the restore's road
+// (log-on, refusal while another copy has it open, the replaced file kept).
+TEST_F(BackupTest, UnpackingNeverLandsOnADatabaseOrUsersFileOutsideTheRestore)
+{
+    const std::string root = MakeDatabase(3, 300);
+    const std::string database = Read("db/studio.dbs");
+    const std::string users = Read("db/studio.rgs");
+    WriteForeignZip(Path("old.zip"), {{"studio.dbs", "an old database"}, {"studio.rgs", "old users"},
+                                      {"notes.txt", "notes"}});
+    const std::string refusedZip = " is a database or registration file of this program.\nIt was not replaced; restore "
+                                   "it with File, Restore from.";
+    FileDialog(Path("old.zip"));
+    Prompt(Path("db").c_str());
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    View().UnzipCompressedFile();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{Path("db") + "/studio.dbs" + refusedZip,
+                                                 Path("db") + "/studio.rgs" + refusedZip,
+                                                 "Unpacked files:\n" + Path("db") + "/notes.txt\n"}));
+    EXPECT_EQ(Read("db/studio.dbs"), database);
+    EXPECT_EQ(Read("db/studio.rgs"), users);
+
+    // Another desk has the database open: the log-on is asked, then the unpack is refused.
+    ASSERT_EQ(PackFile(root + ".dbs", Path("studio.pak"), Path("pack.tmp")), 0);
+    auto other = std::make_unique<CDatabase>();
+    ASSERT_TRUE(other->OpenRawFile(root + ".dbs", false));
+    struct Case {
+        const char* what;
+        const char* target;
+        bool logOn;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"its users file", "db/studio.rgs", false,
+         Path("db/studio.rgs") + " is the registration file of a database.\nIt is replaced only with its database, by a "
+                                 "restore; nothing was unpacked."},
+        {"the database another desk has open", "db/studio.dbs", true,
+         "The database " + Path("db/studio.dbs") + " is open on another computer.\nIt can only be restored when no "
+                                                   "other copy of the program has it open."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hooks().messageBoxTexts.clear();
+        FileDialog(Path("studio.pak"));
+        Prompt(Path(c.target).c_str());
+        if (c.logOn) LogOn("boss");
+        Answer({ui::IDOK});
+        View().UnpackCompressedFile();
+        EXPECT_TRUE(Hooks().dialogScripts.empty()) << "the log-on was not asked";
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.shown});
+        EXPECT_EQ(Read("db/studio.dbs"), database);
+        EXPECT_EQ(Read("db/studio.rgs"), users);
+    }
+
+    // Alone on it: the restore's question, the file replaced kept and named.
+    other.reset();
+    Write("db/studio.dbs", database + "and a student added since");
+    const std::string replaced = Read("db/studio.dbs");
+    Hooks().messageBoxTexts.clear();
+    FileDialog(Path("studio.pak"));
+    Prompt(Path("db/studio.dbs").c_str());
+    LogOn("boss");
+    Answer({ui::IDYES, ui::IDOK});
+    View().UnpackCompressedFile();
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0], "Database file " + Path("db/studio.dbs") + " exists. Overwrite it?");
+    EXPECT_EQ(Shown()[1], "File restored OK.\nThe database as it was before the restore is kept as " +
+                              Path("db/studio.BKA") + ".\nRestore that file to undo this restore.");
+    EXPECT_EQ(Read("db/studio.dbs"), database);
+    EXPECT_EQ(Read("db/studio.BKA"), replaced);
+}
