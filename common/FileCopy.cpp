@@ -122,7 +122,8 @@ ChangeLock LockForChange(const std::string& path, host::File& file)
             file.Close();
             continue;
         }
-        host::Clock::Sleep(pause);
+        // Not a sleep: the window goes on painting and a signal still ends the program.
+        host::Clock::PauseForOthers(pause);
         pause = std::min<uint32_t>(pause * 2, 50);
     }
     file.Close();

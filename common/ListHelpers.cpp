@@ -182,7 +182,8 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
     uint32_t pause = 1;
     for (int attempt = 0; attempt < 120; ++attempt) {
         if (file.Lock(kGenerationLockOffset, 1)) return true;
-        host::Clock::Sleep(pause);
+        // Not a sleep: the window goes on painting and a signal still ends the program.
+        host::Clock::PauseForOthers(pause);
         pause = std::min<uint32_t>(pause * 2, 50);
     }
     file.Close();

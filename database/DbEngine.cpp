@@ -417,7 +417,8 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
 bool CDbEngine::TakePresence(const std::string& fileName) {
     for (int i = 0; i < kPresenceTries; ++i) {
         if (!m_File.LockShared(kPresenceLockOffset, kPresenceLockLength)) {
-            host::Clock::Sleep(kPresenceTryPauseMs);
+            // The window goes on painting and a signal still ends the program meanwhile.
+            host::Clock::PauseForOthers(kPresenceTryPauseMs);
             continue;
         }
         // A copy that replaces the file (a restore) holds the range until its rename: the
