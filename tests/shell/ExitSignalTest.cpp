@@ -56,8 +56,31 @@ bool WaitForFile(const std::string& path, pid_t child)
     return Exists(path);
 }
 
+// Ends the child, if it is still running, when the test ends.
+struct Reaper {
+    pid_t pid;
+    ~Reaper()
+    {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
 class ExitSignalBase : public StudioWalkTest {
 protected:
+    // Starts the program as a child process on the case.
+    pid_t SpawnCase(const char* which)
+    {
+        ::setenv(kFolderVariable, folder_.c_str(), 1);
+        ::setenv(kCaseVariable, which, 1);
+        const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
+        ::unsetenv(kFolderVariable);
+        ::unsetenv(kCaseVariable);
+        return child;
+    }
     void SetUp() override
     {
         StudioWalkTest::SetUp();
@@ -78,23 +101,9 @@ class ExitSignalTest : public ExitSignalBase, public ::testing::WithParamInterfa
 // Each case: what the clerk has under way when the session ends.
 TEST_P(ExitSignalTest, EndsAtOnceAndTheOtherDeskIsTold)
 {
-    ::setenv(kFolderVariable, folder_.c_str(), 1);
-    ::setenv(kCaseVariable, GetParam(), 1);
-    const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
-    ::unsetenv(kFolderVariable);
-    ::unsetenv(kCaseVariable);
+    Reaper reaper{SpawnCase(GetParam())};
+    const pid_t child = reaper.pid;
     ASSERT_GT(child, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper()
-        {
-            int status = 0;
-            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-            }
-        }
-    } reaper{child};
 
     ASSERT_TRUE(WaitForFile(folder_ + "/ready", child)) << "the program did not open the studio";
     // The other desk joins and holds the database lock, as a save or a backup of its own does.
@@ -140,23 +149,9 @@ TEST_F(ExitSignalBase, AWaitForTheBackupGenerationsEndsAtOnce)
     host::File turn;
     ASSERT_TRUE(turn.OpenExisting(FilePath()));
     ASSERT_TRUE(turn.Lock(uint64_t{1} << 34, 1));
-    ::setenv(kFolderVariable, folder_.c_str(), 1);
-    ::setenv(kCaseVariable, "generations", 1);
-    const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
-    ::unsetenv(kFolderVariable);
-    ::unsetenv(kCaseVariable);
+    Reaper reaper{SpawnCase("generations")};
+    const pid_t child = reaper.pid;
     ASSERT_GT(child, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper()
-        {
-            int status = 0;
-            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-            }
-        }
-    } reaper{child};
     ASSERT_TRUE(WaitForFile(folder_ + "/ready", child)) << "the program did not open the studio";
     Touch(folder_ + "/go");
     ASSERT_TRUE(WaitForFile(folder_ + "/acting", child)) << "the case did not start";
