@@ -7,6 +7,7 @@
 #include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Directory.h"
@@ -180,10 +181,10 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 {
     if (!file.OpenExisting(databaseFile)) return true;
     uint32_t pause = 1;
+    CWaitForOthers wait("Waiting for another user to finish with the backups of " + ShownPath(databaseFile) + ".");
     for (int attempt = 0; attempt < 120; ++attempt) {
         if (file.Lock(kGenerationLockOffset, 1)) return true;
-        // Not a sleep: the window goes on painting and a signal still ends the program.
-        host::Clock::PauseForOthers(pause);
+        wait.Pause(pause);
         pause = std::min<uint32_t>(pause * 2, 50);
     }
     file.Close();
