@@ -7,6 +7,10 @@
 //
 // Every command that writes a file the clerk names goes through WriteOutput with its own road;
 // OutputRoads() is the program's list of them.
+//
+// A database file replaced whole (a restore, an unpack onto a database) goes through
+// ReplaceDatabase: refused while any copy has it open, held alone up to its rename, written
+// beside, and the file it replaces kept as a backup generation.
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +27,20 @@ enum class OutputRoad {
     IifTransactions,    // the transactions' IIF export
 };
 
+// The commands that replace a database file whole through ReplaceDatabase.
+enum class ReplaceRoad {
+    RestoreFromBackup,    // File, Restore from: a backup of the open database, or one chosen
+    RestoreChosenFile,    // a chosen backup restored without opening it
+    RecallArchive,        // an archive recalled as a database of its own
+    UnpackOntoDatabase,   // "Unpack compressed file" naming a database file
+    RestoreFromDiskette,  // a backup set read back from diskettes
+};
+
+struct stReplaceRoad {
+    ReplaceRoad road;
+    const char* name;
+};
+
 struct stOutputRoad {
     OutputRoad road;
     const char* name;
@@ -31,6 +49,7 @@ struct stOutputRoad {
 class CStudioFileDoor {
 public:
     static const std::vector<stOutputRoad>& OutputRoads();
+    static const std::vector<stReplaceRoad>& ReplaceRoads();
 
     // Whether the file is a database or users file of this program: by its extension, by a
     // database header at its start, or because some copy holds it open.
@@ -55,4 +74,20 @@ public:
     // target, or deletes it when `written` is false; false (the clerk told) when not in place.
     static std::string BeginOutput(OutputRoad road, const std::string& path, bool ask = true);
     static bool PutOutputInPlace(const std::string& scratch, const std::string& path, bool written);
+
+    // Whether some copy of the program (this one included) has the file open.
+    static bool IsOpenByAnyCopy(const std::string& path);
+    // Tells the clerk that the database cannot be replaced while another copy has it open.
+    static void ShowOpenElsewhere(const std::string& target);
+
+    // Replaces the database file `target` (or makes it) with what `write` puts into a scratch
+    // file beside it. Refused (the clerk told) while any copy has the target open; from the
+    // refusal test to the rename the target is held alone, so a copy that opens it meanwhile
+    // waits and then finds the new file. The file replaced is kept as the newest of
+    // `generations` plain-copy backups, its name in `kept` (else ""); `beforeRename` runs last
+    // before the rename. False when refused or failed (the clerk told, `write` tells its own
+    // failures): the target is then unchanged.
+    static bool ReplaceDatabase(ReplaceRoad road, const std::string& target, int generations,
+                                const std::function<bool(const std::string& scratch)>& write, std::string* kept,
+                                const std::function<void()>& beforeRename = {});
 };

@@ -264,7 +264,7 @@ void CMainView::UnpackCompressedFile()
         // Unpacking over a database is a restore, and takes the restore's road: the log-on, the
         // refusal while another copy has the file, the replaced file kept.
         if (!LogOnToReplace(output)) return;
-        RestoreBackupFileWith(path, output, 0, std::string(), 'P');
+        RestoreBackupFileWith(path, output, 0, std::string(), ReplaceRoad::UnpackOntoDatabase, 'P');
         return;
     }
     if (host::FileExists(output) &&
