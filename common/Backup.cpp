@@ -203,7 +203,8 @@ int ZipFileList(const std::string& archive, const std::vector<std::string>& file
 }
 
 int UnzipFiles(const std::string& archive, const std::string& target,
-               std::vector<std::string>* restored, host::FileError* failure)
+               std::vector<std::string>* restored, host::FileError* failure,
+               const std::function<bool(const std::string& path)>& mayReplace)
 {
     if (failure != nullptr) *failure = host::FileError::None;
     // An item not written for lack of space is told as such (by the caller when it asked): the
@@ -271,7 +272,8 @@ int UnzipFiles(const std::string& archive, const std::string& target,
                                      ? base + name
                                      : Format("%s\\%s", base.c_str(), name.c_str());
         if (FileExists(path) == 1 &&
-            !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str())))
+            ((mayReplace && !mayReplace(path)) ||
+             !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str()))))
             continue;
         if (UnzipItemToFile(handle, item, name) != 0) {
             if (!toldFull(path)) ReportFailedItem(archive, info.name);

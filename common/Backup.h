@@ -4,6 +4,7 @@
 // implode and unpacked with explode. Every failure is shown to the user here, once; callers act
 // on the outcome code (0 success) only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,11 @@ int ZipFileList(const std::string& archive, const std::vector<std::string>& file
 // missing or not opened, 2 an item's description could not be read, 3 an item not extracted.
 // An item that could not be written for lack of space is told as that, not as a damaged archive;
 // with `failure` given it is not reported here (*failure becomes DiskFull, the outcome 3): the
-// caller says so once.
+// caller says so once. With a list, `mayReplace` (when given) is asked before an item lands on a
+// file that is there; false skips the item (it has told the user why).
 int UnzipFiles(const std::string& archive, const std::string& target,
-               std::vector<std::string>* restored, host::FileError* failure = nullptr);
+               std::vector<std::string>* restored, host::FileError* failure = nullptr,
+               const std::function<bool(const std::string& path)>& mayReplace = nullptr);
 // UnzipFiles without a list: the restore of a single-file backup to `target`.
 int UnzipToFile(const std::string& archive, const std::string& target, host::FileError* failure = nullptr);
 

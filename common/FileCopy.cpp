@@ -6,6 +6,7 @@
 #include "common/ListHelpers.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -114,6 +115,7 @@ ChangeLock LockForChange(const std::string& path, host::File& file)
     constexpr uint64_t kLockOffset = uint64_t{1} << 32;
     constexpr int kAttempts = 120;
     uint32_t pause = 1;
+    CWaitForOthers wait("Waiting for another user to finish changing " + ShownPath(path) + ".");
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (!file.IsOpen() && !file.OpenExisting(path)) return ChangeLock::Unreadable;
         if (file.Lock(kLockOffset, 1)) {
@@ -122,7 +124,7 @@ ChangeLock LockForChange(const std::string& path, host::File& file)
             file.Close();
             continue;
         }
-        host::Clock::Sleep(pause);
+        wait.Pause(pause);
         pause = std::min<uint32_t>(pause * 2, 50);
     }
     file.Close();

@@ -7,6 +7,7 @@
 #include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Directory.h"
@@ -180,9 +181,10 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 {
     if (!file.OpenExisting(databaseFile)) return true;
     uint32_t pause = 1;
+    CWaitForOthers wait("Waiting for another user to finish with the backups of " + ShownPath(databaseFile) + ".");
     for (int attempt = 0; attempt < 120; ++attempt) {
         if (file.Lock(kGenerationLockOffset, 1)) return true;
-        host::Clock::Sleep(pause);
+        wait.Pause(pause);
         pause = std::min<uint32_t>(pause * 2, 50);
     }
     file.Close();
@@ -190,6 +192,8 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 }
 
 }  // namespace
+
+int ReplacedCopyGenerations(int configured) { return std::clamp(configured, kFewestReplacedCopies, 26); }
 
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs, const std::function<void(const std::string&)>& whilePlaced)

@@ -211,3 +211,8 @@ bool RotateGenerations(const std::string& databaseName, char kind, int count);
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs = nullptr,
                         const std::function<void(const std::string&)>& whilePlaced = {});
+// How many plain-copy generations keep the files that a restore, a compaction, a rebuild or a
+// repair replaced (and the timed backups): the configured number, but never so few that the next
+// of them drops the copy the last one kept.
+constexpr int kFewestReplacedCopies = 5;
+int ReplacedCopyGenerations(int configured);

@@ -124,6 +124,8 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
     if (reopened && IsOpen()) {
         m_aWrittenLocs.clear();
         SendDataModifiedNotices(LOCK_KIND_DATABASE, LOC_NONE, LOC_NONE);
+        GetResponse(Format("The database as it was before the compaction is kept as %s.", ShownPath(backupName).c_str()),
+                    MB_OK);
         return 1;
     }
     CloseDatabase();

@@ -171,7 +171,7 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int re
     bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh, &error);
     // Every older generation stays until the new copy is in place.
     std::string kept;
-    if (ok) ok = PutInNewGeneration(root, 'B', Ui().GetBackupGenerations(), fresh, &kept);
+    if (ok) ok = PutInNewGeneration(root, 'B', ReplacedCopyGenerations(Ui().GetBackupGenerations()), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     CloseWaitBox(box);
     if (!ok && error == host::FileError::DiskFull) {

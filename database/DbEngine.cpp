@@ -10,6 +10,7 @@
 #include "common/FileCopy.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Path.h"
@@ -24,6 +25,12 @@ constexpr uint32_t kWriteTestAttempts = 501;
 // exclusively for the moment it marks the file closed).
 constexpr int kPresenceTries = 200;
 constexpr uint32_t kPresenceTryPauseMs = 50;
+
+// The presence range is held alone for a moment by a copy that closes the file, and until its
+// rename by a copy that replaces it.
+std::string PresenceWaitText(const std::string& fileName) {
+    return "Waiting for another user to finish with " + ShownPath(fileName) + ".";
+}
 // One stretch of a read-ahead.
 constexpr uint32_t kReadAheadBytes = 1 << 20;
 // A read-ahead keeps every stretch of a file up to this size, so that a second pass over it (the
@@ -427,9 +434,10 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
 }
 
 bool CDbEngine::TakePresence(const std::string& fileName) {
+    CWaitForOthers wait(PresenceWaitText(fileName));
     for (int i = 0; i < kPresenceTries; ++i) {
         if (!m_File.LockShared(kPresenceLockOffset, kPresenceLockLength)) {
-            host::Clock::Sleep(kPresenceTryPauseMs);
+            wait.Pause(kPresenceTryPauseMs);
             continue;
         }
         // A copy that replaces the file (a restore) holds the range until its rename: the
@@ -549,9 +557,10 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     else if (!fresh.Open(m_sFileName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting))
         return false;
     bool presence = alone;
+    CWaitForOthers wait(PresenceWaitText(m_sFileName));
     for (int i = 0; i < kPresenceTries && !presence; ++i) {
         presence = fresh.LockShared(kPresenceLockOffset, kPresenceLockLength);
-        if (!presence) host::Clock::Sleep(kPresenceTryPauseMs);
+        if (!presence) wait.Pause(kPresenceTryPauseMs);
     }
     if (!presence) return false;
     uint8_t raw[4] = {0, 0, 0, 0};

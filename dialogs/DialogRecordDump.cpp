@@ -6,7 +6,9 @@
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace {
@@ -45,6 +47,8 @@ bool CDialogRecordDump::OnInitDialog()
         m_bBodyRead = m_nOwnBlockLength == 0 ||
                       m_pDB->ReadDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, m_pDB->m_cBuffer,
                                          m_nOwnBlockLength, false) > 0;
+        m_ReadHeader = m_Header;
+        m_ReadBody.assign(m_pDB->m_cBuffer, m_pDB->m_cBuffer + (m_bBodyRead ? m_nOwnBlockLength : 0));
         if (!m_bBodyRead)
             GetResponse(Format("Error in reading the record at file location %u", m_nBlockLocation));
     } else {
@@ -121,19 +125,50 @@ void CDialogRecordDump::OnOK()
         EndDialog(ui::IDOK);
         return;
     }
-    stDataHeader header;
-    header.Unpack(m_Header.data());
-    if (m_pDB->WriteDbHeader(m_nBlockLocation, header, true) != DB_HEADER_LEN) {
-        GetResponse(Format("Error in writing the record header at file location %u", m_nBlockLocation));
-        return;
-    }
     const uint32_t length = HeaderBlockLength();
-    if (length > 0 &&
-        m_pDB->WriteDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, m_pDB->m_cBuffer, length, true) != length) {
-        GetResponse(Format("Error in writing the record at file location %u", m_nBlockLocation));
+    const std::vector<uint8_t> body(m_pDB->m_cBuffer, m_pDB->m_cBuffer + length);
+    // Nothing changed, nothing written: the block may hold another desk's save by now.
+    const bool bodyChanged = !std::equal(body.begin(), body.end(), m_ReadBody.begin(),
+                                         m_ReadBody.begin() + std::min<size_t>(length, m_ReadBody.size()));
+    if (m_Header == m_ReadHeader && !bodyChanged) {
+        EndDialog(ui::IDOK);
         return;
     }
-    EndDialog(ui::IDOK);
+    if (!m_pDB->LockDatabase("edit record")) {
+        GetResponse(m_pDB->GetLockFailure().empty() ? std::string("The database is locked by another user.\nNothing was "
+                                                                  "written; please try again.")
+                                                    : m_pDB->GetLockFailure() + "\nNothing was written.");
+        return;
+    }
+    // Written only over the bytes the dialog showed: a block another desk saved into since is left
+    // as that desk wrote it.
+    std::array<uint8_t, DB_HEADER_LEN> header{};
+    std::vector<uint8_t> stored(m_ReadBody.size());
+    const bool same =
+        m_pDB->ReadDbBlock(m_nBlockLocation, header.data(), DB_HEADER_LEN, true) == DB_HEADER_LEN &&
+        header == m_ReadHeader &&
+        (stored.empty() || m_pDB->ReadDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, stored.data(),
+                                              static_cast<uint32_t>(stored.size()), true) == stored.size()) &&
+        stored == m_ReadBody;
+    if (!same) {
+        m_pDB->UnlockDatabase();
+        GetResponse(Format("The record at file location %u was changed on another computer after it was shown.\n"
+                           "Nothing was written; open it again to edit it.",
+                           m_nBlockLocation));
+        EndDialog(ui::IDCANCEL);
+        return;
+    }
+    stDataHeader changed;
+    changed.Unpack(m_Header.data());
+    bool ok = m_pDB->WriteDbHeader(m_nBlockLocation, changed, true) == DB_HEADER_LEN;
+    if (!ok) GetResponse(Format("Error in writing the record header at file location %u", m_nBlockLocation));
+    if (ok && length > 0 &&
+        m_pDB->WriteDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, body.data(), length, true) != length) {
+        GetResponse(Format("Error in writing the record at file location %u", m_nBlockLocation));
+        ok = false;
+    }
+    m_pDB->UnlockDatabase();
+    if (ok) EndDialog(ui::IDOK);
 }
 
 bool CDialogRecordDump::OnCommand(int id, int code)

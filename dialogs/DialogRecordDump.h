@@ -1,7 +1,8 @@
 #pragma once
 // CDialogRecordDump: the byte editor of the database diagnostics. It shows one record block of
 // the file byte by byte, its 36-byte header and its body, lets the user change single bytes, and
-// on OK writes header and body back where they were read. Edits stay in the dialog's header copy
+// on OK writes header and body back where they were read, under the database lock and only when
+// something was changed and the block still holds what was read. Edits stay in the dialog's header copy
 // and the engine's record buffer until OK; nothing is written when either read failed, and a
 // block length beyond the block's own is refused, since writing it would overwrite the next block.
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CDatabase;
 
@@ -47,4 +49,7 @@ private:
     bool m_bRefreshHeld = false;
     // The block length as read: the room the block has in the file.
     uint32_t m_nOwnBlockLength = 0;
+    // The block as read: OK writes only when the clerk changed it, and only over these bytes.
+    std::array<uint8_t, DB_HEADER_LEN> m_ReadHeader{};
+    std::vector<uint8_t> m_ReadBody;
 };

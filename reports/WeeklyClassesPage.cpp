@@ -7,6 +7,7 @@
 #include "common/QuestionBox.h"
 #include "records/TextArray2D.h"
 #include "common/TextFile.h"
+#include "database/StudioFileDoor.h"
 #include "common/TextFormat.h"
 #include "platform/host/Format.h"
 
@@ -44,27 +45,24 @@ void SaveWeeklyClassesPage(const std::string& title, const CTextArray2D& grid)
     if (answer.empty())
         return;
     const std::string path = BuildDataFilePath(StripExtension(answer), "htm");
-    std::FILE* file = OpenOutputFile(path);
-    if (file == nullptr)
+    const bool saved = CStudioFileDoor::WriteOutput(OutputRoad::WeeklyClassesPage, path, [&](std::FILE* file) {
+        WriteHtmlHead(file, "WEB_PAGE");
+        const std::string heading =
+            Format("<font size=4><strong><em>%s</em></strong></font>", EscapeHtml(title).c_str());
+        WriteText(Format("<P>%s</P>\n", heading.c_str()), file);
+        WriteTextLine("<TABLE border=\"2\" cellspacing=\"1\">", file);
+        for (int row = 0; row < grid.GetRows(); ++row) {
+            WriteText("<TR>\n", file);
+            for (int column = 0; column < grid.GetColumns(); ++column)
+                WriteTextLine(FormatHtmlCell(CellText(grid.GetText(row, column))), file);
+            WriteText("</TR>\n", file);
+        }
+        WriteTextLine("</TABLE>", file);
+        WriteHtmlTail(file);
+        return true;
+    });
+    if (!saved)
         return;
-    WriteHtmlHead(file, "WEB_PAGE");
-    const std::string heading =
-        Format("<font size=4><strong><em>%s</em></strong></font>", EscapeHtml(title).c_str());
-    WriteText(Format("<P>%s</P>\n", heading.c_str()), file);
-    WriteTextLine("<TABLE border=\"2\" cellspacing=\"1\">", file);
-    for (int row = 0; row < grid.GetRows(); ++row) {
-        WriteText("<TR>\n", file);
-        for (int column = 0; column < grid.GetColumns(); ++column)
-            WriteTextLine(FormatHtmlCell(CellText(grid.GetText(row, column))), file);
-        WriteText("</TR>\n", file);
-    }
-    WriteTextLine("</TABLE>", file);
-    WriteHtmlTail(file);
-    const bool written = std::ferror(file) == 0;
-    if (std::fclose(file) != 0 || !written) {
-        GetResponse(Format("Error in writing file %s", ShownPath(path).c_str()), MB_OK);
-        return;
-    }
     if (GetResponse(Format("File %s created. View it?", ShownPath(path).c_str()), MB_YESNO) != IDYES)
         return;
     if (g_htmlViewer)

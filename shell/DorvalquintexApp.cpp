@@ -21,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PrinterDC.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/WindowList.h"
 #include "shell/AboutDlg.h"
 #include "widgets/AppHelpers.h"
 #include "shell/ExitSignals.h"
@@ -67,6 +68,8 @@ bool CDorvalquintexApp::InitInstance()
         app->SetIcon(ProgramIcon());
     }
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
+    // A wait on another desk's lock shows the wait box once it lasts.
+    InstallWaitForOthersBox();
     // The list views' commands: the database's editors and the dialogs they open.
     ListViewOperations() = DefaultListViewOperations();
     InstallReportWindows();

@@ -22,6 +22,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogMenu.h"
 #include "platform/host/Directory.h"
 #include "platform/host/Drives.h"
@@ -69,57 +70,6 @@ char BackupKindOf(const std::string& path)
     if (ext.compare(0, 2, "PK") == 0) return 'P';
     if (ext.compare(0, 2, "ZP") == 0) return 'Z';
     return 0;
-}
-
-// Whether some copy (this one included) holds the file's presence range.
-bool IsFileOpenByAnyCopy(const std::string& path)
-{
-    host::File probe;
-    if (!probe.OpenExisting(path)) return false;
-    const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-    if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-    probe.Close();
-    return !free;
-}
-
-// Opens the database file and holds its presence range exclusively: true when no copy of the
-// program has it open. Until `hold` is closed, a copy that opens the file waits, and then finds
-// the file that replaced it. A file that is not there needs no hold.
-bool HoldFileAlone(const std::string& path, host::File& hold)
-{
-    if (!host::FileExists(path)) return true;
-    if (!hold.OpenExisting(path)) return false;
-    if (hold.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
-    hold.Close();
-    return false;
-}
-
-void ShowOpenElsewhere(const std::string& target)
-{
-    GetResponse(Format("The database %s is open on another computer.\nIt can only be restored when no "
-                       "other copy of the program has it open.",
-                       ShownPath(target).c_str()),
-                MB_OK);
-}
-
-// Keeps the database file about to be replaced as the newest plain-copy backup generation of its
-// root, so that a restore can be undone; gives the name it is kept under, "" when it could not be
-// kept (the user has been told why).
-std::string KeepReplacedDatabase(const std::string& target)
-{
-    const std::string root = StripExtension(target);
-    const std::string fresh = MakeScratchBeside(root + ".BK$");
-    bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
-    std::string kept;
-    // A generation that cannot be renamed keeps the copy under another name, which is named too.
-    if (copied) PutInNewGeneration(root, 'B', std::max(1, AppSettings().m_nTimedBackup), fresh, &kept);
-    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
-    if (kept.empty())
-        GetResponse(Format("The database %s could not be kept as a backup before the restore.\nNothing was "
-                           "restored.",
-                           ShownPath(target).c_str()),
-                    MB_OK);
-    return kept;
 }
 
 // The backups of a root for the restore's list: each path, and its entry "name [time, size]" with
@@ -218,7 +168,7 @@ int CMainView::BackupDatabaseWithResult()
     const std::string copy = MakeScratchBeside(otherDrive ? driveCopy : root + ".dbm");
     const bool openHere = m_pDB && m_pDB->IsOpen();
     // A copy of the file as it lies is whole only while no other copy of the program can write it.
-    if (!openHere && IsFileOpenByAnyCopy(databaseFile)) {
+    if (!openHere && CStudioFileDoor::IsOpenByAnyCopy(databaseFile)) {
         if (!copy.empty()) host::DeleteFile(copy);
         GetResponse(Format("The database %s is open on another computer.\nOpen it here to back it up.",
                            ShownPath(root).c_str()),
@@ -337,7 +287,7 @@ void CMainView::RecallArchive()
     if (!LogOnToReplace(target)) return;
     // Unpacked beside the database it becomes and renamed over it, as a restore is; one that was
     // there is kept as a backup.
-    RestoreBackupFileWith(names[chosen], target, 1, std::string(), 'P');
+    RestoreBackupFileWith(names[chosen], target, 1, std::string(), ReplaceRoad::RecallArchive, 'P');
 }
 
 // ---- Restore -----------------------------------------------------------------------------------
@@ -346,9 +296,9 @@ bool CMainView::CheckRestoreTarget(const std::string& target, bool ask)
 {
     if (!host::FileExists(target)) return true;
     const bool ours = m_pDB && m_pDB->IsOpen() && host::SameFile(m_pDB->GetFileName(), target);
-    const bool othersHaveIt = ours ? !m_pDB->IsOnlyUserOnFile() : IsFileOpenByAnyCopy(target);
+    const bool othersHaveIt = ours ? !m_pDB->IsOnlyUserOnFile() : CStudioFileDoor::IsOpenByAnyCopy(target);
     if (othersHaveIt) {
-        ShowOpenElsewhere(target);
+        CStudioFileDoor::ShowOpenElsewhere(target);
         return false;
     }
     if (!ask) return true;
@@ -365,13 +315,13 @@ void CMainView::ShowClosedState()
     if (IsCreated()) Invalidate();
 }
 
-int CMainView::RestoreBackupFile(const std::string& source, const std::string& target, int reopen)
+int CMainView::RestoreBackupFile(const std::string& source, const std::string& target, int reopen, ReplaceRoad road)
 {
-    return RestoreBackupFileWith(source, target, reopen, std::string());
+    return RestoreBackupFileWith(source, target, reopen, std::string(), road);
 }
 
 int CMainView::RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
-                                     const std::string& stagedUsersFile, char packedKind)
+                                     const std::string& stagedUsersFile, ReplaceRoad road, char packedKind)
 {
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
@@ -384,39 +334,25 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
     const bool wasOpen = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (wasOpen) OnDatabaseClose();
 
-    // The target is held alone from here to the rename: a copy that opens it meanwhile waits,
-    // then finds the restored file. One that got in since the check makes the restore stop.
-    host::File hold;
-    bool ok = HoldFileAlone(target, hold);
-    if (!ok) ShowOpenElsewhere(target);
-    // Restored beside the target under a name of its own, then put in its place in one step; a
-    // new database file is for its owner and group only.
-    const std::string temporary = ok ? MakeScratchBeside(target + ".restore") : std::string();
-    if (ok && temporary.empty()) {
-        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
-        ok = false;
-    }
-    if (ok) {
-        host::FileError failure = host::FileError::None;
-        switch (kind) {
-        case 'B': ok = CopyFileWithRetry(source, temporary, 0, 0) == kCopyDone; break;
-        case 'P': ok = UnpackFile(source, temporary, &failure) == 0; break;
-        case 'Z': ok = UnzipToFile(source, temporary, &failure) == 0; break;
-        }
-        if (failure == host::FileError::DiskFull)
-            ShowDiskFull(Format("the backup %s could not be restored.", ShownPath(source).c_str()),
-                         "The database itself is unchanged.");
-    }
-    // The database replaced stays as a backup: a wrong choice of backup can be undone.
+    // Written beside the target and renamed over it; a copy that opens it meanwhile waits, then
+    // finds the restored file. One that got in since the check makes the restore stop.
     std::string kept;
-    if (ok && host::FileExists(target)) ok = !(kept = KeepReplacedDatabase(target)).empty();
-    if (ok && m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
-    if (ok && !host::ReplaceFile(temporary, target, kStudioFileMode)) {
-        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
-        ok = false;
-    }
-    hold.Close();
-    if (!temporary.empty()) host::DeleteFile(temporary);
+    const bool ok = CStudioFileDoor::ReplaceDatabase(
+        road, target, AppSettings().m_nTimedBackup,
+        [&](const std::string& scratch) {
+            host::FileError failure = host::FileError::None;
+            bool written = false;
+            switch (kind) {
+            case 'B': written = CopyFileWithRetry(source, scratch, 0, 0) == kCopyDone; break;
+            case 'P': written = UnpackFile(source, scratch, &failure) == 0; break;
+            case 'Z': written = UnzipToFile(source, scratch, &failure) == 0; break;
+            }
+            if (failure == host::FileError::DiskFull)
+                ShowDiskFull(Format("the backup %s could not be restored.", ShownPath(source).c_str()),
+                             "The database itself is unchanged.");
+            return written;
+        },
+        &kept, m_fnBeforeRestoreRename);
     // A users file that came with the backup goes in only beside the database it belongs to (from
     // another file system too); it holds passwords.
     if (!stagedUsersFile.empty()) {
@@ -492,7 +428,7 @@ void CMainView::RestoreFromChosenFile()
         return;
     const std::string target = Format("%s.dbs", StripExtension(path).c_str());
     if (!LogOnToReplace(target)) return;
-    RestoreBackupFile(path, target, 0);
+    RestoreBackupFile(path, target, 0, ReplaceRoad::RestoreChosenFile);
 }
 
 void CMainView::RestoreFromDiskette()
@@ -564,7 +500,7 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
         return;
     }
     m_bRestoreConfirmed = true;
-    RestoreBackupFileWith(local, target, 1, users ? staged : std::string());
+    RestoreBackupFileWith(local, target, 1, users ? staged : std::string(), ReplaceRoad::RestoreFromDiskette);
     host::DeleteFile(local);
 }
 

@@ -21,6 +21,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogMenu.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -101,6 +102,21 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
     else
         GetResponse("The backup file could not be made.\nThe file was not changed.", MB_OK);
     return -1;
+}
+
+bool HasUsersFileExtension(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && host::EqualsNoCase(name.substr(dot), ".rgs");
+}
+
+void RefuseUsersFileTarget(const std::string& path)
+{
+    GetResponse(Format("%s is the registration file of a database.\nIt is replaced only with its database, by a "
+                       "restore; nothing was unpacked.",
+                       ShownPath(path).c_str()),
+                MB_OK);
 }
 
 }  // namespace
@@ -239,9 +255,18 @@ void CMainView::UnpackCompressedFile()
         GetResponse("The output file must not be the file to unpack.", MB_OK);
         return;
     }
-    // Unpacking over a database is a restore: it needs the log-on a restore needs.
-    const std::string extension = output.size() >= 4 ? output.substr(output.size() - 4) : std::string();
-    if (host::EqualsNoCase(extension, ".dbs") && !LogOnToReplace(output)) return;
+    if (CStudioFileDoor::IsStudioFile(output)) {
+        // A users file goes in only with its database, by a restore.
+        if (HasUsersFileExtension(output)) {
+            RefuseUsersFileTarget(output);
+            return;
+        }
+        // Unpacking over a database is a restore, and takes the restore's road: the log-on, the
+        // refusal while another copy has the file, the replaced file kept.
+        if (!LogOnToReplace(output)) return;
+        RestoreBackupFileWith(path, output, 0, std::string(), ReplaceRoad::UnpackOntoDatabase, 'P');
+        return;
+    }
     if (host::FileExists(output) &&
         !ConfirmLosingData(Format("File %s exists. Overwrite it?", output.c_str())))
         return;
@@ -255,7 +280,15 @@ void CMainView::UnzipCompressedFile()
     const std::string folder = PromptForString("Folder for saving files", 60, ProgramFolder, 0);
     if (folder.empty()) return;
     std::vector<std::string> names;
-    UnzipFiles(path, folder, &names);
+    // A database or users file that is there is replaced only by a restore.
+    UnzipFiles(path, folder, &names, nullptr, [](const std::string& target) {
+        if (!CStudioFileDoor::IsStudioFile(target)) return true;
+        GetResponse(Format("%s is a database or registration file of this program.\nIt was not replaced; restore "
+                           "it with File, Restore from.",
+                           ShownPath(target).c_str()),
+                    MB_OK);
+        return false;
+    });
     if (names.empty()) {
         GetResponse("No files found.", MB_OK);
         return;

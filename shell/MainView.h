@@ -5,6 +5,7 @@
 // (timed backup, then lock-and-refresh) and handles the commands of the main menu (menu 104).
 
 #include "platform/ui/View.h"
+#include "database/StudioFileDoor.h"
 #include "shell/AppDatabaseUi.h"
 #include "shell/LauncherButton.h"
 
@@ -83,7 +84,8 @@ public:
     void RestoreFromDiskette();
     void RestoreFromBackupFile();
     void RestoreFromChosenFile();
-    int RestoreBackupFile(const std::string& source, const std::string& target, int reopen);
+    int RestoreBackupFile(const std::string& source, const std::string& target, int reopen,
+                          ReplaceRoad road = ReplaceRoad::RestoreFromBackup);
     void ChooseAndRestoreBackup(const std::string& root, const std::string& target);
     void RestoreDisketteBackup(const std::string& file, char drive, const std::string& target,
                                const std::string& databaseName);
@@ -161,7 +163,7 @@ private:
     // database file has been restored, before the reopen, and is removed in any case.
     // The source's kind is that of its extension unless `packedKind` names one ('P' for an archive).
     int RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
-                              const std::string& stagedUsersFile, char packedKind = 0);
+                              const std::string& stagedUsersFile, ReplaceRoad road, char packedKind = 0);
     void ShowClosedState();
     bool m_bRestoreConfirmed = false;  // the caller has asked before overwriting
     // What the open database and the raw one ask the user through.

@@ -14,6 +14,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "platform/host/Format.h"
 #include "studio/IifWriter.h"
 #include "studio/PersonLookup.h"
@@ -171,6 +172,7 @@ void CDatabase::ExportPersonsIIF(char type)
     if (!IsOpen()) return;
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
+    if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifPersons, path)) return;
     const uint32_t timeField = type == 'E' ? param::kLastExportTime1 : param::kLastExportTime2;
     // No date exports every person of the type.
     DATE start = m_Parameters.GetDouble(timeField);
@@ -224,6 +226,7 @@ void CDatabase::ExportTransactionsIIF()
     if (!IsOpen()) return;
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
+    if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifTransactions, path)) return;
     // Each export takes the payments whose money was taken from its start up to its own moment,
     // and the next starts there: a payment goes out once, whatever its date and whenever it was
     // marked paid. The first export of a studio starts on the day of its earliest paid payment.

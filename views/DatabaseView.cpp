@@ -6,6 +6,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogFileHeader.h"
 #include "dialogs/DialogRecordDump.h"
 #include "platform/host/Format.h"
@@ -199,10 +200,10 @@ void CDatabaseView::Dump()
     if (!m_pDB) return;
     const std::string name = PromptForString("File name", 255, "", 0);
     if (name.empty()) return;
-    std::FILE* file = OpenOutputFile(name);
-    if (!file) return;
-    for (uint32_t loc : m_aLocations) WriteTextLine(m_pDB->GetBlockDescription(loc), file);
-    std::fclose(file);
+    CStudioFileDoor::WriteOutput(OutputRoad::DatabaseDump, name, [this](std::FILE* file) {
+        for (uint32_t loc : m_aLocations) WriteTextLine(m_pDB->GetBlockDescription(loc), file);
+        return true;
+    });
 }
 
 void CDatabaseView::EditFileHeader()

@@ -3,6 +3,7 @@
 #include "common/Diagnostic.h"
 #include "common/TextFile.h"
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "reports/PageLinePrint.h"
@@ -254,7 +255,7 @@ void CFrameWndReport::SaveTextFile()
         if (line.strText == "<" || line.strText == ">") continue;
         lines.push_back(line.strText == "^" ? std::string() : line.strText);
     }
-    WriteLinesToFile(path, lines);
+    CStudioFileDoor::WriteOutputLines(OutputRoad::ReportText, path, lines);
 }
 
 void CFrameWndReport::OnClose()

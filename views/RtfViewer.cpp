@@ -1,6 +1,7 @@
 #include "views/RtfViewer.h"
 
 #include "common/Diagnostic.h"
+#include "database/StudioFileDoor.h"
 #include "platform/host/File.h"
 #include "platform/host/Text.h"
 #include "platform/host/Format.h"
@@ -166,15 +167,10 @@ bool CRtfViewerFrame::LoadFile(const std::string& path)
 
 bool CRtfViewerFrame::SaveFile(const std::string& path)
 {
-    std::string bytes = m_Edit.GetDocument().ToRtf();
-    host::File file;
-    bool ok = file.Open(path, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways);
-    if (ok) ok = file.Write(bytes.data(), bytes.size());
-    if (ok) ok = file.Close();
-    if (!ok) {
-        ui::MessageBox(Format("Cannot write %s", path.c_str()), ui::MB_OK, kTitle);
-        return false;
-    }
+    const std::string bytes = m_Edit.GetDocument().ToRtf();
+    // The file shown is saved again without a question; another existing file only after one.
+    const bool ownFile = !m_strFile.empty() && (m_strFile == path || host::SameFile(m_strFile, path));
+    if (!CStudioFileDoor::WriteOutputBytes(OutputRoad::RichTextSave, path, bytes, !ownFile)) return false;
     m_strFile = path;
     m_Edit.SetModified(false);
     m_bChanged = false;

@@ -5,6 +5,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFile.h"
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Menu.h"
 #include "studio/IifReader.h"
@@ -113,7 +114,7 @@ void CSpreadsheetGrid::SaveFile(char separator)
         }
         lines.push_back(line);
     }
-    WriteLinesToFile(path, lines);
+    CStudioFileDoor::WriteOutputLines(OutputRoad::SpreadsheetSave, path, lines);
 }
 
 void CSpreadsheetGrid::ResetLayout()

@@ -3,6 +3,7 @@
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
+#include "common/WaitForOthers.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Dialog.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -107,4 +109,12 @@ void CloseWaitBox(CDialogWaitBox* box)
     }
     delete box;  // destroys its window
     EnableWndList(true);
+}
+
+void InstallWaitForOthersBox()
+{
+    CWaitForOthers::SetBoxOpener([](const std::string& text) -> std::function<void()> {
+        std::shared_ptr<CDialogWaitBox> box(ShowWaitBox(text, false, 0), &CloseWaitBox);
+        return [box] { box->PumpMessages(); };
+    });
 }

@@ -26,3 +26,5 @@ CDialogWaitBox* ShowWaitBox(const std::string& message, bool abortAllowed, int32
 // Destroys the box (may be null) and enables the listed windows again, unless the box never
 // opened and so disabled nothing.
 void CloseWaitBox(CDialogWaitBox* box);
+// Makes the "Please wait" box the box of every wait on another desk's lock (CWaitForOthers).
+void InstallWaitForOthersBox();

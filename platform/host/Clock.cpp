@@ -230,6 +230,23 @@ void Clock::SetInstantSleep(bool on) {
     h.instantSleep = on;
 }
 
+namespace {
+std::atomic<void (*)(uint32_t)> g_pauseHandler{nullptr};
+}  // namespace
+
+void Clock::PauseForOthers(uint32_t ms) {
+    if (auto* handler = g_pauseHandler.load()) handler(ms);
+    else Sleep(ms);
+}
+
+void Clock::SetPauseHandler(void (*handler)(uint32_t ms)) { g_pauseHandler.store(handler); }
+
+bool Clock::IsInstantSleep() {
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return h.instantSleep;
+}
+
 void Clock::ResetTestHooks() {
     Hooks& h = TheHooks();
     std::lock_guard<std::mutex> lock(h.mutex);

@@ -63,6 +63,11 @@ public:
     // Instant sleep: Sleep returns at once and advances the monotonic counter (which is
     // fixed at its current value when it was not fixed yet).
     static void SetInstantSleep(bool on);
+    // The pause of a wait on something another process holds. The window layer puts in its own
+    // (messages delivered meanwhile, see ui::Application::WaitForMessages); else it is Sleep.
+    static void PauseForOthers(uint32_t ms);
+    static void SetPauseHandler(void (*handler)(uint32_t ms));
+    static bool IsInstantSleep();
     // Clears every hook.
     static void ResetTestHooks();
 };

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/host/Beep.h"
+#include "platform/host/Clock.h"
 #include "platform/host/HeapPolicy.h"
 #include "platform/host/UserPrompt.h"
 #include "platform/host/WaitCursor.h"
@@ -20,6 +21,8 @@
 #include <QDialog>
 #include <QIcon>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <QWidget>
 
 #include <algorithm>
@@ -123,12 +126,14 @@ Application::Application(int& argc, char** argv)
     host::SetPromptFunction(&PromptWithMessageBox);
     host::SetWaitCursorFunction(&ShowWaitCursor);
     host::SetBeepFunction(&SoundBeep);
+    host::Clock::SetPauseHandler(&Application::WaitForMessages);
 }
 
 Application::~Application()
 {
     host::SetPromptFunction(nullptr);
     host::SetWaitCursorFunction(nullptr);
+    host::Clock::SetPauseHandler(nullptr);
     host::SetBeepFunction(nullptr);
     g_app = nullptr;
     delete g_qapp;
@@ -185,6 +190,18 @@ void Application::PumpMessagesWithoutInput()
     QCoreApplication::sendPostedEvents();
     LoopDepth depth;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Application::WaitForMessages(uint32_t ms)
+{
+    if (!QCoreApplication::instance() || host::Clock::IsInstantSleep() || IsQuitting()) {
+        host::Clock::Sleep(ms);
+        return;
+    }
+    LoopDepth depth;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Application::PumpMessages(const std::function<bool(const Msg&)>& filter)

@@ -49,6 +49,11 @@ public:
     static void PumpMessages(const std::function<bool(const Msg&)>& filter);
     // Delivers the messages waiting now except the user's input, which stays queued for later.
     static void PumpMessagesWithoutInput();
+    // The pause of a wait on something another process holds: for `ms` the window thread goes on
+    // delivering messages, timers and painting (the user's input stays queued), so the program
+    // still paints and ends at once on a signal. Without the application object (or with the
+    // clock's instant sleep) it is the clock's sleep.
+    static void WaitForMessages(uint32_t ms);
 
     // Runs a nested message loop that waits for messages and dispatches them until `done` gives
     // true (tested after each batch of messages) or the program quits. Returns false when it

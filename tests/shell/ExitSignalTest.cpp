@@ -6,6 +6,7 @@
 #include "StudioWalkTest.h"
 #include "ShellTestSupport.h"
 
+#include "platform/host/File.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
@@ -55,9 +56,31 @@ bool WaitForFile(const std::string& path, pid_t child)
     return Exists(path);
 }
 
-class ExitSignalTest : public StudioWalkTest,
-                       public ::testing::WithParamInterface<const char*> {
+// Ends the child, if it is still running, when the test ends.
+struct Reaper {
+    pid_t pid;
+    ~Reaper()
+    {
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+class ExitSignalBase : public StudioWalkTest {
 protected:
+    // Starts the program as a child process on the case.
+    pid_t SpawnCase(const char* which)
+    {
+        ::setenv(kFolderVariable, folder_.c_str(), 1);
+        ::setenv(kCaseVariable, which, 1);
+        const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
+        ::unsetenv(kFolderVariable);
+        ::unsetenv(kCaseVariable);
+        return child;
+    }
     void SetUp() override
     {
         StudioWalkTest::SetUp();
@@ -73,26 +96,14 @@ protected:
     std::string otherFolder_;
 };
 
+class ExitSignalTest : public ExitSignalBase, public ::testing::WithParamInterface<const char*> {};
+
 // Each case: what the clerk has under way when the session ends.
 TEST_P(ExitSignalTest, EndsAtOnceAndTheOtherDeskIsTold)
 {
-    ::setenv(kFolderVariable, folder_.c_str(), 1);
-    ::setenv(kCaseVariable, GetParam(), 1);
-    const pid_t child = SpawnChildTest("ExitSignalChild.DISABLED_RunsTheCaseUntilTheSignal");
-    ::unsetenv(kFolderVariable);
-    ::unsetenv(kCaseVariable);
+    Reaper reaper{SpawnCase(GetParam())};
+    const pid_t child = reaper.pid;
     ASSERT_GT(child, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper()
-        {
-            int status = 0;
-            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-            }
-        }
-    } reaper{child};
 
     ASSERT_TRUE(WaitForFile(folder_ + "/ready", child)) << "the program did not open the studio";
     // The other desk joins and holds the database lock, as a save or a backup of its own does.
@@ -127,6 +138,49 @@ TEST_P(ExitSignalTest, EndsAtOnceAndTheOtherDeskIsTold)
     EXPECT_EQ(other.Command("lockdb"), std::vector<std::string>{"1"}) << other.Transcript();
     EXPECT_EQ(other.Command("unlockdb"), std::vector<std::string>{"1"});
     other.Stop();
+}
+
+// A backup waiting for its turn at the generations, which another desk holds: the wait is no
+// sleep, and the signal ends the program within half a second.
+TEST_F(ExitSignalBase, AWaitForTheBackupGenerationsEndsAtOnce)
+{
+    std::ofstream(folder_ + "/Dorvalquintex.cfg", std::ios::binary) << "LAST|" << name_ << "\r\n";
+    // The generations' lock of the database file, held here as another desk's backup holds it.
+    host::File turn;
+    ASSERT_TRUE(turn.OpenExisting(FilePath()));
+    ASSERT_TRUE(turn.Lock(uint64_t{1} << 34, 1));
+    Reaper reaper{SpawnCase("generations")};
+    const pid_t child = reaper.pid;
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(WaitForFile(folder_ + "/ready", child)) << "the program did not open the studio";
+    Touch(folder_ + "/go");
+    ASSERT_TRUE(WaitForFile(folder_ + "/acting", child)) << "the case did not start";
+    // The new backup is made and waits for its turn: its scratch file is beside the database.
+    const std::string database = std::filesystem::path(FilePath()).filename().string();
+    auto waiting = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FilePath()).parent_path()))
+            if (e.path().filename().string().find(".backup.") != std::string::npos) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!waiting() && std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the program ended before its backup waited";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(waiting()) << "the backup of " << database << " did not reach the generations";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    reaper.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 500);
+    EXPECT_FALSE(Exists(folder_ + "/backup ended"))
+        << "the backup's wait ran to its end first: " << dqtest::ReadBytes(folder_ + "/backup ended");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExitSignalTest,
@@ -180,6 +234,17 @@ TEST(ExitSignalChild, DISABLED_RunsTheCaseUntilTheSignal)
         } else if (which == "report") {
             launcher.OnCommand(30072, 0);
             holdOpen();
+        } else if (which == "generations") {
+            const std::string backups = folder + "/backups";
+            h.dialogScripts.clear();
+            h.dialogScripts.push_back([backups](ui::Dialog& d) {
+                ui::test::SetText(d, 1254, backups);
+                ui::test::Click(d, ui::IDOK);
+            });
+            Touch(folder + "/acting");
+            launcher.BackupDatabaseWithResult();
+            std::ofstream told(folder + "/backup ended");
+            for (const std::string& text : h.messageBoxTexts) told << text << "\n";
         } else {
             Touch(folder + "/acting");
             if (which == "exiting") {

@@ -443,7 +443,7 @@ TEST_F(LauncherRoadTest, ClearDeletedDataPurgesOnlyOnTheLockManagersYes)
     EXPECT_EQ(h.messageBoxTexts[0], "Are you sure you want to permanently delete items marked for deletion?");
     EXPECT_TRUE(reportNamesSmith()) << "No keeps the deleted items";
 
-    h.messageBoxAnswers = {ui::IDYES};
+    h.messageBoxAnswers = {ui::IDYES, ui::IDOK};  // and OK to the name of the copy kept
     Launcher().OnCommand(30008, 0);
     EXPECT_EQ(DatabaseOpen, 1);
     EXPECT_FALSE(reportNamesSmith());

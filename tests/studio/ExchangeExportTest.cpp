@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -55,11 +56,17 @@ protected:
         ui::test::Hooks& h = ui::test::GetHooks();
         h.fileDialogAnswers.push_back(path_);
         AnswerDate(date);
+        // The clerk agrees to replace the export made before.
+        const bool replacing = std::filesystem::exists(path_);
+        if (replacing) h.messageBoxAnswers.push_back(IDYES);
         for (int a : answers) h.messageBoxAnswers.push_back(a);
         h.messageBoxTexts.clear();
         if (!keepClock_) FixClock(2026, 3, 4, 10, 0);
         command();
-        return h.messageBoxTexts;
+        std::vector<std::string> texts = h.messageBoxTexts;
+        if (replacing && !texts.empty() && texts.front() == "File " + path_ + " exists. Overwrite it?")
+            texts.erase(texts.begin());
+        return texts;
     }
     std::string Read() const
     {

@@ -8,7 +8,10 @@
 #include "views/DatabaseView.h"
 #include "dialogs/DialogFileHeader.h"
 #include "dialogs/DialogRecordDump.h"
+#include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
+
+#include <fstream>
 
 class DatabaseViewTest : public ViewsTest {
 protected:
@@ -336,4 +339,63 @@ TEST_F(RecordDumpTest, UnreadableBlockIsReportedAndOkWritesNothing)
     dialog.DoModal();
     EXPECT_EQ(BoxTexts().size(), 2u);
     EXPECT_EQ(db_->GetFileSize(db_->GetFile()), size);
+}
+
+// Another desk saves into the block while the dialog shows it: OK without an edit writes nothing,
+// and an edit is refused rather than written over that save.
+TEST_F(RecordDumpTest, ABlockSavedElsewhereMeanwhileIsNeverWrittenBack)
+{
+    const uint32_t loc = FirstPersonBlock();
+    stDataHeader h;
+    ASSERT_TRUE(db_->ReadDbHeader(loc, h, false));
+    ASSERT_GT(h.nDataLen, 2u);
+    const std::string path = DbPath();
+    const uint32_t body = loc + DB_HEADER_LEN;
+    auto bytesAt = [&](uint32_t at, size_t n) {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(at);
+        std::string s(n, '\0');
+        in.read(s.data(), static_cast<std::streamsize>(n));
+        return s;
+    };
+    auto saveElsewhere = [&](const std::string& bytes) {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(body);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Case {
+        const char* what;
+        const char* edit;  // a new value for body byte 1 (a control character), or none
+        size_t boxes;
+    };
+    for (const Case& c : {Case{"OK with nothing changed", nullptr, 0}, Case{"OK after an edit", "7", 1}}) {
+        SCOPED_TRACE(c.what);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        if (c.boxes > 0) Answer({ui::IDOK});
+        const std::string theirs = c.edit ? "QQ" : "ZZ";
+        Script([&](ui::Dialog& d) {
+            if (c.edit) EditByte(d, CDialogRecordDump::kIdDataList, CDialogRecordDump::kIdEditData, 1, c.edit);
+            saveElsewhere(theirs);
+            ui::test::Click(d, ui::IDOK);
+        });
+        CDialogRecordDump dialog(db_.get());
+        dialog.m_nBlockLocation = loc;
+        dialog.DoModal();
+        EXPECT_EQ(bytesAt(body, 2), theirs);
+        ASSERT_EQ(BoxTexts().size(), c.boxes);
+        if (c.boxes > 0)
+            EXPECT_EQ(BoxTexts()[0], Format("The record at file location %u was changed on another computer after it "
+                                            "was shown.\nNothing was written; open it again to edit it.",
+                                            loc));
+    }
+    // Nobody else writing: the edit is written, and the database lock is free again.
+    Script([&](ui::Dialog& d) {
+        EditByte(d, CDialogRecordDump::kIdDataList, CDialogRecordDump::kIdEditData, 0, "65");
+        ui::test::Click(d, ui::IDOK);
+    });
+    CDialogRecordDump dialog(db_.get());
+    dialog.m_nBlockLocation = loc;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+    EXPECT_EQ(bytesAt(body, 2), "AQ");
+    EXPECT_EQ(db_->IsDatabaseLocked(1), 0);
 }

@@ -186,13 +186,26 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     EXPECT_TRUE(startsWith("Lesson fee deleted by boss at "));
 
     // Compaction drops the kept blocks and the data stays; the file it replaced is kept as a
-    // backup generation.
+    // backup generation, and named. A second compaction moves that copy a generation on.
     const std::string beforeCompaction = dqtest::ReadBytes(name_ + ".dbs");
+    const std::string keptText = "The database as it was before the compaction is kept as " + name_ + ".BKA.";
+    Answer({IDOK});
+    ui::test::GetHooks().messageBoxTexts.clear();
     EXPECT_EQ(db_->CompactDatabase(name_), 1);
-    const std::string kept = dqtest::ReadBytes(name_ + GetBackupExtension('B', 0));
-    EXPECT_TRUE(kept.size() == beforeCompaction.size() &&
-                kept.substr(LOC_START_TABLES) == beforeCompaction.substr(LOC_START_TABLES))
+    EXPECT_EQ(Boxes(), std::vector<std::string>{keptText});
+    const auto sameData = [&](const std::string& kept) {
+        return kept.size() == beforeCompaction.size() &&
+               kept.substr(LOC_START_TABLES) == beforeCompaction.substr(LOC_START_TABLES);
+    };
+    EXPECT_TRUE(sameData(dqtest::ReadBytes(name_ + GetBackupExtension('B', 0))))
         << "the file compaction replaced is not kept";
+    const std::string compacted = dqtest::ReadBytes(name_ + ".dbs");
+    Answer({IDOK});
+    EXPECT_EQ(db_->CompactDatabase(name_), 1);
+    EXPECT_TRUE(sameData(dqtest::ReadBytes(name_ + GetBackupExtension('B', 1))))
+        << "the next compaction dropped the copy the first one kept";
+    EXPECT_EQ(dqtest::ReadBytes(name_ + GetBackupExtension('B', 0)).substr(LOC_START_TABLES),
+              compacted.substr(LOC_START_TABLES));
     std::vector<uint32_t> deleted;
     db_->GetDeletedLocsFromFile(deleted, 255);
     EXPECT_TRUE(deleted.empty());
@@ -227,6 +240,7 @@ TEST_F(RoadTest, CompactionUsesAScratchNameOfItsOwnAndLeavesTheFileMarkedOpen)
     bob.m_sFirstName = "Bob";
     ASSERT_EQ(second->AddTableItem(TABLE_PERSON, LOC_NONE, &bob, 0, 0, nullptr), 1);
 
+    Answer({IDOK, IDOK});
     EXPECT_EQ(db_->CompactDatabase(name_), 1);
     EXPECT_EQ(second->CompactDatabase(other), 1);
     EXPECT_EQ(dqtest::ReadBytes(temp), otherStudio) << "a file of the scratch name was overwritten";

@@ -290,8 +290,10 @@ TEST_F(CommandAccessTest, ARestoreKeepsTheReplacedDatabaseAsTheNewestBackup)
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].rfind("studio.BKA [", 0), 0u) << listed[0];
     EXPECT_EQ(CountRecords(file(), TABLE_PERSON), 4u);
-    // The database the undo replaced is kept in its turn.
+    // The database the undo replaced is kept in its turn, and the copy the first restore kept
+    // stays a generation older.
     EXPECT_EQ(CountRecords(Path("db/studio.BKA"), TABLE_PERSON), 3u);
+    EXPECT_EQ(CountRecords(Path("db/studio.BKB"), TABLE_PERSON), 4u);
 }
 
 // A root written the way the new-database command builds it (folder, backslash, name) is shown

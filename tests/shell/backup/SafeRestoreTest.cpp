@@ -6,6 +6,7 @@
 
 #include "common/Backup.h"
 #include "common/DataPaths.h"
+#include "common/TextFormat.h"
 #include "widgets/CommandGuards.h"
 #include "database/Database.h"
 #include "platform/host/Path.h"
@@ -17,7 +18,10 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -65,6 +69,12 @@ std::string WithDamagedItem(std::string zip, const std::string& item, size_t int
     const size_t extra = static_cast<unsigned char>(zip[name - 2]) | (static_cast<unsigned char>(zip[name - 1]) << 8);
     zip[name + item.size() + extra + into] ^= 0x5A;
     return zip;
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 }  // namespace
@@ -235,4 +245,186 @@ TEST_F(BackupTest, ClosingBackupOfANewStudioGoesToAFolderMadeInTheHome)
     EXPECT_TRUE(Exists("home/backup/studio.ZPA"));
     if (previousHome) setenv("HOME", savedHome.c_str(), 1);
     else unsetenv("HOME");
+}
+
+// Unpacking onto a database or users file is a restore or nothing: an archive holding a studio's
+// files does not land on them, and a packed file named as a database takes the restore's road
+// (log-on, refusal while another copy has it open, the replaced file kept).
+TEST_F(BackupTest, UnpackingNeverLandsOnADatabaseOrUsersFileOutsideTheRestore)
+{
+    const std::string root = MakeDatabase(3, 300);
+    const std::string database = Read("db/studio.dbs");
+    const std::string users = Read("db/studio.rgs");
+    WriteForeignZip(Path("old.zip"), {{"studio.dbs", "an old database"}, {"studio.rgs", "old users"},
+                                      {"notes.txt", "notes"}});
+    const std::string refusedZip = " is a database or registration file of this program.\nIt was not replaced; restore "
+                                   "it with File, Restore from.";
+    FileDialog(Path("old.zip"));
+    Prompt(Path("db").c_str());
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    View().UnzipCompressedFile();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{Path("db") + "/studio.dbs" + refusedZip,
+                                                 Path("db") + "/studio.rgs" + refusedZip,
+                                                 "Unpacked files:\n" + Path("db") + "/notes.txt\n"}));
+    EXPECT_EQ(Read("db/studio.dbs"), database);
+    EXPECT_EQ(Read("db/studio.rgs"), users);
+
+    // Another desk has the database open: the log-on is asked, then the unpack is refused.
+    ASSERT_EQ(PackFile(root + ".dbs", Path("studio.pak"), Path("pack.tmp")), 0);
+    auto other = std::make_unique<CDatabase>();
+    ASSERT_TRUE(other->OpenRawFile(root + ".dbs", false));
+    struct Case {
+        const char* what;
+        const char* target;
+        bool logOn;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"its users file", "db/studio.rgs", false,
+         Path("db/studio.rgs") + " is the registration file of a database.\nIt is replaced only with its database, by a "
+                                 "restore; nothing was unpacked."},
+        {"the database another desk has open", "db/studio.dbs", true,
+         "The database " + Path("db/studio.dbs") + " is open on another computer.\nIt can only be restored when no "
+                                                   "other copy of the program has it open."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hooks().messageBoxTexts.clear();
+        FileDialog(Path("studio.pak"));
+        Prompt(Path(c.target).c_str());
+        if (c.logOn) LogOn("boss");
+        Answer({ui::IDOK});
+        View().UnpackCompressedFile();
+        EXPECT_TRUE(Hooks().dialogScripts.empty()) << "the log-on was not asked";
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.shown});
+        EXPECT_EQ(Read("db/studio.dbs"), database);
+        EXPECT_EQ(Read("db/studio.rgs"), users);
+    }
+
+    // Alone on it: the restore's question, the file replaced kept and named.
+    other.reset();
+    Write("db/studio.dbs", database + "and a student added since");
+    const std::string replaced = Read("db/studio.dbs");
+    Hooks().messageBoxTexts.clear();
+    FileDialog(Path("studio.pak"));
+    Prompt(Path("db/studio.dbs").c_str());
+    LogOn("boss");
+    Answer({ui::IDYES, ui::IDOK});
+    View().UnpackCompressedFile();
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0], "Database file " + Path("db/studio.dbs") + " exists. Overwrite it?");
+    EXPECT_EQ(Shown()[1], "File restored OK.\nThe database as it was before the restore is kept as " +
+                              Path("db/studio.BKA") + ".\nRestore that file to undo this restore.");
+    EXPECT_EQ(Read("db/studio.dbs"), database);
+    EXPECT_EQ(Read("db/studio.BKA"), replaced);
+}
+
+// Every command that replaces a database file whole, from the door's own list, against the
+// database another desk has open: refused with the restore's message, the file's bytes and its
+// inode as they were, nothing left beside it. A new database under that name is refused too.
+TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
+{
+    const std::string root = MakeDatabase(3, 300);
+    ASSERT_EQ(PackFile(root + ".dbs", Path("studio.pak"), Path("pack.tmp")), 0);
+    fs::copy_file(root + ".dbs", Path("db/studio.BKA"));
+    fs::copy_file(Path("studio.pak"), Path("prog/arc_studio_07_03_2006.pak"));
+    fs::copy_file(root + ".rgs", Path("prog/arc_studio_07_03_2006.rgs"));
+    // Each road: its steps up to the refusal, and the database file it would replace.
+    struct Road {
+        std::function<void()> run;
+        std::string target;
+    };
+    const std::map<ReplaceRoad, Road> roads = {
+        {ReplaceRoad::RestoreFromBackup,
+         {[&] {
+              FileDialog(Path("db/studio.BKA"));
+              LogOn("boss");
+              View().RestoreFromBackupFile();
+          },
+          root + ".dbs"}},
+        {ReplaceRoad::RestoreChosenFile,
+         {[&] {
+              FileDialog(Path("db/studio.BKA"));
+              LogOn("boss");
+              View().RestoreFromChosenFile();
+          },
+          root + ".dbs"}},
+        {ReplaceRoad::RecallArchive,
+         {[&] {
+              ChooseMenuEntry(0);
+              LogOn("boss");
+              View().RecallArchive();
+          },
+          Path("prog/arc_studio_07_03_2006.dbs")}},
+        {ReplaceRoad::UnpackOntoDatabase,
+         {[&] {
+              FileDialog(Path("studio.pak"));
+              Prompt(Path("db/studio.dbs").c_str());
+              LogOn("boss");
+              View().UnpackCompressedFile();
+          },
+          root + ".dbs"}},
+        {ReplaceRoad::RestoreFromDiskette,
+         {[&] {
+              InsertDiskette("d1", 1 << 20);
+              Write("d1/studio.ZPA", Read("studio.pak"));
+              Prompt("A");
+              Prompt(Path("db").c_str());
+              LogOn("boss");
+              View().RestoreFromDiskette();
+          },
+          root + ".dbs"}},
+    };
+    for (const stReplaceRoad& road : CStudioFileDoor::ReplaceRoads()) {
+        SCOPED_TRACE(road.name);
+        const auto found = roads.find(road.road);
+        if (found == roads.end()) {
+            ADD_FAILURE() << "no test driver for the road " << road.name;
+            continue;
+        }
+        const std::string target = found->second.target;
+        if (!fs::exists(target)) fs::copy_file(root + ".dbs", target);
+        auto other = std::make_unique<CDatabase>();
+        ASSERT_TRUE(other->OpenRawFile(target, false));
+        const std::string before = Read(fs::relative(target, root_).string());
+        const ino_t inode = InodeOf(target);
+        const std::vector<std::string> beside = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        }();
+        Hooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        found->second.run();
+        EXPECT_TRUE(Hooks().dialogScripts.empty()) << "a step of the command was not reached";
+        EXPECT_EQ(Shown(), std::vector<std::string>{"The database " + ShownPath(target) +
+                                                    " is open on another computer.\nIt can only be restored when no "
+                                                    "other copy of the program has it open."});
+        EXPECT_EQ(Read(fs::relative(target, root_).string()), before);
+        EXPECT_EQ(InodeOf(target), inode) << "the file was replaced";
+        std::vector<std::string> after;
+        for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
+            after.push_back(e.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, beside) << "a file was made or left beside the database";
+        EXPECT_NE(DatabaseOpen, 1);
+        Hooks().dialogScripts.clear();
+        Hooks().messageBoxAnswers.clear();
+    }
+
+    // A new database under the name of the one another desk has open.
+    fs::copy_file(root + ".dbs", Path("prog/desk.dbs"));
+    auto other = std::make_unique<CDatabase>();
+    ASSERT_TRUE(other->OpenRawFile(Path("prog/desk.dbs"), false));
+    const std::string before = Read("prog/desk.dbs");
+    Hooks().messageBoxTexts.clear();
+    Prompt("desk");
+    Answer({ui::IDOK});
+    View().OnNewDatabase();
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind("A database named " + Path("prog") + "/desk already exists.", 0), 0u) << Shown()[0];
+    EXPECT_EQ(Read("prog/desk.dbs"), before);
+    EXPECT_FALSE(Exists("prog/desk.rgs"));
 }

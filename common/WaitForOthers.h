@@ -1,0 +1,34 @@
+#pragma once
+// CWaitForOthers: a wait on a lock that another desk holds (the backup generations', a users
+// file's, a database's presence range). Each pause delivers the window's messages
+// (host::Clock::PauseForOthers), so the program paints and ends at once on a signal; once the
+// wait has lasted kBoxDelayMs the clerk sees a wait box with its text until the wait ends. The
+// box comes from the opener the program installs at its start (common/ makes no windows);
+// without one the wait shows none.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CWaitForOthers {
+public:
+    static constexpr uint32_t kBoxDelayMs = 250;
+
+    explicit CWaitForOthers(std::string text);
+    ~CWaitForOthers();
+    CWaitForOthers(const CWaitForOthers&) = delete;
+    CWaitForOthers& operator=(const CWaitForOthers&) = delete;
+
+    // One pause of the wait; opens the box once the wait has gone on long enough.
+    void Pause(uint32_t ms);
+
+    // Shows the box of a wait with the given text at once and gives what each further pause
+    // calls (the box's messages pumped); the box closes when that function is destroyed.
+    using BoxOpener = std::function<std::function<void()>(const std::string& text)>;
+    static void SetBoxOpener(BoxOpener opener);
+
+private:
+    std::string m_sText;
+    uint64_t m_nStart;
+    std::function<void()> m_fnPumpBox;
+};

@@ -1,0 +1,227 @@
+#include "database/StudioFileDoor.h"
+
+#include "common/Diagnostic.h"
+#include "common/FileCopy.h"
+#include "common/ListHelpers.h"
+#include "common/QuestionBox.h"
+#include "common/TextFile.h"
+#include "common/TextFormat.h"
+#include "database/Database.h"
+#include "platform/host/File.h"
+#include "platform/host/Format.h"
+#include "platform/host/Text.h"
+
+namespace {
+
+bool HasStudioExtension(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = name.substr(dot);
+    return host::EqualsNoCase(extension, ".dbs") || host::EqualsNoCase(extension, ".rgs");
+}
+
+bool HasDatabaseHeader(const std::string& path)
+{
+    CDatabase probe;
+    if (!probe.OpenRawFile(path, true)) return false;
+    const bool ours = probe.IsDatabaseOfThisProgram(true);
+    probe.CloseRawFile();
+    return ours;
+}
+
+const char* RoadName(OutputRoad road)
+{
+    for (const stOutputRoad& r : CStudioFileDoor::OutputRoads())
+        if (r.road == road) return r.name;
+    return "output";
+}
+
+}  // namespace
+
+const std::vector<stOutputRoad>& CStudioFileDoor::OutputRoads()
+{
+    static const std::vector<stOutputRoad> roads = {
+        {OutputRoad::DatabaseDump, "database dump"},
+        {OutputRoad::ReportText, "report text file"},
+        {OutputRoad::SpreadsheetSave, "spreadsheet file"},
+        {OutputRoad::RichTextSave, "rich-text file"},
+        {OutputRoad::WeeklyClassesPage, "weekly classes page"},
+        {OutputRoad::IifPersons, "IIF persons export"},
+        {OutputRoad::IifTransactions, "IIF transactions export"},
+    };
+    return roads;
+}
+
+bool CStudioFileDoor::IsStudioFile(const std::string& path)
+{
+    if (HasStudioExtension(path)) return true;
+    if (!host::FileExists(path)) return false;
+    return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
+}
+
+bool CStudioFileDoor::MayWriteOutput(OutputRoad road, const std::string& path, bool ask)
+{
+    if (IsStudioFile(path)) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CStudioFileDoor %s refused %s\n", RoadName(road), path.c_str());
+        GetResponse(Format("%s is a database or registration file of this program.\nNothing was written to it; "
+                           "please choose another file name.",
+                           ShownPath(path).c_str()),
+                    MB_OK);
+        return false;
+    }
+    if (ask && host::FileExists(path) &&
+        !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str())))
+        return false;
+    return true;
+}
+
+std::string CStudioFileDoor::BeginOutput(OutputRoad road, const std::string& path, bool ask)
+{
+    if (!MayWriteOutput(road, path, ask)) return std::string();
+    const std::string scratch = MakeScratchBeside(path);
+    if (scratch.empty()) GetResponse(Format("Can't open output file %s", ShownPath(path).c_str()), MB_OK);
+    return scratch;
+}
+
+bool CStudioFileDoor::PutOutputInPlace(const std::string& scratch, const std::string& path, bool written)
+{
+    // Looked at again at the rename: a database opened under this name meanwhile stays as it is.
+    if (written && (!host::FileExists(path) || !IsStudioFile(path)) && host::ReplaceFile(scratch, path)) return true;
+    host::DeleteFile(scratch);
+    if (written) GetResponse(Format("Error in writing file %s", ShownPath(path).c_str()), MB_OK);
+    return false;
+}
+
+bool CStudioFileDoor::WriteOutput(OutputRoad road, const std::string& path,
+                                  const std::function<bool(std::FILE*)>& write, bool ask)
+{
+    const std::string scratch = BeginOutput(road, path, ask);
+    if (scratch.empty()) return false;
+    std::FILE* file = OpenTextFile(scratch, "wb");
+    if (file == nullptr) {
+        host::DeleteFile(scratch);
+        GetResponse(Format("Can't open output file %s", ShownPath(path).c_str()), MB_OK);
+        return false;
+    }
+    bool written = write(file) && std::ferror(file) == 0;
+    written = std::fclose(file) == 0 && written;
+    return PutOutputInPlace(scratch, path, written);
+}
+
+bool CStudioFileDoor::WriteOutputBytes(OutputRoad road, const std::string& path, const std::string& bytes,
+                                       bool ask)
+{
+    return WriteOutput(
+        road, path, [&](std::FILE* file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
+        ask);
+}
+
+bool CStudioFileDoor::WriteOutputLines(OutputRoad road, const std::string& path, const std::vector<std::string>& lines)
+{
+    return WriteOutput(road, path, [&](std::FILE* file) {
+        for (const std::string& line : lines) WriteTextLine(line, file);
+        return true;
+    });
+}
+
+bool CStudioFileDoor::IsOpenByAnyCopy(const std::string& path)
+{
+    host::File probe;
+    // The test takes the range exclusively, which needs the file open for writing.
+    if (!probe.OpenExisting(path)) return false;
+    const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+    if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+    return !free;
+}
+
+void CStudioFileDoor::ShowOpenElsewhere(const std::string& target)
+{
+    GetResponse(Format("The database %s is open on another computer.\nIt can only be restored when no "
+                       "other copy of the program has it open.",
+                       ShownPath(target).c_str()),
+                MB_OK);
+}
+
+namespace {
+
+// Opens the database file and holds its presence range exclusively: true when no copy of the
+// program has it open. A file that is not there needs no hold.
+bool HoldAlone(const std::string& path, host::File& hold)
+{
+    if (!host::FileExists(path)) return true;
+    if (!hold.OpenExisting(path)) return false;
+    if (hold.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
+    hold.Close();
+    return false;
+}
+
+// Keeps the database file about to be replaced as the newest plain-copy backup generation of its
+// root; gives the name it is kept under, "" when it could not be kept (the clerk told why).
+std::string KeepReplaced(const std::string& target, int generations)
+{
+    const std::string root = StripExtension(target);
+    const std::string fresh = MakeScratchBeside(root + ".BK$");
+    const bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
+    std::string kept;
+    // A generation that cannot be renamed keeps the copy under another name, which is named too.
+    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(generations), fresh, &kept);
+    if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
+    if (kept.empty())
+        GetResponse(Format("The database %s could not be kept as a backup before the restore.\nNothing was "
+                           "restored.",
+                           ShownPath(target).c_str()),
+                    MB_OK);
+    return kept;
+}
+
+}  // namespace
+
+const std::vector<stReplaceRoad>& CStudioFileDoor::ReplaceRoads()
+{
+    static const std::vector<stReplaceRoad> roads = {
+        {ReplaceRoad::RestoreFromBackup, "restore from a backup"},
+        {ReplaceRoad::RestoreChosenFile, "restore a chosen file"},
+        {ReplaceRoad::RecallArchive, "recall an archive"},
+        {ReplaceRoad::UnpackOntoDatabase, "unpack onto a database"},
+        {ReplaceRoad::RestoreFromDiskette, "restore from diskettes"},
+    };
+    return roads;
+}
+
+bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& target, int generations,
+                                      const std::function<bool(const std::string& scratch)>& write,
+                                      std::string* kept, const std::function<void()>& beforeRename)
+{
+    if (kept != nullptr) kept->clear();
+    if (DiagnosticLevel > 0) {
+        for (const stReplaceRoad& r : ReplaceRoads())
+            if (r.road == road) WriteDiagnosticFormat("CStudioFileDoor::ReplaceDatabase %s: %s\n", r.name, target.c_str());
+    }
+    host::File hold;
+    if (!HoldAlone(target, hold)) {
+        ShowOpenElsewhere(target);
+        return false;
+    }
+    // A new database file is for its owner and group only.
+    const std::string scratch = MakeScratchBeside(target + ".restore");
+    if (scratch.empty()) {
+        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
+        return false;
+    }
+    bool ok = write(scratch);
+    // The database replaced stays as a backup: a wrong choice of backup can be undone.
+    std::string keptAs;
+    if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, generations)).empty();
+    if (ok && beforeRename) beforeRename();
+    if (ok && !host::ReplaceFile(scratch, target, kStudioFileMode)) {
+        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
+        ok = false;
+    }
+    hold.Close();
+    host::DeleteFile(scratch);
+    if (ok && kept != nullptr) *kept = keptAs;
+    return ok;
+}
