@@ -226,6 +226,11 @@ public:
     // At the end of a store road (no lock held): this desk's offers end, and a number changed
     // by the store is told.
     void SettleReceiptOffers();
+    // Settles the offers when a road ends, whichever way it returns.
+    struct stReceiptOffersEnd {
+        CDatabase& db;
+        ~stReceiptOffersEnd() { db.SettleReceiptOffers(); }
+    };
     // The store gate's rule: a receipt number offered goes only to money received.
     std::string ReceiptNumberRefusal(uint8_t table, const void* item);
     std::set<uint32_t> m_ReceiptOffers;

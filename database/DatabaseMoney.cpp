@@ -169,10 +169,7 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
 int CDatabase::CheckoutShoppingCart()
 {
     // The cart's receipt offer ends with this sale, stored or not.
-    struct SettleOffers {
-        CDatabase& db;
-        ~SettleOffers() { db.SettleReceiptOffers(); }
-    } settle{*this};
+    const stReceiptOffersEnd settle{*this};
     stShoppingCart cart;
     if (!Ui().RunShoppingCart(*this, cart) || cart.aItems.empty()) return 2;
     CPurchaseRecord purchase;

@@ -30,6 +30,8 @@ bool HoldsOccurrenceAt(const CScheduleRecord& record, int32_t occurrence, DATE s
 
 int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void*)>& change)
 {
+    // A receipt number offered to the change ends with it, stored or not.
+    const stReceiptOffersEnd settle{*this};
     if (!IsOpen() || GetItemList(table) == nullptr) return 0;
     if (FindItemIndex(table, code) < 0) {
         GetResponse(kDeletedElsewhere, MB_OK);
