@@ -3,6 +3,8 @@
 // credit entry gives the credit back as the purchase sheet does, and a refund is bounded by what
 // the file holds as received when it is stored.
 
+#include "widgets/CommandGuards.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,20 @@ namespace {
 class MoneyGateCopiesTest : public BesideCopyTest {
 protected:
     MoneyGateCopiesTest() : BesideCopyTest("G") {}
+
+    // The list views' commands run only with a database open and the user's level.
+    void SetUp() override
+    {
+        BesideCopyTest::SetUp();
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+    }
+    void TearDown() override
+    {
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
+        BesideCopyTest::TearDown();
+    }
 
     // A contract of 500.00 with a 10 % discount (50.00) and 20.00 applied from a credit that
     // keeps 50.00, so 430.00 is due; a received payment of 100.00 outside any contract; the
