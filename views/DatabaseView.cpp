@@ -246,3 +246,9 @@ bool CDatabaseView::OnCommand(int id, int code)
     default: return CScrollBase::OnCommand(id, code);
     }
 }
+
+std::string CDatabaseView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLocations.size())) return {};
+    return Format("%u", m_aLocations[static_cast<size_t>(index)]);
+}

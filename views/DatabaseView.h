@@ -42,6 +42,7 @@ public:
     void SetUpLines() override { Fill(); }
     void ClearLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
     bool OnCommand(int id, int code) override;
     // Escape leaves the view as e&Xit does.
     void OnEscape() override;

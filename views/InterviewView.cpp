@@ -176,3 +176,11 @@ bool CInterviewView::OnCommand(int id, int code)
     default: return CScrollBase::OnCommand(id, code);
     }
 }
+
+std::string CInterviewView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size())) return {};
+    const stInterviewLine& line = m_aLines[static_cast<size_t>(index)];
+    if (!line.pPerson) return {};
+    return Format("%u:%c:%i:%.6f", line.pPerson->m_nCode, line.type, line.nIndex, line.date);
+}

@@ -40,6 +40,7 @@ public:
     void DeleteHighlighted() override;
     void EditHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
     bool OnCommand(int id, int code) override;
     void OnAdd();
 

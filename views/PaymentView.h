@@ -40,6 +40,7 @@ public:
     void EditHighlighted() override;
     void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
     bool OnCommand(int id, int code) override;
 
     // Mode 0 all movements, kModeDue only what is due; nothing when the mode is set already.

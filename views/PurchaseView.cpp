@@ -137,7 +137,7 @@ void CPurchaseView::ApplySort()
 void CPurchaseView::Sort(char order)
 {
     m_cSortOrder = order;
-    SetUpLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -279,4 +279,10 @@ bool CPurchaseView::OnCommand(int id, int code)
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
     default: return CScrollBase::OnCommand(id, code);
     }
+}
+
+std::string CPurchaseView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size())) return {};
+    return ViewEntryKey(m_aLines[static_cast<size_t>(index)]);
 }

@@ -43,6 +43,7 @@ public:
     void EditHighlighted() override;
     void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
     bool OnCommand(int id, int code) override;
 
     // Sorts by 'D' date, 'P' person (last, first) or 'I' item, and repaints.

@@ -42,6 +42,7 @@ public:
     void EditHighlighted() override;
     void DeleteHighlighted() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
     bool OnCommand(int id, int code) override;
 
     // The filter letter of a View command (0 all) and whether it keeps an entry kind.

@@ -138,9 +138,31 @@ stFormatRecord* CScrollBase::GetLine(int, char&, char& status, std::string& text
     return nullptr;
 }
 
+void CScrollBase::RefillLines()
+{
+    const std::string key = m_nHiLiteLine >= 0 && m_nHiLiteLine < m_nMaxLines ? LineKey(m_nHiLiteLine) : std::string();
+    const int before = m_nHiLiteLine;
+    SetUpLines();
+    if (key.empty()) {
+        ClampLines();
+        return;
+    }
+    m_nHiLiteLine = -1;
+    for (int i = 0; i < m_nMaxLines; ++i) {
+        if (LineKey(i) == key) {
+            m_nHiLiteLine = i;
+            break;
+        }
+    }
+    // The highlighted record stays where the clerk saw it in the window.
+    if (m_nHiLiteLine >= 0) m_nTopLine += m_nHiLiteLine - before;
+    ClampLines();
+    if (m_nHiLiteLine >= 0) ShowHighlight();
+}
+
 void CScrollBase::RefreshLineView(int rebuild)
 {
-    if (rebuild == 1) SetUpLines();
+    if (rebuild == 1) RefillLines();
     m_bKeepLines = 0;
     ClampLines();
     Invalidate();
@@ -155,8 +177,7 @@ void CScrollBase::RefreshAfterDelete(int result)
 void CScrollBase::SetLineViewDatabase(CDatabase* database)
 {
     m_pDB = database;
-    SetUpLines();
-    ClampLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -195,7 +216,7 @@ void CScrollBase::OnSize(int cx, int cy)
 
 void CScrollBase::OnDraw(ui::DC& dc)
 {
-    if (!m_bLinesReady) SetUpLines();
+    if (!m_bLinesReady) RefillLines();
     if (m_bRedraw) {
         m_bKeepLines = 0;
         m_bRedraw = 0;

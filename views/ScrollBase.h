@@ -100,6 +100,15 @@ public:
     virtual stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text);
     virtual void OnOtherKey(int vk) { (void)vk; }
     virtual void OnFindDone() {}
+    // The record line `index` shows, as the view names it (its table and code, and the entry
+    // within the record); empty when the line shows no record. The highlight follows this key.
+    virtual std::string LineKey(int index) const { (void)index; return {}; }
+
+    // Rebuilds the lines (SetUpLines) with the highlight kept on the record it was on: found
+    // again by its key at its new line, or cleared when the record is no longer listed. Every
+    // rebuild of the base and the frame comes here; views whose lines name no record keep the
+    // line number within the list.
+    void RefillLines() override;
 
     // Rebuilds the lines when `rebuild` is 1, clears the keep-lines flag and repaints.
     void RefreshLineView(int rebuild);
