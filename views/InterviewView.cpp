@@ -131,7 +131,10 @@ void CInterviewView::DeleteHighlighted()
     // lines may be rebuilt while it is open.
     const stInterviewLine line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
     CInterview shown;
-    if (!ShownInterview(line, shown) || !ConfirmLosingData("Are you sure you want to delete interview?")) {
+    if (!ShownInterview(line, shown) ||
+        !ConfirmLosingData(Format("Are you sure you want to delete interview?\n%s, %s: %s",
+                                  line.pPerson->m_sLastName.c_str(), line.pPerson->m_sFirstName.c_str(),
+                                  FormatDateTime(shown.m_dDate, "%m/%d/%Y").c_str()))) {
         RefreshLineView(2);
         return;
     }

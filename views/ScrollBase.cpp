@@ -35,6 +35,9 @@ constexpr ui::COLORREF kMarkedBack = Rgb(0, 0, 240);
 constexpr ui::COLORREF kMarkedHiLiteBack = Rgb(128, 0, 0);
 constexpr ui::COLORREF kDragLine = Rgb(150, 255, 150);
 
+// The launcher's buttons "F4 Review/edit purchase list" and "F5 Review/edit payment list".
+constexpr int kLauncherPurchaseList = 183;
+constexpr int kLauncherPaymentList = 184;
 // Pixels within which the pointer takes a separator, and the least gap between two separators.
 constexpr int kGrabDistance = 4;
 constexpr int kMinimumGap = 5;
@@ -158,6 +161,17 @@ void CScrollBase::RefillLines()
     if (m_nHiLiteLine >= 0) m_nTopLine += m_nHiLiteLine - before;
     ClampLines();
     if (m_nHiLiteLine >= 0) ShowHighlight();
+}
+
+void CScrollBase::OnF4()
+{
+    // The launcher's button, with its access check, through the frame.
+    if (GetFrame()) GetFrame()->SendCommand(kLauncherPurchaseList);
+}
+
+void CScrollBase::OnF5()
+{
+    if (GetFrame()) GetFrame()->SendCommand(kLauncherPaymentList);
 }
 
 void CScrollBase::RefreshLineView(int rebuild)

@@ -79,9 +79,10 @@ public:
     virtual void OnCtrlE() {}
     virtual void OnCtrlL() {}
     virtual void OnCtrlQ() {}
-    virtual void OnF4() {}
+    // F4 and F5 open the purchase and the payment list, as at the launcher (its buttons 3 and 4).
+    virtual void OnF4();
     virtual void OnCtrlF5() {}
-    virtual void OnF5() {}
+    virtual void OnF5();
     virtual void OnF6() {}
     virtual void OnF7() {}
     virtual void OnCtrlF7() {}

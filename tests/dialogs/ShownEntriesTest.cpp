@@ -319,7 +319,7 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
         // The other desk acts while the question is open; this copy reads its notice at once.
         bool acted = false;
         ui::test::GetHooks().onMessageBox = [&](const std::string& text) {
-            if (!acted && text == "Are you sure you want to delete interview?") {
+            if (!acted && text.rfind("Are you sure you want to delete interview?", 0) == 0) {
                 acted = true;
                 OtherDeskActs();
             }
