@@ -488,15 +488,17 @@ std::string CDatabase::DeleteNote(uint8_t table, uint32_t code)
         const auto* r = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
         if (r == nullptr) return {};
         const std::string name = r->m_nPerson != NO_CODE ? personName(r->m_nPerson) : r->m_sName;
-        return Format("\n%s %s: %.2f %s", FormatDateTime(r->m_dDate, "%m/%d/%Y").c_str(), name.c_str(), r->m_dAmount,
-                      r->m_sText.c_str());
+        return Format("\n%s %s: %.2f%s%s", FormatDateTime(r->m_dDate, "%m/%d/%Y").c_str(), name.c_str(), r->m_dAmount,
+                      r->m_sText.empty() ? "" : " ", r->m_sText.c_str());
     }
     case TABLE_SCHEDULE: {
         const auto* s = static_cast<const CScheduleRecord*>(GetItem(TABLE_SCHEDULE, code));
         if (s == nullptr) return {};
+        std::string text = s->m_sText;
+        if (s->m_dFirstDate != 0.0) text += " " + FormatDateTime(s->m_dFirstDate, "%m/%d/%Y %H:%M");
         const std::string who = personName(s->m_nStudent);
-        return Format("\n%s %s%s%s", s->m_sText.c_str(), FormatDateTime(s->m_dFirstDate, "%m/%d/%Y %H:%M").c_str(),
-                      who.empty() ? "" : ", ", who.c_str());
+        if (!who.empty()) text += ", " + who;
+        return "\n" + text;
     }
     case TABLE_PACKAGE: {
         const auto* p = static_cast<const CPackageRecord*>(GetItem(TABLE_PACKAGE, code));

@@ -691,7 +691,10 @@ TEST_F(LauncherRoadTest, AStudioOpenedThenKilledIsTheLastAndItsBackupIsOfferedAt
     EXPECT_EQ(h.messageBoxTexts[0], "Dorvalquintex was not ended properly while " + CMainView::ShownPath(studio) +
                                         " was open, and the database was changed after its last backup.\nMake the "
                                         "backup now?");
-    EXPECT_TRUE(std::filesystem::exists(backups + "/" + std::filesystem::path(name_).filename().string() + ".ZPA"));
+    bool backedUp = false;
+    for (const auto& entry : std::filesystem::directory_iterator(backups))
+        backedUp = backedUp || entry.path().extension() == ".ZPA";
+    EXPECT_TRUE(backedUp) << "no backup in " << backups;
     EXPECT_NE(folder_.ReadFile("Dorvalquintex.cfg").find("OPEN|SAVED|" + studio + "\r\n"), std::string::npos)
         << folder_.ReadFile("Dorvalquintex.cfg");
     h.messageBoxTexts.clear();

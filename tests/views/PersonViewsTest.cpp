@@ -388,7 +388,9 @@ TEST_F(PersonViewsTest, DefaultOperationsDeleteAndSaveThroughTheDatabase)
     Answer({ui::IDYES});
     view.HandleKey(ui::VK_DELETE, false);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
-              "Are you sure you want to delete person and associated data?");
+              Format("Are you sure you want to delete person and associated data?\nSmith, Ann [Code %u]\nGoing with "
+                     "the person: 0 purchases (0.00 paid on them), 0 payments (0.00), 0 schedule items.",
+                     ann));
     EXPECT_EQ(db_->GetItem(TABLE_PERSON, ann), nullptr);
 
     // What reaches the file: a fresh read of the person table.

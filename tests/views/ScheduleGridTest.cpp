@@ -310,7 +310,8 @@ TEST_F(ScheduleGridTest, MovingTheFirstOccurrenceToNoDateDeletesTheSeriesAfterTh
         ASSERT_NE(tango, nullptr) << c.index;
         dqtest::QueueAnswers({c.answer});
         EXPECT_EQ(db_->RescheduleScheduleItem(tango, c.index, 0.0), c.result) << c.index;
-        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Are you sure you want to delete schedule item?");
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+                  "Are you sure you want to delete schedule item?\nTango practice 03/02/2026 19:00");
     }
     EXPECT_EQ(Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.tango), nullptr);
     Reopen();
