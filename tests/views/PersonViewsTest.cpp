@@ -263,7 +263,7 @@ TEST_F(InterviewViewTest, DeleteRemovesExactlyTheHighlightedInterview)
     EXPECT_EQ(ann_->m_Interviews.size(), 2u);
     view.DeleteHighlighted();
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
-              std::vector<std::string>(2, "Are you sure you want to delete interview?"));
+              std::vector<std::string>(2, "Are you sure you want to delete interview?\nSmith, Ann: 10/10/2006"));
     EXPECT_EQ(saves, 1);
     ASSERT_EQ(ann_->m_Interviews.size(), 1u);
     EXPECT_NE(ann_->m_Interviews[0].get(), highlighted);
