@@ -102,6 +102,8 @@ Qt::KeyboardModifiers ModifiersInHand()
 bool IsControlKeyHeld() { return (ModifiersInHand() & Qt::ControlModifier) != 0; }
 bool IsShiftKeyHeld() { return (ModifiersInHand() & Qt::ShiftModifier) != 0; }
 
+int DoubleClickTime() { return QApplication::doubleClickInterval(); }
+
 namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
