@@ -186,6 +186,7 @@ public:
     // Where this database asks the user and tells the windows (the default one when none was set).
     void SetUi(IDatabaseUi* ui) { m_pUi = ui; }
     IDatabaseUi& Ui() const { return m_pUi ? *m_pUi : GetDefaultDatabaseUi(); }
+    void OnChangedSinceBackup() override { Ui().ChangedSinceBackup(*this); }
 
     // Table names by code (0 "Database" to 12 "Schedule table").
     std::string GetTableNameText(uint32_t table) const;
@@ -978,6 +979,11 @@ public:
     // Why an item may not be deleted as the tables now stand ("" when nothing refers to it): the
     // refusals of the checks above, without their questions, for a check repeated under the lock.
     std::string FindDeleteRefusal(uint8_t table, uint32_t code) const;
+    // What a delete question adds after its own words: the item it deletes (a person by name and
+    // code, with the purchases, payments and schedule items that go with the person; a purchase by
+    // its description, student and money; a payment by date, payer and amount; a schedule item by
+    // its text and date), each on a line of its own after a line break. Empty for an unknown item.
+    std::string DeleteNote(uint8_t table, uint32_t code);
     // What goes with a person who is deleted: purchases naming the person, the person's payments
     // (each with the refunds of it, which go or stay together) and schedule items.
     struct stPersonDependants {

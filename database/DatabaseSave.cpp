@@ -453,11 +453,77 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
     case TABLE_CATEGORY: return CanDeleteCategory(code);
     case TABLE_PERSON: return CanDeletePerson(code);
     case TABLE_PRICELIST: return CanDeletePriceListItem(code);
-    case TABLE_PACKAGE: return ConfirmLosingData("Are you sure you want to delete package list item?");
-    case TABLE_PURCHASE: return ConfirmLosingData("Are you sure you want to delete purchase item?");
+    case TABLE_PACKAGE:
+        return ConfirmLosingData("Are you sure you want to delete package list item?" + DeleteNote(table, code));
+    case TABLE_PURCHASE:
+        return ConfirmLosingData("Are you sure you want to delete purchase item?" + DeleteNote(table, code));
     case TABLE_PAYMENT: return CanDeletePayment(code);
-    case TABLE_SCHEDULE: return ConfirmLosingData("Are you sure you want to delete schedule item?");
+    case TABLE_SCHEDULE:
+        return ConfirmLosingData("Are you sure you want to delete schedule item?" + DeleteNote(table, code));
     default: return true;
+    }
+}
+
+std::string CDatabase::DeleteNote(uint8_t table, uint32_t code)
+{
+    auto personName = [this](uint32_t person) {
+        std::string name;
+        if (person != NO_CODE && GetItem(TABLE_PERSON, person) != nullptr) GetPersonName(name, person, 1);
+        return name;
+    };
+    switch (table) {
+    case TABLE_PERSON: {
+        const auto* person = static_cast<const CPerson*>(GetItem(TABLE_PERSON, code));
+        if (person == nullptr) return {};
+        const stPersonDependants goes = FindPersonDependants(code);
+        uint32_t purchases = 0;
+        double paidOnPurchases = 0.0;
+        for (uint32_t c : goes.purchases) {
+            const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
+            if (p == nullptr || p->m_nPerson != code) continue;
+            ++purchases;
+            paidOnPurchases += p->GetReceived();
+        }
+        uint32_t payments = 0;
+        double money = 0.0;
+        for (const auto& group : goes.payments)
+            for (uint32_t c : group)
+                if (const auto* r = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, c))) {
+                    ++payments;
+                    money += r->m_dAmount;
+                }
+        return Format("\n%s, %s [Code %u]\nGoing with the person: %u purchases (%.2f paid on them), %u payments "
+                      "(%.2f), %u schedule items.",
+                      person->m_sLastName.c_str(), person->m_sFirstName.c_str(), code, purchases, paidOnPurchases,
+                      payments, money, static_cast<unsigned>(goes.schedules.size()));
+    }
+    case TABLE_PURCHASE: {
+        const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+        if (p == nullptr) return {};
+        return Format("\n%s for %s: price %.2f, paid %.2f", p->m_sDescription.c_str(), personName(p->m_nPerson).c_str(),
+                      p->GetTotal(1), p->GetReceived());
+    }
+    case TABLE_PAYMENT: {
+        const auto* r = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
+        if (r == nullptr) return {};
+        const std::string name = r->m_nPerson != NO_CODE ? personName(r->m_nPerson) : r->m_sName;
+        return Format("\n%s %s: %.2f%s%s", FormatDateTime(r->m_dDate, "%m/%d/%Y").c_str(), name.c_str(), r->m_dAmount,
+                      r->m_sText.empty() ? "" : " ", r->m_sText.c_str());
+    }
+    case TABLE_SCHEDULE: {
+        const auto* s = static_cast<const CScheduleRecord*>(GetItem(TABLE_SCHEDULE, code));
+        if (s == nullptr) return {};
+        std::string text = s->m_sText;
+        if (s->m_dFirstDate != 0.0) text += " " + FormatDateTime(s->m_dFirstDate, "%m/%d/%Y %H:%M");
+        const std::string who = personName(s->m_nStudent);
+        if (!who.empty()) text += ", " + who;
+        return "\n" + text;
+    }
+    case TABLE_PACKAGE: {
+        const auto* p = static_cast<const CPackageRecord*>(GetItem(TABLE_PACKAGE, code));
+        return p == nullptr ? std::string() : "\n" + p->m_sName;
+    }
+    default: return {};
     }
 }
 
@@ -476,21 +542,23 @@ bool CDatabase::CanDeleteCategory(uint32_t code)
 
 bool CDatabase::CanDeletePerson(uint32_t code)
 {
+    // Every question names the person and what goes with the person.
+    const std::string note = DeleteNote(TABLE_PERSON, code);
     if (!FindPurchasesOf(code).empty() &&
-        !ConfirmLosingData("Person referenced in purchase data. Are you sure you want to delete?"))
+        !ConfirmLosingData("Person referenced in purchase data. Are you sure you want to delete?" + note))
         return false;
     if (!FindPaymentsOf(code).empty() &&
-        !ConfirmLosingData("Person referenced in payment data. Are you sure you want to delete?"))
+        !ConfirmLosingData("Person referenced in payment data. Are you sure you want to delete?" + note))
         return false;
     for (const stIndex& e : *GetItemList(TABLE_SCHEDULE)) {
         const CScheduleRecord* s = static_cast<const CScheduleRecord*>(e.pItem);
         if (s->m_nTeacher == code || s->m_nStudent == code) {
-            if (!ConfirmLosingData("Person referenced in schedule data. Are you sure you want to delete?"))
+            if (!ConfirmLosingData("Person referenced in schedule data. Are you sure you want to delete?" + note))
                 return false;
             break;
         }
     }
-    return ConfirmLosingData("Are you sure you want to delete person and associated data?");
+    return ConfirmLosingData("Are you sure you want to delete person and associated data?" + note);
 }
 
 bool CDatabase::CanDeletePriceListItem(uint32_t code)
@@ -537,7 +605,7 @@ bool CDatabase::CanDeletePayment(uint32_t code)
         const char kind = record->m_cType == 'q' ? 'F' : record->m_cType == 'P' ? 'P' : 'R';
         return ConfirmRemovingMoney(kind, record->m_dAmount, name);
     }
-    return ConfirmLosingData("Are you sure you want to delete payment?");
+    return ConfirmLosingData("Are you sure you want to delete payment?" + DeleteNote(TABLE_PAYMENT, code));
 }
 
 std::string CDatabase::FindDeleteRefusal(uint8_t table, uint32_t code) const
@@ -640,15 +708,17 @@ void CDatabase::AskPersonCascade(uint32_t person, stPersonCascade& plan)
     for (uint32_t c : plan.seen.purchases) {
         const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
         if (p != nullptr && p->m_nPerson == person &&
-            ConfirmLosingData("Are you sure you want to delete purchase item?"))
+            ConfirmLosingData("Are you sure you want to delete purchase item?" + DeleteNote(TABLE_PURCHASE, c)))
             plan.purchases.push_back(c);
     }
-    // A payment and the refunds of it are one question: they go or stay together.
+    // A payment and the refunds of it are one question: they go or stay together (the question
+    // names the payment, the last of its group).
     for (const std::vector<uint32_t>& group : plan.seen.payments)
-        if (ConfirmLosingData("Are you sure you want to delete payment?"))
+        if (ConfirmLosingData("Are you sure you want to delete payment?" +
+                              (group.empty() ? std::string() : DeleteNote(TABLE_PAYMENT, group.back()))))
             plan.payments.insert(plan.payments.end(), group.begin(), group.end());
     for (uint32_t c : plan.seen.schedules)
-        if (ConfirmLosingData("Are you sure you want to delete schedule item?"))
+        if (ConfirmLosingData("Are you sure you want to delete schedule item?" + DeleteNote(TABLE_SCHEDULE, c)))
             plan.schedules.push_back(c);
 }
 

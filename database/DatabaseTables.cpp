@@ -533,7 +533,10 @@ void CDatabase::SaveTableSequence(uint8_t table, int notify, CDialogWaitBox* wai
         entry.nSequence = i;
         SetItemSequence(table, i, i);
         WriteSequenceToBlock(entry.nFileLoc, i);
-        m_bDatabaseChanged = true;
+        if (!m_bDatabaseChanged) {
+            m_bDatabaseChanged = true;
+            OnChangedSinceBackup();
+        }
         changed = true;
     }
     if (IsOpen()) LockAndFlush(GetFile());

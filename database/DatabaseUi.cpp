@@ -71,6 +71,7 @@ void IDatabaseUi::ShowReport(const std::string& title, const std::vector<std::st
 
 void IDatabaseUi::ShowUsers(uint32_t, bool) {}
 void IDatabaseUi::TableRefreshed(uint8_t) {}
+void IDatabaseUi::ChangedSinceBackup(CDatabase&) {}
 int IDatabaseUi::GetBackupGenerations() { return 1; }
 
 void SetDefaultDatabaseUi(IDatabaseUi* ui) { g_default = ui; }

@@ -106,6 +106,9 @@ public:
     virtual void ShowUsers(uint32_t users, bool refreshOn);
     // A table (or, with 0xFF, everything) was re-read: views and lists reload.
     virtual void TableRefreshed(uint8_t table);
+    // This copy made the first change since the database was opened or last backed up: the
+    // backup at its close is due from now on.
+    virtual void ChangedSinceBackup(CDatabase& database);
 
     // ---- Settings the database reads ----
     // How many timed backup generations to keep (at least 1).

@@ -593,7 +593,10 @@ uint8_t CDbEngine::GetCurrentUserCode() {
 }
 
 void CDbEngine::SetDataChangedFlags() {
-    m_bDatabaseChanged = true;
+    if (!m_bDatabaseChanged) {
+        m_bDatabaseChanged = true;
+        OnChangedSinceBackup();
+    }
     m_bDataChangedForTimer = true;
 }
 

@@ -561,6 +561,8 @@ protected:
     uint32_t ExpectedNextOfLinkFrom(uint32_t linkFrom) const;
     bool UseRangeLocks();
     void SetDataChangedFlags();
+    // Called when m_bDatabaseChanged turns on: the first change since the open or the last backup.
+    virtual void OnChangedSinceBackup() {}
     static void SaveStep(const char* step);
     void ShowMessage(const std::string& text);
     // A write that failed: shown, or held by the long operation in progress.

@@ -1,9 +1,11 @@
 #include "dialogs/DialogEditScheduledPayment.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/QuestionBox.h"
 #include "common/Money.h"
+#include "common/TextFormat.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 #include "dialogs/ComboCodes.h"
@@ -173,6 +175,29 @@ void CDialogEditScheduledPayment::PrintReceipt()
     if (!ReceiptPrinterSeam() || !StoreForReceipt()) return;
     m_aReceiptTexts = {m_pPayment->m_sDescription};
     m_aReceiptAmounts = {m_pPayment->m_dAmount};
+    // A payment on a purchase: the receipt says the purchase's price, what was paid with this
+    // payment and what is left to pay.
+    if (m_pPurchase != nullptr && m_pPayment->m_cKind == 'R') {
+        double owed = CPurchaseMoney::Owed(*m_pPurchase);
+        double paid = RoundToCents(m_pPurchase->GetReceived() - CPurchaseMoney::Sums(*m_pPurchase).dRefunds);
+        // The purchase's own entry of this payment, as it stood, gives way to the payment now.
+        for (const auto& other : m_pPurchase->m_Payments) {
+            if (other.get() != m_pPayment && !other->IsEqual(m_Snapshot) && !(m_pBefore && other->IsEqual(*m_pBefore)))
+                continue;
+            if (other->m_cKind == 'R') {
+                owed = AddMoney(owed, other->m_dAmount);
+                paid = AddMoney(paid, -other->m_dAmount);
+            } else if (other->m_cKind == 'F') {
+                owed = AddMoney(owed, -other->m_dAmount);
+                paid = AddMoney(paid, other->m_dAmount);
+            }
+            break;
+        }
+        owed = AddMoney(owed, -m_pPayment->m_dAmount);
+        paid = AddMoney(paid, m_pPayment->m_dAmount);
+        m_aReceiptTexts[0] += Format(" (price %s, paid %s, left to pay %s)", FormatMoney(m_pPurchase->GetTotal(1), 0).c_str(),
+                                     FormatMoney(paid, 0).c_str(), FormatMoney(std::max(owed, 0.0), 0).c_str());
+    }
     ReceiptPrinterSeam()(*m_pDatabase, m_pPayment->m_nPayer, m_nReceipt, m_aReceiptTexts, m_aReceiptAmounts);
 }
 

@@ -77,7 +77,13 @@ void CDialogPricelist::FillList()
 {
     ui::ListBox* list = List(kPricelistIdList);
     if (!list || !m_pDB) return;
-    list->ResetContent();
+    // The item selected stays selected wherever another desk's change puts it.
+    RefillKeepingRecord(*this, kPricelistIdList, [&] { FillLines(*list); });
+}
+
+void CDialogPricelist::FillLines(ui::ListBox& list)
+{
+    list.ResetContent();
     for (const stIndex& e : *m_pDB->GetItemList(TABLE_PRICELIST)) {
         const auto* item = static_cast<const CPriceListItem*>(e.pItem);
         const std::string line =
@@ -86,8 +92,8 @@ void CDialogPricelist::FillList()
                 : Format("%s, %s - %s [Code %u]", item->m_sName.c_str(),
                          FormatDateTime(item->m_Dates.front(), "%m/%d/%Y").c_str(),
                          FormatDateTime(item->m_Dates.back(), "%m/%d/%Y").c_str(), item->m_nCode);
-        const int at = list->AddString(line);
-        list->SetItemData(at, static_cast<intptr_t>(item->m_nCode));
+        const int at = list.AddString(line);
+        list.SetItemData(at, static_cast<intptr_t>(item->m_nCode));
     }
 }
 

@@ -16,6 +16,7 @@ public:
     void OnDestroy() override;
     bool OnCommand(int id, int code) override;
     bool PreTranslateMessage(const ui::Msg& msg) override;
+    // Fills the list again, the selected item kept selected.
     void FillList();
 
     // Runs the dialog on the database as the open price list.
@@ -24,6 +25,7 @@ public:
     static CDialogPricelist* Open();
 
 private:
+    void FillLines(ui::ListBox& list);
     void AddItem(char kind);
     void EditItem();
     void DeleteItem();

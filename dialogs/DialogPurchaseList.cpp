@@ -155,6 +155,6 @@ void CDialogPurchaseList::TakeIn(uint8_t table)
 {
     // Purchases another desk added, changed, cancelled or deleted for the person.
     if (m_nFilled != 1 || (table != TABLE_PURCHASE && table != 0xFF)) return;
-    RefillKeepingSelection(*this, kIdList, [this] { FillList(); });
+    RefillKeepingRecord(*this, kIdList, [this] { FillList(); });
     UpdateButtons();
 }

@@ -99,3 +99,12 @@ std::string CSchedulePayment::GetText(const std::string& text) const
     if (text.empty()) pattern.erase(pattern.rfind(" for %s"));
     return dated ? Format(pattern.c_str(), m_dAmount, d, t) : Format(pattern.c_str(), m_dAmount, t);
 }
+
+const char* CSchedulePayment::AdjustmentName(char kind)
+{
+    switch (kind) {
+    case 'd': return "Discount";
+    case 'c': return "Credit";
+    default: return "";
+    }
+}

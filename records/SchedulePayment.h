@@ -33,6 +33,9 @@ public:
 
     // One line for the entry's kind, ending with `text`; empty for a kind without one.
     std::string GetText(const std::string& text) const;
+    // What a list shows in place of a receipt number for an entry that has none but its kind
+    // ("Discount", "Credit"; the reference word of these kinds is a flag); empty for other kinds.
+    static const char* AdjustmentName(char kind);
 
     uint8_t m_nVersion = CURRENT_VERSION;
     char m_cKind = 0;

@@ -193,6 +193,9 @@ public:
     void ReplaceReceiptPlaceholders(std::string& line, const CPerson* person, const std::string& payer,
                                     uint32_t number, const std::vector<std::string>& texts,
                                     const std::vector<double>& amounts, double total);
+    // The template files of the current folder ("*.RTF"), without the files the program writes
+    // there itself (the document and the rich-text report).
+    static std::vector<std::string> ListTemplateFiles();
     // Choose a template, fill it into "PRNTFILE.rtf" and show that.
     void PrintContract(const CPerson& person, const CPurchaseRecord& purchase);
     void PrintInvoice(uint32_t person, const std::vector<uint32_t>& chosen, const std::vector<stDataToken>& entries);

@@ -130,7 +130,9 @@ double CReports::BalanceSheetReport(uint32_t person, int show)
             } else if (entry.type == 'p') {
                 const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
                 const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index2)];
-                receipt = FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
+                receipt = *CSchedulePayment::AdjustmentName(payment.m_cKind) != 0
+                              ? std::string(CSchedulePayment::AdjustmentName(payment.m_cKind))
+                              : FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
                 date = FormatDay(payment.m_dDate);
                 description = Format(payment.m_cKind == 'F' ? "Refund: %s" : "Payment: %s",
                                      payment.m_sDescription.c_str());

@@ -199,14 +199,21 @@ void CReports::ReplaceReceiptPlaceholders(std::string& line, const CPerson* pers
          });
 }
 
-std::string CReports::ChooseTemplate(const std::string& title, const std::string& kind)
+std::vector<std::string> CReports::ListTemplateFiles()
 {
     std::vector<std::string> names, dates, templates;
     ListFilesWithDates("*.RTF", names, dates, 0);
-    // The document itself is no template: reading it while writing it would lose it.
+    // The files the program writes itself are no templates: the document (reading it while
+    // writing it would lose it) and the rich-text report file.
     for (const std::string& name : names)
-        if (FindInString(name, kDocumentFile, 0) != 0 || name.size() != std::string(kDocumentFile).size())
+        if (UpperText(name) != UpperText(kDocumentFile) && UpperText(name) != UpperText(kReportRtfFileName))
             templates.push_back(name);
+    return templates;
+}
+
+std::string CReports::ChooseTemplate(const std::string& title, const std::string& kind)
+{
+    const std::vector<std::string> templates = ListTemplateFiles();
     if (templates.empty()) {
         GetResponse("No template files found", MB_OK);
         return std::string();

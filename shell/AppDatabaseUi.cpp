@@ -28,6 +28,11 @@ void CAppDatabaseUi::TableRefreshed(uint8_t table)
         frame->UpdateView(frame->GetCurrentView());
 }
 
+void CAppDatabaseUi::ChangedSinceBackup(CDatabase& database)
+{
+    if (m_pLauncher && m_pLauncher->GetDatabase() == &database) m_pLauncher->NoteOpenDatabase();
+}
+
 int CAppDatabaseUi::GetBackupGenerations() { return static_cast<int>(AppSettings().m_nTimedBackup); }
 
 void CAppDatabaseUi::ShowBalanceSheet(CDatabase& database, uint32_t person)

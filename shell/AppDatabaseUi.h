@@ -14,6 +14,8 @@ public:
     void BackupDatabase(CDatabase& database) override;
     void ShowUsers(uint32_t users, bool refreshOn) override;
     void TableRefreshed(uint8_t table) override;
+    // The launcher notes in the settings file that the open database needs its backup.
+    void ChangedSinceBackup(CDatabase& database) override;
     int GetBackupGenerations() override;
     // Report lines go to the rich-text report viewer.
     void ShowReport(const std::string& title, const std::vector<std::string>& lines) override;

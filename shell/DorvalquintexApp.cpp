@@ -130,9 +130,14 @@ bool CDorvalquintexApp::InitInstance()
         EndProcessNow(0);
     };
     InstallExitSignalHandlers();
+    // A run that ended without its exit (killed, crashed) left its database marked open here.
+    const std::string leftOpen = settings.m_bOpenDatabaseChanged ? settings.m_sOpenDatabase : std::string();
+    settings.m_sOpenDatabase.clear();
+    settings.m_bOpenDatabaseChanged = 0;
     m_pMainFrame->GetLauncher().OnOpenView(last);
     // An open that failed or was cancelled keeps the last database for the next start.
     if (CurrentDatabasePath.empty()) CurrentDatabasePath = last;
+    if (!leftOpen.empty()) m_pMainFrame->GetLauncher().OfferBackupLeftByUncleanEnd(leftOpen);
     return true;
 }
 

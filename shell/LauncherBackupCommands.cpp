@@ -237,6 +237,7 @@ int CMainView::BackupDatabaseWithResult()
     // Only a backup that is whole ends the need for one; its path is offered next time.
     if (m_pDB) m_pDB->m_bDatabaseChanged = false;
     AppSettings().m_sBackupDrive = typed;
+    NoteOpenDatabase();
     GetResponse(Format("Backup of %s written to %s", name.c_str(), ShownPath(zipTarget).c_str()), MB_OK);
     return 1;
 }

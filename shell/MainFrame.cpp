@@ -159,7 +159,7 @@ void CMainFrame::UpdateView(int n)
     }
     ui::View* view = GetViewObject(n);
     if (!view) return;
-    if (auto* lines = dynamic_cast<ILineView*>(view)) lines->SetUpLines();
+    if (auto* lines = dynamic_cast<ILineView*>(view)) lines->RefillLines();
     view->Invalidate();
 }
 

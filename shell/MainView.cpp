@@ -810,8 +810,7 @@ void CMainView::LogDiagnosticData()
 
 void CMainView::TemplateFiles()
 {
-    std::vector<std::string> names, dates;
-    ListFilesWithDates("*.RTF", names, dates, 0);
+    std::vector<std::string> names = CReports::ListTemplateFiles();
     names.insert(names.begin(), "<new>");
     CDialogMenu menu(m_pDB.get(), "Select invoice/contract template file", 'S', 'N', 0, 0, "");
     for (size_t i = 0; i < names.size(); ++i) menu.AddItem(static_cast<uint32_t>(i), names[i]);
@@ -932,6 +931,7 @@ void CMainView::OnDatabaseOpen(const std::string& suppliedPath, int isNew)
         DatabaseFolder = GetFolderPart(path);
         AddUniqueString(path, RecentDatabases, 'I');
         if (RecentDatabases.size() > 10) RecentDatabases.pop_back();
+        NoteOpenDatabase();
         m_nLastTimedBackup = host::Clock::TickCount();
         const int32_t interval = m_pDB ? m_pDB->m_Parameters.GetInt(param::kRefreshSeconds) : 0;
         if (interval > 0) {
@@ -948,6 +948,29 @@ void CMainView::OnDatabaseOpen(const std::string& suppliedPath, int isNew)
         WriteDiagnosticFormat("CMainView::OnDatabaseOpen return %s\n", TrueFalse(opened == 1));
 }
 
+void CMainView::NoteOpenDatabase()
+{
+    CSettingsFile& settings = AppSettings();
+    const std::string open = DatabaseOpen == 1 ? CurrentDatabasePath : std::string();
+    const int32_t changed = !open.empty() && m_pDB && m_pDB->m_bDatabaseChanged ? 1 : 0;
+    if (open == settings.m_sOpenDatabase && changed == settings.m_bOpenDatabaseChanged) return;
+    settings.m_sOpenDatabase = open;
+    settings.m_bOpenDatabaseChanged = changed;
+    // A file that cannot be written now is told at the exit's save.
+    settings.WriteConfig(ProgramFolder, CurrentDatabasePath, false);
+}
+
+void CMainView::OfferBackupLeftByUncleanEnd(const std::string& path)
+{
+    if (DatabaseOpen != 1 || CurrentDatabasePath != path || !m_pDB) return;
+    if (GetResponse(Format("Dorvalquintex was not ended properly while %s was open, and the database was changed "
+                           "after its last backup.\nMake the backup now?",
+                           ShownPath(path).c_str()),
+                    MB_YESNO) != IDYES)
+        return;
+    RunScheduledBackup(m_pDB.get(), BackupReason::Closing);
+}
+
 void CMainView::OnDatabaseClose()
 {
     if (DiagnosticLevel > 0)
@@ -962,6 +985,7 @@ void CMainView::OnDatabaseClose()
     if (m_pDB) m_pDB->SetCurrentUser(0, 0);
     UserAccessLevel = 0;
     UserName = "None";
+    NoteOpenDatabase();
     if (m_nTimerId == kRefreshTimer && IsCreated()) {
         KillTimer(kRefreshTimer);
         m_nTimerId = 0;

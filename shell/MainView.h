@@ -79,6 +79,12 @@ public:
     // The backup itself; 1 when every copy was made (then the changed-since-backup flag is
     // cleared), 0 when it failed or was cancelled.
     int BackupDatabaseWithResult();
+    // Writes the settings file when the database open here or its need of a backup changed: the
+    // last database is the one opened, and a start after a run killed with it open knows it.
+    void NoteOpenDatabase();
+    // At start-up, after a run that ended without its exit while `path` was open and changed:
+    // with that database open again, offers the backup the exit would have made.
+    void OfferBackupLeftByUncleanEnd(const std::string& path);
     void CreateArchive();
     void RecallArchive();
     void RestoreFromDiskette();

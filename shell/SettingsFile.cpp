@@ -121,6 +121,10 @@ std::string CSettingsFile::LoadConfig(const std::string& folder)
             WordProcessorPath = fields[1];
         } else if (key == "MAILPROGRAM") {
             host::SetMailProgram(fields[1]);
+        } else if (key == "OPEN" && fields.size() >= 3) {
+            // Whether it changed, then the path, which may itself hold a bar.
+            m_bOpenDatabaseChanged = fields[1] == "CHANGED" ? 1 : 0;
+            m_sOpenDatabase = line.substr(line.find('|', 5) + 1);
         } else if (key == "SHOPPINGCARTFORMAT") {
             m_bShoppingCartFormat = 1;
         }
@@ -132,9 +136,18 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
 {
     // The next start runs without a trace unless the file is edited by hand.
     DiagnosticLevel = 0;
+    m_sOpenDatabase.clear();
+    m_bOpenDatabaseChanged = 0;
+    return WriteConfig(folder, lastDatabase);
+}
 
+bool CSettingsFile::WriteConfig(const std::string& folder, const std::string& lastDatabase, bool tell)
+{
     std::string text;
     if (!lastDatabase.empty()) text += Format("LAST|%s\n", lastDatabase.c_str());
+    if (!m_sOpenDatabase.empty())
+        text += Format("OPEN|%s|%s\n", m_bOpenDatabaseChanged ? "CHANGED" : "SAVED", m_sOpenDatabase.c_str());
+    if (DiagnosticLevel > 0) text += Format("DIAGNOSTIC|%i\n", DiagnosticLevel);
     if (!m_sBackupDrive.empty()) text += Format("BACKUP|%s\n", m_sBackupDrive.c_str());
     if (m_nTimedBackup > 0) text += Format("TIMEDBACKUP|%i\n", m_nTimedBackup);
     if (m_nTimedBackupInterval > 0)
@@ -169,7 +182,7 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
     if (ok) ok = host::ReplaceFile(temp, path);
     if (!ok) {
         if (!temp.empty()) host::DeleteFile(temp);
-        GetResponse("Cannot save configuration file", MB_OK);
+        if (tell) GetResponse("Cannot save configuration file", MB_OK);
     }
     return ok;
 }

@@ -27,8 +27,20 @@ public:
     // "" when the file or the key is missing. A missing or unreadable file is silent.
     std::string LoadConfig(const std::string& folder);
     // Resets the diagnostic level to 0, then writes every setting that has a value, with
-    // `lastDatabase` as LAST. False after "Cannot save configuration file".
+    // `lastDatabase` as LAST. False after "Cannot save configuration file". The program ends
+    // here: no database is left open (no OPEN line).
     bool SaveConfig(const std::string& folder, const std::string& lastDatabase);
+    // The same while the program runs (a database opened or closed): the diagnostic level stays
+    // and is written, and a database open here is written as OPEN, so that a start after a run
+    // that never reached SaveConfig knows the last database and that it was left open.
+    // A file that cannot be written is told only with `tell`.
+    bool WriteConfig(const std::string& folder, const std::string& lastDatabase, bool tell = true);
+
+    // The database open at this desk, and whether this desk changed it since it was opened or
+    // last backed up (the backup its close would make is due); read back from the file: the one
+    // a run left open when it ended without its exit (killed, crashed, power lost).
+    std::string m_sOpenDatabase;
+    int32_t m_bOpenDatabaseChanged = 0;
 
     // The settings file's path in a folder.
     static std::string PathIn(const std::string& folder);

@@ -100,10 +100,14 @@ stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)
         line.nPerson = static_cast<int32_t>(payer);
         if (payer != NO_CODE) GetPersonName(line.sName, payer, 1);
         line.sDescription = payment.m_sDescription;
-        line.sFor = FormatLink(payment.m_nReference);
-        // A discount's reference word is its percentage flag, not a receipt number.
-        if (payment.m_cKind != 'd')
+        // A discount's and a credit's reference word is a flag, not a receipt number: they show
+        // by their kind.
+        if (*CSchedulePayment::AdjustmentName(payment.m_cKind) != 0) {
+            line.sFor = CSchedulePayment::AdjustmentName(payment.m_cKind);
+        } else {
+            line.sFor = FormatLink(payment.m_nReference);
             line.sReceipt = FormatPaymentRef(payment.m_nReference, payment.m_cMethod, payment.m_sMethodText);
+        }
         line.dAmount = payment.m_dAmount;
         double sign = 1.0;
         switch (payment.m_cKind) {

@@ -193,7 +193,7 @@ void CContactView::OnCategory()
     }
     m_aCategoryFilter.clear();
     if (chosen.size() < categories.size()) m_aCategoryFilter = chosen;
-    SetUpLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -207,7 +207,7 @@ void CContactView::OnFormat()
 void CContactView::SetScope(int all)
 {
     m_nScopeAll = all;
-    SetUpLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -268,4 +268,10 @@ void CContactView::OnEmail()
         mail.Send();
         mail.Unload();
     }
+}
+
+std::string CContactView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size()) || !m_aLines[static_cast<size_t>(index)]) return {};
+    return Format("%u", m_aLines[static_cast<size_t>(index)]->m_nCode);
 }

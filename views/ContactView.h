@@ -41,6 +41,7 @@ public:
     void OnLButtonDblClk(int x, int y) override;
     void OnOtherKey(int vk) override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
+    std::string LineKey(int index) const override;
 
     // The person of the highlighted line, or null for an empty view.
     CPerson* GetHighlightedPerson() const;

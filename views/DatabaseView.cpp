@@ -232,3 +232,9 @@ bool CDatabaseView::OnViewCommand(int id, int code)
     default: return CScrollBase::OnViewCommand(id, code);
     }
 }
+
+std::string CDatabaseView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLocations.size())) return {};
+    return Format("%u", m_aLocations[static_cast<size_t>(index)]);
+}

@@ -38,6 +38,7 @@ public:
     void ClearLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     int CommandWindow() const override { return kMenuId; }
+    std::string LineKey(int index) const override;
     // Escape leaves the view as e&Xit does.
     void OnEscape() override;
 

@@ -59,6 +59,7 @@ public:
     void OnHScroll(int code, int pos) override { frame_.OnGridHScroll(code, pos); }
     void OnLButtonDown(int x, int y) override { frame_.OnGridLButtonDown(x, y); }
     void OnLButtonUp(int x, int y) override { frame_.OnGridLButtonUp(x, y); }
+    void OnLButtonDblClk(int x, int y) override { frame_.OnGridLButtonDblClk(x, y); }
     void OnRButtonDown(int x, int y) override { frame_.OnGridRButtonDown(x, y); }
     void OnMouseMove(int x, int y) override { frame_.OnGridMouseMove(x, y); }
 
@@ -338,6 +339,7 @@ void CGridFrame::OnGridHScroll(int code, int pos)
 
 void CGridFrame::OnGridLButtonDown(int, int) {}
 void CGridFrame::OnGridLButtonUp(int, int) {}
+void CGridFrame::OnGridLButtonDblClk(int, int) {}
 void CGridFrame::OnGridRButtonDown(int, int) {}
 
 void CGridFrame::OnGridMouseMove(int x, int y)

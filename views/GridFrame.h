@@ -62,6 +62,7 @@ public:
     // The client view's mouse, for derived grids (client coordinates).
     virtual void OnGridLButtonDown(int x, int y);
     virtual void OnGridLButtonUp(int x, int y);
+    virtual void OnGridLButtonDblClk(int x, int y);
     virtual void OnGridRButtonDown(int x, int y);
     virtual void OnGridMouseMove(int x, int y);
 

@@ -128,7 +128,10 @@ void CInterviewView::DeleteHighlighted()
     // lines may be rebuilt while it is open.
     const stInterviewLine line = m_aLines[static_cast<size_t>(m_nHiLiteLine)];
     CInterview shown;
-    if (!ShownInterview(line, shown) || !ConfirmLosingData("Are you sure you want to delete interview?")) {
+    if (!ShownInterview(line, shown) ||
+        !ConfirmLosingData(Format("Are you sure you want to delete interview?\n%s, %s: %s",
+                                  line.pPerson->m_sLastName.c_str(), line.pPerson->m_sFirstName.c_str(),
+                                  FormatDateTime(shown.m_dDate, "%m/%d/%Y").c_str()))) {
         RefreshLineView(2);
         return;
     }
@@ -172,4 +175,12 @@ bool CInterviewView::OnViewCommand(int id, int code)
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
     default: return CScrollBase::OnViewCommand(id, code);
     }
+}
+
+std::string CInterviewView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size())) return {};
+    const stInterviewLine& line = m_aLines[static_cast<size_t>(index)];
+    if (!line.pPerson) return {};
+    return Format("%u:%c:%i:%.6f", line.pPerson->m_nCode, line.type, line.nIndex, line.date);
 }

@@ -39,6 +39,7 @@ public:
     void SetUpLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     int CommandWindow() const override { return kMenuId; }
+    std::string LineKey(int index) const override;
     void OnAdd();
 
     static void RegisterMenu();

@@ -136,7 +136,7 @@ void CPaymentView::SetMode(uint32_t mode)
     if (mode == m_nViewMode) return;
     m_nViewMode = mode;
     m_bKeepLines = 1;
-    SetUpLines();
+    RefillLines();
     Invalidate();
     m_bKeepLines = 0;
 }
@@ -283,4 +283,10 @@ bool CPaymentView::OnViewCommand(int id, int code)
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
     default: return CScrollBase::OnViewCommand(id, code);
     }
+}
+
+std::string CPaymentView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size())) return {};
+    return ViewEntryKey(m_aLines[static_cast<size_t>(index)]);
 }

@@ -39,6 +39,7 @@ public:
     void SetUpLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     int CommandWindow() const override { return kMenuId; }
+    std::string LineKey(int index) const override;
 
     // Mode 0 all movements, kModeDue only what is due; nothing when the mode is set already.
     void SetMode(uint32_t mode);

@@ -134,7 +134,7 @@ void CPurchaseView::ApplySort()
 void CPurchaseView::Sort(char order)
 {
     m_cSortOrder = order;
-    SetUpLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -276,4 +276,10 @@ bool CPurchaseView::OnViewCommand(int id, int code)
     case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
     default: return CScrollBase::OnViewCommand(id, code);
     }
+}
+
+std::string CPurchaseView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aLines.size())) return {};
+    return ViewEntryKey(m_aLines[static_cast<size_t>(index)]);
 }

@@ -42,6 +42,7 @@ public:
     void SetUpLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     int CommandWindow() const override { return kMenuId; }
+    std::string LineKey(int index) const override;
 
     // Sorts by 'D' date, 'P' person (last, first) or 'I' item, and repaints.
     void Sort(char order);

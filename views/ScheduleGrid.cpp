@@ -165,10 +165,48 @@ void CScheduleGrid::OnGridLButtonUp(int x, int y)
     if (!dragging) return;  // the press was not ours (a dialog closed over the grid)
     BeforeGridUse();
     CellFromPoint(0, x, y);
-    if (m_nHitColumn == m_nDragStartColumn && m_nHitRow == m_nDragStartRow)
-        ClickCell(m_nHitRow - 2, m_nHitColumn - 2);
-    else
+    if (m_nHitColumn == m_nDragStartColumn && m_nHitRow == m_nDragStartRow) {
+        // The menu waits: a second click within the double-click time opens the lesson instead.
+        m_nClickRow = m_nHitRow - 2;
+        m_nClickColumn = m_nHitColumn - 2;
+        SetTimer(kClickTimer, static_cast<uint32_t>(ui::DoubleClickTime()));
+    } else {
         Drop(m_nHitRow - 2, m_nHitColumn - 2);
+    }
+    if (IsCreated()) GridView().SetFocus();
+}
+
+void CScheduleGrid::OnTimer(uint32_t id)
+{
+    if (id != kClickTimer) {
+        CStudioGrid::OnTimer(id);
+        return;
+    }
+    KillTimer(kClickTimer);
+    const int row = m_nClickRow;
+    const int column = m_nClickColumn;
+    m_nClickRow = m_nClickColumn = -1;
+    if (row < 0) return;
+    ClickCell(row, column);
+    if (IsCreated()) GridView().SetFocus();
+}
+
+void CScheduleGrid::OnGridLButtonDblClk(int x, int y)
+{
+    if (m_nMode == -2) return;
+    KillTimer(kClickTimer);
+    m_nClickRow = m_nClickColumn = -1;
+    BeforeGridUse();
+    CellFromPoint(0, x, y);
+    const int row = m_nHitRow - 2;
+    const int column = m_nHitColumn - 2;
+    if (!IsDayTimeCell(row, column) || !m_pDB) return;
+    const stDataToken* entry = EntryAt(row, column, m_nHitLine);
+    if (entry != nullptr) {
+        if (m_pDB->EditScheduleEntry(entry) == 1 && IsCreated()) BuildGrid();
+    } else {
+        ClickCell(row, column);
+    }
     if (IsCreated()) GridView().SetFocus();
 }
 

@@ -26,6 +26,12 @@ public:
     void OnGridLButtonDown(int x, int y) override;
     void OnGridLButtonUp(int x, int y) override;
     void OnGridRButtonDown(int x, int y) override;
+    // A double click on an entry (a lesson, a class) opens it; elsewhere in the day/time cells it
+    // is a click.
+    void OnGridLButtonDblClk(int x, int y) override;
+    // A click waits out the double-click time before its menu opens, on this timer.
+    static constexpr uint32_t kClickTimer = 0x5C1;
+    void OnTimer(uint32_t id) override;
 
     int32_t m_nMode;
     std::vector<DATE> m_aDays;
@@ -52,4 +58,7 @@ private:
     bool IsDayTimeCell(int row, int column) const;
     void Drop(int row, int column);
     void ClickCell(int row, int column);
+    // The cell of a click whose menu waits for the double-click time (-1: none).
+    int m_nClickRow = -1;
+    int m_nClickColumn = -1;
 };

@@ -259,3 +259,9 @@ bool CScheduleView::OnViewCommand(int id, int code)
     default: return CScrollBase::OnViewCommand(id, code);
     }
 }
+
+std::string CScheduleView::LineKey(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_aShown.size())) return {};
+    return ViewEntryKey(m_aAllEntries[m_aShown[static_cast<size_t>(index)]]);
+}

@@ -41,6 +41,7 @@ public:
     void SetUpLines() override;
     stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text) override;
     int CommandWindow() const override { return kMenuId; }
+    std::string LineKey(int index) const override;
 
     // The filter letter of a View command (0 all) and whether it keeps an entry kind.
     static int FilterOfCommand(int id);

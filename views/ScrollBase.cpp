@@ -36,6 +36,9 @@ constexpr ui::COLORREF kMarkedBack = Rgb(0, 0, 240);
 constexpr ui::COLORREF kMarkedHiLiteBack = Rgb(128, 0, 0);
 constexpr ui::COLORREF kDragLine = Rgb(150, 255, 150);
 
+// The launcher's buttons "F4 Review/edit purchase list" and "F5 Review/edit payment list".
+constexpr int kLauncherPurchaseList = 183;
+constexpr int kLauncherPaymentList = 184;
 // Pixels within which the pointer takes a separator, and the least gap between two separators.
 constexpr int kGrabDistance = 4;
 constexpr int kMinimumGap = 5;
@@ -139,9 +142,42 @@ stFormatRecord* CScrollBase::GetLine(int, char&, char& status, std::string& text
     return nullptr;
 }
 
+void CScrollBase::RefillLines()
+{
+    const std::string key = m_nHiLiteLine >= 0 && m_nHiLiteLine < m_nMaxLines ? LineKey(m_nHiLiteLine) : std::string();
+    const int before = m_nHiLiteLine;
+    SetUpLines();
+    if (key.empty()) {
+        ClampLines();
+        return;
+    }
+    m_nHiLiteLine = -1;
+    for (int i = 0; i < m_nMaxLines; ++i) {
+        if (LineKey(i) == key) {
+            m_nHiLiteLine = i;
+            break;
+        }
+    }
+    // The highlighted record stays where the clerk saw it in the window.
+    if (m_nHiLiteLine >= 0) m_nTopLine += m_nHiLiteLine - before;
+    ClampLines();
+    if (m_nHiLiteLine >= 0) ShowHighlight();
+}
+
+void CScrollBase::OnF4()
+{
+    // The launcher's button, with its access check, through the frame.
+    if (GetFrame()) GetFrame()->SendCommand(kLauncherPurchaseList);
+}
+
+void CScrollBase::OnF5()
+{
+    if (GetFrame()) GetFrame()->SendCommand(kLauncherPaymentList);
+}
+
 void CScrollBase::RefreshLineView(int rebuild)
 {
-    if (rebuild == 1) SetUpLines();
+    if (rebuild == 1) RefillLines();
     m_bKeepLines = 0;
     ClampLines();
     Invalidate();
@@ -156,8 +192,7 @@ void CScrollBase::RefreshAfterDelete(int result)
 void CScrollBase::SetLineViewDatabase(CDatabase* database)
 {
     m_pDB = database;
-    SetUpLines();
-    ClampLines();
+    RefillLines();
     Invalidate();
 }
 
@@ -196,7 +231,7 @@ void CScrollBase::OnSize(int cx, int cy)
 
 void CScrollBase::OnDraw(ui::DC& dc)
 {
-    if (!m_bLinesReady) SetUpLines();
+    if (!m_bLinesReady) RefillLines();
     if (m_bRedraw) {
         m_bKeepLines = 0;
         m_bRedraw = 0;

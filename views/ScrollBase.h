@@ -79,9 +79,10 @@ public:
     virtual void OnCtrlE() {}
     virtual void OnCtrlL() {}
     virtual void OnCtrlQ() {}
-    virtual void OnF4() {}
+    // F4 and F5 open the purchase and the payment list, as at the launcher (its buttons 3 and 4).
+    virtual void OnF4();
     virtual void OnCtrlF5() {}
-    virtual void OnF5() {}
+    virtual void OnF5();
     virtual void OnF6() {}
     virtual void OnF7() {}
     virtual void OnCtrlF7() {}
@@ -98,6 +99,15 @@ public:
     virtual stFormatRecord* GetLine(int index, char& mark, char& status, std::string& text);
     virtual void OnOtherKey(int vk) { (void)vk; }
     virtual void OnFindDone() {}
+    // The record line `index` shows, as the view names it (its table and code, and the entry
+    // within the record); empty when the line shows no record. The highlight follows this key.
+    virtual std::string LineKey(int index) const { (void)index; return {}; }
+
+    // Rebuilds the lines (SetUpLines) with the highlight kept on the record it was on: found
+    // again by its key at its new line, or cleared when the record is no longer listed. Every
+    // rebuild of the base and the frame comes here; views whose lines name no record keep the
+    // line number within the list.
+    void RefillLines() override;
 
     // The ids of every view's Edit and Delete commands, which the right button and the Delete key
     // run.

@@ -1,6 +1,7 @@
 #include "views/ViewEntry.h"
 
 #include "database/Database.h"
+#include "platform/host/Format.h"
 
 uint8_t TableOfEntryKind(char kind)
 {
@@ -28,4 +29,10 @@ bool ResolveViewEntry(const CDatabase& database, const stViewEntry& kept, stData
     entry = kept.entry;
     entry.record = kept.nTable != 0 ? database.GetItem(kept.nTable, kept.nCode) : nullptr;
     return entry.record != nullptr;
+}
+
+std::string ViewEntryKey(const stViewEntry& kept)
+{
+    return Format("%u:%u:%c:%i:%i", static_cast<unsigned>(kept.nTable), kept.nCode, kept.entry.type, kept.entry.index1,
+                  kept.entry.index2);
 }

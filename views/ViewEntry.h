@@ -4,6 +4,7 @@
 // views look the record up again by its code before they use an entry.
 
 #include <cstdint>
+#include <string>
 
 #include "studio/DataToken.h"
 
@@ -21,3 +22,5 @@ uint8_t TableOfEntryKind(char kind);
 stViewEntry MakeViewEntry(const stDataToken& entry);
 // The entry with its record as the database has it now; false when the record is gone.
 bool ResolveViewEntry(const CDatabase& database, const stViewEntry& kept, stDataToken& entry);
+// The key of a list line showing the entry: its record's table and code, its kind and indexes.
+std::string ViewEntryKey(const stViewEntry& kept);

@@ -333,6 +333,21 @@ bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std:
     return false;
 }
 
+void RefillKeepingRecord(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
+{
+    ui::ListBox* list = dialog.List(listId);
+    const int at = list ? list->GetCurSel() : -1;
+    const intptr_t selected = at >= 0 ? list->GetItemData(at) : 0;
+    refill();
+    if (list == nullptr || at < 0) return;
+    list->SetCurSel(-1);
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetItemData(i) == selected) {
+            list->SetCurSel(i);
+            break;
+        }
+}
+
 void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
 {
     ui::ListBox* list = dialog.List(listId);

@@ -55,6 +55,9 @@ void MakeListSelectionContiguous(ui::ListBox& list);
 // Runs `refill` and selects again the line of the dialog's list `listId` that reads as the one
 // selected before (none when it is gone or reads otherwise now).
 void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill);
+// The same for a list whose item data are record codes: the line of the record selected before
+// is selected again wherever it now stands (none when the record is gone).
+void RefillKeepingRecord(ui::Dialog& dialog, int listId, const std::function<void()>& refill);
 // Searches ListSearchText from the line after the current one ('S': single selection, else
 // multiple); selects the first hit or shows "Not found:%s".
 void FindNextInList(ui::ListBox& list, char mode);

@@ -1,6 +1,7 @@
 #pragma once
 // CDateTime: turns a dialog's edit control into a fixed-pattern date field, "00/00/0000" (mode 0)
-// or "00/00/0000-00:00AM" (mode 1), changed digit by digit, with the arrow keys, or through the
+// or "00/00/0000-00:00AM" (mode 1), changed digit by digit, with the arrow keys (Home and End go
+// to the first and last place), or through the
 // three buttons drawn at its left: calendar, now, clear. The value reads back as a DATE; the
 // empty pattern reads back as 0.0 (no date). A text that forms no real date or time (02/31, a
 // month 13, 13:00PM) is input error: the dialog refuses it and keeps the field.

@@ -349,6 +349,18 @@ bool DragAt(Window& window, int x1, int y1, int x2, int y2)
     return true;
 }
 
+bool DoubleClickAt(Window& window, int x, int y)
+{
+    QPoint p(x, y);
+    QPointer<QWidget> target = MouseTarget(window, p);
+    if (!target) return false;
+    SendMouse(target, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    if (target) SendMouse(target, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    if (target) SendMouse(target, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    if (target) SendMouse(target, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
 bool RightClickAt(Window& window, int x, int y)
 {
     QPoint p(x, y);

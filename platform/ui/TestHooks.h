@@ -150,6 +150,8 @@ bool Focus(Dialog& dialog, int id);
 bool ClickAt(Window& window, int x, int y, uintptr_t keys = 0);
 // A left-button drag: press at (x1, y1), move to (x2, y2) with the button held, release there.
 bool DragAt(Window& window, int x1, int y1, int x2, int y2);
+// A left double click at a client point: press, release, double-click press, release.
+bool DoubleClickAt(Window& window, int x, int y);
 // A right click (press and release of the right button) at a client point.
 bool RightClickAt(Window& window, int x, int y);
 // Runs the window's paint message now with a recording DC of its client size at screen resolution

@@ -103,6 +103,8 @@ Qt::KeyboardModifiers ModifiersInHand()
 bool IsControlKeyHeld() { return (ModifiersInHand() & Qt::ControlModifier) != 0; }
 bool IsShiftKeyHeld() { return (ModifiersInHand() & Qt::ShiftModifier) != 0; }
 
+int DoubleClickTime() { return QApplication::doubleClickInterval(); }
+
 namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
@@ -272,8 +274,11 @@ public:
             for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
                 if ((*it)(m)) return true;
             }
+            // The chain ends at a dialog's own window: the window that opened it never sees
+            // its keys (Return on a menu's list is not the opener's Return).
             for (Window* w = target; w; w = w->GetParent()) {
                 if (w->PreTranslateMessage(m)) return true;
+                if (dynamic_cast<Dialog*>(w) && w->GetWidget() && w->GetWidget()->isWindow()) break;
             }
         }
         // Alt with a key that types is a system key, as on Win32: what no menu, accelerator or

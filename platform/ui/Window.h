@@ -194,5 +194,7 @@ bool PostMessage(Window* window, uint32_t message, uintptr_t wParam = 0, intptr_
 // state of the message in hand); outside a key handler, whether it is held now.
 bool IsControlKeyHeld();
 bool IsShiftKeyHeld();
+// The desk's double-click time in milliseconds: a second click within it makes a double click.
+int DoubleClickTime();
 
 }  // namespace ui

@@ -567,6 +567,38 @@ TEST_F(PurchaseSheetTest, PackageOnlyItemsAreNotOfferedOnTheirOwn)
     EXPECT_EQ(offered, (std::vector<std::vector<std::string>>{one, one}));
 }
 
+// Return on the "Select item" list adds the highlighted item, as OK/Select does.
+TEST_F(PurchaseSheetTest, ReturnInSelectItemAddsTheHighlightedItem)
+{
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    AddItem("Group lesson", 20.0, 'p');
+    AddItem("Private lesson", 40.0, 'p');
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'U', 100.0, 0.0}})->m_nCode;
+    std::string added;
+    Script([&](ui::Dialog& d) {
+        ui::Dialog& page = Sheet(d).m_PageEdit;
+        ui::test::Click(page, 1075);  // Add private lesson
+        ui::ListBox* contents = page.List(1113);
+        for (int i = 0; contents && i < contents->GetCount(); ++i) added += contents->GetText(i) + ";";
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    Script([](ui::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "Select item");
+        ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+        ASSERT_NE(list, nullptr);
+        ui::test::Focus(d, list->GetDlgCtrlID());
+        ui::test::PressKey(*list, ui::VK_DOWN);
+        EXPECT_EQ(list->GetText(list->GetCurSel()), "Private lesson");
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_TRUE(d.HasEnded());
+        if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+    });
+    Script([](ui::Dialog& d) { AnswerPrompt(d, "1"); });
+    Answer({IDYES});
+    db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
+    EXPECT_EQ(added, "Lesson (1);Private lesson (1);");
+}
+
 TEST_F(PurchaseSheetTest, StoredCreditEntryDeletedGoesBackToItsCreditOnce)
 {
     struct stCase {

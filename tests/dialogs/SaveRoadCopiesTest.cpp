@@ -51,7 +51,8 @@ protected:
     {
         Hooks().onMessageBox = [this, text, command, &answer](const std::string& shown) {
             // Bounded well below a lock wait's patience: a desk held up shows as a time-out.
-            if (shown == text && answer.empty()) answer = Run(command, 10000);
+            // The question's first line: the lines after it name the item.
+            if (shown.rfind(text, 0) == 0 && answer.empty()) answer = Run(command, 10000);
         };
     }
     // What the other desk reads from the file now.

@@ -46,6 +46,8 @@ struct stShownCase {
 };
 
 const char* const kChanged = "This item was changed by another user. Nothing was done; please look at it again.";
+// The delete question of the call (the first interview), named by its person and date.
+const char* const kInterviewQuestion = "Are you sure you want to delete interview?\nQuill, Zelda: 05/08/2026";
 const char* const kPersonGone = "This person was deleted by another user. Nothing was stored.";
 
 void PrintTo(const stShownCase& c, std::ostream* os) { *os << c.holder; }
@@ -319,7 +321,7 @@ TEST_P(ShownEntriesTest, ActsOnTheEntryShownOrRefuses)
         // The other desk acts while the question is open; this copy reads its notice at once.
         bool acted = false;
         ui::test::GetHooks().onMessageBox = [&](const std::string& text) {
-            if (!acted && text == "Are you sure you want to delete interview?") {
+            if (!acted && text.rfind("Are you sure you want to delete interview?", 0) == 0) {
                 acted = true;
                 OtherDeskActs();
             }
@@ -387,10 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"person sheet status dialog", Other::ChangesShown, {kChanged}, {"cS"}},
         {"person sheet status dialog", Other::MovesShown, {}, {"US"}},
         // The call is the contact record shown.
-        {"interview view Delete", Other::DeletesShown, {"Are you sure you want to delete interview?", kChanged}, {"V first"}},
-        {"interview view Delete", Other::ChangesShown, {"Are you sure you want to delete interview?", kChanged},
+        {"interview view Delete", Other::DeletesShown, {kInterviewQuestion, kChanged}, {"V first"}},
+        {"interview view Delete", Other::ChangesShown, {kInterviewQuestion, kChanged},
          {"P fixed", "V first"}},
-        {"interview view Delete", Other::DeletesOther, {"Are you sure you want to delete interview?"}, {}},
+        {"interview view Delete", Other::DeletesOther, {kInterviewQuestion}, {}},
         // The edit re-reads the person under its record lock: the call is found where it went.
         {"interview view Edit", Other::ChangesShown, {kChanged}, {"P fixed", "V first"}},
         {"interview view Edit", Other::MovesShown, {}, {"V first", "P called back"}},

@@ -11,6 +11,8 @@
 #include "platform/ui/EditBox.h"
 #include "platform/ui/ListBox.h"
 
+#include <functional>
+
 namespace {
 
 using SmallDialogsTest = DialogTest;
@@ -208,6 +210,36 @@ TEST_F(SmallDialogsTest, SelectOneFindBoxAndResult)
     EXPECT_EQ(dialog.DoModal(), ui::IDOK);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{"Nothing in the list begins with \"zz\"."});
     EXPECT_EQ(dialog.GetSelectedData(), 2);
+}
+
+// Return picks the highlighted line, whether the focus is on the list or in the find box.
+TEST_F(SmallDialogsTest, SelectOneReturnPicksTheHighlightedLine)
+{
+    struct Case {
+        const char* what;
+        int focus;
+        std::function<void(ui::Dialog&)> highlight;
+        int32_t expected;
+    } cases[] = {
+        {"list, moved with the mouse", 1394, [](ui::Dialog& d) { ui::test::SelectItem(d, 1394, 2); }, 40},
+        {"list, moved with the keys", 1394, [](ui::Dialog& d) { ui::test::PressKey(d, ui::VK_DOWN); }, 30},
+        {"find box", 1393, [](ui::Dialog& d) { ui::test::SetText(d, 1393, "fo"); }, 40},
+    };
+    for (const Case& c : cases) {
+        CDialogSelectOne dialog("Select item", 10);
+        dialog.AddItem(10, "one");
+        dialog.AddItem(30, "three");
+        dialog.AddItem(40, "four");
+        Script([&c](ui::Dialog& d) {
+            ui::test::Focus(d, c.focus);
+            c.highlight(d);
+            ui::test::PressKey(d, ui::VK_RETURN);
+            EXPECT_TRUE(d.HasEnded()) << c.what;
+            if (!d.HasEnded()) d.EndDialog(ui::IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK) << c.what;
+        EXPECT_EQ(dialog.GetSelectedData(), c.expected) << c.what;
+    }
 }
 
 TEST_F(SmallDialogsTest, SelectOnePreselectDoubleClickAndCancel)

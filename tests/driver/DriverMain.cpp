@@ -639,6 +639,16 @@ private:
         } else if (c == "purge") {
             m_db.PurgePersons(arg(1).empty() ? 'A' : arg(1)[0]);
             Reply("purge");
+        } else if (c == "renameperson") {
+            // renameperson <code> <last> <first>: the person's name changed under its lock.
+            const std::string last = arg(2), first = arg(3);
+            const int result = m_db.ChangeItem(TABLE_PERSON, Num(w, 1), [&](void* copy) {
+                auto& p = *static_cast<CPerson*>(copy);
+                p.m_sLastName = last;
+                p.m_sFirstName = first;
+                return true;
+            });
+            Reply(Format("renameperson %i", result));
         } else if (c == "person") {
             const CPerson* p = static_cast<const CPerson*>(m_db.GetItem(TABLE_PERSON, Num(w, 1)));
             Reply(p ? "person " + p->m_sLastName + " " + p->m_sFirstName : std::string("person -"));

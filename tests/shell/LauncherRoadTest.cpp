@@ -44,6 +44,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -53,6 +54,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 const char* const kChildFolderVariable = "DQ_LAUNCHER_CHILD_FOLDER";
+const char* const kChildStudioVariable = "DQ_LAUNCHER_CHILD_STUDIO";
 
 using dqtest::UserEntry;
 
@@ -120,8 +122,15 @@ protected:
     // Starts the program object with LAST naming the fixture and the log-on answered.
     void StartWithLast()
     {
-        folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + name_ + ".dbs\r\n");
+        StartWith("LAST|" + name_ + ".dbs\r\n");
+    }
+    // The same with the settings file given (none: as it stands); `scripts` adds the dialogs
+    // that start-up meets after the log-on.
+    void StartWith(const std::string& settings, const std::function<void()>& scripts = nullptr)
+    {
+        if (!settings.empty()) folder_.WriteFile("Dorvalquintex.cfg", settings);
         ScriptPassword("DESK");
+        if (scripts) scripts();
         app_ = std::make_unique<CDorvalquintexApp>();
         app_->SetProgramFolder(folder_.Path());
         app_->InitApplication();
@@ -640,6 +649,57 @@ TEST_F(LauncherRoadTest, SigtermClosesTheFileAsANormalExitDoes)
     EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg").rfind("LAST|" + name_ + ".dbs\r\n", 0), 0u);
 }
 
+// A studio opened at the launcher and changed, then the program killed: the settings already name
+// it as the last database and as left open and changed; the next start opens it and offers the
+// backup the exit would have made, and a backup made marks it saved.
+TEST_F(LauncherRoadTest, AStudioOpenedThenKilledIsTheLastAndItsBackupIsOfferedAtTheNextStart)
+{
+    folder_.WriteFile("Dorvalquintex.cfg", "SHOW|SW_SHOWNORMAL\r\n");
+    ::setenv(kChildFolderVariable, folder_.Path().c_str(), 1);
+    ::setenv(kChildStudioVariable, (name_ + ".dbs").c_str(), 1);
+    const pid_t child = SpawnChildTest("LauncherProgramChild.DISABLED_OpensAChangesAndWaits");
+    ::unsetenv(kChildFolderVariable);
+    ::unsetenv(kChildStudioVariable);
+    ASSERT_GT(child, 0);
+    const std::string ready = folder_.FilePath("ready");
+    int status = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(ready) && ::waitpid(child, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool changed = std::filesystem::exists(ready);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(changed) << "the program did not open and change the studio";
+
+    const std::string studio = name_ + ".dbs";
+    EXPECT_EQ(folder_.ReadFile("Dorvalquintex.cfg").rfind("LAST|" + studio + "\r\nOPEN|CHANGED|" + studio + "\r\n", 0),
+              0u)
+        << folder_.ReadFile("Dorvalquintex.cfg");
+
+    auto& h = ui::test::GetHooks();
+    h.messageBoxAnswers = {ui::IDYES, ui::IDOK};
+    const std::string backups = folder_.FilePath("backups");
+    StartWith("", [&] {
+        h.dialogScripts.push_back([&](ui::Dialog& d) {
+            ui::test::SetText(d, 1254, backups);
+            ui::test::Click(d, ui::IDOK);
+        });
+    });
+    ASSERT_EQ(DatabaseOpen, 1);
+    ASSERT_FALSE(h.messageBoxTexts.empty());
+    EXPECT_EQ(h.messageBoxTexts[0], "Dorvalquintex was not ended properly while " + CMainView::ShownPath(studio) +
+                                        " was open, and the database was changed after its last backup.\nMake the "
+                                        "backup now?");
+    bool backedUp = false;
+    for (const auto& entry : std::filesystem::directory_iterator(backups))
+        backedUp = backedUp || entry.path().extension() == ".ZPA";
+    EXPECT_TRUE(backedUp) << "no backup in " << backups;
+    EXPECT_NE(folder_.ReadFile("Dorvalquintex.cfg").find("OPEN|SAVED|" + studio + "\r\n"), std::string::npos)
+        << folder_.ReadFile("Dorvalquintex.cfg");
+    h.messageBoxTexts.clear();
+}
+
 // While the enrollment grid is open its hold on the refresh keeps another desk's purchase out of
 // it, whatever period the user steps to; when the grid closes the held refresh runs, and the grid
 // opened again counts the purchase.
@@ -696,6 +756,33 @@ TEST_F(LauncherRoadTest, EnrollmentGridHoldsTheRefreshUntilItCloses)
 
     Run(*other, "closedb");
     other->Stop();
+}
+
+// Run only as the child of the studio test above: the program opens the studio from the launcher,
+// changes it, says so in the file "ready" and waits on its message loop to be killed.
+TEST(LauncherProgramChild, DISABLED_OpensAChangesAndWaits)
+{
+    const char* folder = std::getenv(kChildFolderVariable);
+    const char* studio = std::getenv(kChildStudioVariable);
+    if (folder == nullptr || studio == nullptr) GTEST_SKIP() << "runs only as a child process";
+    ui::test::EnsureApplication();
+    ui::test::Hooks& h = ui::test::ResetHooks();
+    h.scriptMessageBoxes = true;
+    h.driveDialogs = true;
+    CDorvalquintexApp app;
+    app.SetProgramFolder(folder);
+    app.InitApplication();
+    ASSERT_TRUE(app.InitInstance());
+    ScriptPassword("desk");
+    CMainView& launcher = app.GetMainFrame()->GetLauncher();
+    launcher.OnDatabaseOpen(studio, 0);
+    ASSERT_EQ(DatabaseOpen, 1);
+    CPerson p('C');
+    p.m_sLastName = "Aaron";
+    p.m_sFirstName = "Test";
+    ASSERT_EQ(launcher.GetDatabase()->AddTableItem(TABLE_PERSON, LOC_NONE, &p, 0, 0, nullptr), 1);
+    std::ofstream(std::string(folder) + "/ready") << "1";
+    ui::Application::Instance()->Run();
 }
 
 // Run only as the child of the test above: the program object on the message loop until the

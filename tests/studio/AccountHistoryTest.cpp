@@ -87,13 +87,13 @@ TEST_F(AccountHistoryTest, ScheduledPaymentsByStatus)
         {'F', 60.0, NO_CODE, NO_CODE,
          "03/06/2026|Purchase list refund to|Applied|Student, Carl|60.00|Lesson fee||" + carl + "|60.00|-60.00"},
         {'d', 20.0, 1, NO_CODE,
-         "03/06/2026|Discount to|Applied|Student, Carl|20.00|Lesson fee|1|" + carl + "|20.00|-20.00"},
+         "03/06/2026|Discount to|Applied|Student, Carl|20.00|Lesson fee|Discount|" + carl + "|20.00|-20.00"},
         // 10 % of the 480.00 the items cost.
-        {'d', 10.0, 0, NO_CODE, "03/06/2026|Discount to|Applied|Student, Carl|48.00|Lesson fee|0|" + carl + "|48.00|-48.00"},
+        {'d', 10.0, 0, NO_CODE, "03/06/2026|Discount to|Applied|Student, Carl|48.00|Lesson fee|Discount|" + carl + "|48.00|-48.00"},
         // 12.345 % of 480.00 is 59.256: rounded to cents.
         {'d', 12.345, 0, NO_CODE,
-         "03/06/2026|Discount to|Applied|Student, Carl|59.26|Lesson fee|0|" + carl + "|59.26|-59.26"},
-        {'c', 15.0, NO_CODE, NO_CODE, "03/06/2026|Credit to|Applied|Student, Carl|15.00|Lesson fee||" + carl + "|15.00|-15.00"},
+         "03/06/2026|Discount to|Applied|Student, Carl|59.26|Lesson fee|Discount|" + carl + "|59.26|-59.26"},
+        {'c', 15.0, NO_CODE, NO_CODE, "03/06/2026|Credit to|Applied|Student, Carl|15.00|Lesson fee|Credit|" + carl + "|15.00|-15.00"},
     };
     for (const Case& c : cases) {
         auto payment = Scheduled(c.kind, c.kind == 'U' ? 0.0 : D(2026, 3, 6, 12, 0), c.amount, c.link);

@@ -16,6 +16,7 @@
 #include "views/ScheduleView.h"
 #include "widgets/CommandGuards.h"
 #include "common/TextFormat.h"
+#include "platform/host/Format.h"
 
 #include <filesystem>
 #include <fstream>
@@ -122,7 +123,7 @@ TEST_F(ListViewsTest, PaymentLinesAllAndDue)
         "Unscheduled\tPurchase list payment from\tZeller, Ada\t40.00\tDue\t",
         "Unscheduled\tPurchase list payment from\tZeller, Ada\t60.00\tDue\t",
         "12/31/1995\tPayment by studio to\tOld Supply\t12.00\tPaid\t",
-        "03/02/2026\tDiscount to\tStudent, Carl\t48.00\tApplied\t0",
+        "03/02/2026\tDiscount to\tStudent, Carl\t48.00\tApplied\tDiscount",
         "03/03/2026\tPayment by studio to\tFloor Wax Co\t80.00\tPaid\t",
         "03/04/2026\tPurchase list payment from\tStudent, Carl\t25.00\tReceived\t",
         "03/04/2026\tNon-purchase list payment from\tCarl Student\t30.50\tPaid\t",
@@ -318,7 +319,8 @@ TEST_F(ListViewsTest, ReceivedPaymentRecordGoesOnlyAfterTheQuestionNamingIt)
     } cases[] = {
         {record('R', 'R', 75.0, ada_), "Remove the payment of $75.00 received from Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
         {record('q', 'R', 25.0, ada_), "Remove the refund of $25.00 made to Ada Zeller?", MB_YESNO | MB_DEFBUTTON2},
-        {record('R', 'S', 40.0, ada_), "Are you sure you want to delete payment?", MB_YESNO | MB_DEFBUTTON2},
+        {record('R', 'S', 40.0, ada_), "Are you sure you want to delete payment?\n03/05/2026 Zeller, Ada: 40.00",
+         MB_YESNO | MB_DEFBUTTON2},
         // Records with no person: the studio's own payments and payers named by text alone.
         {record('P', 'R', 70.0, NO_CODE, "Vendor 70"), "Remove the payment of $70.00 made to Vendor 70?",
          MB_YESNO | MB_DEFBUTTON2},
@@ -357,14 +359,17 @@ TEST_F(ListViewsTest, EveryDeleteQuestionDefaultsToNo)
     const struct {
         uint8_t table;
         uint32_t code;
-        const char* question;
+        std::string question;
     } cases[] = {
         {TABLE_CATEGORY, tango, "Are you sure you want to delete category Tango?"},
-        {TABLE_PERSON, ada_, "Person referenced in purchase data. Are you sure you want to delete?"},
+        {TABLE_PERSON, ada_,
+         Format("Person referenced in purchase data. Are you sure you want to delete?\nZeller, Ada [Code %u]\nGoing with "
+                "the person: 1 purchases (0.00 paid on them), 0 payments (0.00), 1 schedule items.",
+                ada_)},
         {TABLE_PRICELIST, item, "Are you sure you want to delete price list item Tango hour?"},
-        {TABLE_PACKAGE, gold, "Are you sure you want to delete package list item?"},
-        {TABLE_PURCHASE, shoes_, "Are you sure you want to delete purchase item?"},
-        {TABLE_SCHEDULE, scheduled, "Are you sure you want to delete schedule item?"},
+        {TABLE_PACKAGE, gold, "Are you sure you want to delete package list item?\nGold"},
+        {TABLE_PURCHASE, shoes_, "Are you sure you want to delete purchase item?\nAmber shoes for Zeller, Ada: price 0.00, paid 0.00"},
+        {TABLE_SCHEDULE, scheduled, "Are you sure you want to delete schedule item?\nTango 03/09/2026 18:00, Zeller, Ada"},
     };
     Reopen();
     for (const auto& c : cases) {

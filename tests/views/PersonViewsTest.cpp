@@ -264,7 +264,7 @@ TEST_F(InterviewViewTest, DeleteRemovesExactlyTheHighlightedInterview)
     EXPECT_EQ(ann_->m_Interviews.size(), 2u);
     view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
-              std::vector<std::string>(2, "Are you sure you want to delete interview?"));
+              std::vector<std::string>(2, "Are you sure you want to delete interview?\nSmith, Ann: 10/10/2006"));
     EXPECT_EQ(saves, 1);
     ASSERT_EQ(ann_->m_Interviews.size(), 1u);
     EXPECT_NE(ann_->m_Interviews[0].get(), highlighted);
@@ -389,7 +389,9 @@ TEST_F(PersonViewsTest, DefaultOperationsDeleteAndSaveThroughTheDatabase)
     Answer({ui::IDYES});
     view.HandleKey(ui::VK_DELETE, false);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
-              "Are you sure you want to delete person and associated data?");
+              Format("Are you sure you want to delete person and associated data?\nSmith, Ann [Code %u]\nGoing with "
+                     "the person: 0 purchases (0.00 paid on them), 0 payments (0.00), 0 schedule items.",
+                     ann));
     EXPECT_EQ(db_->GetItem(TABLE_PERSON, ann), nullptr);
 
     // What reaches the file: a fresh read of the person table.

@@ -11,6 +11,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/View.h"
 #include "views/ScheduleGrid.h"
+#include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/ListBox.h"
 
 namespace {
@@ -170,6 +171,8 @@ TEST_F(ScheduleGridTest, APressAndReleaseInOneCellOffersTheClickMenu)
     // The mouse moves inside the cell between press and release: still a click.
     const auto at = Point(row, column, line);
     Drag(at, {at.first + 3, at.second});
+    EXPECT_TRUE(offered.empty()) << "the menu waits out the double-click time";
+    ui::test::FireTimer(*grid_, CScheduleGrid::kClickTimer);
     ASSERT_GE(offered.size(), 3u);
     EXPECT_EQ(offered[0], "Add schedulable non-pricelist event");
     EXPECT_EQ(offered[1], "Add schedulable pricelist event (e.g. standing lesson)");
@@ -195,9 +198,46 @@ TEST_F(ScheduleGridTest, APressAndReleaseInOneCellOffersTheClickMenu)
             if (list->GetItemData(i) == codes_.carl) ui::test::DoubleClickItem(d, kSelectList, i);
     });
     ui::test::ClickAt(grid_->GridView(), at.first, at.second);
+    ui::test::FireTimer(*grid_, CScheduleGrid::kClickTimer);
     EXPECT_EQ(soldItem, codes_.salsa);
     EXPECT_EQ(soldTo, codes_.carl);
     EXPECT_EQ(soldAt, D(2026, 3, 3, 19, 0));
+}
+
+// A double click on a lesson opens the lesson, and no "Add" menu comes after it; below the
+// entries of a cell it is a click.
+TEST_F(ScheduleGridTest, ADoubleClickOnALessonOpensIt)
+{
+    CDatabaseDialogs dialogs;
+    db_->SetUi(&dialogs);
+    db_->SetUserAccessLevel(10);
+    Open(-1);
+    const CScheduleRecord* tango = Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.tango);
+    const stDataToken* lesson = nullptr;
+    for (const stDataToken& e : grid_->m_aEntries)
+        if (e.type == 's' && e.record == tango) lesson = &e;
+    ASSERT_NE(lesson, nullptr);
+    const auto [row, column, line] = Place('s', tango, lesson->index1);
+    std::vector<std::string> titles;
+    auto record = [&titles](ui::Dialog& d) {
+        titles.push_back(d.GetWindowText());
+        d.EndDialog(dynamic_cast<CDialogMenu*>(&d) ? -1 : ui::IDCANCEL);
+    };
+    ui::test::GetHooks().dialogScripts.push_back(record);
+    const auto at = Point(row, column, line);
+    ui::test::DoubleClickAt(grid_->GridView(), at.first, at.second);
+    EXPECT_FALSE(ui::test::FireTimer(*grid_, CScheduleGrid::kClickTimer)) << "no click left waiting";
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "Schedule event");
+
+    int below = 0;  // lines of entries in the cell
+    for (const stDataToken& e : grid_->m_aEntries) below += e.row == row && e.column == column ? 1 : 0;
+    const auto empty = Point(row, column, below);
+    ui::test::GetHooks().dialogScripts.push_back(record);
+    ui::test::DoubleClickAt(grid_->GridView(), empty.first, empty.second);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1], "Add");
+    db_->SetUi(nullptr);
 }
 
 TEST_F(ScheduleGridTest, TheClassScheduleIgnoresTheMouse)
@@ -310,7 +350,8 @@ TEST_F(ScheduleGridTest, MovingTheFirstOccurrenceToNoDateDeletesTheSeriesAfterTh
         ASSERT_NE(tango, nullptr) << c.index;
         dqtest::QueueAnswers({c.answer});
         EXPECT_EQ(db_->RescheduleScheduleItem(tango, c.index, 0.0), c.result) << c.index;
-        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Are you sure you want to delete schedule item?");
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
+                  "Are you sure you want to delete schedule item?\nTango practice 03/02/2026 19:00");
     }
     EXPECT_EQ(Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.tango), nullptr);
     Reopen();

@@ -396,6 +396,30 @@ TEST_F(DateTimeControlTest, DrawsItsButtonsAndTakesClicksOnTheDrawnCharacters)
     EXPECT_EQ(host.DoModal(), ui::IDOK);
 }
 
+// A click on the day then two digits writes the day; Home and End go to the first and last place.
+TEST_F(DateTimeControlTest, ClickOnTheDayThenDigitsWritesTheDayAndHomeEndMove)
+{
+    ui::Dialog host(kHostTemplate);
+    CDateTime control;
+    Script([&](ui::Dialog& d) {
+        control.Attach(&d, 1012, MakeDate(2026, 12, 10, 9, 0), 0);
+        ui::test::Focus(d, 1013);
+        ASSERT_TRUE(ui::test::ClickAt(control, 60 + 8 * 3 + 3, 6));
+        ui::test::PressKey(d, '0');
+        ui::test::PressKey(d, '5');
+        EXPECT_EQ(control.GetText(), "12/05/2026");
+        ui::test::PressKey(d, ui::VK_END);
+        EXPECT_EQ(control.GetCaretLoc(), 9);
+        ui::test::PressKey(d, ui::VK_HOME);
+        EXPECT_EQ(control.GetCaretLoc(), 0);
+        ui::test::PressKey(d, '0');
+        ui::test::PressKey(d, '1');
+        EXPECT_EQ(control.GetText(), "01/05/2026");
+        d.EndDialog(ui::IDOK);
+    });
+    EXPECT_EQ(host.DoModal(), ui::IDOK);
+}
+
 // A disabled field is drawn greyed: no white ground, no coloured buttons, grey text.
 TEST_F(DateTimeControlTest, ADisabledFieldIsDrawnGreyed)
 {

@@ -34,6 +34,14 @@
 
 namespace {
 
+// The first line of each text.
+std::vector<std::string> FirstLines(std::vector<std::string> texts)
+{
+    for (std::string& t : texts) t = t.substr(0, t.find('\n'));
+    return texts;
+}
+
+
 using dqtest::UserEntry;
 
 class RoadTest : public ::testing::Test {
@@ -153,7 +161,8 @@ TEST_F(RoadTest, DeletingAPersonTakesPaymentsAndScheduleItemsAndIsReported)
     EXPECT_NE(db_->GetItem(TABLE_PERSON, other), nullptr);
     EXPECT_TRUE(db_->GetItemList(TABLE_PAYMENT)->empty());
     EXPECT_TRUE(db_->GetItemList(TABLE_SCHEDULE)->empty());
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+    // Each question's first line (the lines after it name the item).
+    EXPECT_EQ(FirstLines(Boxes()), (std::vector<std::string>{
                            "Person referenced in payment data. Are you sure you want to delete?",
                            "Person referenced in schedule data. Are you sure you want to delete?",
                            "Are you sure you want to delete person and associated data?",
@@ -366,7 +375,7 @@ TEST_F(RoadTest, PersonCascadeKeepsAPaymentAndItsRefundTogether)
 
         Answer({ui::IDYES, ui::IDYES, answer});
         EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, person, 1), 1);
-        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+        EXPECT_EQ(FirstLines(Boxes()), (std::vector<std::string>{
                                "Person referenced in payment data. Are you sure you want to delete?",
                                "Are you sure you want to delete person and associated data?",
                                "Are you sure you want to delete payment?"}));

@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "shell/MainView.h"
 #include "shell/ProgramBackup.h"
+#include "shell/SettingsFile.h"
 
 #include "common/Backup.h"
 #include "tests/support/ScriptedUi.h"
@@ -68,7 +69,9 @@ TEST_F(BackupTest, BackupOverThreeDiskettesAndRestoreWithTheUsersFileBesideIt)
             << "scratch left";
     }
     if (!elsewhere.empty()) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 0) << "scratch left";
+        // Only the settings file, written there when the restored database opened and closed.
+        for (const auto& entry : fs::directory_iterator(elsewhere))
+            EXPECT_EQ(entry.path().string(), CSettingsFile::PathIn(elsewhere)) << "scratch left";
         fs::remove_all(elsewhere);
     }
 }
