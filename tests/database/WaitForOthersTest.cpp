@@ -147,7 +147,9 @@ TEST_F(WaitForOthersTest, TheBoxShowsOnlyOnceTheWaitHasLastedAndGoesWithIt)
         ASSERT_FALSE(log_.looks.empty());
         bool seen = false;
         for (const PauseLog::Look& look : log_.looks) {
-            if (look.shown) EXPECT_GE(look.waited, CWaitForOthers::kBoxDelayMs) << "shown too soon";
+            if (look.shown) {
+                EXPECT_GE(look.waited, CWaitForOthers::kBoxDelayMs) << "shown too soon";
+            }
             seen = seen || look.shown;
         }
         EXPECT_TRUE(seen) << "no box in a wait of " << log_.looks.back().waited << " ms";

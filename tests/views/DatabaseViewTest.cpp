@@ -383,10 +383,11 @@ TEST_F(RecordDumpTest, ABlockSavedElsewhereMeanwhileIsNeverWrittenBack)
         dialog.DoModal();
         EXPECT_EQ(bytesAt(body, 2), theirs);
         ASSERT_EQ(BoxTexts().size(), c.boxes);
-        if (c.boxes > 0)
+        if (c.boxes > 0) {
             EXPECT_EQ(BoxTexts()[0], Format("The record at file location %u was changed on another computer after it "
                                             "was shown.\nNothing was written; open it again to edit it.",
                                             loc));
+        }
     }
     // Nobody else writing: the edit is written, and the database lock is free again.
     Script([&](ui::Dialog& d) {

@@ -16,6 +16,7 @@
 #include "tests/support/BesideCopyTest.h"
 #include "views/ScrollBase.h"
 #include "views/StudentView.h"
+#include "widgets/CommandGuards.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ protected:
         BesideCopyTest::SetUp();
         if (HasFatalFailure()) return;
         db_->SetUi(&ui_);
+        // The view's Edit and Delete run through the command table: a database open, the level.
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
         saved_ = ListViewOperations();
         ListViewOperations().editItem = [this](CDatabase&, uint8_t table, uint32_t code, const CInterview*) {
             acted_.push_back(Act("edit", table, code));
@@ -87,6 +91,8 @@ protected:
     }
     void TearDown() override
     {
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
         ListViewOperations() = saved_;
         ui_.view = nullptr;
         if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
@@ -155,8 +161,8 @@ TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
         EXPECT_EQ(view.GetHighlightedPerson()->m_nCode, codes_.at(after));
     }
 
-    view.EditHighlighted();
-    view.DeleteHighlighted();
+    view.OnCommand(CScrollBase::kCmdEditLine, 0);
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
     const Words expected = after.empty() ? Words{} : Words{"edit " + after, "delete " + after};
     EXPECT_EQ(acted_, expected);
     ui_.view = nullptr;
