@@ -208,7 +208,7 @@ TEST_F(MoneyGateCopiesTest, CreditAndDiscountEntriesAreEditedFromNoView)
             return true;
         }), 0);
         ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kEntryNotEditable) + "\nNothing was saved.");
+        EXPECT_EQ(Boxes().back(), Format("%s\nNothing was saved.", CMoneyRules::kEntryNotEditable));
         EXPECT_EQ(Entries(), before);
     }
 }
@@ -348,7 +348,7 @@ TEST_F(MoneyGateCopiesTest, ARefundIsBoundedByWhatIsReceivedWhenStored)
     EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &refund, 0, 0, nullptr), 2);
     db_->DisableRefreshOff("test");
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kRefundBeyondReceived) + "\nNothing was saved.");
+    EXPECT_EQ(Boxes().back(), Format("%s\nNothing was saved.", CMoneyRules::kRefundBeyondReceived));
     EXPECT_EQ(refunds(), 0u);
 }
 
