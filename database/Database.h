@@ -371,6 +371,7 @@ public:
     void StopLan();
     // The registered user's name, "User code %u" when unknown.
     std::string GetUserName(uint32_t userCode) const override;
+    std::string LockedRecordNote(uint32_t table, uint32_t key) override;
     uint32_t UserCodeOfKey(uint32_t key) const;
     void RebuildUserLists();
     uint8_t GetNextUserCode() const;

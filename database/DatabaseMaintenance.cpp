@@ -63,18 +63,19 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
     // stamps and locations of a file that is gone.
     AloneScope alone(*this, true);
     std::string why;
-    const char* refused = nullptr;
-    if (!alone.Held()) refused = "The database is in use by another user.\nThe database was not compacted.";
+    std::string refused;
+    if (!alone.Held())
+        refused = "The database is in use by another user." + InUseNote() + "\nThe database was not compacted.";
     else if (IsDatabaseLocked(2) || IsAnyTableLocked(2) || IsAnyRecordLocked(2, loc))
         refused = "Data are locked. Can not compact database.";
-    if (refused == nullptr) {
+    if (refused.empty()) {
         MakeFileHeaderArray(nullptr, nullptr);
         if (!IsListWholeAndOurs(&why)) why += "\nThe database was not compacted.";
         else why.clear();
     }
-    if (refused != nullptr || !why.empty()) {
+    if (!refused.empty() || !why.empty()) {
         ReleaseDatabaseLock();
-        GetResponse(refused != nullptr ? refused : why, MB_OK);
+        GetResponse(!refused.empty() ? refused : why, MB_OK);
         return 1;
     }
     // The file replaced is kept as a backup generation.
@@ -147,7 +148,7 @@ void CDatabase::PurgePersons(char mode)
     // a cut would keep references to a person deleted here.
     AloneScope alone(*this, true);
     std::string why;
-    if (!alone.Held()) why = "The database is in use by another user.";
+    if (!alone.Held()) why = "The database is in use by another user." + InUseNote();
     else if (IsListWholeAndOurs(&why)) why.clear();
     if (!why.empty()) {
         GetResponse(why + "\nNo person was purged.", MB_OK);

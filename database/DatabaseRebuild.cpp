@@ -200,7 +200,7 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     // and saved in between would lose its save.
     AloneScope alone(*this, rewrite == 1 && IsDatabaseLocked(2) == 0);
     if (rewrite == 1 && !alone.Held()) {
-        GetResponse("The database is in use by another user.\nThe file was not rebuilt.", MB_OK);
+        GetResponse("The database is in use by another user." + InUseNote() + "\nThe file was not rebuilt.", MB_OK);
         return 0;
     }
     CDialogWaitBox* box = ShowWaitBox("Locating record headers.", true, 0);

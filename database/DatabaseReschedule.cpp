@@ -53,8 +53,9 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
     }
     if (!LockForSave("save modified data", 0, false)) return 0;
     if (HeldByAnotherUser(table, code)) {
+        const std::string holder = LockHolderNote(table, code);
         ReleaseDatabaseLock();
-        GetResponse("This data item is locked by another user.", MB_OK);
+        GetResponse("This data item is locked by another user." + holder, MB_OK);
         return 0;
     }
     int result = 0;

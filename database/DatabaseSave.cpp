@@ -279,8 +279,9 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
         return 0;
     }
     if (HeldByAnotherUser(table, code)) {
+        const std::string holder = LockHolderNote(table, code);
         ReleaseDatabaseLock();
-        GetResponse("This data item is locked by another user.", MB_OK);
+        GetResponse("This data item is locked by another user." + holder, MB_OK);
         if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u CANCEL\n", name.c_str(), code);
         CopyItem(table, changes, item, 0);
         DeleteItemPointer(table, changes);
@@ -363,9 +364,10 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
         return 2;
     }
     if (HeldByAnotherUser(table, code)) {
+        const std::string holder = LockHolderNote(table, code);
         ReleaseDatabaseLock();
         Trace(Format("CDatabase::DeleteTableItem %s, %u ABORT\n", name.c_str(), code));
-        GetResponse(Format("%s locked by another user", name.c_str()), MB_OK);
+        GetResponse(Format("%s locked by another user", name.c_str()) + holder, MB_OK);
         return 2;
     }
     // The answers were given on the tables as they stood; another desk may have started using the
@@ -962,6 +964,16 @@ int CDatabase::AskAndCancelPurchase(CPurchaseRecord* purchase)
     // Money received on the purchase stays with its payments: the clerk is told before.
     const double kept = purchase->GetReceived() - CPurchaseMoney::Sums(*purchase).dRefunds;
     std::string question = Format("Cancel purchase \"%s\"?", purchase->m_sDescription.c_str());
+    if (purchase->m_sDescription.empty()) {
+        // Without a description the purchase is told by its student and its items.
+        std::string person, items;
+        if (purchase->m_nPerson != NO_CODE && GetItem(TABLE_PERSON, purchase->m_nPerson) != nullptr)
+            GetPersonName(person, purchase->m_nPerson, 1);
+        for (const auto& item : purchase->m_Items)
+            if (!item->m_sName.empty()) items += (items.empty() ? "" : ", ") + item->m_sName;
+        question += Format("\nFor %s: %s.", person.empty() ? "no student" : person.c_str(),
+                           items.empty() ? "no items" : items.c_str());
+    }
     if (kept >= 0.005)
         question += Format("\n%.2f received on it stays in the payments; refund it to pay it back.", kept);
     if (!ConfirmLosingData(question)) return 2;

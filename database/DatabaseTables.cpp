@@ -912,6 +912,14 @@ std::string CDatabase::DescribeRecord(std::string& out, uint8_t table, const voi
     return out;
 }
 
+std::string CDatabase::LockedRecordNote(uint32_t table, uint32_t key)
+{
+    const void* record = table <= 0xFF ? GetItem(static_cast<uint8_t>(table), key) : nullptr;
+    std::string note;
+    if (record != nullptr) DescribeRecord(note, static_cast<uint8_t>(table), record, "\nIt is the");
+    return note;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Combo-box fillers
 

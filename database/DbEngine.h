@@ -272,9 +272,15 @@ public:
     // The record's lock state by table and key (mode as IsRecordLocked); a record that is not
     // in the file is reported and counts as locked.
     int TestRecordLockByKey(uint32_t table, uint32_t key, int mode);
-    // For a lock message: "\nIt is held by NAME." with the other user whose stamp holds the
-    // database, the table or the record (table, key) now; "" when none does.
+    // For a lock message: "\nIt is held by NAME at DESK." with the other user whose stamp holds
+    // the database, the table or the record (table, key) now, then what the record is; "" when
+    // no other user holds it.
     std::string LockHolderNote(uint32_t table, uint32_t key);
+    // The other desks on line, joined by ", " (only those of `userCode` unless it is 0); "" when
+    // none is known.
+    std::string OnLineDesks(uint32_t userCode = 0) const;
+    // For an "in use" message: "\nIt is open at DESKS." when other desks are known to be on.
+    std::string InUseNote() const;
     int IsDatabaseLocked(int mode);
     int IsTableLocked(uint32_t table, int mode);
     bool IsAnyTableLocked(int mode);
@@ -323,6 +329,9 @@ public:
     // --- Names. ---
     static std::string GetTableName(uint32_t table);
     virtual std::string GetUserName(uint32_t userCode) const;
+    // What a lock message names the record (table, key) by, e.g. "\nIt is the Person record
+    // Smith, Anna."; "" when the record is not known here.
+    virtual std::string LockedRecordNote(uint32_t table, uint32_t key);
 
     // --- Logical locks and the lock manager (DbEngineLocks.cpp). ---
     // The record's header location, or 0xFFFFFFFF when it is not locked.

@@ -315,9 +315,14 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     }
     box->SetStepText("Test for duplicate user");
     if (IsDuplicateUser()) {
+        const std::string desk = OnLineDesks(GetCurrentUserCode());
         CloseWaitBox(box);
         StopLanServer();
-        GetResponse("Duplicate user. Abort.", MB_OK);
+        GetResponse("Duplicate user. Abort." +
+                        (desk.empty() ? std::string()
+                                      : Format("\n%s is already logged on at %s.",
+                                               GetUserName(GetCurrentUserCode()).c_str(), desk.c_str())),
+                    MB_OK);
         return false;
     }
     box->SetStepText("Determine server computer");

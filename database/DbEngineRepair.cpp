@@ -461,7 +461,8 @@ int CDbEngine::TestAndRepairHeaders(char method, int repair, std::vector<std::st
     // A repair holds the file alone throughout: no other copy writes while headers are mended.
     AloneScope alone(*this, fix);
     if (fix && !alone.Held()) {
-        report.emplace_back("The database is in use by another user. The linked list was not repaired.");
+        report.emplace_back("The database is in use by another user." + InUseNote() +
+                            " The linked list was not repaired.");
         if (rewritten != nullptr) *rewritten = 0;
         return 0;
     }

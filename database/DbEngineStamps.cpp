@@ -270,9 +270,31 @@ std::string CDbEngine::LockHolderNote(uint32_t table, uint32_t key) {
         owner = loc != LOC_NONE && ReadDbHeader(loc, h, true) && h.cStatus == DB_STATUS_LOCKED ? h.nLockOwner : 0;
     }
     if (owner == 0 || owner == GetCurrentUserCode()) return std::string();
-    return Format("\nIt is held by %s.", GetUserName(owner).c_str());
+    const std::string desk = OnLineDesks(owner);
+    const std::string holder = desk.empty() ? GetUserName(owner) : GetUserName(owner) + " at " + desk;
+    return Format("\nIt is held by %s.", holder.c_str()) + LockedRecordNote(table, key);
+}
+
+std::string CDbEngine::OnLineDesks(uint32_t userCode) const {
+    if (m_pLanServer == nullptr) return std::string();
+    std::string desks;
+    for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
+        if (e.nStatus != 1 || (userCode != 0 && e.nUserCode != userCode)) continue;
+        if (!desks.empty()) desks += ", ";
+        desks += e.sName;
+    }
+    return desks;
+}
+
+std::string CDbEngine::InUseNote() const {
+    const std::string desks = OnLineDesks();
+    return desks.empty() ? std::string() : Format("\nIt is open at %s.", desks.c_str());
 }
 
 std::string CDbEngine::GetUserName(uint32_t userCode) const {
     return Format("User code %u", userCode);
+}
+
+std::string CDbEngine::LockedRecordNote(uint32_t, uint32_t) {
+    return std::string();
 }

@@ -38,8 +38,7 @@
 
 namespace {
 
-const char* const kOtherUsersOnLine =
-    "There are other users on-line.\nCan only restore when there is only one user on-line.";
+const char* const kOtherUsersOnLine = "Can only restore when there is only one user on-line.";
 const char* const kOverwriteCurrent = "Are you sure? This will overwrite current database.";
 
 std::string Upper(std::string s)
@@ -406,7 +405,7 @@ void CMainView::RestoreFromBackupFile()
 {
     if (DatabaseOpen == 1 && m_pDB) {
         if (m_pDB->m_nUsersOnLine > 1) {
-            GetResponse(kOtherUsersOnLine, MB_OK);
+            GetResponse(OtherUsersOnLine(kOtherUsersOnLine), MB_OK);
             return;
         }
         if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
@@ -435,7 +434,7 @@ void CMainView::RestoreFromChosenFile()
 void CMainView::RestoreFromDiskette()
 {
     if (m_pDB && m_pDB->m_nUsersOnLine > 1) {
-        GetResponse(kOtherUsersOnLine, MB_OK);
+        GetResponse(OtherUsersOnLine(kOtherUsersOnLine), MB_OK);
         return;
     }
     const std::string drive = PromptForString("Drive for restore", 1, "A", 'U');

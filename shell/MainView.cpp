@@ -743,6 +743,11 @@ bool CMainView::OnCommand(int id, int code)
     }
 }
 
+std::string CMainView::OtherUsersOnLine(const std::string& then) const
+{
+    return "There are other users on-line." + (m_pDB ? m_pDB->InUseNote() : std::string()) + "\n" + then;
+}
+
 bool CMainView::MayRunCommand(const stMenuCommand& c)
 {
     if (!c.built) return false;
@@ -755,8 +760,7 @@ bool CMainView::MayRunCommand(const stMenuCommand& c)
     case MenuRule::LevelSingle:
         if (CheckDatabaseAccess(c.level) == 0) return false;
         if (m_pDB && m_pDB->m_nUsersOnLine > 1) {
-            GetResponse("There are other users on-line.\nThis command can only be used when there is only one "
-                        "user on-line.",
+            GetResponse(OtherUsersOnLine("This command can only be used when there is only one user on-line."),
                         MB_OK);
             return false;
         }

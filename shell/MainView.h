@@ -160,6 +160,8 @@ private:
     bool RunCommand(int id);
     // Whether the command's rule of the command table holds now; tells the user why not.
     bool MayRunCommand(const stMenuCommand& c);
+    // "There are other users on-line.", the desks that are on when known, then `then`.
+    std::string OtherUsersOnLine(const std::string& then) const;
 
     // Restore helpers (LauncherBackupCommands.cpp): the refusal while another copy has the
     // target open, the question before it is overwritten, and the launcher without a database.

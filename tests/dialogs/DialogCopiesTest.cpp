@@ -72,7 +72,9 @@ TEST_F(DialogCopiesTest, TheCellDialogIsRefusedWhileTheOtherCopyHoldsThePurchase
     const std::string loc = Hold(10, purchase);
     const size_t from = Copy(1).Lines().size();
     EXPECT_EQ(Copy(1).Command("cellitem " + row + " 3 0", 30000), (Words{"0", "1", "0", "1"}));
-    EXPECT_EQ(LinesFrom(Copy(1), from, "BOX "), Words{"BOX This data item is locked by another user.|It is held by desk2."});
+    EXPECT_EQ(LinesFrom(Copy(1), from, "BOX "), 
+              Words{"BOX This data item is locked by another user.|It is held by desk2 at 127.0.0.2.|It is the "
+                    "Purchase record Lessons."});
     EXPECT_EQ(Copy(1).Command("cell " + row + " 3"), Words{"-"});
     EXPECT_EQ(Copy(1).Command("digest"), stored);
     ReleaseAndCompareWithFile(loc, "digest");

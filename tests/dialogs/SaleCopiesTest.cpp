@@ -541,7 +541,8 @@ TEST_F(SaleCopiesTest, PurgeIsRefusedWhileTheOtherDeskHoldsAPersonOrTheTable)
     Hooks().messageBoxTexts.clear();
     dqtest::QueueAnswers({ui::IDOK});
     db_->PurgePersons('A');
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"The database is in use by another user.\nNo person was purged."});
+    EXPECT_EQ(Hooks().messageBoxTexts, 
+              Words{"The database is in use by another user.\nIt is open at 127.0.0.2.\nNo person was purged."});
     other_->Stop();
     other_.reset();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);

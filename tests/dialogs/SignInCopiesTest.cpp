@@ -70,8 +70,9 @@ TEST_F(SignInCopiesTest, AUseOfAPurchaseHeldElsewhereIsRefusedUntilItsRelease)
 
     dqtest::QueueAnswers({ui::IDOK});
     auto [shown, refused] = MarkFirstUsed();
-    // The message names the desk's user that holds the purchase.
-    EXPECT_EQ(Hooks().messageBoxTexts, Words{"This data item is locked by another user.\nIt is held by office."});
+    // The message names the user that holds the purchase, the desk and the purchase.
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{"This data item is locked by another user.\nIt is held by office at "
+                                             "127.0.0.2.\nIt is the Purchase record Private lessons."});
     EXPECT_EQ(refused, shown);
     EXPECT_TRUE(Purchase().IsEqual(before));
     db_->RefreshItem(TABLE_PURCHASE, purchase_);

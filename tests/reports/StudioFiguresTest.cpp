@@ -447,6 +447,20 @@ bool Enabled(CScrollBase& view, int id)
     return cmd.IsEnabled();
 }
 
+// A purchase without a description is told in the cancel question by its student and items.
+TEST_F(StudioFiguresTest, CancelQuestionNamesStudentAndItemsWhenThePurchaseHasNoDescription)
+{
+    auto* sale = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, codes_.shoesSale));
+    ASSERT_NE(sale, nullptr);
+    sale->m_sDescription.clear();
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.messageBoxAnswers = {ui::IDNO};
+    EXPECT_EQ(db_->AskAndCancelPurchase(sale), 2);
+    ASSERT_EQ(h.messageBoxTexts.size(), 1u);
+    EXPECT_EQ(h.messageBoxTexts[0], "Cancel purchase \"\"?\nFor Student, Dan: Dance shoes.\n72.00 received on it "
+                                    "stays in the payments; refund it to pay it back.");
+}
+
 // A paid purchase cancelled from the purchase list: asked first, and its money stays in the
 // payment list, on the statement and in the day's cash.
 TEST_F(StudioFiguresTest, CancellingAPaidPurchaseKeepsItsMoneyWhereverMoneyIsShown)

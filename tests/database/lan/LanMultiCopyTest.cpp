@@ -217,6 +217,19 @@ TEST_F(LanMultiCopyTest, SecondCopyOnTheSameAddressSaysWhyItHasNoLink) {
     EXPECT_EQ(Copy(1).Command("users"), std::vector<std::string>{"1"});
 }
 
+// A user already on at one desk who logs on at another is refused, told at which desk.
+TEST_F(LanMultiCopyTest, DuplicateUserIsToldTheDeskWhereTheUserIsOn) {
+    StartCopies(2);
+    ASSERT_TRUE(AllSeeUsers(2, 2));
+    DriverProcess third(kAddresses[2], kAddresses[0], folder_ + "/" + kAddresses[2]);
+    ASSERT_TRUE(third.Started());
+    std::vector<std::string> opened = third.Command("open " + database_ + " 2");
+    ASSERT_EQ(opened.size(), 3u) << opened[0];
+    EXPECT_EQ(opened[1], "0");
+    EXPECT_TRUE(third.WaitForLine("BOX Duplicate user. Abort.|User code 2 is already logged on at 127.0.0.2.", 30000))
+        << third.Transcript();
+}
+
 TEST_F(LanMultiCopyTest, LockedRecordIsRefusedUntilReleased) {
     StartCopies(3);
     ASSERT_TRUE(AllSeeUsers(3, 3));
@@ -226,7 +239,10 @@ TEST_F(LanMultiCopyTest, LockedRecordIsRefusedUntilReleased) {
     const std::string loc = first[0];
 
     EXPECT_EQ(Copy(3).Command("lockrecord 6 3"), std::vector<std::string>{std::to_string(kNone)});
-    EXPECT_TRUE(Copy(3).SawLine("BOX Access denied. Record " + loc + " in Person table locked by another user."));
+    // The refusal names the user holding the record, that user's desk and the record.
+    EXPECT_TRUE(Copy(3).SawLine("BOX Access denied. Record " + loc +
+                                " in Person table locked by another user.|It is held by User code 2 at 127.0.0.2."))
+        << Copy(3).Transcript();
     // Another record is free meanwhile.
     EXPECT_NE(Copy(3).Command("lockrecord 6 4"), std::vector<std::string>{std::to_string(kNone)});
 

@@ -359,7 +359,9 @@ TEST_F(RoadMultiCopyTest, CompactionIsRefusedWhileAnotherCopyHasTheFileOpen) {
     StartCopies(2);
     const auto [ann, bob] = AddTwoDeleteOne();
     EXPECT_TRUE(Sees(2, "person " + bob, {"-"}));
-    const std::string refused = "BOX The database is in use by another user.|The database was not compacted.";
+    // The refusal names the desk that has the file open.
+    const std::string refused =
+        "BOX The database is in use by another user.|It is open at 127.0.0.2.|The database was not compacted.";
     auto toldInUse = [&] { return std::count(Copy(1).Lines().begin(), Copy(1).Lines().end(), refused); };
 
     // Copy 2 opens a new person's dialog; meanwhile copy 1 tries to compact the file.
@@ -439,7 +441,11 @@ TEST_F(RoadMultiCopyTest, RecordLockedDuringTheWaitForTheDatabaseLockStopsTheSav
         const std::string word = command.substr(0, command.find(' '));
         auto told = [&] {
             const auto& lines = Copy(1).Lines();
-            return std::count(lines.begin(), lines.end(), "BOX This data item is locked by another user.");
+            // The refusal names the holder, its desk and the record.
+            const std::string refused = "BOX This data item is locked by another user.|It is held by desk2 at "
+                                        "127.0.0.2.|It is the Purchase record ";
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(refused, 0) == 0; });
         };
         const auto toldBefore = told();
         ASSERT_EQ(Copy(2).Command("holddb"), Words{"1"});
