@@ -4,6 +4,7 @@
 // question about the booked students. Each student's lessons are read back from the file.
 
 #include "tests/studio/StudioFixture.h"
+#include "tests/support/FixedClock.h"
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ protected:
         salsa.m_sName = "Salsa series";
         salsa.m_nNumber = 6;
         salsa.m_nTeacher = codes_.ann;
+        salsa.m_nBasicType = codes_.groupType;
         salsa.m_Dates = Weekly(Monday(0));
         class_ = Save(TABLE_PRICELIST, salsa);
         const char* names[3][2] = {{"Amy", "Adams"}, {"Ben", "Baker"}, {"Cleo", "Cruz"}};
@@ -118,6 +120,7 @@ struct stCase {
     int32_t number;
     std::vector<DATE> lessons;  // every student's scheduled lessons afterwards
     int unscheduled;
+    uint32_t taughtInThirdWeek;  // the teacher's class dates taught from Sunday 15 to Sunday 22 March
 };
 
 TEST_F(ClassDatesTest, BookedLessonsFollowTheClassAsTheClerkAnswers)
@@ -131,15 +134,15 @@ TEST_F(ClassDatesTest, BookedLessonsFollowTheClassAsTheClerkAnswers)
     const std::vector<DATE> tuesdays = Weekly(D(2026, 3, 3, 17));
     const std::vector<stCase> cases = {
         // Deleted: the lesson is left unscheduled; the number follows the dates either way.
-        {"delete, move", deleteThird, IDYES, true, withoutThird, 5, withoutThird, 1},
-        {"delete, keep", deleteThird, IDNO, true, withoutThird, 5, all, 0},
-        {"move, move", moveThird, IDYES, true, thirdMoved, 6, thirdMoved, 0},
-        {"move, keep", moveThird, IDNO, true, thirdMoved, 6, all, 0},
-        {"remake, move", remake, IDYES, true, tuesdays, 6, tuesdays, 0},
-        {"remake, keep", remake, IDNO, true, tuesdays, 6, all, 0},
-        {"move, cancel", moveThird, IDCANCEL, false, all, 6, all, 0},
+        {"delete, move", deleteThird, IDYES, true, withoutThird, 5, withoutThird, 1, 0},
+        {"delete, keep", deleteThird, IDNO, true, withoutThird, 5, all, 0, 0},
+        {"move, move", moveThird, IDYES, true, thirdMoved, 6, thirdMoved, 0, 1},
+        {"move, keep", moveThird, IDNO, true, thirdMoved, 6, all, 0, 1},
+        {"remake, move", remake, IDYES, true, tuesdays, 6, tuesdays, 0, 1},
+        {"remake, keep", remake, IDNO, true, tuesdays, 6, all, 0, 1},
+        {"move, cancel", moveThird, IDCANCEL, false, all, 6, all, 0, 1},
         // A change of no date asks nothing.
-        {"price only", [](CPriceListItem& p) { p.m_dPrice = 99.0; }, 0, true, all, 6, all, 0},
+        {"price only", [](CPriceListItem& p) { p.m_dPrice = 99.0; }, 0, true, all, 6, all, 0, 1},
     };
     for (int road = 0; road < 2; ++road) {
         for (const stCase& c : cases) {
@@ -155,6 +158,17 @@ TEST_F(ClassDatesTest, BookedLessonsFollowTheClassAsTheClerkAnswers)
                 EXPECT_EQ(lessons.scheduled, c.lessons);
                 EXPECT_EQ(lessons.unscheduled, c.unscheduled);
             }
+            // The teacher's figure for the week of the third date: each class date once, where
+            // the class is now, however many students are booked on it.
+            dqtest::FixClock(2026, 4, 1, 12, 0);
+            std::vector<stTeacherActivityData> rows(1);
+            rows[0].nPerson = static_cast<int32_t>(codes_.ann);
+            rows[0].aActivities.resize(1);
+            rows[0].aActivities[0].nCode = codes_.groupType;
+            db_->TeacherActivityData('T', D(2026, 3, 15), D(2026, 3, 22), rows);
+            uint32_t taught = 0;
+            for (const stActivityCount& a : rows[0].aActivities) taught += a.nTaken;
+            EXPECT_EQ(taught, c.taughtInThirdWeek);
         }
     }
 }
