@@ -60,8 +60,13 @@ long long CPurchaseMoney::ToCents(double amount)
 
 double CPurchaseMoney::DiscountAmount(const CSchedulePayment& discount, double t1)
 {
-    if (discount.m_nReference == 0) return RoundToCents(t1 * discount.m_dAmount / 100.0);
-    return discount.m_dAmount;
+    if (discount.m_nReference != 0) return discount.m_dAmount;
+    // In whole cents and ten-thousandths of a percent: 10 % of 12.25 is 1.23, which the product
+    // in doubles (1.2249999...) would round down.
+    constexpr long long kWhole = 1000000;  // 100 % in ten-thousandths of a percent, per cent
+    const long long product = ToCents(t1) * std::llround(discount.m_dAmount * 10000.0);
+    const long long cents = product >= 0 ? (product + kWhole / 2) / kWhole : -((-product + kWhole / 2) / kWhole);
+    return static_cast<double>(cents) / 100.0;
 }
 
 void CPurchaseMoney::AddSums(const CPurchaseRecord& purchase, stSums& sums)

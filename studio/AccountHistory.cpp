@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)
             line.sType = "Discount to";
             line.sStatus = "Applied";
             sign = -1.0;
-            // A link word of 0 makes the amount a percentage of the total before reductions.
-            if (payment.m_nReference == 0) line.dAmount = RoundToCents(purchase.GetTotal(1) * payment.m_dAmount / 100.0);
+            line.dAmount = CPurchaseMoney::DiscountAmount(payment, purchase.GetTotal(1));
             break;
         case 'c':
             line.sType = "Credit to";

@@ -184,6 +184,27 @@ TEST_F(PurchaseMoneyTest, DiscountBoundsAndTheDuePaymentsItReduces)
     }
 }
 
+TEST_F(PurchaseMoneyTest, APercentageDiscountIsRoundedHalfUpToTheCent)
+{
+    struct stCase {
+        double price;
+        double percent;
+        double off;  // worked by hand: price x percent, half a cent up
+    };
+    const stCase cases[] = {
+        {1.45, 10.0, 0.15}, {1.16, 12.5, 0.15}, {2.90, 5.0, 0.15}, {4.10, 15.0, 0.62},
+        {12.25, 10.0, 1.23}, {500.0, 10.0, 50.0}, {99.99, 100.0, 99.99}, {0.01, 49.0, 0.0},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percent << " % of " << c.price);
+        auto discount = MakePurchase(0.0, {{'d', c.percent, 0}});
+        EXPECT_EQ(CPurchaseMoney::ToCents(CPurchaseMoney::DiscountAmount(*discount->m_Payments[0], c.price)),
+                  CPurchaseMoney::ToCents(c.off));
+        auto p = MakePurchase(c.price, {{'d', c.percent, 0}});
+        EXPECT_EQ(CPurchaseMoney::ToCents(p->GetBalance()), CPurchaseMoney::ToCents(c.price - c.off));
+    }
+}
+
 TEST_F(PurchaseMoneyTest, StoredPurchaseKeepsTheMoneyRules)
 {
     struct stCase {
