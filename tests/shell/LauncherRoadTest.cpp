@@ -975,144 +975,91 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     // How each command is driven, by window and id: `here` when this desk has the database open
     // too; `target` the file the clerk names where the command lets the clerk name one.
     using Drive = std::function<void(bool here, const std::string& target)>;
+    using Steps = std::function<void(const std::string& target)>;
+    // The launcher's command `id`: the steps it meets with no database open here (`there`) or with
+    // it open here too (`here`) are scripted, and the message that ends it is answered.
+    const auto command = [&](int id, Steps there, Steps here = nullptr) -> Drive {
+        return [&, id, there, here](bool isHere, const std::string& target) {
+            if (const Steps& steps = isHere ? here : there) steps(target);
+            answers({ui::IDOK});
+            launcher(id);
+        };
+    };
+    const auto restoreFrom = [&](const std::string& backup) {
+        return [&, backup](const std::string&) {
+            fileDialog(backup);
+            logOn();
+        };
+    };
+    const auto rawFile = [&](std::function<void()> then) {
+        return [&, then](const std::string&) {
+            fileDialog(database);
+            then();
+        };
+    };
+    const auto nameTarget = [&](const std::string& target) { fileDialog(target); };
     const std::map<std::pair<int, int>, Drive> drives = {
-        {{kWindowLauncher, 30000}, [&](bool here, const std::string&) {
-             if (here) prompt(folder);
-             answers({ui::IDOK});
-             launcher(30000);
-         }},
-        {{kWindowLauncher, 30001}, [&](bool here, const std::string&) {
-             if (!here) {
-                 prompt("A");
-                 prompt(folder);
-                 logOn();
-             }
-             answers({ui::IDOK});
-             launcher(30001);
-         }},
-        {{kWindowLauncher, 30014}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(folder + "/" + base + ".ZPA");
-                 logOn();
-             }
-             answers({ui::IDOK});
-             launcher(30014);
-         }},
-        {{kWindowLauncher, 33240}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(folder + "/" + base + ".ZPA");
-                 logOn();
-             }
-             answers({ui::IDOK});
-             launcher(33240);
-         }},
+        {{kWindowLauncher, 30000}, command(30000, nullptr, [&](const std::string&) { prompt(folder); })},
+        {{kWindowLauncher, 30001}, command(30001, [&](const std::string&) {
+             prompt("A");
+             prompt(folder);
+             logOn();
+         })},
+        {{kWindowLauncher, 30014}, command(30014, restoreFrom(folder + "/" + base + ".ZPA"))},
+        {{kWindowLauncher, 33240}, command(33240, restoreFrom(folder + "/" + base + ".ZPA"))},
         {{kWindowLauncher, 30090}, [&](bool, const std::string&) {
              answers({ui::IDOK});
              launcher(30090);
-             for (const auto& e : std::filesystem::directory_iterator(folder))
-                 if (e.path().filename().string().rfind("arc_", 0) == 0 &&
-                     e.path().filename().string().rfind(archive, 0) != 0)
-                     std::filesystem::remove(e.path());
-         }},
-        {{kWindowLauncher, 30092}, [&](bool here, const std::string&) {
-             if (!here) {
-                 std::filesystem::copy_file(folder + "/studio.pak", folder + "/" + archive + ".pak",
-                                            std::filesystem::copy_options::overwrite_existing);
-                 menu(0);
-                 logOn();
+             // Only the archive made for the recall stays for it to list.
+             for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                 const std::string file = e.path().filename().string();
+                 if (file.rfind("arc_", 0) == 0 && file.rfind(archive, 0) != 0) std::filesystem::remove(e.path());
              }
-             answers({ui::IDOK});
-             launcher(30092);
          }},
-        {{kWindowLauncher, 30096}, [&](bool, const std::string&) {
-             answers({ui::IDOK});
-             launcher(30096);
-         }},
-        {{kWindowLauncher, 30099}, [&](bool, const std::string&) {
-             answers({ui::IDOK});
-             launcher(30099);
-         }},
+        {{kWindowLauncher, 30092}, command(30092, [&](const std::string&) {
+             std::filesystem::copy_file(folder + "/studio.pak", folder + "/" + archive + ".pak",
+                                        std::filesystem::copy_options::overwrite_existing);
+             menu(0);
+             logOn();
+         })},
+        {{kWindowLauncher, 30096}, command(30096, nullptr)},
+        {{kWindowLauncher, 30099}, command(30099, nullptr)},
         {{kWindowLauncher, 30008}, [&](bool here, const std::string&) {
-             // As the lock manager, which may clear the deleted data.
+             // As the lock manager, which may clear the deleted data: Yes to the question.
              Launcher().m_fnIsLockManager = [] { return true; };
              if (here) answers({ui::IDYES});
              answers({ui::IDOK});
              launcher(30008);
              Launcher().m_fnIsLockManager = nullptr;
          }},
-        {{kWindowLauncher, 30016}, [&](bool, const std::string&) {
-             answers({ui::IDOK});
-             launcher(30016);
-         }},
-        {{kWindowLauncher, 30015}, [&](bool, const std::string&) {
-             answers({ui::IDOK});
-             launcher(30015);
-         }},
-        {{kWindowLauncher, 33228}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(database);
-                 logOn();
-             }
-             answers({ui::IDOK});
-             launcher(33228);
-         }},
-        {{kWindowLauncher, 33230}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(database);
-                 menu(5);  // a rebuild
-                 logOn();
-                 cancel();
-             }
-             answers({ui::IDOK});
-             launcher(33230);
-         }},
-        {{kWindowLauncher, 33232}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(database);
-                 prompt("5");
-                 logOn();
-             }
-             answers({ui::IDOK});
-             launcher(33232);
-         }},
-        {{kWindowLauncher, 57600}, [&](bool here, const std::string&) {
-             if (!here) prompt(base);
-             answers({ui::IDOK});
-             launcher(57600);
-         }},
-        {{kWindowLauncher, 33223}, [&](bool here, const std::string& target) {
-             if (!here) {
-                 fileDialog(folder + "/studio.pak");
-                 prompt(target);
-                 if (target == database) logOn();
-             }
-             answers({ui::IDOK});
-             launcher(33223);
-         }},
-        {{kWindowLauncher, 32939}, [&](bool here, const std::string&) {
-             if (!here) {
-                 fileDialog(folder + "/studio.zip");
-                 prompt(folder);
-                 answers({ui::IDOK, ui::IDOK});
-             }
-             answers({ui::IDOK});
-             launcher(32939);
-         }},
-        {{kWindowLauncher, 32927}, [&](bool here, const std::string& target) {
-             if (here) fileDialog(target);
-             answers({ui::IDOK});
-             launcher(32927);
-         }},
-        {{kWindowLauncher, 32930}, [&](bool here, const std::string& target) {
-             if (here) fileDialog(target);
-             answers({ui::IDOK});
-             launcher(32930);
-         }},
-        {{kWindowLauncher, 32928}, [&](bool here, const std::string& target) {
-             if (here) fileDialog(target);
-             answers({ui::IDOK});
-             launcher(32928);
-         }},
+        {{kWindowLauncher, 30016}, command(30016, nullptr)},
+        {{kWindowLauncher, 30015}, command(30015, nullptr)},
+        {{kWindowLauncher, 33228}, command(33228, rawFile(logOn))},
+        // A rebuild (the menu's sixth entry), then the menu left.
+        {{kWindowLauncher, 33230}, command(33230, rawFile([&] {
+             menu(5);
+             logOn();
+             cancel();
+         }))},
+        {{kWindowLauncher, 33232}, command(33232, rawFile([&] {
+             prompt("5");
+             logOn();
+         }))},
+        {{kWindowLauncher, 57600}, command(57600, [&](const std::string&) { prompt(base); })},
+        {{kWindowLauncher, 33223}, command(33223, [&](const std::string& target) {
+             fileDialog(folder + "/studio.pak");
+             prompt(target);
+             if (target == database) logOn();
+         })},
+        // Both of the studio's files are refused, then the rest is listed.
+        {{kWindowLauncher, 32939}, command(32939, [&](const std::string&) {
+             fileDialog(folder + "/studio.zip");
+             prompt(folder);
+             answers({ui::IDOK, ui::IDOK});
+         })},
+        {{kWindowLauncher, 32927}, command(32927, nullptr, nameTarget)},
+        {{kWindowLauncher, 32930}, command(32930, nullptr, nameTarget)},
+        {{kWindowLauncher, 32928}, command(32928, nullptr, nameTarget)},
         {{kWindowDatabaseView, CDatabaseView::kCmdDump}, dump},
     };
     for (const auto& [key, drive] : drives)
