@@ -49,6 +49,7 @@ bool CDialogRecordDump::OnInitDialog()
                                          m_nOwnBlockLength, false) > 0;
         m_ReadHeader = m_Header;
         m_ReadBody.assign(m_pDB->m_cBuffer, m_pDB->m_cBuffer + (m_bBodyRead ? m_nOwnBlockLength : 0));
+        m_Body = m_ReadBody;
         if (!m_bBodyRead)
             GetResponse(Format("Error in reading the record at file location %u", m_nBlockLocation));
     } else {
@@ -83,7 +84,7 @@ void CDialogRecordDump::FillDataList()
     const uint32_t length = HeaderBlockLength();
     const uint32_t dataLength = HeaderDataLength();
     for (uint32_t i = 0; i < length; ++i) {
-        const unsigned v = m_pDB->m_cBuffer[i];
+        const unsigned v = i < m_Body.size() ? m_Body[i] : 0;
         const char* label = i < dataLength ? "Data" : "Not data";
         const std::string line =
             v > 31 ? Format("%6i[%3i]%c %s", static_cast<int>(i), static_cast<int>(v), static_cast<char>(v), label)
@@ -98,7 +99,8 @@ void CDialogRecordDump::EditByte(bool header)
     if (!list || !m_pDB) return;
     const intptr_t index = GetListSelData(*list, "No item selected");
     if (index < 0) return;
-    uint8_t* byte = header ? &m_Header[static_cast<size_t>(index)] : &m_pDB->m_cBuffer[index];
+    if (!header && static_cast<size_t>(index) >= m_Body.size()) return;
+    uint8_t* byte = header ? &m_Header[static_cast<size_t>(index)] : &m_Body[static_cast<size_t>(index)];
     const std::string shown = Format("%i", static_cast<int>(*byte));
     const std::string entered = PromptForString("New value", 6, shown, 0);
     // An empty answer is the prompt's Cancel: the byte stays as it was.
@@ -126,7 +128,7 @@ void CDialogRecordDump::OnOK()
         return;
     }
     const uint32_t length = HeaderBlockLength();
-    const std::vector<uint8_t> body(m_pDB->m_cBuffer, m_pDB->m_cBuffer + length);
+    const std::vector<uint8_t> body(m_Body.begin(), m_Body.begin() + std::min<size_t>(length, m_Body.size()));
     // Nothing changed, nothing written: the block may hold another desk's save by now.
     const bool bodyChanged = !std::equal(body.begin(), body.end(), m_ReadBody.begin(),
                                          m_ReadBody.begin() + std::min<size_t>(length, m_ReadBody.size()));
@@ -162,8 +164,9 @@ void CDialogRecordDump::OnOK()
     changed.Unpack(m_Header.data());
     bool ok = m_pDB->WriteDbHeader(m_nBlockLocation, changed, true) == DB_HEADER_LEN;
     if (!ok) GetResponse(Format("Error in writing the record header at file location %u", m_nBlockLocation));
-    if (ok && length > 0 &&
-        m_pDB->WriteDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, body.data(), length, true) != length) {
+    const uint32_t written = static_cast<uint32_t>(body.size());
+    if (ok && written > 0 &&
+        m_pDB->WriteDbBlock(m_nBlockLocation + m_pDB->m_nHeaderLen, body.data(), written, true) != written) {
         GetResponse(Format("Error in writing the record at file location %u", m_nBlockLocation));
         ok = false;
     }

@@ -2,8 +2,9 @@
 // CDialogRecordDump: the byte editor of the database diagnostics. It shows one record block of
 // the file byte by byte, its 36-byte header and its body, lets the user change single bytes, and
 // on OK writes header and body back where they were read, under the database lock and only when
-// something was changed and the block still holds what was read. Edits stay in the dialog's header copy
-// and the engine's record buffer until OK; nothing is written when either read failed, and a
+// something was changed and the block still holds what was read. Edits stay in the dialog's own copy
+// of header and body until OK (the engine's record buffer is read into by every other road while
+// the dialog is open); nothing is written when either read failed, and a
 // block length beyond the block's own is refused, since writing it would overwrite the next block.
 
 #include "database/DataHeader.h"
@@ -52,4 +53,6 @@ private:
     // The block as read: OK writes only when the clerk changed it, and only over these bytes.
     std::array<uint8_t, DB_HEADER_LEN> m_ReadHeader{};
     std::vector<uint8_t> m_ReadBody;
+    // The body shown and edited.
+    std::vector<uint8_t> m_Body;
 };

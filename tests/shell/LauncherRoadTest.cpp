@@ -10,8 +10,12 @@
 #include "ShellTestSupport.h"
 
 #include "tests/support/DriverProcess.h"
+#include "tests/support/TestFiles.h"
 
 #include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
+#include "common/Backup.h"
+#include "platform/host/Drives.h"
 #include "common/DataPaths.h"
 #include "common/DateTime.h"
 #include "database/Database.h"
@@ -35,6 +39,7 @@
 #include "views/ReportGrid.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -900,6 +906,214 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
     EXPECT_EQ(Run(*other, "opendb " + name_ + " other").at(0), "1");
     EXPECT_EQ(Run(*other, "count 6"), Words{std::to_string(total)});
     EXPECT_EQ(Run(*other, "person " + std::to_string(code_)), (Words{"Smith", "Anna"}));
+    Run(*other, "closedb");
+    other->Stop();
+}
+
+// Every command of the command table that replaces or rewrites the whole database, and those that
+// write a file the clerk names, run as the clerk runs them while another desk has the database
+// open: first with this desk on it too, then with no database open here. The database and its
+// users file stay byte for byte (the same file, not one renamed over it) and the clerk is told. A
+// whole-database command with no way here to drive it fails the test.
+TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHasOpen)
+{
+    StartWith("LAST|" + name_ + "\r\n");
+    ASSERT_EQ(DatabaseOpen, 1);
+    auto other = StartOtherCopy(true);
+    ASSERT_TRUE(other);
+    auto& h = ui::test::GetHooks();
+    h.scriptFileDialogs = true;
+    const std::string folder = folder_.Path();
+    const std::string base = std::filesystem::path(name_).filename().string();
+    const std::string database = name_ + ".dbs";
+    const std::string users = name_ + ".rgs";
+
+    // What the commands read: a backup of the database under its own name, a packed copy, a zip of
+    // the studio's two files, the same backup on a diskette in A:, and an archive whose database is
+    // another name of the open one.
+    ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
+    ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
+    ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+    std::filesystem::create_directory(folder + "/diskette");
+    std::filesystem::copy_file(folder + "/" + base + ".ZPA", folder + "/diskette/" + base + ".ZPA");
+    std::vector<host::DriveEntry> driveMap;
+    dqtest::PutDrive(driveMap, 'A', folder + "/diskette", host::DriveType::Removable, 1 << 20);
+    const std::string archive = "arc_" + base + "_01_02_2026";
+    std::filesystem::create_hard_link(database, folder + "/" + archive + ".dbs");
+    std::filesystem::create_hard_link(users, folder + "/" + archive + ".rgs");
+
+    const auto fileDialog = [&](const std::string& path) { h.fileDialogAnswers.push_back(path); };
+    const auto prompt = [&](const std::string& text) {
+        h.dialogScripts.push_back([text](ui::Dialog& d) {
+            ui::test::SetText(d, 1254, text);
+            ui::test::Click(d, ui::IDOK);
+        });
+    };
+    const auto menu = [&](int index) {
+        h.dialogScripts.push_back([index](ui::Dialog& d) {
+            ui::test::SelectItem(d, 1237, index);
+            ui::test::Click(d, ui::IDOK);
+        });
+    };
+    const auto cancel = [&] { h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); }); };
+    const auto logOn = [] { ScriptPassword("desk"); };
+    const auto answers = [&](std::initializer_list<int> a) { h.messageBoxAnswers.insert(h.messageBoxAnswers.end(), a); };
+    const auto launcher = [&](int id) { Launcher().OnCommand(id, 0); };
+    // The raw view's dump of the view over the open database (here) or over the file (not here).
+    const auto dump = [&](bool here, const std::string& target) {
+        // With no database open here the view over the file lets no one write.
+        if (!here) fileDialog(database);
+        CDatabaseView* view = here ? ShowRawView() : (launcher(32841), dynamic_cast<CDatabaseView*>(
+                                                                           app_->GetMainFrame()->GetViewObject(1)));
+        ASSERT_NE(view, nullptr);
+        if (here) prompt(target);
+        answers({ui::IDOK});
+        view->OnCommand(CDatabaseView::kCmdDump, 0);
+        view->OnCommand(CDatabaseView::kCmdExit, 0);
+    };
+
+    // How each command is driven, by window and id: `here` when this desk has the database open
+    // too; `target` the file the clerk names where the command lets the clerk name one.
+    using Drive = std::function<void(bool here, const std::string& target)>;
+    using Steps = std::function<void(const std::string& target)>;
+    // The launcher's command `id`: the steps it meets with no database open here (`there`) or with
+    // it open here too (`here`) are scripted, and the message that ends it is answered.
+    const auto command = [&](int id, Steps there, Steps here = nullptr) -> Drive {
+        return [&, id, there, here](bool isHere, const std::string& target) {
+            if (const Steps& steps = isHere ? here : there) steps(target);
+            answers({ui::IDOK});
+            launcher(id);
+        };
+    };
+    const auto restoreFrom = [&](const std::string& backup) {
+        return [&, backup](const std::string&) {
+            fileDialog(backup);
+            logOn();
+        };
+    };
+    const auto rawFile = [&](std::function<void()> then) {
+        return [&, then](const std::string&) {
+            fileDialog(database);
+            then();
+        };
+    };
+    const auto nameTarget = [&](const std::string& target) { fileDialog(target); };
+    const std::map<std::pair<int, int>, Drive> drives = {
+        {{kWindowLauncher, 30000}, command(30000, nullptr, [&](const std::string&) { prompt(folder); })},
+        {{kWindowLauncher, 30001}, command(30001, [&](const std::string&) {
+             prompt("A");
+             prompt(folder);
+             logOn();
+         })},
+        {{kWindowLauncher, 30014}, command(30014, restoreFrom(folder + "/" + base + ".ZPA"))},
+        {{kWindowLauncher, 33240}, command(33240, restoreFrom(folder + "/" + base + ".ZPA"))},
+        {{kWindowLauncher, 30090}, [&](bool, const std::string&) {
+             answers({ui::IDOK});
+             launcher(30090);
+             // Only the archive made for the recall stays for it to list.
+             for (const auto& e : std::filesystem::directory_iterator(folder)) {
+                 const std::string file = e.path().filename().string();
+                 if (file.rfind("arc_", 0) == 0 && file.rfind(archive, 0) != 0) std::filesystem::remove(e.path());
+             }
+         }},
+        {{kWindowLauncher, 30092}, command(30092, [&](const std::string&) {
+             std::filesystem::copy_file(folder + "/studio.pak", folder + "/" + archive + ".pak",
+                                        std::filesystem::copy_options::overwrite_existing);
+             menu(0);
+             logOn();
+         })},
+        {{kWindowLauncher, 30096}, command(30096, nullptr)},
+        {{kWindowLauncher, 30099}, command(30099, nullptr)},
+        {{kWindowLauncher, 30008}, [&](bool here, const std::string&) {
+             // As the lock manager, which may clear the deleted data: Yes to the question.
+             Launcher().m_fnIsLockManager = [] { return true; };
+             if (here) answers({ui::IDYES});
+             answers({ui::IDOK});
+             launcher(30008);
+             Launcher().m_fnIsLockManager = nullptr;
+         }},
+        {{kWindowLauncher, 30016}, command(30016, nullptr)},
+        {{kWindowLauncher, 30015}, command(30015, nullptr)},
+        {{kWindowLauncher, 33228}, command(33228, rawFile(logOn))},
+        // A rebuild (the menu's sixth entry), then the menu left.
+        {{kWindowLauncher, 33230}, command(33230, rawFile([&] {
+             menu(5);
+             logOn();
+             cancel();
+         }))},
+        {{kWindowLauncher, 33232}, command(33232, rawFile([&] {
+             prompt("5");
+             logOn();
+         }))},
+        {{kWindowLauncher, 57600}, command(57600, [&](const std::string&) { prompt(base); })},
+        {{kWindowLauncher, 33223}, command(33223, [&](const std::string& target) {
+             fileDialog(folder + "/studio.pak");
+             prompt(target);
+             if (target == database) logOn();
+         })},
+        // Both of the studio's files are refused, then the rest is listed.
+        {{kWindowLauncher, 32939}, command(32939, [&](const std::string&) {
+             fileDialog(folder + "/studio.zip");
+             prompt(folder);
+             answers({ui::IDOK, ui::IDOK});
+         })},
+        {{kWindowLauncher, 32927}, command(32927, nullptr, nameTarget)},
+        {{kWindowLauncher, 32930}, command(32930, nullptr, nameTarget)},
+        {{kWindowLauncher, 32928}, command(32928, nullptr, nameTarget)},
+        {{kWindowDatabaseView, CDatabaseView::kCmdDump}, dump},
+    };
+    for (const auto& [key, drive] : drives)
+        EXPECT_NE(FindCommand(key.first, key.second), nullptr) << key.first << " " << key.second << " is no command";
+
+    const auto inode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    for (const bool here : {true, false}) {
+        SCOPED_TRACE(here ? "open on this desk too" : "no database open on this desk");
+        if (!here) {
+            h.messageBoxTexts.clear();
+            launcher(57602);
+            ASSERT_NE(DatabaseOpen, 1);
+        }
+        for (const stMenuCommand& command : CommandTable()) {
+            const auto found = drives.find({command.window, command.id});
+            if (found == drives.end()) {
+                if (command.wholeDatabase)
+                    ADD_FAILURE() << "no way to drive the whole-database command " << command.id << " of window "
+                                  << command.window;
+                continue;
+            }
+            for (const std::string& target : {database, users}) {
+                SCOPED_TRACE(Format("command %i of window %i naming %s", command.id, command.window, target.c_str()));
+                const std::string before = folder_.ReadFile(base + ".dbs");
+                const std::string usersBefore = folder_.ReadFile(base + ".rgs");
+                const ino_t databaseNode = inode(database), usersNode = inode(users);
+                h.messageBoxTexts.clear();
+                found->second(here, target);
+                std::string shown;
+                for (const std::string& text : h.messageBoxTexts) shown += "\n  " + text;
+                SCOPED_TRACE("shown:" + shown);
+                EXPECT_EQ(folder_.ReadFile(base + ".dbs"), before);
+                EXPECT_EQ(folder_.ReadFile(base + ".rgs"), usersBefore);
+                EXPECT_EQ(inode(database), databaseNode);
+                EXPECT_EQ(inode(users), usersNode);
+                EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
+                EXPECT_TRUE(h.dialogScripts.empty() && h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty())
+                    << "a step of the command was not reached";
+                h.dialogScripts.clear();
+                h.fileDialogAnswers.clear();
+                h.messageBoxAnswers.clear();
+                if (!h.failures.empty()) {
+                    ADD_FAILURE() << h.failures.front();
+                    h.failures.clear();
+                }
+            }
+        }
+    }
+    host::Drives::ClearMapForTesting();
+    // The other desk still works on its file.
+    EXPECT_EQ(Run(*other, "listtest").at(0), "1") << other->Transcript();
     Run(*other, "closedb");
     other->Stop();
 }

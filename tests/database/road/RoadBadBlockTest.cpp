@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -593,6 +594,39 @@ TEST_F(RoadBadBlockTest, TheRewriteHoldsTheDatabaseLocksCompanionInTheNewFile)
     other.Close();
     db_->UnlockDatabaseAfter();
     EXPECT_EQ(ReadAll(name_ + ".dbs")[DB_LOCK_AREA_LOC], '\0');
+    ExpectNoFailures();
+}
+
+// The same with a second running copy opening the rewritten file while this desk still holds the
+// database lock: it waits for the lock instead of taking it over as from a closed copy, and opens
+// once the lock is given back.
+TEST_F(RoadBadBlockTest, ACopyOpeningTheRewrittenFileWaitsForTheLockItsRewriterHolds)
+{
+    std::ofstream(name_ + ".rgs", std::ios::binary | std::ios::app) << UserEntry("desk", "other", 2, 9);
+    AnswerProblems(false);
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDNO, ui::IDNO};
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(db_->LockDatabaseFor("rewrite", 0));
+    ASSERT_FALSE(db_->RepairDatabase(0, 0).empty());
+    const uint8_t own = db_->GetCurrentUserCode();
+    ASSERT_EQ(static_cast<uint8_t>(ReadAll(name_ + ".dbs")[DB_LOCK_AREA_LOC]), own);
+
+    std::filesystem::create_directory(folder_ + "/other");
+    DriverProcess other("127.0.0.2", "127.0.0.2", folder_ + "/other");
+    ASSERT_TRUE(other.Started());
+    other.Send("opendb " + name_ + " other");
+    // Its wait box shows, or it answers at once having taken the lock.
+    bool answered = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!other.SawLine("EVENT waitbox 1") && !answered && std::chrono::steady_clock::now() < until)
+        answered = other.HasAnswerWithin("opendb", 100);
+    ASSERT_FALSE(answered) << "the other copy opened without waiting for the lock: " << other.Transcript();
+    ASSERT_TRUE(other.SawLine("EVENT waitbox 1")) << other.Transcript();
+    EXPECT_EQ(static_cast<uint8_t>(ReadAll(name_ + ".dbs")[DB_LOCK_AREA_LOC]), own) << "the lock was taken over";
+
+    db_->UnlockDatabaseAfter();
+    EXPECT_EQ(other.Answer("opendb"), (std::vector<std::string>{"1", "1"})) << other.Transcript();
+    other.Command("close");
     ExpectNoFailures();
 }
 
