@@ -203,8 +203,9 @@ protected:
             case 6:
                 if (n == 0) continue;
                 road = kEdit;
-                // A credit or discount is never edited, whatever the amount.
-                refusedAnyway = next.entries[at].kind == 'c' || next.entries[at].kind == 'd';
+                // A credit or discount is never edited, whatever the amount; an edit that changes
+                // nothing stores nothing new.
+                refusedAnyway = (next.entries[at].kind == 'c' || next.entries[at].kind == 'd') && next.entries[at].cents != amount;
                 next.entries[at].cents = amount;
                 what = Format("edit %zu to ", at) + Money(amount);
                 break;
