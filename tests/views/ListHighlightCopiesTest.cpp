@@ -13,7 +13,9 @@
 #include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/FrameWindow.h"
 #include "records/Person.h"
+#include "records/PurchaseRecord.h"
 #include "tests/support/BesideCopyTest.h"
+#include "views/ScheduleView.h"
 #include "views/ScrollBase.h"
 #include "views/StudentView.h"
 #include "widgets/CommandGuards.h"
@@ -171,5 +173,135 @@ TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
 
 INSTANTIATE_TEST_SUITE_P(Refills, ListHighlightCopiesTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<stHighlightCase>& info) { return std::string(info.param.name); });
+
+// The schedule view's lines of a purchase's payments while the other desk deletes or changes one:
+// the highlight stays on the payment it was on (not on the place it had in the purchase), or is
+// cleared when that payment is gone; Edit acts on it.
+struct stPaymentHighlightCase {
+    const char* name;
+    double highlighted;   // the amount of the payment highlighted
+    const char* command;  // the other desk's, on the purchase ("#" stands for its code)
+    double after;         // the amount of the payment highlighted afterwards; 0: none
+};
+
+void PrintTo(const stPaymentHighlightCase& c, std::ostream* os) { *os << c.name; }
+
+const stPaymentHighlightCase kPaymentCases[] = {
+    {"HighlightedPaymentDeleted", 40.0, "delpayment # 0", 0.0},
+    {"PaymentBeforeDeleted", 60.0, "delpayment # 0", 60.0},
+    {"PaymentBeforeChanged", 60.0, "setpayment # 0 45", 60.0},
+    {"HighlightedPaymentChanged", 40.0, "setpayment # 0 45", 0.0},
+};
+
+class PaymentHighlightCopiesTest : public BesideCopyTest,
+                                   public ::testing::WithParamInterface<stPaymentHighlightCase> {
+protected:
+    PaymentHighlightCopiesTest() : BesideCopyTest("J") {}
+
+    // A student's purchase with payments of 40.00 and 60.00 due, not scheduled yet.
+    void MakeFixture(CDatabase& db) override
+    {
+        purchase_ = AddLessons(db, AddStudent(db), "Shoes", 2);
+        auto* p = static_cast<CPurchaseRecord*>(db.GetItem(TABLE_PURCHASE, purchase_));
+        p->m_Payments[0]->m_dAmount = 40.0;
+        p->m_Payments[1]->m_dAmount = 60.0;
+        ASSERT_EQ(db.SaveModifiedItem(TABLE_PURCHASE, purchase_, p), 1);
+    }
+    void SetUp() override
+    {
+        BesideCopyTest::SetUp();
+        if (HasFatalFailure()) return;
+        db_->SetUi(&ui_);
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        saved_ = ListViewOperations();
+        ListViewOperations().editScheduleEntry = [this](CDatabase&, const stDataToken& entry) {
+            edited_.push_back(AmountOf(entry));
+            return 2;
+        };
+    }
+    void TearDown() override
+    {
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
+        ListViewOperations() = saved_;
+        ui_.view = nullptr;
+        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
+        BesideCopyTest::TearDown();
+    }
+    // The amount of a purchase payment entry; 0 for any other entry.
+    static double AmountOf(const stDataToken& entry)
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(entry.record);
+        if (entry.type != 'p' || p == nullptr || entry.index1 < 0 ||
+            static_cast<size_t>(entry.index1) >= p->m_Payments.size())
+            return 0.0;
+        return p->m_Payments[static_cast<size_t>(entry.index1)]->m_dAmount;
+    }
+    static double Highlighted(const CScheduleView& view)
+    {
+        stDataToken entry;
+        return view.GetHighlightedEntry(entry) ? AmountOf(entry) : 0.0;
+    }
+
+    RefillingUi ui_;
+    stListViewOperations saved_;
+    uint32_t purchase_ = 0;
+    std::vector<double> edited_;
+    std::unique_ptr<ui::FrameWindow> frame_;
+};
+
+TEST_P(PaymentHighlightCopiesTest, HighlightStaysOnItsPaymentOrClears)
+{
+    const stPaymentHighlightCase& c = GetParam();
+    CScheduleView view;
+    frame_ = std::make_unique<ui::FrameWindow>();
+    ASSERT_TRUE(frame_->CreateFrame("schedule", {0, 0, 640, 480}));
+    view.SetLineViewDatabase(db_.get());
+    ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
+    frame_->SwitchView(&view);
+    view.MoveWindow({0, 0, 400, 300});
+    view.OnSize(400, 300);
+    ui_.view = &view;
+    view.OnCommand(CScheduleView::kCmdPurchasePayments, 0);
+    ASSERT_EQ(view.m_nMaxLines, 2);
+    for (int line = 0; line < view.m_nMaxLines; ++line) {
+        view.m_nHiLiteLine = line;
+        if (Highlighted(view) == c.highlighted) break;
+    }
+    ASSERT_EQ(Highlighted(view), c.highlighted);
+
+    std::string command = c.command;
+    command.replace(command.find('#'), 1, std::to_string(purchase_));
+    const Words answer = Land(command);
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(answer.back(), "1") << other_->Transcript();
+    RefreshNow();
+
+    // The refill happened: the list has the other desk's change.
+    std::vector<double> amounts;
+    for (int line = 0; line < view.m_nMaxLines; ++line) {
+        stDataToken entry;
+        entry = view.m_aAllEntries[view.m_aShown[static_cast<size_t>(line)]].entry;
+        ASSERT_TRUE(ResolveViewEntry(*db_, view.m_aAllEntries[view.m_aShown[static_cast<size_t>(line)]], entry));
+        amounts.push_back(AmountOf(entry));
+    }
+    ASSERT_EQ(amounts.size(), command.rfind("delpayment", 0) == 0 ? 1u : 2u);
+    if (c.after == 0.0) {
+        EXPECT_EQ(view.m_nHiLiteLine, -1);
+    } else {
+        EXPECT_EQ(Highlighted(view), c.after);
+    }
+
+    view.OnCommand(CScheduleView::kCmdEdit, 0);
+    EXPECT_EQ(edited_, c.after == 0.0 ? std::vector<double>{} : std::vector<double>{c.after});
+    ui_.view = nullptr;
+    view.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refills, PaymentHighlightCopiesTest, ::testing::ValuesIn(kPaymentCases),
+                         [](const ::testing::TestParamInfo<stPaymentHighlightCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
