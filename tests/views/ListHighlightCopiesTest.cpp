@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/DatabaseDialogs.h"
@@ -58,9 +59,51 @@ const stHighlightCase kCases[] = {
     {"HighlightedDeleted", "Gagnon", "delete 6 ", "Gagnon", ""},
 };
 
-class ListHighlightCopiesTest : public BesideCopyTest, public ::testing::WithParamInterface<stHighlightCase> {
+// A list view shown in a frame of this copy beside the other desk, refilled on the database's
+// notices; the view's commands run through the command table (a database open, level 9), with the
+// list views' operations put back afterwards.
+class ViewBesideCopyTest : public BesideCopyTest {
 protected:
-    ListHighlightCopiesTest() : BesideCopyTest("H") {}
+    explicit ViewBesideCopyTest(std::string prefix) : BesideCopyTest(std::move(prefix)) {}
+
+    void SetUp() override
+    {
+        BesideCopyTest::SetUp();
+        if (HasFatalFailure()) return;
+        db_->SetUi(&ui_);
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        saved_ = ListViewOperations();
+    }
+    void TearDown() override
+    {
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
+        ListViewOperations() = saved_;
+        ui_.view = nullptr;
+        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
+        BesideCopyTest::TearDown();
+    }
+    void Show(CScrollBase& view)
+    {
+        frame_ = std::make_unique<ui::FrameWindow>();
+        ASSERT_TRUE(frame_->CreateFrame("list", {0, 0, 640, 480}));
+        view.SetLineViewDatabase(db_.get());
+        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
+        frame_->SwitchView(&view);
+        view.MoveWindow({0, 0, 400, 300});
+        view.OnSize(400, 300);
+        ui_.view = &view;
+    }
+
+    RefillingUi ui_;
+    stListViewOperations saved_;
+    std::unique_ptr<ui::FrameWindow> frame_;
+};
+
+class ListHighlightCopiesTest : public ViewBesideCopyTest, public ::testing::WithParamInterface<stHighlightCase> {
+protected:
+    ListHighlightCopiesTest() : ViewBesideCopyTest("H") {}
 
     void MakeFixture(CDatabase& db) override
     {
@@ -75,13 +118,8 @@ protected:
     }
     void SetUp() override
     {
-        BesideCopyTest::SetUp();
+        ViewBesideCopyTest::SetUp();
         if (HasFatalFailure()) return;
-        db_->SetUi(&ui_);
-        // The view's Edit and Delete run through the command table: a database open, the level.
-        DatabaseOpen = 1;
-        UserAccessLevel = 9;
-        saved_ = ListViewOperations();
         ListViewOperations().editItem = [this](CDatabase&, uint8_t table, uint32_t code, const CInterview*) {
             acted_.push_back(Act("edit", table, code));
             return 2;
@@ -91,15 +129,6 @@ protected:
             return 2;
         };
     }
-    void TearDown() override
-    {
-        DatabaseOpen = 0;
-        UserAccessLevel = 0;
-        ListViewOperations() = saved_;
-        ui_.view = nullptr;
-        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
-        BesideCopyTest::TearDown();
-    }
     std::string Act(const char* what, uint8_t table, uint32_t code)
     {
         std::string name = "?";
@@ -107,28 +136,14 @@ protected:
             if (c == code && table == TABLE_PERSON) name = last;
         return std::string(what) + " " + name;
     }
-    void Show(CStudentView& view)
-    {
-        frame_ = std::make_unique<ui::FrameWindow>();
-        ASSERT_TRUE(frame_->CreateFrame("students", {0, 0, 640, 480}));
-        view.SetLineViewDatabase(db_.get());
-        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-        frame_->SwitchView(&view);
-        view.MoveWindow({0, 0, 400, 300});
-        view.OnSize(400, 300);
-        ui_.view = &view;
-    }
     static std::string HighlightedName(const CStudentView& view)
     {
         const CPerson* p = view.GetHighlightedPerson();
         return p ? p->m_sLastName : std::string();
     }
 
-    RefillingUi ui_;
-    stListViewOperations saved_;
     std::map<std::string, uint32_t> codes_;
     Words acted_;
-    std::unique_ptr<ui::FrameWindow> frame_;
 };
 
 TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
@@ -193,10 +208,10 @@ const stPaymentHighlightCase kPaymentCases[] = {
     {"HighlightedPaymentChanged", 40.0, "setpayment # 0 45", 0.0},
 };
 
-class PaymentHighlightCopiesTest : public BesideCopyTest,
+class PaymentHighlightCopiesTest : public ViewBesideCopyTest,
                                    public ::testing::WithParamInterface<stPaymentHighlightCase> {
 protected:
-    PaymentHighlightCopiesTest() : BesideCopyTest("J") {}
+    PaymentHighlightCopiesTest() : ViewBesideCopyTest("J") {}
 
     // A student's purchase with payments of 40.00 and 60.00 due, not scheduled yet.
     void MakeFixture(CDatabase& db) override
@@ -209,25 +224,12 @@ protected:
     }
     void SetUp() override
     {
-        BesideCopyTest::SetUp();
+        ViewBesideCopyTest::SetUp();
         if (HasFatalFailure()) return;
-        db_->SetUi(&ui_);
-        DatabaseOpen = 1;
-        UserAccessLevel = 9;
-        saved_ = ListViewOperations();
         ListViewOperations().editScheduleEntry = [this](CDatabase&, const stDataToken& entry) {
             edited_.push_back(AmountOf(entry));
             return 2;
         };
-    }
-    void TearDown() override
-    {
-        DatabaseOpen = 0;
-        UserAccessLevel = 0;
-        ListViewOperations() = saved_;
-        ui_.view = nullptr;
-        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
-        BesideCopyTest::TearDown();
     }
     // The amount of a purchase payment entry; 0 for any other entry.
     static double AmountOf(const stDataToken& entry)
@@ -244,25 +246,15 @@ protected:
         return view.GetHighlightedEntry(entry) ? AmountOf(entry) : 0.0;
     }
 
-    RefillingUi ui_;
-    stListViewOperations saved_;
     uint32_t purchase_ = 0;
     std::vector<double> edited_;
-    std::unique_ptr<ui::FrameWindow> frame_;
 };
 
 TEST_P(PaymentHighlightCopiesTest, HighlightStaysOnItsPaymentOrClears)
 {
     const stPaymentHighlightCase& c = GetParam();
     CScheduleView view;
-    frame_ = std::make_unique<ui::FrameWindow>();
-    ASSERT_TRUE(frame_->CreateFrame("schedule", {0, 0, 640, 480}));
-    view.SetLineViewDatabase(db_.get());
-    ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-    frame_->SwitchView(&view);
-    view.MoveWindow({0, 0, 400, 300});
-    view.OnSize(400, 300);
-    ui_.view = &view;
+    Show(view);
     view.OnCommand(CScheduleView::kCmdPurchasePayments, 0);
     ASSERT_EQ(view.m_nMaxLines, 2);
     for (int line = 0; line < view.m_nMaxLines; ++line) {
@@ -282,7 +274,6 @@ TEST_P(PaymentHighlightCopiesTest, HighlightStaysOnItsPaymentOrClears)
     std::vector<double> amounts;
     for (int line = 0; line < view.m_nMaxLines; ++line) {
         stDataToken entry;
-        entry = view.m_aAllEntries[view.m_aShown[static_cast<size_t>(line)]].entry;
         ASSERT_TRUE(ResolveViewEntry(*db_, view.m_aAllEntries[view.m_aShown[static_cast<size_t>(line)]], entry));
         amounts.push_back(AmountOf(entry));
     }
