@@ -717,7 +717,13 @@ public:
     int RescheduleEntry(const stShownEntry& shown, DATE when);
     // The entry as a list now shows it, named by its record's table and code and a copy of what it
     // names inside the record.
-    stShownEntry TakeShownEntry(const stDataToken& entry) const;
+    static stShownEntry TakeShownEntry(const stDataToken& entry);
+    // The key a list keeps a line's entry by when it is filled again: the record's table, code and
+    // the entry's kind, and for an entry inside a record what it names as stored (a payment or
+    // lesson with its stamps, an interview), never its place among the others. Entries alike in
+    // every stored field have the same key. Computed from a live entry (EntryKey) or a shown copy.
+    static std::string ShownEntryKey(const stShownEntry& shown);
+    static std::string EntryKey(const stDataToken& entry) { return ShownEntryKey(TakeShownEntry(entry)); }
     // Whether the entry's record, as this copy has it now, still holds at the entry's place what
     // `shown` names (a list filled before another desk's change was read names stale places);
     // false after telling the clerk.

@@ -141,7 +141,7 @@ void CDatabase::PurgePersons(char mode)
 {
     uint32_t loc = LOC_NONE;
     if (IsTableLocked(TABLE_PERSON, 2) || IsAnyRecordLockedInTable(2, TABLE_PERSON, loc)) {
-        GetResponse("Table in use by another user.", MB_OK);
+        GetResponse("Table in use by another user." + TableHolderNote(TABLE_PERSON), MB_OK);
         return;
     }
     // Persons and what names them are changed over the whole list, alone on the file: one behind

@@ -127,7 +127,7 @@ int CDatabase::ChangeShownInterview(uint32_t code, const CInterview& shown,
     return ChangeFoundEntry(*this, TABLE_PERSON, code, shown, &FindShownInterview, change);
 }
 
-stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
+stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry)
 {
     stShownEntry shown;
     shown.entry = entry;
@@ -183,6 +183,45 @@ stShownEntry CDatabase::TakeShownEntry(const stDataToken& entry) const
         break;
     }
     return shown;
+}
+
+namespace {
+
+// The stored bytes of a record part, as text for a key.
+template <class Part>
+std::string StoredBytes(const Part& part)
+{
+    std::string bytes(MAX_RECORD_DATA_LENGTH, '\0');
+    CRecordWriter w(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    part.WriteRecord(w);
+    bytes.resize(w.GetPosition());
+    return bytes;
+}
+
+}  // namespace
+
+std::string CDatabase::ShownEntryKey(const stShownEntry& shown)
+{
+    std::string key = Format("%u:%u:%c:", static_cast<unsigned>(shown.table), shown.code, shown.entry.type);
+    switch (shown.entry.type) {
+    case 'p':
+        if (shown.inside) return key + StoredBytes(shown.payment);
+        break;
+    case 'T':
+        if (shown.inside) return key + Format("%i:", shown.entry.index1) + StoredBytes(shown.lesson.token);
+        break;
+    case 'D':
+    case 'M':
+    case 'N':
+        if (shown.inside) return key + StoredBytes(shown.interview);
+        break;
+    case '$':
+        // A class date by the date it holds: another desk's new date moves the others' places.
+        return key + Format("%.17g", shown.entry.stored);
+    default:
+        break;
+    }
+    return key + Format("%i:%i", shown.entry.index1, shown.entry.index2);
 }
 
 bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken& entry)

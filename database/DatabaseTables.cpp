@@ -630,7 +630,7 @@ void CDatabase::MoveItemsInTable(uint8_t table, uint32_t first, uint32_t last, u
     std::vector<stIndex>* index = GetItemList(table);
     if (index == nullptr) return;
     if (IsAnyRecordLockedInTableByOther(table)) {
-        GetResponse("Data to move locked by another user.", MB_OK);
+        GetResponse("Data to move locked by another user." + TableHolderNote(table), MB_OK);
         return;
     }
     const uint32_t size = static_cast<uint32_t>(index->size());

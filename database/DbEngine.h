@@ -276,6 +276,9 @@ public:
     // the database, the table or the record (table, key) now, then what the record is; "" when
     // no other user holds it.
     std::string LockHolderNote(uint32_t table, uint32_t key);
+    // The same for a refusal because another user holds the table or a record in it: the
+    // table's holder, else the holder of the first such record and what it is.
+    std::string TableHolderNote(uint32_t table);
     // The other desks on line, joined by ", " (only those of `userCode` unless it is 0); "" when
     // none is known.
     std::string OnLineDesks(uint32_t userCode = 0) const;

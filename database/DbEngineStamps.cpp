@@ -275,6 +275,14 @@ std::string CDbEngine::LockHolderNote(uint32_t table, uint32_t key) {
     return Format("\nIt is held by %s.", holder.c_str()) + LockedRecordNote(table, key);
 }
 
+std::string CDbEngine::TableHolderNote(uint32_t table) {
+    if (IsTableLocked(table, 2)) return LockHolderNote(table, LOC_NONE);
+    uint32_t loc = LOC_NONE;
+    stDataHeader h;
+    if (IsAnyRecordLockedInTable(2, table, loc) == 1 && ReadDbHeader(loc, h, true)) return LockHolderNote(table, h.nKey);
+    return std::string();
+}
+
 std::string CDbEngine::OnLineDesks(uint32_t userCode) const {
     if (m_pLanServer == nullptr) return std::string();
     std::string desks;

@@ -73,9 +73,16 @@ void CDialogSignIn::TakeIn(uint8_t table)
 {
     // The lists and the balance due come from the student's purchases and payment records.
     if (table != TABLE_PURCHASE && table != TABLE_PAYMENT && table != TABLE_SCHEDULE && table != 0xFF) return;
-    RefillKeepingSelection(*this, kIdActivities, [this] {
-        RefillKeepingSelection(*this, kIdPayments, [this] {
-            RefillKeepingSelection(*this, kIdPayAsYouGo, [this] { RefillAll(); });
+    // Each line's selection stays on its entry: the rows' keys come from the copies taken with them.
+    auto keyOf = [](const std::vector<stShownEntry>& shown) {
+        return [&shown](intptr_t row) {
+            return static_cast<size_t>(row) < shown.size() ? CDatabase::ShownEntryKey(shown[static_cast<size_t>(row)])
+                                                           : std::string();
+        };
+    };
+    RefillKeepingKey(*this, kIdActivities, keyOf(m_aShownActivities), [&] {
+        RefillKeepingKey(*this, kIdPayments, keyOf(m_aShownPayments), [this] {
+            RefillKeepingRecord(*this, kIdPayAsYouGo, [this] { RefillAll(); });
         });
     });
     EnableLessonButtons();

@@ -178,11 +178,13 @@ void CPagePaymentSchedule::ShowTotals(double total)
     if (list) list->ResetContent();
     m_aShownPayments.clear();
     m_aShownPayments.resize(m_aRows.size());
+    m_aRowKeys.assign(m_aRows.size(), std::string());
     for (size_t r = 0; r < m_aRows.size(); ++r) {
         const CPurchaseRecord* purchase = static_cast<const CPurchaseRecord*>(m_aRows[r].record);
         const CSchedulePayment* p = PaymentOf(m_aRows[r]);
         if (p == nullptr) continue;
         m_aShownPayments[r].CopyFrom(*p);
+        m_aRowKeys[r] = CDatabase::EntryKey(m_aRows[r]);
         if (list) list->SetItemData(list->AddString(p->GetText(purchase->GetPaymentText())), static_cast<intptr_t>(r));
         if (std::find(seen.begin(), seen.end(), purchase) == seen.end()) {
             seen.push_back(purchase);
@@ -623,6 +625,11 @@ void CPagePaymentSchedule::TakeIn(uint8_t table)
     // The rows name payments of stored purchases by place (person mode): a refresh of the
     // purchases lists them again, and with them the totals, as the file now has them.
     if (!m_bEntered || (table != TABLE_PURCHASE && table != 0xFF)) return;
-    RefillKeepingSelection(*this, kPagePaymentScheduleIdList, [this] { Refill(); });
+    RefillKeepingKey(
+        *this, kPagePaymentScheduleIdList,
+        [this](intptr_t row) {
+            return static_cast<size_t>(row) < m_aRowKeys.size() ? m_aRowKeys[static_cast<size_t>(row)] : std::string();
+        },
+        [this] { Refill(); });
     UpdateButtons();
 }

@@ -66,6 +66,8 @@ public:
     // A copy of each row's payment as the list shows it: an action names its payment by it (the
     // purchase may be read again while the sheet is open).
     std::vector<CSchedulePayment> m_aShownPayments;
+    // Each row's key (CDatabase::EntryKey), taken with it: a refresh keeps the selection by it.
+    std::vector<std::string> m_aRowKeys;
     std::string m_strTotals;
 
 private:

@@ -349,6 +349,13 @@ void CPageSchedulePerson::TakeIn(uint8_t table)
     // and teacher; purchase mode lists the sheet's own copy, which no refresh changes.
     if (!m_bEntered || m_pPerson == nullptr) return;
     if (table != TABLE_PURCHASE && table != TABLE_PERSON && table != TABLE_SCHEDULE && table != 0xFF) return;
-    RefillKeepingSelection(*this, kIdList, [this] { FillRows(); });
+    RefillKeepingKey(
+        *this, kIdList,
+        [this](intptr_t row) {
+            return static_cast<size_t>(row) < m_aShownRows.size()
+                       ? CDatabase::ShownEntryKey(m_aShownRows[static_cast<size_t>(row)])
+                       : std::string();
+        },
+        [this] { FillRows(); });
     UpdateButtons();
 }

@@ -463,8 +463,9 @@ void CMainView::UpdateCommand(ui::CmdUI& cmd)
         EnableForAccessLevel(c->level, cmd);
         break;
     case MenuRule::LevelSingle:
-        if (m_pDB && m_pDB->m_nUsersOnLine > 1) cmd.Enable(false);
-        else EnableForAccessLevel(c->level, cmd);
+        // Not greyed while others are on: a greyed item cannot say why, so the command's check
+        // refuses it with the desks that are on (MayRunCommand).
+        EnableForAccessLevel(c->level, cmd);
         break;
     case MenuRule::NoDatabase:
         cmd.Enable(DatabaseOpen != 1);

@@ -21,6 +21,8 @@ stViewEntry MakeViewEntry(const stDataToken& entry)
     kept.entry = entry;
     kept.nTable = TableOfEntryKind(entry.type);
     VisitTableItem(kept.nTable, entry.record, [&kept](const auto& record) { kept.nCode = record.m_nCode; });
+    // The record's table and code first: EntryKey names a purchase view's own kinds by no record.
+    kept.sKey = Format("%u:%u:", static_cast<unsigned>(kept.nTable), kept.nCode) + CDatabase::EntryKey(entry);
     return kept;
 }
 
@@ -33,6 +35,5 @@ bool ResolveViewEntry(const CDatabase& database, const stViewEntry& kept, stData
 
 std::string ViewEntryKey(const stViewEntry& kept)
 {
-    return Format("%u:%u:%c:%i:%i", static_cast<unsigned>(kept.nTable), kept.nCode, kept.entry.type, kept.entry.index1,
-                  kept.entry.index2);
+    return kept.sKey;
 }

@@ -14,6 +14,7 @@ struct stViewEntry {
     stDataToken entry;
     uint8_t nTable = 0;
     uint32_t nCode = 0xFFFFFFFF;
+    std::string sKey;  // CDatabase::EntryKey, taken while the record was live
 };
 
 // The table of the record behind an entry kind (0 for an unknown kind).
@@ -22,5 +23,6 @@ uint8_t TableOfEntryKind(char kind);
 stViewEntry MakeViewEntry(const stDataToken& entry);
 // The entry with its record as the database has it now; false when the record is gone.
 bool ResolveViewEntry(const CDatabase& database, const stViewEntry& kept, stDataToken& entry);
-// The key of a list line showing the entry: its record's table and code, its kind and indexes.
+// The key of a list line showing the entry: its record's table and code, its kind, and what it
+// names inside the record (never its place there).
 std::string ViewEntryKey(const stViewEntry& kept);

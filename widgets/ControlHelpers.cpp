@@ -333,32 +333,29 @@ bool RequireText(ui::Dialog& dialog, int id, const std::string& text, const std:
     return false;
 }
 
-void RefillKeepingRecord(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
+void RefillKeepingKey(ui::Dialog& dialog, int listId, const std::function<std::string(intptr_t)>& keyOf,
+                      const std::function<void()>& refill)
 {
     ui::ListBox* list = dialog.List(listId);
     const int at = list ? list->GetCurSel() : -1;
-    const intptr_t selected = at >= 0 ? list->GetItemData(at) : 0;
+    std::string selected;
+    int rank = 0;
+    if (at >= 0) {
+        selected = keyOf(list->GetItemData(at));
+        for (int i = 0; i < at; ++i)
+            if (keyOf(list->GetItemData(i)) == selected) ++rank;
+    }
     refill();
     if (list == nullptr || at < 0) return;
     list->SetCurSel(-1);
     for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetItemData(i) == selected) {
+        if (keyOf(list->GetItemData(i)) == selected && rank-- == 0) {
             list->SetCurSel(i);
             break;
         }
 }
 
-void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
+void RefillKeepingRecord(ui::Dialog& dialog, int listId, const std::function<void()>& refill)
 {
-    ui::ListBox* list = dialog.List(listId);
-    const int at = list ? list->GetCurSel() : -1;
-    const std::string selected = at >= 0 ? list->GetText(at) : std::string();
-    refill();
-    if (list == nullptr || at < 0) return;
-    list->SetCurSel(-1);
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (list->GetText(i) == selected) {
-            list->SetCurSel(i);
-            break;
-        }
+    RefillKeepingKey(dialog, listId, [](intptr_t code) { return std::to_string(code); }, refill);
 }

@@ -52,11 +52,14 @@ void SelectListItemAtPoint(const ui::Msg& msg, ui::ListBox& list);
 void SelectListItemAtPointMulti(const ui::Msg& msg, ui::ListBox& list);
 // Selects every line between the lowest and the highest selected ones.
 void MakeListSelectionContiguous(ui::ListBox& list);
-// Runs `refill` and selects again the line of the dialog's list `listId` that reads as the one
-// selected before (none when it is gone or reads otherwise now).
-void RefillKeepingSelection(ui::Dialog& dialog, int listId, const std::function<void()>& refill);
-// The same for a list whose item data are record codes: the line of the record selected before
-// is selected again wherever it now stands (none when the record is gone).
+// Runs `refill` and selects again the line of the dialog's list `listId` that shows what the
+// selected one showed, wherever it now stands: `keyOf(itemData)` names a line's record (and entry
+// inside it) from what the list's owner kept of it, before and after the refill; of lines with
+// one key the same rank among them is taken. None is selected when the key is gone. A line's text
+// or number is never the key: another desk's change moves the lines and may repeat a text.
+void RefillKeepingKey(ui::Dialog& dialog, int listId, const std::function<std::string(intptr_t)>& keyOf,
+                      const std::function<void()>& refill);
+// The same for a list whose item data are record codes.
 void RefillKeepingRecord(ui::Dialog& dialog, int listId, const std::function<void()>& refill);
 // Searches ListSearchText from the line after the current one ('S': single selection, else
 // multiple); selects the first hit or shows "Not found:%s".

@@ -516,6 +516,27 @@ TEST_F(SaleCopiesTest, OpenPurchaseSheetOffersTheReceiptNumberAfterTheOneTheOthe
     EXPECT_EQ(Purchase(purchase_)->m_sDescription, "Private lessons, spring");
 }
 
+// Moving records of a table another desk holds a record of is refused, naming the holder, the
+// desk and the record; the order is left as it was.
+TEST_F(SaleCopiesTest, AMoveInATableHeldElsewhereNamesTheHolder)
+{
+    const Words held = Run("lockrecord 6 " + std::to_string(student_));
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_NE(held[0], "4294967295") << other_->Transcript();
+    std::vector<uint32_t> before;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON)) before.push_back(e.nCode);
+    ASSERT_GE(before.size(), 2u);
+    dqtest::QueueAnswers({ui::IDOK});
+    db_->MoveItemsInTable(TABLE_PERSON, 0, 0, static_cast<uint32_t>(before.size()));
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"Data to move locked by another user.\nIt is held by office at 127.0.0.2.\nIt is the Person "
+                    "record Quill, Zelda."});
+    std::vector<uint32_t> after;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON)) after.push_back(e.nCode);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Run("unlockrecord " + held[0]), Words{"1"});
+}
+
 // The purge needs the person table to itself: a student the other desk holds, or the table it
 // holds, refuses it before any question, and nobody is changed.
 TEST_F(SaleCopiesTest, PurgeIsRefusedWhileTheOtherDeskHoldsAPersonOrTheTable)
@@ -532,7 +553,10 @@ TEST_F(SaleCopiesTest, PurgeIsRefusedWhileTheOtherDeskHoldsAPersonOrTheTable)
         Hooks().messageBoxTexts.clear();
         dqtest::QueueAnswers({ui::IDOK});
         db_->PurgePersons('P');
-        EXPECT_EQ(Hooks().messageBoxTexts, Words{"Table in use by another user."});
+        // The refusal names who holds the table, at which desk, and the record held.
+        const std::string record = hold == "lockrecord" ? "\nIt is the Person record Quill, Zelda." : "";
+        EXPECT_EQ(Hooks().messageBoxTexts,
+                  Words{"Table in use by another user.\nIt is held by office at 127.0.0.2." + record});
         EXPECT_EQ(Run(hold == "lockrecord" ? "unlockrecord " + held[0] : "unlocktable 6"), Words{"1"});
     }
     EXPECT_EQ(Run("person " + std::to_string(student_)), (Words{"Quill", "Zelda"}));

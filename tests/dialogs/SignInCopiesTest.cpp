@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dialogs/DialogAutoCheckIn.h"
+#include "dialogs/DialogSignIn.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/BesideCopyTest.h"
@@ -137,5 +141,122 @@ TEST_F(SignInCopiesTest, TheKioskFindsAStudentTheOtherCopyAdded)
     EXPECT_EQ(Hooks().messageBoxTexts,
               Words{"Nothing scheduled today for Eva Lindqvist.\nPlease check with receptionist."});
 }
+
+// A sign-in's selected line while the other desk changes the student's purchases: the lines are
+// filled again on its notice, and the selection stays on the lesson or payment it was on (found by
+// its purchase and what it is, not by its line or its text), or is cleared when that is gone or
+// changed. Two purchases of one description make lines that read alike. (A payment can be
+// deleted only while another stays on its purchase.)
+struct stSignInRefillCase {
+    const char* name;
+    int list;           // kActivities or kPayments
+    char selected;      // 'A' or 'B': the purchase whose line is selected
+    const char* command;  // the other desk's; "#A" / "#B" stand for the purchases' codes
+    char after;         // the purchase of the line selected afterwards; 0: none
+};
+
+void PrintTo(const stSignInRefillCase& c, std::ostream* os) { *os << c.name; }
+
+const stSignInRefillCase kRefillCases[] = {
+    {"LessonOfTheSelectedLineUsed", kActivities, 'A', "usetoken #A 0 0", 'A'},
+    {"LessonOfTheLineBeforeUsed", kActivities, 'B', "usetoken #A 0 0", 'B'},
+    {"SelectedLessonsPurchaseRenamed", kActivities, 'A', "retitle #A Boots", 'A'},
+    {"PaymentBeforeDeleted", kPayments, 'B', "delpayment #A 0", 'B'},
+    {"SelectedPaymentDeleted", kPayments, 'A', "delpayment #A 0", 0},
+    {"SelectedPaymentChanged", kPayments, 'A', "setpayment #A 0 40", 0},
+    {"SelectedPaymentsPurchaseRenamed", kPayments, 'A', "retitle #A Boots", 'A'},
+};
+
+class SignInRefillCopiesTest : public BesideCopyTest, public ::testing::WithParamInterface<stSignInRefillCase> {
+protected:
+    SignInRefillCopiesTest() : BesideCopyTest("K") {}
+
+    // One student with two purchases alike: three private lessons and payments of 50.00 and
+    // 30.00 due.
+    void MakeFixture(CDatabase& db) override
+    {
+        student_ = AddStudent(db);
+        for (char name : {'A', 'B'}) {
+            purchases_[name] = AddLessons(db, student_, "Private lessons", 2);
+            auto* p = static_cast<CPurchaseRecord*>(db.GetItem(TABLE_PURCHASE, purchases_[name]));
+            p->m_Payments[1]->m_dAmount = 30.0;
+            ASSERT_EQ(db.SaveModifiedItem(TABLE_PURCHASE, p->m_nCode, p), 1);
+        }
+    }
+    // The purchase behind line `line` of the list, 0 for none.
+    char PurchaseOf(CDialogSignIn& d, int listId, int line) const
+    {
+        if (line < 0) return 0;
+        const auto& rows = listId == kActivities ? d.m_aActivities : d.m_aPayments;
+        const auto r = static_cast<size_t>(d.List(listId)->GetItemData(line));
+        if (r >= rows.size()) return '?';
+        const uint32_t code = static_cast<const CPurchaseRecord*>(rows[r].record)->m_nCode;
+        for (const auto& [name, c] : purchases_)
+            if (c == code) return name;
+        return '?';
+    }
+    static Words Lines(ui::ListBox& list)
+    {
+        Words lines;
+        for (int i = 0; i < list.GetCount(); ++i) lines.push_back(list.GetText(i));
+        return lines;
+    }
+    int UnscheduledLessons(char purchase)
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchases_.at(purchase)));
+        return static_cast<int>(p->m_Items[0]->CountTokens('N'));
+    }
+
+    uint32_t student_ = 0;
+    std::map<char, uint32_t> purchases_;
+};
+
+TEST_P(SignInRefillCopiesTest, SelectionStaysOnItsEntryOrClears)
+{
+    const stSignInRefillCase& c = GetParam();
+    std::string command = c.command;
+    for (const auto& [name, code] : purchases_) {
+        const std::string mark = std::string("#") + name;
+        if (const size_t at = command.find(mark); at != std::string::npos) command.replace(at, 2, std::to_string(code));
+    }
+    Hooks().dialogScripts.push_back([&](ui::Dialog& dialog) {
+        auto& d = dynamic_cast<CDialogSignIn&>(dialog);
+        ui::ListBox& list = *d.List(c.list);
+        for (int i = list.GetCount() - 1; i >= 0; --i)
+            if (PurchaseOf(d, c.list, i) == c.selected) ui::test::SelectItem(d, c.list, i);
+        ASSERT_EQ(PurchaseOf(d, c.list, list.GetCurSel()), c.selected);
+        const Words before = Lines(list);
+        // Another line reads as the selected one.
+        ASSERT_EQ(std::count(before.begin(), before.end(), before[static_cast<size_t>(list.GetCurSel())]), 2);
+
+        const Words answer = Land(command);
+        ASSERT_FALSE(answer.empty());
+        ASSERT_EQ(answer.back(), "1") << other_->Transcript();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Lines(list) == before && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(Lines(list), before) << "the change was not shown";
+        EXPECT_EQ(PurchaseOf(d, c.list, list.GetCurSel()), c.after);
+
+        // Mark as used acts on the lesson of the line selected.
+        if (c.list == kActivities) {
+            ASSERT_NE(c.after, 0);
+            const int a = UnscheduledLessons('A'), b = UnscheduledLessons('B');
+            ui::test::Click(d, kMarkUsed);
+            EXPECT_EQ(UnscheduledLessons('A'), a - (c.after == 'A' ? 1 : 0));
+            EXPECT_EQ(UnscheduledLessons('B'), b - (c.after == 'B' ? 1 : 0));
+        }
+        ui::test::Click(d, 1000);
+    });
+    db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    EXPECT_EQ(Hooks().messageBoxTexts, Words{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Refills, SignInRefillCopiesTest, ::testing::ValuesIn(kRefillCases),
+                         [](const ::testing::TestParamInfo<stSignInRefillCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

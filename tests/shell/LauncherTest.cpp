@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "common/DataPaths.h"
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
@@ -249,11 +250,34 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         EXPECT_EQ(frame_->QueryCommandState(c.id).IsEnabled(), c.enabled)
             << c.id << " open " << c.databaseOpen << " level " << int(c.level);
     }
-    // Single-user commands are refused while others are logged on.
+}
+
+// A one-user command (the user list among them) stays enabled while others are logged on: chosen,
+// it is refused with the reason, since a greyed item says nothing.
+TEST_F(LauncherTest, OneUserCommandsSayWhyTheyAreRefusedWhileOthersAreOn)
+{
     DatabaseOpen = 1;
     UserAccessLevel = 10;
     view().GetDatabase()->m_nUsersOnLine = 2;
-    EXPECT_FALSE(frame_->QueryCommandState(32894).IsEnabled());
+    int commands = 0;
+    for (const stMenuCommand& c : CommandTable()) {
+        if (c.window != kWindowLauncher || c.rule != MenuRule::LevelSingle) continue;
+        ++commands;
+        EXPECT_TRUE(frame_->QueryCommandState(c.id).IsEnabled()) << c.id;
+        Boxes().clear();
+        ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
+        frame_->SendCommand(c.id);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"There are other users on-line.\nThis command can only be used "
+                                                    "when there is only one user on-line."})
+            << c.id;
+    }
+    EXPECT_GT(commands, 0);
+    // Alone, the level rule holds as for any command.
+    view().GetDatabase()->m_nUsersOnLine = 1;
+    UserAccessLevel = 9;
+    EXPECT_FALSE(frame_->QueryCommandState(30032).IsEnabled());
+    UserAccessLevel = 10;
+    EXPECT_TRUE(frame_->QueryCommandState(30032).IsEnabled());
 }
 
 TEST_F(LauncherTest, OpeningStartsTimerAndKeepsTenRecent)

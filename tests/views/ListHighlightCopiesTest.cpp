@@ -8,12 +8,15 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/FrameWindow.h"
 #include "records/Person.h"
+#include "records/PurchaseRecord.h"
 #include "tests/support/BesideCopyTest.h"
+#include "views/ScheduleView.h"
 #include "views/ScrollBase.h"
 #include "views/StudentView.h"
 #include "widgets/CommandGuards.h"
@@ -56,9 +59,51 @@ const stHighlightCase kCases[] = {
     {"HighlightedDeleted", "Gagnon", "delete 6 ", "Gagnon", ""},
 };
 
-class ListHighlightCopiesTest : public BesideCopyTest, public ::testing::WithParamInterface<stHighlightCase> {
+// A list view shown in a frame of this copy beside the other desk, refilled on the database's
+// notices; the view's commands run through the command table (a database open, level 9), with the
+// list views' operations put back afterwards.
+class ViewBesideCopyTest : public BesideCopyTest {
 protected:
-    ListHighlightCopiesTest() : BesideCopyTest("H") {}
+    explicit ViewBesideCopyTest(std::string prefix) : BesideCopyTest(std::move(prefix)) {}
+
+    void SetUp() override
+    {
+        BesideCopyTest::SetUp();
+        if (HasFatalFailure()) return;
+        db_->SetUi(&ui_);
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        saved_ = ListViewOperations();
+    }
+    void TearDown() override
+    {
+        DatabaseOpen = 0;
+        UserAccessLevel = 0;
+        ListViewOperations() = saved_;
+        ui_.view = nullptr;
+        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
+        BesideCopyTest::TearDown();
+    }
+    void Show(CScrollBase& view)
+    {
+        frame_ = std::make_unique<ui::FrameWindow>();
+        ASSERT_TRUE(frame_->CreateFrame("list", {0, 0, 640, 480}));
+        view.SetLineViewDatabase(db_.get());
+        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
+        frame_->SwitchView(&view);
+        view.MoveWindow({0, 0, 400, 300});
+        view.OnSize(400, 300);
+        ui_.view = &view;
+    }
+
+    RefillingUi ui_;
+    stListViewOperations saved_;
+    std::unique_ptr<ui::FrameWindow> frame_;
+};
+
+class ListHighlightCopiesTest : public ViewBesideCopyTest, public ::testing::WithParamInterface<stHighlightCase> {
+protected:
+    ListHighlightCopiesTest() : ViewBesideCopyTest("H") {}
 
     void MakeFixture(CDatabase& db) override
     {
@@ -73,13 +118,8 @@ protected:
     }
     void SetUp() override
     {
-        BesideCopyTest::SetUp();
+        ViewBesideCopyTest::SetUp();
         if (HasFatalFailure()) return;
-        db_->SetUi(&ui_);
-        // The view's Edit and Delete run through the command table: a database open, the level.
-        DatabaseOpen = 1;
-        UserAccessLevel = 9;
-        saved_ = ListViewOperations();
         ListViewOperations().editItem = [this](CDatabase&, uint8_t table, uint32_t code, const CInterview*) {
             acted_.push_back(Act("edit", table, code));
             return 2;
@@ -89,15 +129,6 @@ protected:
             return 2;
         };
     }
-    void TearDown() override
-    {
-        DatabaseOpen = 0;
-        UserAccessLevel = 0;
-        ListViewOperations() = saved_;
-        ui_.view = nullptr;
-        if (db_) db_->SetUi(&CDatabaseDialogs::Instance());
-        BesideCopyTest::TearDown();
-    }
     std::string Act(const char* what, uint8_t table, uint32_t code)
     {
         std::string name = "?";
@@ -105,28 +136,14 @@ protected:
             if (c == code && table == TABLE_PERSON) name = last;
         return std::string(what) + " " + name;
     }
-    void Show(CStudentView& view)
-    {
-        frame_ = std::make_unique<ui::FrameWindow>();
-        ASSERT_TRUE(frame_->CreateFrame("students", {0, 0, 640, 480}));
-        view.SetLineViewDatabase(db_.get());
-        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-        frame_->SwitchView(&view);
-        view.MoveWindow({0, 0, 400, 300});
-        view.OnSize(400, 300);
-        ui_.view = &view;
-    }
     static std::string HighlightedName(const CStudentView& view)
     {
         const CPerson* p = view.GetHighlightedPerson();
         return p ? p->m_sLastName : std::string();
     }
 
-    RefillingUi ui_;
-    stListViewOperations saved_;
     std::map<std::string, uint32_t> codes_;
     Words acted_;
-    std::unique_ptr<ui::FrameWindow> frame_;
 };
 
 TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
@@ -171,5 +188,111 @@ TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
 
 INSTANTIATE_TEST_SUITE_P(Refills, ListHighlightCopiesTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<stHighlightCase>& info) { return std::string(info.param.name); });
+
+// The schedule view's lines of a purchase's payments while the other desk deletes or changes one:
+// the highlight stays on the payment it was on (not on the place it had in the purchase), or is
+// cleared when that payment is gone; Edit acts on it.
+struct stPaymentHighlightCase {
+    const char* name;
+    double highlighted;   // the amount of the payment highlighted
+    const char* command;  // the other desk's, on the purchase ("#" stands for its code)
+    double after;         // the amount of the payment highlighted afterwards; 0: none
+};
+
+void PrintTo(const stPaymentHighlightCase& c, std::ostream* os) { *os << c.name; }
+
+const stPaymentHighlightCase kPaymentCases[] = {
+    {"HighlightedPaymentDeleted", 40.0, "delpayment # 0", 0.0},
+    {"PaymentBeforeDeleted", 60.0, "delpayment # 0", 60.0},
+    {"PaymentBeforeChanged", 60.0, "setpayment # 0 45", 60.0},
+    {"HighlightedPaymentChanged", 40.0, "setpayment # 0 45", 0.0},
+};
+
+class PaymentHighlightCopiesTest : public ViewBesideCopyTest,
+                                   public ::testing::WithParamInterface<stPaymentHighlightCase> {
+protected:
+    PaymentHighlightCopiesTest() : ViewBesideCopyTest("J") {}
+
+    // A student's purchase with payments of 40.00 and 60.00 due, not scheduled yet.
+    void MakeFixture(CDatabase& db) override
+    {
+        purchase_ = AddLessons(db, AddStudent(db), "Shoes", 2);
+        auto* p = static_cast<CPurchaseRecord*>(db.GetItem(TABLE_PURCHASE, purchase_));
+        p->m_Payments[0]->m_dAmount = 40.0;
+        p->m_Payments[1]->m_dAmount = 60.0;
+        ASSERT_EQ(db.SaveModifiedItem(TABLE_PURCHASE, purchase_, p), 1);
+    }
+    void SetUp() override
+    {
+        ViewBesideCopyTest::SetUp();
+        if (HasFatalFailure()) return;
+        ListViewOperations().editScheduleEntry = [this](CDatabase&, const stDataToken& entry) {
+            edited_.push_back(AmountOf(entry));
+            return 2;
+        };
+    }
+    // The amount of a purchase payment entry; 0 for any other entry.
+    static double AmountOf(const stDataToken& entry)
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(entry.record);
+        if (entry.type != 'p' || p == nullptr || entry.index1 < 0 ||
+            static_cast<size_t>(entry.index1) >= p->m_Payments.size())
+            return 0.0;
+        return p->m_Payments[static_cast<size_t>(entry.index1)]->m_dAmount;
+    }
+    static double Highlighted(const CScheduleView& view)
+    {
+        stDataToken entry;
+        return view.GetHighlightedEntry(entry) ? AmountOf(entry) : 0.0;
+    }
+
+    uint32_t purchase_ = 0;
+    std::vector<double> edited_;
+};
+
+TEST_P(PaymentHighlightCopiesTest, HighlightStaysOnItsPaymentOrClears)
+{
+    const stPaymentHighlightCase& c = GetParam();
+    CScheduleView view;
+    Show(view);
+    view.OnCommand(CScheduleView::kCmdPurchasePayments, 0);
+    ASSERT_EQ(view.m_nMaxLines, 2);
+    for (int line = 0; line < view.m_nMaxLines; ++line) {
+        view.m_nHiLiteLine = line;
+        if (Highlighted(view) == c.highlighted) break;
+    }
+    ASSERT_EQ(Highlighted(view), c.highlighted);
+
+    std::string command = c.command;
+    command.replace(command.find('#'), 1, std::to_string(purchase_));
+    const Words answer = Land(command);
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(answer.back(), "1") << other_->Transcript();
+    RefreshNow();
+
+    // The refill happened: the list has the other desk's change.
+    std::vector<double> amounts;
+    for (int line = 0; line < view.m_nMaxLines; ++line) {
+        stDataToken entry;
+        ASSERT_TRUE(ResolveViewEntry(*db_, view.m_aAllEntries[view.m_aShown[static_cast<size_t>(line)]], entry));
+        amounts.push_back(AmountOf(entry));
+    }
+    ASSERT_EQ(amounts.size(), command.rfind("delpayment", 0) == 0 ? 1u : 2u);
+    if (c.after == 0.0) {
+        EXPECT_EQ(view.m_nHiLiteLine, -1);
+    } else {
+        EXPECT_EQ(Highlighted(view), c.after);
+    }
+
+    view.OnCommand(CScheduleView::kCmdEdit, 0);
+    EXPECT_EQ(edited_, c.after == 0.0 ? std::vector<double>{} : std::vector<double>{c.after});
+    ui_.view = nullptr;
+    view.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refills, PaymentHighlightCopiesTest, ::testing::ValuesIn(kPaymentCases),
+                         [](const ::testing::TestParamInfo<stPaymentHighlightCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
