@@ -35,6 +35,17 @@ bool IsSeparator(int pos)
     return pos == 2 || pos == 5 || pos == 10 || pos == 13;
 }
 
+// The first place of the part (month, day, year, hour, minute, AM/PM) that holds `pos`.
+int PartStart(int pos)
+{
+    if (pos < kDayPos) return kMonthPos;
+    if (pos < kYearPos) return kDayPos;
+    if (pos < kHourPos) return kYearPos;
+    if (pos < kMinutePos) return kHourPos;
+    if (pos < kAmPmPos) return kMinutePos;
+    return kAmPmPos;
+}
+
 bool IsLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -355,9 +366,11 @@ void CDateTime::Click(int x)
         if (ConfirmLosingData("Are you sure you want to clear and set all to zero?"))
             SetValue(0.0);
     } else {
+        // A click anywhere on a part goes to its first digit, so that the digits typed next
+        // write that part whole and never run on into the next one.
         int loc = std::min((x - kTextLeft) / kCharWidth, m_nLastLoc);
         if (IsSeparator(loc)) ++loc;
-        m_nCaretLoc = std::min(loc, m_nLastLoc);
+        m_nCaretLoc = PartStart(std::min(loc, m_nLastLoc));
         Redraw();
     }
 }

@@ -47,7 +47,8 @@ public:
     void MoveCursor(int direction);
     // A key press (virtual-key code); false when the key is not this control's.
     bool KeyDown(int vk);
-    // A left click at client x (the buttons, or a character of the text).
+    // A left click at client x: a button, or the part of the text under it (the cursor goes to
+    // the part's first digit).
     void Click(int x);
 
     void OnSetFocus() override;
