@@ -334,6 +334,8 @@ bool CDateTime::KeyDown(int vk)
     } else if (vk == ui::VK_HOME || vk == ui::VK_END) {
         m_nCaretLoc = vk == ui::VK_HOME ? 0 : m_nLastLoc;
         Redraw();
+    } else if (vk == ui::VK_RETURN && m_bReturnConfirms) {
+        return false;
     } else if (vk == ui::VK_TAB || vk == ui::VK_RETURN) {
         if (m_pDialog) GotoNextDlgCtrl(*m_pDialog, vk == ui::VK_TAB && ui::IsShiftKeyHeld());
     } else if ((vk >= '0' && vk <= '9') || (vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9)) {
