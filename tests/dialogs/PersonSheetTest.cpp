@@ -9,6 +9,7 @@
 #include "dialogs/DialogAddCategoryAccount.h"
 #include "dialogs/DialogAddPerson.h"
 #include "dialogs/DialogContact.h"
+#include "dialogs/DialogNewCustomer.h"
 #include "dialogs/DialogTeacherData.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/ScheduleWeekly.h"
@@ -399,8 +400,9 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
 }
 
 // Choosing a supervisor gives the employee the supervisor's department, and keeps the choice.
-// Return in a field of the Person data dialogs (the teacher's, the student's sheet) stores the
-// person and closes, as OK does; in the comments it starts a new line, on Cancel it cancels.
+// Return in a field of the Person data dialogs (the teacher's, the student's sheet, the short form
+// of a new customer) stores the person and closes, as OK does; in the comments it starts a new
+// line, on Cancel it cancels.
 TEST_F(PersonSheetTest, ReturnInAPersonDataFieldStoresAndCloses)
 {
     const struct {
@@ -445,6 +447,19 @@ TEST_F(PersonSheetTest, ReturnInAPersonDataFieldStoresAndCloses)
         EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
         EXPECT_EQ(Person(code)->m_sLastName, "Gagnon-Roy");
     }
+    // The short form of a new customer.
+    CPerson walkIn('C');
+    CDialogNewCustomer form(db_.get());
+    form.m_pPerson = &walkIn;
+    Script([](ui::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "Person data");
+        ui::test::SetText(d, 1023, "Gagnon");
+        ASSERT_TRUE(ui::test::Focus(d, 1037));  // ZIP
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(form.DoModal(), ui::IDOK);
+    EXPECT_EQ(walkIn.m_sLastName, "Gagnon");
 }
 
 TEST_F(PersonSheetTest, ChosenSupervisorGivesTheTeacherHisDepartment)
