@@ -44,6 +44,8 @@ std::string* Field(CPerson& p, int i)
 CDialogNewCustomer::CDialogNewCustomer(CDatabase* database, ui::Window* parent)
     : CRefreshHoldDialog(kNewCustomerTemplate, parent, database, "CDialogNewCustomer", kNewCustomerIdOk)
 {
+    // Return in any field takes the form, as in the other Person data dialogs.
+    m_bReturnMovesOn = false;
 }
 
 bool CDialogNewCustomer::OnInitDialog()

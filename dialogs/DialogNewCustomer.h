@@ -1,6 +1,6 @@
 #pragma once
 // The short person form of a new customer: name, address, home telephone and e-mail. Edits the
-// caller's person on OK; the caller stores it.
+// caller's person on OK (or Return in any field); the caller stores it.
 
 #include <string>
 

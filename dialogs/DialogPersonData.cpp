@@ -185,6 +185,8 @@ bool CDialogPersonData::OnInitDialog()
     SelectCode(m_Source, p.m_nReferredBy, true);
     m_Birthday.Attach(this, kIdBirthday, 0.0, 0);
     m_Anniversary.Attach(this, kIdAnniversary, 0.0, 0);
+    m_Birthday.SetReturnConfirms(true);
+    m_Anniversary.SetReturnConfirms(true);
     CentreDateSpin(*this, kIdBirthdaySpin);
     CentreDateSpin(*this, 1040);
 
@@ -344,7 +346,7 @@ bool CDialogPersonData::OnPageCommand(int id, int code)
 bool CDialogPersonData::PreTranslateMessage(const ui::Msg& msg)
 {
     if (HandleHelpKey(msg, 0x20000u + 207u)) return true;
-    if (msg.message == ui::WM_KEYDOWN && MoveOnEnterKey(*this, msg)) return true;
+    // Return goes on to the sheet's OK (the comments keep it for a new line).
     return ui::PropertyPage::PreTranslateMessage(msg);
 }
 

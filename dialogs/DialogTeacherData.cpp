@@ -79,6 +79,9 @@ CDialogTeacherData::CDialogTeacherData(CDatabase* database, CPerson* person, ui:
     AddRadioPair(m_Status, kIdActive, 'A');
     AddRadioPair(m_Status, kIdDependent, 'D');
     AddRadioPair(m_Status, kIdInactive, 0);
+    // Return stores the person and closes, as OK does; in the comments it starts a new line.
+    m_bReturnMovesOn = false;
+    m_Birthday.SetReturnConfirms(true);
 }
 
 std::string* CDialogTeacherData::TextField(CPerson& p, int i) const

@@ -1,7 +1,7 @@
 #pragma once
 // "Person data" of a teacher or other employee: name, address, telephones, status and the person
 // a dependent is on, birthday, supervisor and department, program and mail-list categories,
-// comments. The person is changed in place on OK only.
+// comments. The person is changed in place on OK (Return in any field but the comments) only.
 
 #include "dialogs/RefreshHoldDialog.h"
 #include "records/RecordBuffer.h"

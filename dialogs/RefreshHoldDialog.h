@@ -32,7 +32,8 @@ public:
 protected:
     // The dialog's own OK (button `okButton`); the base ends with IDOK.
     virtual void OnOkButton() { ui::Dialog::OnOK(); }
-    // False in a short dialog whose Return presses the default button from any field.
+    // False in a dialog whose Return presses the default button from any field but a multi-line
+    // one (its date fields too: CDateTime::SetReturnConfirms).
     bool m_bReturnMovesOn = true;
     // From the constructor of a dialog that follows the other desks' changes: no refresh is held,
     // and `takeIn` is told of each refresh while the dialog is open (CRefreshFollow).

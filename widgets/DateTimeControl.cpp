@@ -35,6 +35,17 @@ bool IsSeparator(int pos)
     return pos == 2 || pos == 5 || pos == 10 || pos == 13;
 }
 
+// The first place of the part (month, day, year, hour, minute, AM/PM) that holds `pos`.
+int PartStart(int pos)
+{
+    if (pos < kDayPos) return kMonthPos;
+    if (pos < kYearPos) return kDayPos;
+    if (pos < kHourPos) return kYearPos;
+    if (pos < kMinutePos) return kHourPos;
+    if (pos < kAmPmPos) return kMinutePos;
+    return kAmPmPos;
+}
+
 bool IsLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -323,6 +334,8 @@ bool CDateTime::KeyDown(int vk)
     } else if (vk == ui::VK_HOME || vk == ui::VK_END) {
         m_nCaretLoc = vk == ui::VK_HOME ? 0 : m_nLastLoc;
         Redraw();
+    } else if (vk == ui::VK_RETURN && m_bReturnConfirms) {
+        return false;
     } else if (vk == ui::VK_TAB || vk == ui::VK_RETURN) {
         if (m_pDialog) GotoNextDlgCtrl(*m_pDialog, vk == ui::VK_TAB && ui::IsShiftKeyHeld());
     } else if ((vk >= '0' && vk <= '9') || (vk >= ui::VK_NUMPAD0 && vk <= ui::VK_NUMPAD0 + 9)) {
@@ -355,9 +368,11 @@ void CDateTime::Click(int x)
         if (ConfirmLosingData("Are you sure you want to clear and set all to zero?"))
             SetValue(0.0);
     } else {
+        // A click anywhere on a part goes to its first digit, so that the digits typed next
+        // write that part whole and never run on into the next one.
         int loc = std::min((x - kTextLeft) / kCharWidth, m_nLastLoc);
         if (IsSeparator(loc)) ++loc;
-        m_nCaretLoc = std::min(loc, m_nLastLoc);
+        m_nCaretLoc = PartStart(std::min(loc, m_nLastLoc));
         Redraw();
     }
 }

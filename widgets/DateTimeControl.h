@@ -47,7 +47,10 @@ public:
     void MoveCursor(int direction);
     // A key press (virtual-key code); false when the key is not this control's.
     bool KeyDown(int vk);
-    // A left click at client x (the buttons, or a character of the text).
+    // Return moves on like Tab; in a dialog whose Return confirms it, Return is the dialog's.
+    void SetReturnConfirms(bool confirms) { m_bReturnConfirms = confirms; }
+    // A left click at client x: a button, or the part of the text under it (the cursor goes to
+    // the part's first digit).
     void Click(int x);
 
     void OnSetFocus() override;
@@ -84,4 +87,5 @@ private:
     int m_nLastLoc = 16;
     bool m_bActive = false;
     bool m_bPainted = false;
+    bool m_bReturnConfirms = false;
 };

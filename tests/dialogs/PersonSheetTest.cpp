@@ -9,6 +9,7 @@
 #include "dialogs/DialogAddCategoryAccount.h"
 #include "dialogs/DialogAddPerson.h"
 #include "dialogs/DialogContact.h"
+#include "dialogs/DialogNewCustomer.h"
 #include "dialogs/DialogTeacherData.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/ScheduleWeekly.h"
@@ -399,6 +400,68 @@ TEST_F(PersonSheetTest, AnEmployeeIsEditedInTheTeacherDialog)
 }
 
 // Choosing a supervisor gives the employee the supervisor's department, and keeps the choice.
+// Return in a field of the Person data dialogs (the teacher's, the student's sheet, the short form
+// of a new customer) stores the person and closes, as OK does; in the comments it starts a new
+// line, on Cancel it cancels.
+TEST_F(PersonSheetTest, ReturnInAPersonDataFieldStoresAndCloses)
+{
+    const struct {
+        const char* name;
+        char type;
+        int field;
+        bool stores;
+    } cases[] = {
+        {"teacher, last name", 'E', CDialogTeacherData::kIdLastName, true},
+        {"teacher, birthday", 'E', CDialogTeacherData::kIdBirthday, true},
+        {"teacher, status", 'E', CDialogTeacherData::kIdActive, true},
+        {"teacher, comments", 'E', CDialogTeacherData::kIdComments, false},
+        {"teacher, Cancel", 'E', ui::IDCANCEL, false},
+        {"student, first name", 'C', CDialogPersonData::kIdFirstName, true},
+        {"student, anniversary", 'C', CDialogPersonData::kIdAnniversary, true},
+        {"student, comments", 'C', CDialogPersonData::kIdComments, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto person = std::make_unique<CPerson>(c.type);
+        person->m_sLastName = "Gagnon";
+        person->m_sFirstName = "Dana";
+        person->m_cStatus = 'A';
+        person->m_cField33 = '0';  // no contact mode, so that no address is asked for
+        const uint32_t code = Add(TABLE_PERSON, std::move(person))->m_nCode;
+        const bool teacher = c.type == 'E';
+        Script([&](ui::Dialog& d) {
+            ui::Dialog& fields = teacher ? d : static_cast<ui::Dialog&>(PersonSheet(d).m_PageData);
+            ui::test::SetText(fields, teacher ? CDialogTeacherData::kIdLastName : CDialogPersonData::kIdLastName,
+                              "Gagnon-Roy");
+            ASSERT_TRUE(ui::test::Focus(c.field == ui::IDCANCEL ? d : fields, c.field));
+            ui::test::PressKey(d, ui::VK_RETURN);
+            if (c.field == ui::IDCANCEL) return;
+            EXPECT_EQ(d.HasEnded(), c.stores);
+            if (!d.HasEnded()) ui::test::Click(d, teacher ? CDialogTeacherData::kIdOk : ui::IDOK);
+        });
+        if (c.field == ui::IDCANCEL) {
+            EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 2);
+            EXPECT_EQ(Person(code)->m_sLastName, "Gagnon");
+            continue;
+        }
+        EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
+        EXPECT_EQ(Person(code)->m_sLastName, "Gagnon-Roy");
+    }
+    // The short form of a new customer.
+    CPerson walkIn('C');
+    CDialogNewCustomer form(db_.get());
+    form.m_pPerson = &walkIn;
+    Script([](ui::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "Person data");
+        ui::test::SetText(d, 1023, "Gagnon");
+        ASSERT_TRUE(ui::test::Focus(d, 1037));  // ZIP
+        ui::test::PressKey(d, ui::VK_RETURN);
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(form.DoModal(), ui::IDOK);
+    EXPECT_EQ(walkIn.m_sLastName, "Gagnon");
+}
+
 TEST_F(PersonSheetTest, ChosenSupervisorGivesTheTeacherHisDepartment)
 {
     const uint32_t latin = AddCategory("Latin", 'D')->m_nCode;

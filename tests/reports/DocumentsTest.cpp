@@ -5,7 +5,9 @@
 
 #include "tests/reports/ActivityReportsFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +171,81 @@ TEST_F(Documents, DialogButtonsPrintTheirDocuments)
     CDialogReceivedPayment::ReceiptPrinterSeam() = nullptr;
     CDialogEditScheduledPayment::ReceiptPrinterSeam() = nullptr;
     CPagePurchaseEdit::ContractPrinterSeam() = nullptr;
+}
+
+// A payment on a purchase: its receipt line says the price, what is paid with this payment and
+// what is left to pay; a payment the purchase already holds (edited here) is counted once.
+TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
+{
+    CReports::InstallDocumentPrinters();
+    const struct {
+        const char* name;
+        double before;  // received on the purchase before, 0: nothing
+        bool editBefore;  // the dialog edits that payment rather than a new one
+        const char* typed;
+        const char* line;
+    } cases[] = {
+        {"first payment", 0.0, false, "50", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
+        {"second payment", 20.0, false, "30", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00"},
+        {"the received payment raised", 20.0, true, "50",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
+        {"paid in full", 30.0, false, "50", "Dance shoes (price 80.00, paid 80.00, left to pay 0.00)\\tab 50.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPurchaseRecord shoes;
+        shoes.m_nPerson = act_.lea;
+        shoes.m_sDescription = "Dance shoes";
+        shoes.m_dDate = D(2026, 3, 4, 9, 0);
+        shoes.m_Items.push_back(Item("Dance shoes", 'N', 1, 80.0, NO_CODE));
+        if (c.before > 0.0) {
+            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 4, 9, 0), c.before));
+            shoes.m_Payments.back()->m_nPayer = act_.lea;
+            shoes.m_Payments.back()->m_sDescription = "Dance shoes";
+        }
+        CSchedulePayment fresh;
+        fresh.m_cKind = 'R';
+        fresh.m_nPayer = act_.lea;
+        fresh.m_sDescription = "Dance shoes";
+        fresh.m_dDate = D(2026, 3, 4, 10, 0);
+        CDialogEditScheduledPayment dialog(db_.get());
+        dialog.m_pPurchase = &shoes;
+        dialog.m_pPayment = c.editBefore ? shoes.m_Payments.front().get() : &fresh;
+        std::remove((folder_ + "/PRNTFILE.rtf").c_str());
+        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {
+            ui::test::SetText(d, CPaymentRecordDialog::kIdAmount, c.typed);
+            ui::test::Click(d, CPaymentRecordDialog::kIdPrintReceipt);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        Pick(2);
+        dialog.DoModal();
+        const std::string receipt = Output();
+        EXPECT_NE(receipt.find(c.line), std::string::npos) << receipt;
+    }
+    CDialogReceivedPayment::ReceiptPrinterSeam() = nullptr;
+    CDialogEditScheduledPayment::ReceiptPrinterSeam() = nullptr;
+    CPagePurchaseEdit::ContractPrinterSeam() = nullptr;
+}
+
+// The documents the program writes itself beside the templates, PRNTFILE.rtf and REPORT.RTF in
+// any case, are never offered as templates.
+TEST_F(Documents, TheTemplateListsLeaveOutTheFilesTheProgramWrites)
+{
+    const std::vector<std::string> templates{"contract.RTF", "invoice.rtf", "receipt.Rtf"};
+    for (const char* written : {"PRNTFILE.rtf", "REPORT.RTF", "Prntfile.RTF", "report.rtf"}) {
+        SCOPED_TRACE(written);
+        std::ofstream(folder_ + "/" + written, std::ios::binary) << "{\\rtf1 written}";
+        std::vector<std::string> listed = CReports::ListTemplateFiles();
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, templates);
+        // The menu a receipt is printed from offers the same.
+        std::vector<std::string> offered;
+        Pick(2, nullptr, &offered);
+        PrintWalkInReceipt();
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, templates);
+        fs::remove(fs::path(folder_) / written);
+    }
 }
 
 // What cannot be done is said, and no document is shown: never the previous customer's.

@@ -10,14 +10,17 @@
 #include "platform/ui/TestHooks.h"
 #include "shell/DorvalquintexApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
 #include "shell/MainView.h"
 #include "tests/support/ScriptedUi.h"
+#include "widgets/CommandGuards.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QWidget>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -141,6 +144,58 @@ TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterWorkUnderAWaitBox)
         EXPECT_TRUE(Frame().IsWindowEnabled());
         ExpectKeysAtTheLauncher();
     }
+    EXPECT_TRUE(h.failures.empty()) << h.failures.front();
+}
+
+// F4 and F5 pressed inside any list view open the purchase and the payment list, as the launcher's
+// buttons do, and with their access check: a clerk below the button's level is refused and stays.
+TEST_F(LauncherKeysTest, FourAndFiveInEveryListViewOpenThePurchaseAndPaymentLists)
+{
+    StartProgram();
+    CMainFrame& frame = Frame();
+    const std::function<void()> openers[CMainFrame::kViewCount] = {
+        nullptr,
+        [&] { frame.DatabaseView(&Db(), 0); },
+        [&] { frame.TeacherView(&Db()); },
+        [&] { frame.StudentView(&Db()); },
+        [&] { frame.MaillistView(&Db(), 'C'); },
+        [&] { frame.PurchaseView(&Db()); },
+        [&] { frame.PaymentView(&Db()); },
+        [&] { frame.ScheduleView(&Db()); },
+        [&] { frame.InterviewView(&Db()); },
+    };
+    const struct {
+        int vk;
+        int button;  // the launcher's button of the key
+        int view;    // the list it opens
+    } keys[] = {{ui::VK_F4, 3, 5}, {ui::VK_F5, 4, 6}};
+    ui::test::Hooks& h = ui::test::GetHooks();
+    const uint8_t level = UserAccessLevel;
+    for (int n = 1; n < CMainFrame::kViewCount; ++n) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(::testing::Message() << "view " << n << ", key " << k.vk);
+            // Opened from the launcher, as the clerk does, with the view's keys in the view.
+            frame.ReturnToMainView();
+            openers[n]();
+            ASSERT_EQ(frame.GetCurrentView(), n);
+            frame.GetViewObject(n)->SetFocus();
+            ui::Application::PumpMessages();
+
+            UserAccessLevel = static_cast<uint8_t>(LauncherButtonLevel(k.button) - 1);
+            h.messageBoxAnswers = {ui::IDOK};
+            ui::test::PressKey(frame, k.vk);
+            EXPECT_EQ(frame.GetCurrentView(), n) << "refused below the button's level";
+            ASSERT_FALSE(h.messageBoxTexts.empty());
+            EXPECT_EQ(h.messageBoxTexts.back().rfind("Access denied to this user.", 0), 0u)
+                << h.messageBoxTexts.back();
+            EXPECT_TRUE(h.messageBoxAnswers.empty());
+
+            UserAccessLevel = level;
+            ui::test::PressKey(frame, k.vk);
+            EXPECT_EQ(frame.GetCurrentView(), k.view);
+        }
+    }
+    frame.ReturnToMainView();
     EXPECT_TRUE(h.failures.empty()) << h.failures.front();
 }
 

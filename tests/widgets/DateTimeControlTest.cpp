@@ -53,7 +53,8 @@ TEST_F(DateTimeControlTest, CursorSkipsSeparators)
     EXPECT_EQ(control.GetCaretLoc(), 3);
     control.KeyDown(ui::VK_LEFT);
     EXPECT_EQ(control.GetCaretLoc(), 1);
-    PutCursor(control, 12);
+    PutCursor(control, 11);
+    control.KeyDown(ui::VK_RIGHT);
     control.KeyDown(ui::VK_RIGHT);
     EXPECT_EQ(control.GetCaretLoc(), 14);
     control.Click(1000);
@@ -396,25 +397,48 @@ TEST_F(DateTimeControlTest, DrawsItsButtonsAndTakesClicksOnTheDrawnCharacters)
     EXPECT_EQ(host.DoModal(), ui::IDOK);
 }
 
-// A click on the day then two digits writes the day; Home and End go to the first and last place.
-TEST_F(DateTimeControlTest, ClickOnTheDayThenDigitsWritesTheDayAndHomeEndMove)
+// A press anywhere on a part, then its digits, writes that part whole (the second digit of the day
+// clicked and "05" typed once gave 12/10/5026); Home and End go to the first and last place.
+TEST_F(DateTimeControlTest, APressOnAPartThenItsDigitsWritesThePart)
 {
+    const struct {
+        int place;  // the character pressed on
+        const char* keys;
+        const char* expected;
+    } cases[] = {
+        {0, "05", "05/10/2026-09:00AM"},  {1, "05", "05/10/2026-09:00AM"},
+        {3, "05", "12/05/2026-09:00AM"},  {4, "05", "12/05/2026-09:00AM"},
+        {5, "2027", "12/10/2027-09:00AM"},  // the separator: the part after it
+        {7, "2027", "12/10/2027-09:00AM"},  {9, "1999", "12/10/1999-09:00AM"},
+        {12, "11", "12/10/2026-11:00AM"}, {15, "45", "12/10/2026-09:45AM"},
+        {17, "P", "12/10/2026-09:00PM"},  // the "M": the AM/PM letter
+    };
+    for (const auto& c : cases) {
+        ui::Dialog host(kHostTemplate);
+        CDateTime control;
+        Script([&](ui::Dialog& d) {
+            control.Attach(&d, 1012, MakeDate(2026, 12, 10, 9, 0), 1);
+            ui::test::Focus(d, 1013);
+            ASSERT_TRUE(ui::test::ClickAt(control, 60 + 8 * c.place + 5, 6));
+            for (const char* k = c.keys; *k; ++k) ui::test::PressKey(d, *k);
+            d.EndDialog(ui::IDOK);
+        });
+        EXPECT_EQ(host.DoModal(), ui::IDOK);
+        EXPECT_EQ(control.GetText(), c.expected) << "pressed on " << c.place << ", typed " << c.keys;
+    }
+
     ui::Dialog host(kHostTemplate);
     CDateTime control;
     Script([&](ui::Dialog& d) {
         control.Attach(&d, 1012, MakeDate(2026, 12, 10, 9, 0), 0);
-        ui::test::Focus(d, 1013);
-        ASSERT_TRUE(ui::test::ClickAt(control, 60 + 8 * 3 + 3, 6));
-        ui::test::PressKey(d, '0');
-        ui::test::PressKey(d, '5');
-        EXPECT_EQ(control.GetText(), "12/05/2026");
+        ui::test::Focus(d, 1012);
         ui::test::PressKey(d, ui::VK_END);
         EXPECT_EQ(control.GetCaretLoc(), 9);
         ui::test::PressKey(d, ui::VK_HOME);
         EXPECT_EQ(control.GetCaretLoc(), 0);
         ui::test::PressKey(d, '0');
         ui::test::PressKey(d, '1');
-        EXPECT_EQ(control.GetText(), "01/05/2026");
+        EXPECT_EQ(control.GetText(), "01/10/2026");
         d.EndDialog(ui::IDOK);
     });
     EXPECT_EQ(host.DoModal(), ui::IDOK);
