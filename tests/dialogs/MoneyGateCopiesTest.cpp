@@ -46,13 +46,8 @@ protected:
     void MakeFixture(CDatabase& db) override
     {
         student_ = AddStudent(db);
-        CPaymentRecord credit;
-        credit.m_cType = 'c';
-        credit.m_nPerson = student_;
-        credit.m_dAmount = 50.0;
-        credit.m_sText = "Gift";
-        ASSERT_EQ(db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr), 1);
-        credit_ = credit.m_nCode;
+        credit_ = AddGift(db, student_);
+        ASSERT_NE(credit_, NO_CODE);
         CPurchaseRecord purchase;
         purchase.m_nPerson = student_;
         purchase.m_sDescription = "Lessons";
@@ -85,6 +80,16 @@ protected:
         ASSERT_TRUE(confirmed);
     }
 
+    // A credit "Gift" of 50.00 of `person`: its code.
+    static uint32_t AddGift(CDatabase& db, uint32_t person)
+    {
+        CPaymentRecord credit;
+        credit.m_cType = 'c';
+        credit.m_nPerson = person;
+        credit.m_dAmount = 50.0;
+        credit.m_sText = "Gift";
+        return db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) == 1 ? credit.m_nCode : NO_CODE;
+    }
     const CPurchaseRecord* Purchase() const
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -315,12 +320,8 @@ TEST_F(MoneyGateCopiesTest, DeletingAPurchaseGivesItsCreditsBack)
         SCOPED_TRACE(c.road);
         const uint32_t student = AddStudent(*db_);
         const uint32_t payer = c.billParent ? AddStudent(*db_) : student;
-        CPaymentRecord credit;
-        credit.m_cType = 'c';
-        credit.m_nPerson = payer;
-        credit.m_dAmount = 50.0;
-        credit.m_sText = "Gift";
-        ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr), 1);
+        const uint32_t credit = AddGift(*db_, payer);
+        ASSERT_NE(credit, NO_CODE);
         CPurchaseRecord purchase;
         purchase.m_nPerson = student;
         purchase.m_nPayer = c.billParent ? payer : NO_CODE;
@@ -331,18 +332,18 @@ TEST_F(MoneyGateCopiesTest, DeletingAPurchaseGivesItsCreditsBack)
             auto entry = std::make_unique<CSchedulePayment>();
             entry->m_cKind = kind;
             entry->m_dAmount = kind == 'c' ? 20.0 : 480.0;
-            entry->m_nReference = kind == 'c' ? credit.m_nCode : NO_CODE;
+            entry->m_nReference = kind == 'c' ? credit : NO_CODE;
             entry->m_sDescription = "Gift";
             purchase.m_Payments.push_back(std::move(entry));
         }
         ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
         if (c.creditGone) {
             ASSERT_EQ(Run("answer 6"), Words{});
-            ASSERT_EQ(Land(Format("delete %u %u", TABLE_PAYMENT, credit.m_nCode)), Words{"1"});
+            ASSERT_EQ(Land(Format("delete %u %u", TABLE_PAYMENT, credit)), Words{"1"});
         }
         if (c.creditHeld) {
-            ASSERT_EQ(RunUntil(Format("credit %u", credit.m_nCode), Words{"50.00"}), Words{"50.00"});
-            ASSERT_EQ(Run(Format("takecredit %u 5", credit.m_nCode)), (Words{"1", "5.00"}));
+            ASSERT_EQ(RunUntil(Format("credit %u", credit), Words{"50.00"}), Words{"50.00"});
+            ASSERT_EQ(Run(Format("takecredit %u 5", credit)), (Words{"1", "5.00"}));
         }
         // Questions answered Yes (the payments' as the case says), other boxes OK.
         Hooks().messageBoxTexts.clear();
@@ -381,7 +382,7 @@ TEST_F(MoneyGateCopiesTest, DeletingAPurchaseGivesItsCreditsBack)
         }
         EXPECT_EQ(credits, c.credits);
         if (!c.creditGone && c.credits[0] != '\0') {
-            EXPECT_EQ(RunUntil(Format("credit %u", credit.m_nCode), Words{c.credits}), Words{c.credits});
+            EXPECT_EQ(RunUntil(Format("credit %u", credit), Words{c.credits}), Words{c.credits});
         }
         if (c.creditHeld) {
             ASSERT_EQ(Run("commitcredit"), Words{"1"});
