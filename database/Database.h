@@ -1008,6 +1008,20 @@ public:
     void AskPersonCascade(uint32_t person, stPersonCascade& plan);
     // The cascade of the person delete in progress, asked before its lock.
     const stPersonCascade* m_pPersonCascade = nullptr;
+    // Where the credit entries of a purchase that goes are given back: the credits held by the
+    // delete in progress (written under its lock), and the person that delete removes, to whom
+    // no new credit is given.
+    struct stCreditsBack {
+        CCreditLedger* ledger = nullptr;
+        uint32_t nPersonGoing = NO_CODE;
+    };
+    stCreditsBack* m_pCreditsBack = nullptr;
+    // Holds the credits that the credit entries of `purchases` (as this copy has them) came
+    // from; false when one is held at another desk (the clerk was told).
+    bool HoldCreditsOf(const std::vector<uint32_t>& purchases, CCreditLedger& ledger);
+    // The credit entries of `purchase`, which is going, given back to their credits, or as new
+    // credits of its payer when a credit is gone; those of a converted purchase went with its copy.
+    void GiveBackCreditsOf(const CPurchaseRecord& purchase, const stCreditsBack& back);
     // True when the person has no dependant now that was not there when the questions were asked.
     bool PersonCascadeHolds(const stPersonCascade& plan) const;
     // Removes, without a question, what was entered for a new person who was never saved, so

@@ -349,6 +349,15 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     // question is open.
     stPersonCascade cascade;
     if (table == TABLE_PERSON) AskPersonCascade(code, cascade);
+    // A purchase that goes (alone or with its person) gives its credit entries back, as deleting
+    // the entry does: the credits are held now, so that no desk spends them meanwhile, and
+    // written under this delete's lock. A delete inside another gives them to the outer one's.
+    CCreditLedger ledger(*this);
+    stCreditsBack back{&ledger, table == TABLE_PERSON ? code : NO_CODE};
+    stCreditsBack* const outerBack = m_pCreditsBack;
+    const bool ownsBack = outerBack == nullptr && (table == TABLE_PURCHASE || table == TABLE_PERSON);
+    if (ownsBack && !HoldCreditsOf(table == TABLE_PERSON ? cascade.purchases : std::vector<uint32_t>{code}, ledger))
+        return 2;
     std::vector<uint32_t> dependents;
     if (table == TABLE_PERSON) dependents = {TABLE_PERSON, TABLE_PURCHASE, TABLE_PAYMENT, TABLE_SCHEDULE};
     if (!LockAndRefreshDatabaseList(Format("Deleting item code %u in %s", code, name.c_str()), table, 1,
@@ -386,17 +395,47 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     void* item = (*GetItemList(table))[at].pItem;
     std::string text;
     CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Delete"), false, 0, kWaitBoxDelayMs);
+    // The purchase as read under the lock: its credit entries are the ones that go with it.
+    CPurchaseRecord going;
+    if (table == TABLE_PURCHASE) CopyItem(table, item, &going, 0);
+    if (ownsBack) m_pCreditsBack = &back;
     DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
+    m_pCreditsBack = outerBack;
     m_pPersonCascade = outer;
+    if (table == TABLE_PURCHASE && (ownsBack || outerBack != nullptr)) GiveBackCreditsOf(going, ownsBack ? back : *outerBack);
     // The cascade may have moved entries of this table; the entry is looked up again.
     at = FreeItem(table, code);
     if (at >= 0) GetItemList(table)->erase(GetItemList(table)->begin() + at);
     NotifyDataModified(table, code, LOC_NONE);
     SaveTableSequence(table, 1, box);
+    if (ownsBack) ledger.Commit();
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     Trace(Format("CDatabase::DeleteTableItem %s, %u EXIT\n", name.c_str(), code));
     return 1;
+}
+
+bool CDatabase::HoldCreditsOf(const std::vector<uint32_t>& purchases, CCreditLedger& ledger)
+{
+    for (uint32_t c : purchases) {
+        const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
+        if (p == nullptr) continue;
+        for (const auto& e : p->m_Payments)
+            if (e->m_cKind == 'c' && e->m_nReference != NO_CODE && ledger.Hold(e->m_nReference) == 0) return false;
+    }
+    return true;
+}
+
+void CDatabase::GiveBackCreditsOf(const CPurchaseRecord& purchase, const stCreditsBack& back)
+{
+    if (back.ledger == nullptr || purchase.m_nStatus >= 0) return;
+    const uint32_t payer = purchase.GetPayer();
+    const bool payerStays = payer != back.nPersonGoing && GetItem(TABLE_PERSON, payer) != nullptr;
+    for (const auto& e : purchase.m_Payments) {
+        if (e->m_cKind != 'c') continue;
+        if (payerStays) back.ledger->GiveBackEntry(e->m_nReference, e->m_dAmount, payer, e->m_sDescription);
+        else back.ledger->GiveBack(e->m_nReference, e->m_dAmount);
+    }
 }
 
 void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)

@@ -3,6 +3,7 @@
 // leaves memory as the file is.
 
 #include "database/Database.h"
+#include "database/CreditLedger.h"
 #include "records/PurchaseMoney.h"
 
 #include "common/Diagnostic.h"
@@ -49,7 +50,16 @@ int CDatabase::ConvertPurchase(uint32_t code)
         });
         if (linked != 1) {
             // Two purchases in force would count the contract twice: the new one goes again.
-            if (newCode != LOC_NONE) DeleteTableItem(TABLE_PURCHASE, newCode, 0);
+            if (newCode != LOC_NONE) {
+                // The copy's credit entries are still the old purchase's: what its delete gives
+                // back is dropped.
+                CCreditLedger dropped(*this);
+                stCreditsBack keep{&dropped, NO_CODE};
+                stCreditsBack* const outerBack = m_pCreditsBack;
+                m_pCreditsBack = &keep;
+                DeleteTableItem(TABLE_PURCHASE, newCode, 0);
+                m_pCreditsBack = outerBack;
+            }
             result = 2;
         }
     }

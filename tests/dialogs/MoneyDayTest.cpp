@@ -4,8 +4,8 @@
 // purchase comes from an older file with a negative payment due. The test keeps its own model of
 // the money in cents (what was sold, received, refunded, discounted and credited, and what each
 // credit record holds) and its own reading of the rules; after every step the store has refused
-// exactly the steps the rules refuse, and what is owed, the totals box, the open balance and the
-// credits (records plus entries) equal the model's. DQ_MONEY_DAY_SEEDS sets how many seeds run
+// exactly the steps the rules refuse, and what is owed, the sign-in's balance due, the totals box,
+// the open balance and the credits (records plus entries) equal the model's. DQ_MONEY_DAY_SEEDS sets how many seeds run
 // (scripts/stress.sh runs many); a failure names its seed and the steps that led to it.
 
 #include "tests/dialogs/MoneyFixture.h"
@@ -323,6 +323,10 @@ protected:
                                                    : std::string("Payment total equals purchase total");
             EXPECT_EQ(lines[6], balance);
             EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetOpenRest(*p)), std::max(owed - m.Sum('D'), 0LL));
+            // The sign-in's balance due: what the student owes on every purchase.
+            long long owedInAll = 0;
+            for (const stModel& each : models) owedInAll += each.Owed();
+            EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(student)), owedInAll) << "the balance due";
             // The credits: each record as the model has it, and none lost or made on the way.
             for (const auto& [code, cents] : credits) {
                 const CPaymentRecord* record = Payment(code);

@@ -17,6 +17,7 @@
 #include "records/PurchaseMoney.h"
 #include "tests/support/BesideCopyTest.h"
 #include "views/PaymentView.h"
+#include "views/PurchaseView.h"
 #include "views/ScheduleView.h"
 
 namespace {
@@ -45,13 +46,8 @@ protected:
     void MakeFixture(CDatabase& db) override
     {
         student_ = AddStudent(db);
-        CPaymentRecord credit;
-        credit.m_cType = 'c';
-        credit.m_nPerson = student_;
-        credit.m_dAmount = 50.0;
-        credit.m_sText = "Gift";
-        ASSERT_EQ(db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr), 1);
-        credit_ = credit.m_nCode;
+        credit_ = AddGift(db, student_);
+        ASSERT_NE(credit_, NO_CODE);
         CPurchaseRecord purchase;
         purchase.m_nPerson = student_;
         purchase.m_sDescription = "Lessons";
@@ -84,6 +80,16 @@ protected:
         ASSERT_TRUE(confirmed);
     }
 
+    // A credit "Gift" of 50.00 of `person`: its code.
+    static uint32_t AddGift(CDatabase& db, uint32_t person)
+    {
+        CPaymentRecord credit;
+        credit.m_cType = 'c';
+        credit.m_nPerson = person;
+        credit.m_dAmount = 50.0;
+        credit.m_sText = "Gift";
+        return db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) == 1 ? credit.m_nCode : NO_CODE;
+    }
     const CPurchaseRecord* Purchase() const
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
@@ -280,6 +286,107 @@ TEST_F(MoneyGateCopiesTest, DeletingACreditEntryFromAViewGivesTheCreditBack)
         ASSERT_NE(renewed, nullptr);
         EXPECT_EQ(renewed->m_nPerson, student_);
         EXPECT_DOUBLE_EQ(renewed->m_dAmount, 20.0);
+    }
+}
+
+// A whole purchase that goes takes no credit with it: deleted from the purchase view or with its
+// person, the 20.00 of its credit entry goes back to the credit record (50.00 becomes 70.00), or
+// as a new credit of the payer when the other desk deleted the record; not to a person who goes
+// too. A credit the other desk holds stops the delete with nothing lost.
+TEST_F(MoneyGateCopiesTest, DeletingAPurchaseGivesItsCreditsBack)
+{
+    enum { kView, kPerson };
+    struct stCase {
+        const char* road;
+        int by;
+        bool billParent;   // the purchase billed to (and its credit from) another person
+        bool creditGone;   // the other desk deleted the credit record first
+        bool creditHeld;   // the other desk holds the credit in a sale of its own
+        bool keepPayments; // the person delete: the clerk keeps the person's payments
+        bool deleted;
+        const char* credits;  // the payer's credit records afterwards
+    } cases[] = {
+        {"purchase view", kView, false, false, false, false, true, "70.00"},
+        {"purchase view, credit record deleted", kView, false, true, false, false, true, "20.00"},
+        {"purchase view, credit held at the other desk", kView, false, false, true, false, false, "50.00"},
+        {"person delete, payments kept", kPerson, false, false, false, true, true, "70.00"},
+        {"person delete, billed to a parent", kPerson, true, false, false, false, true, "70.00"},
+        {"person delete, billed to a parent, credit record deleted", kPerson, true, true, false, false, true, "20.00"},
+        {"person delete, credit record deleted: nobody to give it to", kPerson, false, true, false, false, true, ""},
+        {"person delete, payments deleted too", kPerson, false, false, false, false, true, ""},
+    };
+    int n = 0;
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.road);
+        const uint32_t student = AddStudent(*db_);
+        const uint32_t payer = c.billParent ? AddStudent(*db_) : student;
+        const uint32_t credit = AddGift(*db_, payer);
+        ASSERT_NE(credit, NO_CODE);
+        CPurchaseRecord purchase;
+        purchase.m_nPerson = student;
+        purchase.m_nPayer = c.billParent ? payer : NO_CODE;
+        purchase.m_sDescription = Format("Going %d", ++n);
+        purchase.m_cPricing = 'P';
+        purchase.m_dPrice = 500.0;
+        for (char kind : {'U', 'c'}) {
+            auto entry = std::make_unique<CSchedulePayment>();
+            entry->m_cKind = kind;
+            entry->m_dAmount = kind == 'c' ? 20.0 : 480.0;
+            entry->m_nReference = kind == 'c' ? credit : NO_CODE;
+            entry->m_sDescription = "Gift";
+            purchase.m_Payments.push_back(std::move(entry));
+        }
+        ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
+        if (c.creditGone) {
+            ASSERT_EQ(Run("answer 6"), Words{});
+            ASSERT_EQ(Land(Format("delete %u %u", TABLE_PAYMENT, credit)), Words{"1"});
+        }
+        if (c.creditHeld) {
+            ASSERT_EQ(RunUntil(Format("credit %u", credit), Words{"50.00"}), Words{"50.00"});
+            ASSERT_EQ(Run(Format("takecredit %u 5", credit)), (Words{"1", "5.00"}));
+        }
+        // Questions answered Yes (the payments' as the case says), other boxes OK.
+        Hooks().messageBoxTexts.clear();
+        Hooks().onMessageBox = [&c](const std::string& text) {
+            const bool payment = text.rfind("Are you sure you want to delete payment?", 0) == 0;
+            Hooks().messageBoxAnswers.push_back(text.find('?') == std::string::npos ? ui::IDOK
+                                                : payment && c.keepPayments    ? ui::IDNO
+                                                                               : ui::IDYES);
+        };
+        if (c.by == kView) {
+            CPurchaseView view;
+            view.SetLineViewDatabase(db_.get());
+            for (int line = 0; line < view.m_nMaxLines; ++line) {
+                view.m_nHiLiteLine = line;
+                if (view.GetHighlightedPurchase() && view.GetHighlightedPurchase()->m_nCode == purchase.m_nCode) break;
+            }
+            ASSERT_NE(view.GetHighlightedPurchase(), nullptr);
+            ASSERT_EQ(view.GetHighlightedPurchase()->m_nCode, purchase.m_nCode);
+            view.OnCommand(CPurchaseView::kCmdDelete, 0);
+        } else {
+            EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, student, 1), 1);
+        }
+        Hooks().onMessageBox = nullptr;
+        RefreshNow();
+        EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, purchase.m_nCode) == nullptr, c.deleted);
+        if (c.creditHeld) {
+            EXPECT_NE(std::find_if(Boxes().begin(), Boxes().end(),
+                                   [](const std::string& t) { return t.find("locked by another user") != std::string::npos; }),
+                      Boxes().end());
+        }
+        // The payer's credit records, as this desk and the other read them.
+        std::string credits;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+            const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+            if (p->m_cType == 'c' && p->m_nPerson == payer) credits += Format("%s%.2f", credits.empty() ? "" : " ", p->m_dAmount);
+        }
+        EXPECT_EQ(credits, c.credits);
+        if (!c.creditGone && c.credits[0] != '\0') {
+            EXPECT_EQ(RunUntil(Format("credit %u", credit), Words{c.credits}), Words{c.credits});
+        }
+        if (c.creditHeld) {
+            ASSERT_EQ(Run("commitcredit"), Words{"1"});
+        }
     }
 }
 
