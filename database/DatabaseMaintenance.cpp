@@ -97,6 +97,9 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
         return false;
     };
     steps.generations = Ui().GetBackupGenerations();
+    steps.copyReplaced = [this](const std::string& copy, host::FileError* failure) {
+        return SnapshotDatabaseFile(copy, failure);
+    };
     steps.kept = &backupName;
     steps.ui = &Ui();
     steps.open = this;

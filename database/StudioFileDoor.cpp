@@ -162,16 +162,27 @@ bool HoldAlone(const std::string& path, host::File& hold)
 
 // Keeps the database file about to be replaced as the newest plain-copy backup generation of its
 // root; gives the name it is kept under, "" when it could not be kept (the clerk told why).
-std::string KeepReplaced(const std::string& target, int generations, const stReplaceRoad& road)
+std::string KeepReplaced(const std::string& target, const stReplaceSteps& steps, const stReplaceRoad& road)
 {
     const std::string root = StripExtension(target);
+    // The new copy is complete before the generations move, so a failed copy costs no backup.
     const std::string fresh = MakeScratchBeside(root + ".BK$");
-    const bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
+    host::FileError failure = host::FileError::None;
+    bool copied = false;
+    if (!fresh.empty() && steps.copyReplaced) {
+        copied = steps.copyReplaced(fresh, &failure);
+    } else if (!fresh.empty()) {
+        host::SetLastFileError(host::FileError::None);
+        copied = host::CopyFile(target, fresh, false);
+        if (!copied) failure = host::LastFileError();
+    }
     std::string kept;
     // A generation that cannot be renamed keeps the copy under another name, which is named too.
-    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(generations), fresh, &kept);
+    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(steps.generations), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
-    if (kept.empty())
+    if (kept.empty() && failure == host::FileError::DiskFull)
+        ShowDiskFull("the backup file could not be made.", road.nothing);
+    else if (kept.empty())
         GetResponse(Format("The database %s could not be kept as a backup.\n%s", ShownPath(target).c_str(), road.nothing),
                     MB_OK);
     return kept;
@@ -204,8 +215,9 @@ const stReplaceRoad& CStudioFileDoor::ReplaceRoadOf(ReplaceRoad road)
 
 bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui, const CDatabase* open)
 {
+    // The open database's user logged on to it when it was opened.
     if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), target))
-        return CheckDatabaseAccess(kSetupAccessLevel) == 1;
+        return CheckUserLevel(kSetupAccessLevel, open->GetUserAccessLevel()) == 1;
     if (!host::FileExists(target)) return true;
     CDatabase logOn;
     if (ui != nullptr) logOn.SetUi(ui);
@@ -239,7 +251,7 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
     bool ok = steps.write(scratch);
     // The database replaced stays as a backup: a wrong choice of backup can be undone.
     std::string keptAs;
-    if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, steps.generations, r)).empty();
+    if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, steps, r)).empty();
     if (ok && steps.beforeRename) ok = steps.beforeRename(scratch);
     if (ok && !host::ReplaceFile(scratch, target, kStudioFileMode)) {
         GetResponse(failed, MB_OK);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/File.h"
+
 class CDatabase;
 class CDbEngine;
 class IDatabaseUi;
@@ -62,6 +64,9 @@ struct stReplaceSteps {
     // Writes the new file into `scratch`, beside the target; tells its own failures.
     std::function<bool(const std::string& scratch)> write;
     int generations = 0;         // backup generations kept of the file replaced
+    // Copies the file replaced into `copy` for its backup generation (by default read by its
+    // name); `failure` says why it failed.
+    std::function<bool(const std::string& copy, host::FileError* failure)> copyReplaced;
     std::string* kept = nullptr; // the name the file replaced is kept under, else ""
     // The log-on's questions; the database this copy has open (it may be the target).
     IDatabaseUi* ui = nullptr;
