@@ -770,6 +770,13 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         return ok;
     };
     steps.generations = Ui().GetBackupGenerations();
+    // Kept as the old file reads through this copy's handle, which the rewrite has moved aside.
+    steps.copyReplaced = [&](const std::string& copy, host::FileError* failure) {
+        std::swap(m_File, old);
+        const bool copied = SnapshotDatabaseFile(copy, failure);
+        std::swap(m_File, old);
+        return copied;
+    };
     steps.kept = &backupName;
     steps.heldBy = this;
     bool ok = CStudioFileDoor::ReplaceDatabase(ReplaceRoad::LoadRewrite, fileName, steps);

@@ -217,7 +217,7 @@ bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui,
 {
     // The open database's user logged on to it when it was opened.
     if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), target))
-        return CheckUserLevel(kSetupAccessLevel, open->GetUserAccessLevel()) == 1;
+        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
     if (!host::FileExists(target)) return true;
     CDatabase logOn;
     if (ui != nullptr) logOn.SetUi(ui);

@@ -115,7 +115,9 @@ TEST_F(BackupTest, BackupWhoseFirstItemIsAFolderRestoresItsFileEveryTime)
 
     // An archive of folders only restores nothing, and says so.
     WriteForeignZip(Path("db/empty.ZPA"), {{"data/", ""}});
+    Write("out.rgs", UsersFile());
     Hooks().messageBoxTexts.clear();
+    LogOn("boss");
     Answer({ui::IDYES, ui::IDOK});
     View().RestoreBackupFile(Path("db/empty.ZPA"), Path("out.dbs"), 0);
     EXPECT_EQ(Shown().back(), "Error in unZIPping " + Path("db/empty.ZPA") + " (no file in it)");
