@@ -331,10 +331,17 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
     fs::copy_file(root + ".dbs", Path("db/studio.BKA"));
     fs::copy_file(Path("studio.pak"), Path("prog/arc_studio_07_03_2006.pak"));
     fs::copy_file(root + ".rgs", Path("prog/arc_studio_07_03_2006.rgs"));
-    // Each road: its steps up to the refusal, and the database file it would replace.
+    // Each road: its steps up to the refusal, the database file it would replace, what it says
+    // (the start of its one message; none: it goes on without the rewrite), and what comes
+    // before the other desk's copy is compared (this copy opening the database).
+    const std::string restoreRefused = "The database " + ShownPath(root + ".dbs") +
+                                       " is open on another computer.\nIt can only be restored when no other copy "
+                                       "of the program has it open.";
     struct Road {
         std::function<void()> run;
         std::string target;
+        std::string shown;
+        std::function<void()> prepare = {};
     };
     const std::map<ReplaceRoad, Road> roads = {
         {ReplaceRoad::RestoreFromBackup,
@@ -343,21 +350,23 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
               LogOn("boss");
               View().RestoreFromBackupFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RestoreChosenFile,
          {[&] {
               FileDialog(Path("db/studio.BKA"));
               LogOn("boss");
               View().RestoreFromChosenFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RecallArchive,
          {[&] {
               ChooseMenuEntry(0);
               LogOn("boss");
               View().RecallArchive();
           },
-          Path("prog/arc_studio_07_03_2006.dbs")}},
+          Path("prog/arc_studio_07_03_2006.dbs"),
+          "The database " + Path("prog/arc_studio_07_03_2006.dbs") +
+              " is open on another computer.\nIt can only be restored when no other copy of the program has it open."}},
         {ReplaceRoad::UnpackOntoDatabase,
          {[&] {
               FileDialog(Path("studio.pak"));
@@ -365,17 +374,35 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
               LogOn("boss");
               View().UnpackCompressedFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RestoreFromDiskette,
          {[&] {
               InsertDiskette("d1", 1 << 20);
               Write("d1/studio.ZPA", Read("studio.pak"));
               Prompt("A");
               Prompt(Path("db").c_str());
-              LogOn("boss");
               View().RestoreFromDiskette();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
+        {ReplaceRoad::Compaction,
+         {[&] {
+              // Its question first, then the refusal.
+              auto& answers = Hooks().messageBoxAnswers;
+              answers.insert(answers.begin(), ui::IDYES);
+              EXPECT_TRUE(View().OnCommand(30008, 0));  // File, Clear deleted data
+          },
+          root + ".dbs", "The database is in use by another user.", [&] { OpenInLauncher(root); }}},
+        {ReplaceRoad::Rebuild,
+         {[&] {
+              CDatabase raw;
+              ASSERT_TRUE(raw.OpenRawFile(root + ".dbs"));
+              std::vector<std::string> report;
+              EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
+              raw.CloseRawFile();
+          },
+          root + ".dbs", "The database is in use by another user."}},
+        {ReplaceRoad::LoadRewrite,
+         {[&] { EXPECT_EQ(Db()->RepairDatabase(0, 0), ""); }, root + ".dbs", "", [&] { OpenInLauncher(root); }}},
     };
     for (const stReplaceRoad& road : CStudioFileDoor::ReplaceRoads()) {
         SCOPED_TRACE(road.name);
@@ -386,6 +413,7 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
         }
         const std::string target = found->second.target;
         if (!fs::exists(target)) fs::copy_file(root + ".dbs", target);
+        if (found->second.prepare) found->second.prepare();
         auto other = std::make_unique<CDatabase>();
         ASSERT_TRUE(other->OpenRawFile(target, false));
         const std::string before = Read(fs::relative(target, root_).string());
@@ -398,12 +426,16 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
             return names;
         }();
         Hooks().messageBoxTexts.clear();
-        Answer({ui::IDOK});
+        const std::string& shown = found->second.shown;
+        if (!shown.empty()) Answer({ui::IDOK});
         found->second.run();
         EXPECT_TRUE(Hooks().dialogScripts.empty()) << "a step of the command was not reached";
-        EXPECT_EQ(Shown(), std::vector<std::string>{"The database " + ShownPath(target) +
-                                                    " is open on another computer.\nIt can only be restored when no "
-                                                    "other copy of the program has it open."});
+        if (shown.empty()) {
+            EXPECT_EQ(Shown(), std::vector<std::string>{});
+        } else {
+            ASSERT_FALSE(Shown().empty());
+            EXPECT_EQ(Shown().back().rfind(shown, 0), 0u) << Shown().back();
+        }
         EXPECT_EQ(Read(fs::relative(target, root_).string()), before);
         EXPECT_EQ(InodeOf(target), inode) << "the file was replaced";
         std::vector<std::string> after;
@@ -411,6 +443,7 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
             after.push_back(e.path().filename().string());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, beside) << "a file was made or left beside the database";
+        if (found->second.prepare) View().OnDatabaseClose();
         EXPECT_NE(DatabaseOpen, 1);
         Hooks().dialogScripts.clear();
         Hooks().messageBoxAnswers.clear();
