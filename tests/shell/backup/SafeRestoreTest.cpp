@@ -9,6 +9,7 @@
 #include "common/TextFormat.h"
 #include "widgets/CommandGuards.h"
 #include "database/Database.h"
+#include "dialogs/DatabaseDialogs.h"
 #include "platform/host/Path.h"
 #include "shell/MainView.h"
 #include "shell/ProgramState.h"
@@ -337,6 +338,16 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
     const std::string restoreRefused = "The database " + ShownPath(root + ".dbs") +
                                        " is open on another computer.\nIt can only be restored when no other copy "
                                        "of the program has it open.";
+    // The log-on the command is given; a diskette restore and a rebuild refused by another desk
+    // ask none, as they are refused before the diskettes or the file are read.
+    std::function<void()> logOn = [] { LogOn("boss"); };
+    std::function<void()> lateLogOn = [] {};
+    // Questions are answered Yes (a password not known is not tried again), messages OK.
+    const auto answerAll = [](const std::string& text) {
+        Hooks().messageBoxAnswers.push_back(text.rfind("Password not recognized", 0) == 0 ? ui::IDNO
+                                            : text.back() == '?'                           ? ui::IDYES
+                                                                                           : ui::IDOK);
+    };
     struct Road {
         std::function<void()> run;
         std::string target;
@@ -347,21 +358,21 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
         {ReplaceRoad::RestoreFromBackup,
          {[&] {
               FileDialog(Path("db/studio.BKA"));
-              LogOn("boss");
+              logOn();
               View().RestoreFromBackupFile();
           },
           root + ".dbs", restoreRefused}},
         {ReplaceRoad::RestoreChosenFile,
          {[&] {
               FileDialog(Path("db/studio.BKA"));
-              LogOn("boss");
+              logOn();
               View().RestoreFromChosenFile();
           },
           root + ".dbs", restoreRefused}},
         {ReplaceRoad::RecallArchive,
          {[&] {
               ChooseMenuEntry(0);
-              LogOn("boss");
+              logOn();
               View().RecallArchive();
           },
           Path("prog/arc_studio_07_03_2006.dbs"),
@@ -371,7 +382,7 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
          {[&] {
               FileDialog(Path("studio.pak"));
               Prompt(Path("db/studio.dbs").c_str());
-              LogOn("boss");
+              logOn();
               View().UnpackCompressedFile();
           },
           root + ".dbs", restoreRefused}},
@@ -381,21 +392,22 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
               Write("d1/studio.ZPA", Read("studio.pak"));
               Prompt("A");
               Prompt(Path("db").c_str());
+              lateLogOn();
               View().RestoreFromDiskette();
           },
           root + ".dbs", restoreRefused}},
         {ReplaceRoad::Compaction,
          {[&] {
-              // Its question first, then the refusal.
-              auto& answers = Hooks().messageBoxAnswers;
-              answers.insert(answers.begin(), ui::IDYES);
               EXPECT_TRUE(View().OnCommand(30008, 0));  // File, Clear deleted data
           },
           root + ".dbs", "The database is in use by another user.", [&] { OpenInLauncher(root); }}},
         {ReplaceRoad::Rebuild,
          {[&] {
               CDatabase raw;
+              CDatabaseDialogs dialogs;
+              raw.SetUi(&dialogs);
               ASSERT_TRUE(raw.OpenRawFile(root + ".dbs"));
+              lateLogOn();
               std::vector<std::string> report;
               EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
               raw.CloseRawFile();
@@ -427,8 +439,9 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
         }();
         Hooks().messageBoxTexts.clear();
         const std::string& shown = found->second.shown;
-        if (!shown.empty()) Answer({ui::IDOK});
+        Hooks().onMessageBox = answerAll;
         found->second.run();
+        Hooks().onMessageBox = nullptr;
         EXPECT_TRUE(Hooks().dialogScripts.empty()) << "a step of the command was not reached";
         if (shown.empty()) {
             EXPECT_EQ(Shown(), std::vector<std::string>{});
@@ -462,4 +475,64 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
     EXPECT_EQ(Shown()[0].rfind("A database named " + Path("prog") + "/desk already exists.", 0), 0u) << Shown()[0];
     EXPECT_EQ(Read("prog/desk.dbs"), before);
     EXPECT_FALSE(Exists("prog/desk.rgs"));
+
+    // A log-on refused, cancelled or of a user below the setup level replaces nothing, with no
+    // other desk on the file: each road that asks one says why and leaves the file's bytes. The
+    // open database's road (compaction) takes its user's level; the load's rewrite asks none.
+    other.reset();
+    UserAccessLevel = 1;
+    struct LogOnCase {
+        const char* what;
+        std::function<void()> script;
+        std::string said;  // the last message; "" when the clerk cancelled
+    };
+    const std::vector<LogOnCase> logOns = {
+        {"a password not known", [] { LogOn("nobody"); }, "Password not recognized. Try again?"},
+        {"cancelled", [] { Hooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); }); },
+         ""},
+        {"a clerk", [] { LogOn("clerk"); },
+         "Access denied to this user.\nThis command needs access level 9; this user has level 1."},
+    };
+    for (const stReplaceRoad& road : CStudioFileDoor::ReplaceRoads()) {
+        if (road.logOn != ReplaceLogOn::SetupUser) continue;
+        const auto found = roads.find(road.road);
+        if (found == roads.end()) continue;
+        for (const LogOnCase& c : logOns) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.what);
+            const bool openHere = static_cast<bool>(found->second.prepare);
+            // The open database's user is not asked again: only its level counts.
+            if (openHere && c.said.rfind("Access denied", 0) != 0) continue;
+            const std::string target = found->second.target;
+            if (openHere) found->second.prepare();
+            if (openHere) UserAccessLevel = 1;
+            const std::string before = Read(fs::relative(target, root_).string());
+            const auto names = [&] {
+                std::vector<std::string> found;
+                for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
+                    found.push_back(e.path().filename().string());
+                std::sort(found.begin(), found.end());
+                return found;
+            };
+            const std::vector<std::string> beside = names();
+            const bool late = road.road == ReplaceRoad::RestoreFromDiskette || road.road == ReplaceRoad::Rebuild;
+            logOn = openHere || late ? std::function<void()>([] {}) : c.script;
+            lateLogOn = late ? c.script : std::function<void()>([] {});
+            Hooks().messageBoxTexts.clear();
+            Hooks().onMessageBox = answerAll;
+            found->second.run();
+            Hooks().onMessageBox = nullptr;
+            EXPECT_TRUE(Hooks().dialogScripts.empty()) << "the log-on was not asked";
+            if (c.said.empty()) {
+                for (const std::string& text : Shown()) EXPECT_EQ(text.find("restored"), std::string::npos) << text;
+            } else {
+                ASSERT_FALSE(Shown().empty());
+                EXPECT_EQ(Shown().back(), c.said);
+            }
+            EXPECT_EQ(Read(fs::relative(target, root_).string()), before);
+            EXPECT_EQ(names(), beside) << "a file was made or kept beside the database";
+            if (openHere) View().OnDatabaseClose();
+            Hooks().dialogScripts.clear();
+        }
+    }
+    UserAccessLevel = 0;
 }
