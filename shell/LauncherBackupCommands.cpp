@@ -208,9 +208,16 @@ int CMainView::BackupDatabaseWithResult()
             if (delivered) delivered = FileCopyToFloppies(placed, zipTarget, 0, 0, 1) == 0;
             return;
         }
-        // The users file follows only a backup that arrived, so the two always match.
+        // The users file follows only a backup that arrived, so the two always match; it never
+        // replaces the users file of a database of the same name kept in that folder.
         delivered = host::SameFile(placed, zipTarget) || CopyFileWithRetry(placed, zipTarget, 0, 0) == kCopyDone;
-        if (delivered && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
+        if (!delivered || !host::FileExists(usersFile) || host::SameFile(usersFile, usersTarget)) return;
+        if (host::FileExists(StripExtension(usersTarget) + ".dbs"))
+            GetResponse(Format("%s is the registration file of another database.\nThe backup was written; the "
+                               "registration file was not copied over it.",
+                               ShownPath(usersTarget).c_str()),
+                        MB_OK);
+        else
             delivered = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
     };
     std::string kept;

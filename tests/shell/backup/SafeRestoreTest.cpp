@@ -191,6 +191,25 @@ TEST_F(BackupTest, FolderBackupHoldsTheDatabaseNameAndCopiesTheUsersFileOnlyAfte
     EXPECT_EQ(EntryNames(root + ".ZPA"), std::vector<std::string>{"studio.dbs"});
 }
 
+// A backup into the folder of another database of the same name never replaces that database's
+// users file: the backup arrives, the other users file stays, and the clerk is told.
+TEST_F(BackupTest, FolderBackupLeavesTheUsersFileOfAnotherDatabaseThere)
+{
+    const std::string root = MakeDatabase(3, 200);
+    fs::create_directories(root_ / "elsewhere");
+    MakeDatabase(2, 100, "elsewhere/studio");
+    Write("elsewhere/studio.rgs", "the other studio's users");
+    OpenInLauncher(root);
+    Prompt(Path("elsewhere").c_str());
+    Answer({ui::IDOK, ui::IDOK});
+    EXPECT_EQ(View().BackupDatabaseWithResult(), 1);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0], Path("elsewhere") + "/studio.rgs is the registration file of another database.\nThe "
+                                              "backup was written; the registration file was not copied over it.");
+    EXPECT_EQ(Read("elsewhere/studio.rgs"), "the other studio's users");
+    EXPECT_EQ(EntryNames(Path("elsewhere/studio.ZPA")), std::vector<std::string>{"studio.dbs"});
+}
+
 // A second desk that opens the database while a restore replaces it is refused; once the restore
 // is done it opens the restored file.
 TEST_F(BackupTest, ADeskOpeningDuringARestoreIsRefusedThenFindsTheRestoredFile)
