@@ -235,7 +235,10 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
     if (steps.confirm && !steps.confirm()) return false;
     if (steps.release) steps.release();
     host::File hold;
-    const bool alone = steps.heldBy != nullptr ? steps.heldBy->IsHeldAlone() : HoldAlone(target, hold);
+    // An engine's hold stands only for the file it has open.
+    const bool alone = steps.heldBy != nullptr ? steps.heldBy->IsHeldAlone() &&
+                                                     host::SameFile(steps.heldBy->GetFileName(), target)
+                                               : HoldAlone(target, hold);
     if (!alone) {
         ShowOpenElsewhere(target, road);
         return false;
