@@ -1090,8 +1090,7 @@ public:
     // gives the backup's name, "" when none was made. With `failure` given, a copy that failed for
     // lack of space is left to the caller to report (*failure becomes DiskFull); else it is told
     // here, once.
-    std::string MakeRepairBackup(std::string& backupName, int ask, int reopen,
-                                 host::FileError* failure = nullptr);
+    std::string MakeRepairBackup(std::string& backupName, int reopen, host::FileError* failure = nullptr);
     int ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report);
     // Opens an existing file for the repair commands without touching its contents (no close
     // status written, no lock bytes cleared); announces this copy on the presence range.

@@ -2,6 +2,7 @@
 // without recent activity, and the deleted-data report.
 
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "database/WriteFailureStop.h"
 
 #include <algorithm>
@@ -78,34 +79,44 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
         GetResponse(!refused.empty() ? refused : why, MB_OK);
         return 1;
     }
-    // The file replaced is kept as a backup generation.
+    // Written whole and flushed beside the database through the door, the file replaced kept as
+    // a backup generation, then renamed over it in one step: until then the database is as it
+    // was, and no copy ever writes into a file that is going away. The new file is held alone
+    // from before the rename.
     std::string backupName;
-    host::FileError failure = host::FileError::None;
-    MakeRepairBackup(backupName, 0, 0, &failure);
     const std::string fileName = GetFileName();
-    // Written whole and flushed under a name of its own beside the database, then renamed over
-    // it in one step: until then the database is as it was, and no copy ever writes into a file
-    // that is going away. The new file is held alone from before the rename.
-    const std::string tempName = backupName.empty() ? std::string() : MakeScratchBeside(fileName);
-    bool ok = !tempName.empty() && MakeDBCopy(tempName, 255, &failure);
     host::File fresh;
-    if (ok)
-        ok = fresh.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting) &&
-             fresh.Lock(kPresenceLockOffset, kPresenceLockLength);
-    if (ok) ok = host::ReplaceFile(tempName, fileName);
-    if (!ok) {
-        fresh.Close();
-        if (!tempName.empty()) host::DeleteFile(tempName);
-        ReleaseDatabaseLock();
+    stReplaceSteps steps;
+    steps.write = [&](const std::string& scratch) {
+        host::FileError failure = host::FileError::None;
+        if (MakeDBCopy(scratch, 255, &failure)) return true;
         if (failure == host::FileError::DiskFull)
-            ShowDiskFull("the database could not be compacted.",
-                         backupName.empty() ? std::string("The database itself is unchanged.")
-                                            : Format("The database itself is unchanged; a copy of it was kept as %s.",
-                                                     ShownPath(backupName).c_str()));
+            ShowDiskFull("the database could not be compacted.", "The database itself is unchanged.");
         else
             GetResponse("Error in making copy.", MB_OK);
+        return false;
+    };
+    steps.generations = Ui().GetBackupGenerations();
+    steps.copyReplaced = [this](const std::string& copy, host::FileError* failure) {
+        return SnapshotDatabaseFile(copy, failure);
+    };
+    steps.kept = &backupName;
+    steps.ui = &Ui();
+    steps.open = this;
+    steps.heldBy = this;
+    steps.beforeRename = [&](const std::string& scratch) {
+        if (fresh.Open(scratch, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting) &&
+            fresh.Lock(kPresenceLockOffset, kPresenceLockLength))
+            return true;
+        GetResponse("Error in making copy.", MB_OK);
+        return false;
+    };
+    if (!CStudioFileDoor::ReplaceDatabase(ReplaceRoad::Compaction, fileName, steps)) {
+        fresh.Close();
+        ReleaseDatabaseLock();
         return 1;
     }
+    m_bDataChangedForTimer = false;
     // The old file's lock byte is let go there: a copy waiting on it finds it free, then finds
     // the new file.
     ReleaseDatabaseLock();

@@ -6,6 +6,7 @@
 // beside their target and renamed over it only once complete.
 
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 
 #include "common/Backup.h"
 #include "common/Diagnostic.h"
@@ -149,18 +150,12 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError*
 
 // ---- Repair backup ---------------------------------------------------------------------------
 
-std::string CDatabase::MakeRepairBackup(std::string& backupName, int ask, int reopen, host::FileError* failure)
+std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, host::FileError* failure)
 {
     if (failure != nullptr) *failure = host::FileError::None;
     (void)reopen;  // the file stays open: the backup is read through this object's own handle
     backupName.clear();
     if (IsDatabaseLocked(2) != 0) return backupName;
-    if (ask == 1 &&
-        GetResponse("You have the option of making a backup file before attempting to make the repair.\n"
-                    "This is not necessary if you just restored  from a backup file, since that backup "
-                    "file still exists.\nDo you want to make a backup file?",
-                    MB_YESNO) != IDYES)
-        return backupName;
     std::string root = GetDatabaseName();
     if (root.empty()) root = StripExtension(m_sFileName);
     const std::string target = root + GetBackupExtension('B', 0);
@@ -301,71 +296,61 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         GetResponse("No readable records were found.\nThe file was not rebuilt.", MB_OK);
         return 0;
     }
-    // The file replaced is kept as a backup generation, asked for or not.
-    std::string backupName;
-    host::FileError failure = host::FileError::None;
-    MakeRepairBackup(backupName, 0, 1, &failure);
-    if (backupName.empty()) {
-        if (failure == host::FileError::DiskFull)
-            ShowDiskFull("the backup file could not be made.", "The file was not rebuilt.");
-        else
-            GetResponse("The backup file could not be made.\nThe file was not rebuilt.", MB_OK);
-        return 0;
-    }
-
     // The rebuilt file: the old file header's version and title, closed, no lock stamps; then
-    // every record read, one block each, linked in order.
+    // every record read, one block each, linked in order. It is written beside the old file
+    // through the door, which keeps the file replaced as a backup generation, asked for or not.
     const std::string fileName = m_sFileName;
-    host::SetLastFileError(host::FileError::None);
-    host::File out;
-    const bool created = out.CreateUnique(fileName + ".$$$", kStudioFileMode);
-    const std::string temporary = out.Path();
-    bool ok = created;
-    uint8_t head[LOC_START_TABLES] = {};
-    ReadFileBlockNoLock(m_File, 0, head, DB_NAME_LOC + DB_NAME_LEN);
-    PutDword(&head[DB_VERSION_LOC], DB_FORMAT_CURRENT);
-    PutDword(&head[DB_CLOSE_STATUS_LOC], 1);
-    if (ok) ok = out.WriteAt(0, head, sizeof head);
-    uint32_t loc = LOC_START_TABLES;
-    for (size_t i = 0; ok && i < records.size(); ++i) {
-        stDataHeader h = records[i].header;
-        const uint32_t length = static_cast<uint32_t>(records[i].data.size());
-        h.cDelimiter[0] = h.cDelimiter[1] = 'U';
-        h.nPrevLoc = i == 0 ? LOC_NONE : loc - DB_HEADER_LEN - static_cast<uint32_t>(records[i - 1].data.size());
-        h.nCurrLoc = loc;
-        h.nNextLoc = i + 1 == records.size() ? LOC_NONE : loc + DB_HEADER_LEN + length;
-        h.nBlockLen = static_cast<uint16_t>(length);
-        h.nDataLen = static_cast<uint16_t>(length);
-        h.cStatus = DB_STATUS_USED;
-        h.nLockOwner = 0;
-        SetDataCheck(h, records[i].data.data(), length);
-        uint8_t raw[DB_HEADER_LEN];
-        h.Pack(raw);
-        ok = out.WriteAt(loc, raw, DB_HEADER_LEN) &&
-             (length == 0 || out.WriteAt(loc + DB_HEADER_LEN, records[i].data.data(), length));
-        loc += DB_HEADER_LEN + length;
-    }
-    if (ok) ok = out.Flush();
-    ok = out.Close() && ok;
-    if (ok) {
-        // Still held alone while the rebuilt file takes its place; a copy waiting to open the old
-        // one then finds the new one.
-        ok = host::ReplaceFile(temporary, fileName);
-        CloseRawFile();
-        OpenRawFile(fileName);
-    }
-    if (!ok) {
-        failure = host::LastFileError();
-        if (created) host::DeleteFile(temporary);
-        if (failure == host::FileError::DiskFull)
+    std::string backupName;
+    stReplaceSteps steps;
+    steps.write = [&](const std::string& scratch) {
+        host::SetLastFileError(host::FileError::None);
+        host::File out;
+        bool ok = out.Open(scratch, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting);
+        uint8_t head[LOC_START_TABLES] = {};
+        ReadFileBlockNoLock(m_File, 0, head, DB_NAME_LOC + DB_NAME_LEN);
+        PutDword(&head[DB_VERSION_LOC], DB_FORMAT_CURRENT);
+        PutDword(&head[DB_CLOSE_STATUS_LOC], 1);
+        if (ok) ok = out.WriteAt(0, head, sizeof head);
+        uint32_t loc = LOC_START_TABLES;
+        for (size_t i = 0; ok && i < records.size(); ++i) {
+            stDataHeader h = records[i].header;
+            const uint32_t length = static_cast<uint32_t>(records[i].data.size());
+            h.cDelimiter[0] = h.cDelimiter[1] = 'U';
+            h.nPrevLoc = i == 0 ? LOC_NONE : loc - DB_HEADER_LEN - static_cast<uint32_t>(records[i - 1].data.size());
+            h.nCurrLoc = loc;
+            h.nNextLoc = i + 1 == records.size() ? LOC_NONE : loc + DB_HEADER_LEN + length;
+            h.nBlockLen = static_cast<uint16_t>(length);
+            h.nDataLen = static_cast<uint16_t>(length);
+            h.cStatus = DB_STATUS_USED;
+            h.nLockOwner = 0;
+            SetDataCheck(h, records[i].data.data(), length);
+            uint8_t raw[DB_HEADER_LEN];
+            h.Pack(raw);
+            ok = out.WriteAt(loc, raw, DB_HEADER_LEN) &&
+                 (length == 0 || out.WriteAt(loc + DB_HEADER_LEN, records[i].data.data(), length));
+            loc += DB_HEADER_LEN + length;
+        }
+        if (ok) ok = out.Flush();
+        ok = out.Close() && ok;
+        if (ok) return true;
+        if (host::LastFileError() == host::FileError::DiskFull)
             ShowDiskFull(Format("the rebuilt database file %s could not be written.", ShownPath(fileName).c_str()),
                          "The file was not changed.");
         else
             GetResponse(Format("Error in writing the rebuilt database file %s.\nThe file was not changed.",
                                fileName.c_str()),
                         MB_OK);
-        return 0;
-    }
+        return false;
+    };
+    steps.generations = Ui().GetBackupGenerations();
+    steps.kept = &backupName;
+    steps.ui = &Ui();
+    steps.heldBy = this;
+    // Still held alone while the rebuilt file takes its place; a copy waiting to open the old one
+    // then finds the new one.
+    if (!CStudioFileDoor::ReplaceDatabase(ReplaceRoad::Rebuild, fileName, steps)) return 0;
+    CloseRawFile();
+    OpenRawFile(fileName);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::ReadAndRewriteDbUsingHeaderLocs rewrote %u records\n",
                               static_cast<unsigned>(records.size()));

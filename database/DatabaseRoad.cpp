@@ -14,6 +14,7 @@
 
 #include "common/Backup.h"
 #include "database/RecordDecodeBatch.h"
+#include "database/StudioFileDoor.h"
 #include "database/WriteFailureStop.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
@@ -675,18 +676,20 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
                      alone.Held() ? why.c_str() : "the database is in use by another user"));
         return std::string();
     }
-    std::string backupName;
-    MakeRepairBackup(backupName, askBackup == 1 ? 1 : 0, 0);
-    if (backupName.empty()) return std::string();
+    // The file replaced is kept as a backup generation; the clerk may decline the rewrite with it.
+    if (askBackup == 1 &&
+        GetResponse("You have the option of making a backup file before attempting to make the repair.\n"
+                    "This is not necessary if you just restored  from a backup file, since that backup "
+                    "file still exists.\nDo you want to make a backup file?",
+                    MB_YESNO) != IDYES)
+        return std::string();
     const std::string fileName = GetFileName();
     std::string root = GetDatabaseName();
     if (root.empty()) root = StripExtension(fileName);
     CDialogWaitBox* box = nullptr;
     box = ShowWaitBox("Rewriting database in current program format.", false, 9);
-    // A name of its own beside the database: two databases in one folder never share it.
-    const std::string tempName = MakeScratchBeside(fileName);
     // The new file is written whole beside the old one through the engine, then put in its
-    // place in one step; until then the old file stays open and as it was.
+    // place in one step by the door; until then the old file stays open and as it was.
     // Records the tables do not hold (mail lists, data kept deleted for merging) are copied from
     // the old file; of two saves of one mail list, the later.
     const std::set<uint32_t> earlierSaves = FindEarlierSaves(m_aHeaders);
@@ -705,62 +708,79 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     m_aHeaders.clear();
     InvalidateHeaderIndex();
     m_aWrittenLocs.clear();
-    bool ok = m_File.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways, 0660);
-    if (ok) {
-        uint8_t head[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        char title[DB_NAME_LEN] = {};
-        std::string t = host::FileNamePart(root);
-        std::memcpy(title, t.data(), std::min<size_t>(t.size(), DB_NAME_LEN));
-        uint8_t lockByte = GetCurrentUserCode();
-        ok = WriteFileBlockUnflushed(m_File, 0, head, 8) == 8 &&
-             WriteFileBlockUnflushed(m_File, DB_NAME_LOC, title, DB_NAME_LEN) == DB_NAME_LEN &&
-             // This copy keeps the database lock in the new file as it held it in the old, its
-             // companion held there first: a stamp without it is taken for a gone copy's.
-             (m_nDbLockDepth == 0 || (HoldStampCompanion(DB_LOCK_AREA_LOC) &&
-                                      WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC, &lockByte, 1) == 1));
-        std::vector<uint8_t> zeros(LOC_START_TABLES - DB_LOCK_AREA_LOC - 1, 0);
-        ok = ok && WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC + 1, zeros.data(),
-                                           static_cast<uint32_t>(zeros.size())) == zeros.size();
-    }
-    if (ok) {
-        if (box) box->SetStepText("Rewrite header and format data");
-        ok = SaveConfigurationTable() != 0 && SaveVarRecord() != 0;
-        for (uint32_t i = 0; ok && i < GetFormatCount(); ++i)
-            if (const stFormatRecord* f = GetFormat(i)) ok = WriteFormatRecord(*f) != 0;
-        for (const stPageLayout& layout : m_aPageLayouts)
-            if (ok) ok = SavePageLayoutTable(layout) != 0;
-        for (uint8_t t2 : kSortedTables) {
-            if (!ok) break;
-            if (box) box->SetStepText(Format("Rewrite %s", GetTableName(t2).c_str()));
-            for (stIndex& e : *GetItemList(t2)) {
-                uint32_t loc = SaveItem(t2, e.pItem, nullptr);
-                if (loc == LOC_NONE) {
-                    ok = false;
-                    break;
+    std::string backupName;
+    bool written = false;
+    stReplaceSteps steps;
+    steps.write = [&](const std::string& tempName) {
+        bool ok = m_File.Open(tempName, host::File::Access::ReadWrite, host::File::Disposition::CreateAlways, 0660);
+        if (ok) {
+            uint8_t head[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            char title[DB_NAME_LEN] = {};
+            std::string t = host::FileNamePart(root);
+            std::memcpy(title, t.data(), std::min<size_t>(t.size(), DB_NAME_LEN));
+            uint8_t lockByte = GetCurrentUserCode();
+            ok = WriteFileBlockUnflushed(m_File, 0, head, 8) == 8 &&
+                 WriteFileBlockUnflushed(m_File, DB_NAME_LOC, title, DB_NAME_LEN) == DB_NAME_LEN &&
+                 // This copy keeps the database lock in the new file as it held it in the old, its
+                 // companion held there first: a stamp without it is taken for a gone copy's.
+                 (m_nDbLockDepth == 0 || (HoldStampCompanion(DB_LOCK_AREA_LOC) &&
+                                          WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC, &lockByte, 1) == 1));
+            std::vector<uint8_t> zeros(LOC_START_TABLES - DB_LOCK_AREA_LOC - 1, 0);
+            ok = ok && WriteFileBlockUnflushed(m_File, DB_LOCK_AREA_LOC + 1, zeros.data(),
+                                               static_cast<uint32_t>(zeros.size())) == zeros.size();
+        }
+        if (ok) {
+            if (box) box->SetStepText("Rewrite header and format data");
+            ok = SaveConfigurationTable() != 0 && SaveVarRecord() != 0;
+            for (uint32_t i = 0; ok && i < GetFormatCount(); ++i)
+                if (const stFormatRecord* f = GetFormat(i)) ok = WriteFormatRecord(*f) != 0;
+            for (const stPageLayout& layout : m_aPageLayouts)
+                if (ok) ok = SavePageLayoutTable(layout) != 0;
+            for (uint8_t t2 : kSortedTables) {
+                if (!ok) break;
+                if (box) box->SetStepText(Format("Rewrite %s", GetTableName(t2).c_str()));
+                for (stIndex& e : *GetItemList(t2)) {
+                    uint32_t loc = SaveItem(t2, e.pItem, nullptr);
+                    if (loc == LOC_NONE) {
+                        ok = false;
+                        break;
+                    }
+                    e.nFileLoc = loc;
                 }
-                e.nFileLoc = loc;
             }
-        }
-        for (const stDataHeader& h : oldHeaders) {
-            if (!ok) break;
-            const bool live = h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED;
-            if (!(h.cStatus == DB_STATUS_MARKDEL || (live && h.nTable == TABLE_MAILLIST)) ||
-                earlierSaves.count(h.nCurrLoc) != 0 || h.nSubTable != 0)
-                continue;
-            // Only whole data is copied: a damaged record stays in the backup alone.
-            if (h.nDataLen == 0 ||
-                ReadFileBlockNoLock(old, h.nCurrLoc + DB_HEADER_LEN, m_cBuffer, h.nDataLen) != h.nDataLen ||
-                DataCheckDisagrees(h, m_cBuffer, h.nDataLen)) {
-                ++notCopied;
-                continue;
+            for (const stDataHeader& h : oldHeaders) {
+                if (!ok) break;
+                const bool live = h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED;
+                if (!(h.cStatus == DB_STATUS_MARKDEL || (live && h.nTable == TABLE_MAILLIST)) ||
+                    earlierSaves.count(h.nCurrLoc) != 0 || h.nSubTable != 0)
+                    continue;
+                // Only whole data is copied: a damaged record stays in the backup alone.
+                if (h.nDataLen == 0 ||
+                    ReadFileBlockNoLock(old, h.nCurrLoc + DB_HEADER_LEN, m_cBuffer, h.nDataLen) != h.nDataLen ||
+                    DataCheckDisagrees(h, m_cBuffer, h.nDataLen)) {
+                    ++notCopied;
+                    continue;
+                }
+                const uint32_t loc = WriteRecord(h.nDataLen, h.nTable, h.nKey, 0, h.nSubKey);
+                ok = loc != LOC_NONE && (h.cStatus != DB_STATUS_MARKDEL || SetRecordStatus(loc, DB_STATUS_MARKDEL) == 1);
             }
-            const uint32_t loc = WriteRecord(h.nDataLen, h.nTable, h.nKey, 0, h.nSubKey);
-            ok = loc != LOC_NONE && (h.cStatus != DB_STATUS_MARKDEL || SetRecordStatus(loc, DB_STATUS_MARKDEL) == 1);
+            ok = ok && FlushDbFile();
         }
-        ok = ok && FlushDbFile();
-    }
+        written = ok;
+        return ok;
+    };
+    steps.generations = Ui().GetBackupGenerations();
+    // Kept as the old file reads through this copy's handle, which the rewrite has moved aside.
+    steps.copyReplaced = [&](const std::string& copy, host::FileError* failure) {
+        std::swap(m_File, old);
+        const bool copied = SnapshotDatabaseFile(copy, failure);
+        std::swap(m_File, old);
+        return copied;
+    };
+    steps.kept = &backupName;
+    steps.heldBy = this;
+    bool ok = CStudioFileDoor::ReplaceDatabase(ReplaceRoad::LoadRewrite, fileName, steps);
     m_aWrittenLocs.clear();
-    if (ok) ok = host::ReplaceFile(tempName, fileName);
     // The writes above may have left this handle holding the presence range (the test of
     // being alone); it is taken again as the shared presence of an open copy.
     if (ok) {
@@ -770,7 +790,6 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     if (!ok) {
         const host::FileError failure = host::LastFileError();
         m_File.Close();
-        host::DeleteFile(tempName);
         m_File = std::move(old);
         m_aHeaders = oldHeaders;
         InvalidateHeaderIndex();
@@ -779,6 +798,8 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
             for (stIndex& e : *GetItemList(t2)) e.nFileLoc = oldLocs[i++];
         CloseWaitBox(box);
         const std::string shown = ShownPath(fileName);
+        // A refusal or a failure after the write the door told itself.
+        if (written) return backupName;
         if (writeStop.Stopped())
             writeStop.Report(Format("The database %s was not rewritten; it was left as it was.", shown.c_str()));
         else if (failure == host::FileError::DiskFull)

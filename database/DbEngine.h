@@ -141,6 +141,7 @@ public:
     // open or opens it until ReleaseFileAlone; false when another copy has it open.
     bool TakeFileAlone();
     void ReleaseFileAlone();
+    bool IsHeldAlone() const { return m_bHeldAlone; }
     // Holds the file alone for its lifetime when `wanted`, unless it is held already (the
     // holder that took it lets it go); Held() tells whether the file is held alone.
     class AloneScope {

@@ -10,6 +10,8 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -137,11 +139,11 @@ bool CStudioFileDoor::IsOpenByAnyCopy(const std::string& path)
     return !free;
 }
 
-void CStudioFileDoor::ShowOpenElsewhere(const std::string& target)
+void CStudioFileDoor::ShowOpenElsewhere(const std::string& target, ReplaceRoad road)
 {
-    GetResponse(Format("The database %s is open on another computer.\nIt can only be restored when no "
+    GetResponse(Format("The database %s is open on another computer.\nIt can only be %s when no "
                        "other copy of the program has it open.",
-                       ShownPath(target).c_str()),
+                       ShownPath(target).c_str(), ReplaceRoadOf(road).done),
                 MB_OK);
 }
 
@@ -160,19 +162,28 @@ bool HoldAlone(const std::string& path, host::File& hold)
 
 // Keeps the database file about to be replaced as the newest plain-copy backup generation of its
 // root; gives the name it is kept under, "" when it could not be kept (the clerk told why).
-std::string KeepReplaced(const std::string& target, int generations)
+std::string KeepReplaced(const std::string& target, const stReplaceSteps& steps, const stReplaceRoad& road)
 {
     const std::string root = StripExtension(target);
+    // The new copy is complete before the generations move, so a failed copy costs no backup.
     const std::string fresh = MakeScratchBeside(root + ".BK$");
-    const bool copied = !fresh.empty() && CopyFileWithRetry(target, fresh, 0, 0) == kCopyDone;
+    host::FileError failure = host::FileError::None;
+    bool copied = false;
+    if (!fresh.empty() && steps.copyReplaced) {
+        copied = steps.copyReplaced(fresh, &failure);
+    } else if (!fresh.empty()) {
+        host::SetLastFileError(host::FileError::None);
+        copied = host::CopyFile(target, fresh, false);
+        if (!copied) failure = host::LastFileError();
+    }
     std::string kept;
     // A generation that cannot be renamed keeps the copy under another name, which is named too.
-    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(generations), fresh, &kept);
+    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(steps.generations), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
-    if (kept.empty())
-        GetResponse(Format("The database %s could not be kept as a backup before the restore.\nNothing was "
-                           "restored.",
-                           ShownPath(target).c_str()),
+    if (kept.empty() && failure == host::FileError::DiskFull)
+        ShowDiskFull("the backup file could not be made.", road.nothing);
+    else if (kept.empty())
+        GetResponse(Format("The database %s could not be kept as a backup.\n%s", ShownPath(target).c_str(), road.nothing),
                     MB_OK);
     return kept;
 }
@@ -181,47 +192,77 @@ std::string KeepReplaced(const std::string& target, int generations)
 
 const std::vector<stReplaceRoad>& CStudioFileDoor::ReplaceRoads()
 {
+    using L = ReplaceLogOn;
     static const std::vector<stReplaceRoad> roads = {
-        {ReplaceRoad::RestoreFromBackup, "restore from a backup"},
-        {ReplaceRoad::RestoreChosenFile, "restore a chosen file"},
-        {ReplaceRoad::RecallArchive, "recall an archive"},
-        {ReplaceRoad::UnpackOntoDatabase, "unpack onto a database"},
-        {ReplaceRoad::RestoreFromDiskette, "restore from diskettes"},
+        {ReplaceRoad::RestoreFromBackup, "restore from a backup", L::SetupUser, "restored", "Nothing was restored."},
+        {ReplaceRoad::RestoreChosenFile, "restore a chosen file", L::SetupUser, "restored", "Nothing was restored."},
+        {ReplaceRoad::RecallArchive, "recall an archive", L::SetupUser, "restored", "Nothing was restored."},
+        {ReplaceRoad::UnpackOntoDatabase, "unpack onto a database", L::SetupUser, "restored", "Nothing was restored."},
+        {ReplaceRoad::RestoreFromDiskette, "restore from diskettes", L::SetupUser, "restored", "Nothing was restored."},
+        {ReplaceRoad::Compaction, "compact the database", L::SetupUser, "compacted", "The database was not compacted."},
+        {ReplaceRoad::Rebuild, "rebuild from found headers", L::SetupUser, "rebuilt", "The file was not rebuilt."},
+        {ReplaceRoad::LoadRewrite, "the load's rewrite", L::Load, "rewritten", "It was left as it was."},
     };
     return roads;
 }
 
-bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& target, int generations,
-                                      const std::function<bool(const std::string& scratch)>& write,
-                                      std::string* kept, const std::function<void()>& beforeRename)
+const stReplaceRoad& CStudioFileDoor::ReplaceRoadOf(ReplaceRoad road)
 {
-    if (kept != nullptr) kept->clear();
-    if (DiagnosticLevel > 0) {
-        for (const stReplaceRoad& r : ReplaceRoads())
-            if (r.road == road) WriteDiagnosticFormat("CStudioFileDoor::ReplaceDatabase %s: %s\n", r.name, target.c_str());
-    }
+    for (const stReplaceRoad& r : ReplaceRoads())
+        if (r.road == road) return r;
+    return ReplaceRoads().front();
+}
+
+bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui, const CDatabase* open)
+{
+    // The open database's user logged on to it when it was opened.
+    if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), target))
+        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+    if (!host::FileExists(target)) return true;
+    CDatabase logOn;
+    if (ui != nullptr) logOn.SetUi(ui);
+    if (logOn.TestRegistration(StripExtension(target), 0) != 1) return false;
+    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
+}
+
+bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& target, const stReplaceSteps& steps)
+{
+    const stReplaceRoad& r = ReplaceRoadOf(road);
+    if (steps.kept != nullptr) steps.kept->clear();
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CStudioFileDoor::ReplaceDatabase %s: %s\n", r.name, target.c_str());
+    if (r.logOn == ReplaceLogOn::SetupUser && !LogOnToReplace(target, steps.ui, steps.open)) return false;
+    if (steps.confirm && !steps.confirm()) return false;
+    if (steps.release) steps.release();
     host::File hold;
-    if (!HoldAlone(target, hold)) {
-        ShowOpenElsewhere(target);
+    // An engine's hold stands only for the file it has open.
+    const bool alone = steps.heldBy != nullptr ? steps.heldBy->IsHeldAlone() &&
+                                                     host::SameFile(steps.heldBy->GetFileName(), target)
+                                               : HoldAlone(target, hold);
+    if (!alone) {
+        ShowOpenElsewhere(target, road);
         return false;
     }
     // A new database file is for its owner and group only.
-    const std::string scratch = MakeScratchBeside(target + ".restore");
+    const std::string scratch = MakeScratchBeside(target + ".new");
+    const std::string failed =
+        Format("Error in writing database file %s.\n%s", ShownPath(target).c_str(), r.nothing);
     if (scratch.empty()) {
-        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
+        GetResponse(failed, MB_OK);
         return false;
     }
-    bool ok = write(scratch);
+    bool ok = steps.write(scratch);
     // The database replaced stays as a backup: a wrong choice of backup can be undone.
     std::string keptAs;
-    if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, generations)).empty();
-    if (ok && beforeRename) beforeRename();
+    if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, steps, r)).empty();
+    if (ok && steps.beforeRename) ok = steps.beforeRename(scratch);
     if (ok && !host::ReplaceFile(scratch, target, kStudioFileMode)) {
-        GetResponse(Format("Error in restoring database file %s.", ShownPath(target).c_str()), MB_OK);
+        GetResponse(failed, MB_OK);
         ok = false;
     }
     hold.Close();
     host::DeleteFile(scratch);
-    if (ok && kept != nullptr) *kept = keptAs;
+    // A copy kept before a failed rename is named too: it is there.
+    if (steps.kept != nullptr) *steps.kept = keptAs;
     return ok;
 }

@@ -8,14 +8,21 @@
 // Every command that writes a file the clerk names goes through WriteOutput with its own road;
 // OutputRoads() is the program's list of them.
 //
-// A database file replaced whole (a restore, an unpack onto a database) goes through
-// ReplaceDatabase: refused while any copy has it open, held alone up to its rename, written
-// beside, and the file it replaces kept as a backup generation.
+// A database file replaced whole (a restore, an unpack onto a database, a compaction, a rebuild,
+// the load's rewrite) goes through ReplaceDatabase: the log-on it needs asked, refused while any
+// other copy has it open, held alone up to its rename, written beside, and the file it replaces
+// kept as a backup generation.
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/host/File.h"
+
+class CDatabase;
+class CDbEngine;
+class IDatabaseUi;
 
 enum class OutputRoad {
     DatabaseDump,       // the raw database view's dump of its block descriptions
@@ -34,11 +41,45 @@ enum class ReplaceRoad {
     RecallArchive,        // an archive recalled as a database of its own
     UnpackOntoDatabase,   // "Unpack compressed file" naming a database file
     RestoreFromDiskette,  // a backup set read back from diskettes
+    Compaction,           // the open database rewritten without its deleted blocks
+    Rebuild,              // a file rebuilt from the record headers found in it
+    LoadRewrite,          // the load's rewrite of a damaged or old-format file from memory
 };
+
+// Who answers for a replace: a user of the file replaced at the setup level (logged on to it, or
+// the user of this copy's open database when it is that file), or the load that is opening the
+// file, whose user logged on to it and whose rewrite keeps every whole record.
+enum class ReplaceLogOn { SetupUser, Load };
 
 struct stReplaceRoad {
     ReplaceRoad road;
     const char* name;
+    ReplaceLogOn logOn;
+    const char* done;     // what the replace does to the file, for its refusals: "restored"
+    const char* nothing;  // the last line of a refusal: what was left as it was
+};
+
+// What a replace needs besides its road and target.
+struct stReplaceSteps {
+    // Writes the new file into `scratch`, beside the target; tells its own failures.
+    std::function<bool(const std::string& scratch)> write;
+    int generations = 0;         // backup generations kept of the file replaced
+    // Copies the file replaced into `copy` for its backup generation (by default read by its
+    // name); `failure` says why it failed.
+    std::function<bool(const std::string& copy, host::FileError* failure)> copyReplaced;
+    std::string* kept = nullptr; // the name the file replaced is kept under, else ""
+    // The log-on's questions; the database this copy has open (it may be the target).
+    IDatabaseUi* ui = nullptr;
+    const CDatabase* open = nullptr;
+    // After the log-on: a question (false ends the replace), then this copy's own use of the
+    // target given up.
+    std::function<bool()> confirm;
+    std::function<void()> release;
+    // The engine that has the target open and holds it alone (compaction, rebuild, the load's
+    // rewrite): its hold stands for the door's own, and the replace is refused without it.
+    const CDbEngine* heldBy = nullptr;
+    // Last before the rename, with the new file's name; false ends the replace.
+    std::function<bool(const std::string& scratch)> beforeRename;
 };
 
 struct stOutputRoad {
@@ -78,16 +119,20 @@ public:
     // Whether some copy of the program (this one included) has the file open.
     static bool IsOpenByAnyCopy(const std::string& path);
     // Tells the clerk that the database cannot be replaced while another copy has it open.
-    static void ShowOpenElsewhere(const std::string& target);
+    static void ShowOpenElsewhere(const std::string& target, ReplaceRoad road = ReplaceRoad::RestoreFromBackup);
 
-    // Replaces the database file `target` (or makes it) with what `write` puts into a scratch
-    // file beside it. Refused (the clerk told) while any copy has the target open; from the
-    // refusal test to the rename the target is held alone, so a copy that opens it meanwhile
-    // waits and then finds the new file. The file replaced is kept as the newest of
-    // `generations` plain-copy backups, its name in `kept` (else ""); `beforeRename` runs last
-    // before the rename. False when refused or failed (the clerk told, `write` tells its own
-    // failures): the target is then unchanged.
-    static bool ReplaceDatabase(ReplaceRoad road, const std::string& target, int generations,
-                                const std::function<bool(const std::string& scratch)>& write, std::string* kept,
-                                const std::function<void()>& beforeRename = {});
+    static const stReplaceRoad& ReplaceRoadOf(ReplaceRoad road);
+
+    // The log-on for a change of the existing database file `target`: the user of `open` when it
+    // is that file, else a user of the file logged on through `ui`; true at the setup level.
+    // A file that is not there replaces nothing and needs none.
+    static bool LogOnToReplace(const std::string& target, IDatabaseUi* ui, const CDatabase* open);
+
+    // Replaces the database file `target` (or makes it) with what `steps.write` puts into a
+    // scratch file beside it. The road's log-on is asked first. Refused (the clerk told) while
+    // any other copy has the target open; from the refusal test to the rename the target is held
+    // alone, so a copy that opens it meanwhile waits and then finds the new file. The file
+    // replaced is kept as the newest of `steps.generations` plain-copy backups. False when
+    // refused or failed (the clerk told): the target is then unchanged.
+    static bool ReplaceDatabase(ReplaceRoad road, const std::string& target, const stReplaceSteps& steps);
 };

@@ -208,9 +208,16 @@ int CMainView::BackupDatabaseWithResult()
             if (delivered) delivered = FileCopyToFloppies(placed, zipTarget, 0, 0, 1) == 0;
             return;
         }
-        // The users file follows only a backup that arrived, so the two always match.
+        // The users file follows only a backup that arrived, so the two always match; it never
+        // replaces the users file of a database of the same name kept in that folder.
         delivered = host::SameFile(placed, zipTarget) || CopyFileWithRetry(placed, zipTarget, 0, 0) == kCopyDone;
-        if (delivered && host::FileExists(usersFile) && !host::SameFile(usersFile, usersTarget))
+        if (!delivered || !host::FileExists(usersFile) || host::SameFile(usersFile, usersTarget)) return;
+        if (host::FileExists(StripExtension(usersTarget) + ".dbs"))
+            GetResponse(Format("%s is the registration file of another database.\nThe backup was written; the "
+                               "registration file was not copied over it.",
+                               ShownPath(usersTarget).c_str()),
+                        MB_OK);
+        else
             delivered = CopyFileWithRetry(usersFile, usersTarget, 0, 0) == kCopyDone;
     };
     std::string kept;
@@ -284,7 +291,6 @@ void CMainView::RecallArchive()
     if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;
     const std::string root = GetPathInCurrentFolder(StripExtension(names[chosen]));
     const std::string target = root + ".dbs";
-    if (!LogOnToReplace(target)) return;
     // Unpacked beside the database it becomes and renamed over it, as a restore is; one that was
     // there is kept as a backup.
     RestoreBackupFileWith(names[chosen], target, 1, std::string(), ReplaceRoad::RecallArchive, 'P');
@@ -330,29 +336,40 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         GetResponse("Backup file not found.", MB_OK);
         return 0;
     }
-    if (!CheckRestoreTarget(target, !confirmed)) return 0;
     const bool wasOpen = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
-    if (wasOpen) OnDatabaseClose();
 
     // Written beside the target and renamed over it; a copy that opens it meanwhile waits, then
     // finds the restored file. One that got in since the check makes the restore stop.
     std::string kept;
-    const bool ok = CStudioFileDoor::ReplaceDatabase(
-        road, target, AppSettings().m_nTimedBackup,
-        [&](const std::string& scratch) {
-            host::FileError failure = host::FileError::None;
-            bool written = false;
-            switch (kind) {
-            case 'B': written = CopyFileWithRetry(source, scratch, 0, 0) == kCopyDone; break;
-            case 'P': written = UnpackFile(source, scratch, &failure) == 0; break;
-            case 'Z': written = UnzipToFile(source, scratch, &failure) == 0; break;
-            }
-            if (failure == host::FileError::DiskFull)
-                ShowDiskFull(Format("the backup %s could not be restored.", ShownPath(source).c_str()),
-                             "The database itself is unchanged.");
-            return written;
-        },
-        &kept, m_fnBeforeRestoreRename);
+    stReplaceSteps steps;
+    steps.write = [&](const std::string& scratch) {
+        host::FileError failure = host::FileError::None;
+        bool written = false;
+        switch (kind) {
+        case 'B': written = CopyFileWithRetry(source, scratch, 0, 0) == kCopyDone; break;
+        case 'P': written = UnpackFile(source, scratch, &failure) == 0; break;
+        case 'Z': written = UnzipToFile(source, scratch, &failure) == 0; break;
+        }
+        if (failure == host::FileError::DiskFull)
+            ShowDiskFull(Format("the backup %s could not be restored.", ShownPath(source).c_str()),
+                         "The database itself is unchanged.");
+        return written;
+    };
+    steps.generations = AppSettings().m_nTimedBackup;
+    steps.kept = &kept;
+    steps.ui = &m_rawDatabaseUi;
+    steps.open = m_pDB.get();
+    steps.confirm = [&] { return CheckRestoreTarget(target, !confirmed); };
+    bool closed = false;
+    steps.release = [&] {
+        if (wasOpen) OnDatabaseClose();
+        closed = wasOpen;
+    };
+    steps.beforeRename = [&](const std::string&) {
+        if (m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
+        return true;
+    };
+    const bool ok = CStudioFileDoor::ReplaceDatabase(road, target, steps);
     // A users file that came with the backup goes in only beside the database it belongs to (from
     // another file system too); it holds passwords.
     if (!stagedUsersFile.empty()) {
@@ -375,7 +392,8 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         return 0;
     }
     if (!ok) {
-        ShowClosedState();
+        // Refused before this copy let go of its database: it stays open.
+        if (closed || !wasOpen) ShowClosedState();
         return 0;
     }
     OnDatabaseOpen(StripExtension(target), 0);
@@ -408,7 +426,6 @@ void CMainView::RestoreFromBackupFile()
             GetResponse(OtherUsersOnLine(kOtherUsersOnLine), MB_OK);
             return;
         }
-        if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
         if (!ConfirmLosingData(kOverwriteCurrent)) return;
         ChooseAndRestoreBackup(CurrentDatabasePath, CurrentDatabasePath + ".dbs");
         return;
@@ -417,7 +434,6 @@ void CMainView::RestoreFromBackupFile()
     if (!BrowseForFile("DORVALQUINTEX backup files", "*.zp*;*.pk*;*.bk*", path, title, 1) || path.empty())
         return;
     const std::string target = Format("%s.dbs", StripExtension(path).c_str());
-    if (!LogOnToReplace(target)) return;
     RestoreBackupFile(path, target, 1);
 }
 
@@ -427,7 +443,6 @@ void CMainView::RestoreFromChosenFile()
     if (!BrowseForFile("DORVALQUINTEX backup files", "*.zp*;*.pk*;*.bk*", path, title, 1) || path.empty())
         return;
     const std::string target = Format("%s.dbs", StripExtension(path).c_str());
-    if (!LogOnToReplace(target)) return;
     RestoreBackupFile(path, target, 0, ReplaceRoad::RestoreChosenFile);
 }
 
@@ -454,7 +469,6 @@ void CMainView::RestoreFromDiskette()
     std::string target, databaseName;
     const bool open = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (open) {
-        if (!LogOnToReplace(CurrentDatabasePath + ".dbs")) return;
         if (!ConfirmLosingData(kOverwriteCurrent)) return;
         target = CurrentDatabasePath + ".dbs";
         databaseName = DatabaseNameOf(CurrentDatabasePath);
@@ -464,7 +478,6 @@ void CMainView::RestoreFromDiskette()
         if (path.empty()) return;
         target = EndsWithSeparator(path) ? Format("%s%s.dbs", path.c_str(), databaseName.c_str())
                                          : Format("%s\\%s.dbs", path.c_str(), databaseName.c_str());
-        if (!LogOnToReplace(target)) return;
     }
     m_bRestoreConfirmed = open;
     RestoreDisketteBackup(file, drive[0], target, databaseName);

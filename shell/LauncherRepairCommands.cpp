@@ -95,7 +95,7 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
         return 0;
     db.SetDatabaseName(StripExtension(fileName));
     host::FileError failure = host::FileError::None;
-    db.MakeRepairBackup(name, 0, 1, &failure);
+    db.MakeRepairBackup(name, 1, &failure);
     if (!name.empty()) return 1;
     if (failure == host::FileError::DiskFull)
         ShowDiskFull("the backup file could not be made.", "The file was not changed.");
@@ -184,8 +184,7 @@ void CMainView::AnalyzeAndReconstruct()
         m_pRawDB.reset();
         return;
     }
-    // Reports only read the file; a rebuild needs a log-on as a user of the setup level, once.
-    bool loggedOn = false;
+    // Reports only read the file; a rebuild asks the log-on of a user of the setup level.
     for (;;) {
         CDialogMenu menu(&db, "Select type of search for headers", 'S', 'N', 0, 0, "");
         for (const stSearchMethod& m : kSearchMethods) menu.AddItem(m.id, m.text);
@@ -207,7 +206,6 @@ void CMainView::AnalyzeAndReconstruct()
             db.ClearFormat();
             continue;
         }
-        if (!loggedOn && !(loggedOn = LogOnToReplace(fileName))) continue;
         if (RefuseWhenInUse(db)) continue;
         // The rebuild keeps the file it replaces as a backup generation itself, and says so.
         db.SetDatabaseName(StripExtension(fileName));
@@ -263,7 +261,6 @@ void CMainView::UnpackCompressedFile()
         }
         // Unpacking over a database is a restore, and takes the restore's road: the log-on, the
         // refusal while another copy has the file, the replaced file kept.
-        if (!LogOnToReplace(output)) return;
         RestoreBackupFileWith(path, output, 0, std::string(), ReplaceRoad::UnpackOntoDatabase, 'P');
         return;
     }

@@ -8,6 +8,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "database/SettingsRecords.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPricelist.h"
 #include "dialogs/DialogScheduleCell.h"
@@ -782,14 +783,7 @@ bool CMainView::MayRunCommand(const stMenuCommand& c)
 
 bool CMainView::LogOnToReplace(const std::string& databaseFile)
 {
-    if (m_pDB && m_pDB->IsOpen() && host::SameFile(m_pDB->GetFileName(), databaseFile))
-        return CheckDatabaseAccess(kSetupAccessLevel) == 1;
-    // A file that is not there yet replaces nothing.
-    if (!host::FileExists(databaseFile)) return true;
-    CDatabase logOn;
-    logOn.SetUi(&m_rawDatabaseUi);
-    if (logOn.TestRegistration(StripExtension(databaseFile), 0) != 1) return false;
-    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
+    return CStudioFileDoor::LogOnToReplace(databaseFile, &m_rawDatabaseUi, m_pDB.get());
 }
 
 void CMainView::ViewIifFile()

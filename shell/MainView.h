@@ -110,9 +110,8 @@ public:
     void UnzipCompressedFile();
     // ---- Program backup to diskettes (ProgramBackup.cpp) ----
     void OnProgramBackup();
-    // Whether this user may replace or rewrite the database file (".dbs" path): with that database
-    // open here, the user's level must be the setup level; otherwise the user logs on to the
-    // file's users file as a user of that level (a file that does not exist replaces nothing).
+    // Whether this user may rewrite the database file (".dbs" path) in place (a linked-list repair,
+    // a format version): the door's log-on for a replace, asked through this view's dialogs.
     // Tells the user why not.
     bool LogOnToReplace(const std::string& databaseFile);
     // Runs a backup, restore, archive, repair or program-backup command; false for other ids.

@@ -26,6 +26,6 @@ int RunScheduledBackup(CDatabase* database, BackupReason reason)
         return MainFrame->GetLauncher().BackupDatabaseWithResult();
     // Nobody is asked: the repair backup generation on the hard disk.
     std::string name;
-    database->MakeRepairBackup(name, 0, 0);
+    database->MakeRepairBackup(name, 0);
     return name.empty() ? 0 : 1;
 }

@@ -375,12 +375,14 @@ TEST_F(DbRepairTest, RepairNamesAHeaderItCouldNotWrite) {
 TEST_F(DbRepairTest, AFullDiskStopsTheRebuildWithOneMessage) {
     const struct {
         const char* name;
-        int writesDone;  // writes that find room before the disk is full
+        host::FileOp op;  // the operation that finds the disk full
+        int done;         // operations that find room before it
         std::string message;
     } cases[] = {
-        {"no room for the backup", 1, "The disk is full: the backup file could not be made.\nThe file was not rebuilt."},
-        {"no room for the rebuilt file", 2,
+        {"no room for the rebuilt file", host::FileOp::Write, 1,
          "The disk is full: the rebuilt database file " + path_ + " could not be written.\nThe file was not changed."},
+        {"no room for the backup", host::FileOp::Copy, 0,
+         "The disk is full: the backup file could not be made.\nThe file was not rebuilt."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,8 +390,9 @@ TEST_F(DbRepairTest, AFullDiskStopsTheRebuildWithOneMessage) {
         const std::string before = ReadAll(path_);
         CDatabase raw;
         ASSERT_TRUE(raw.OpenRawFile(path_));
+        LogOnAsSetupUser(raw, path_);
         ui::test::GetHooks().messageBoxTexts.clear();
-        host::InjectFileError(host::FileError::DiskFull, 1000, host::FileOp::Write, c.writesDone);
+        host::InjectFileError(host::FileError::DiskFull, 1000, c.op, c.done);
         ExpectBoxes({ui::IDOK});
         std::vector<std::string> report;
         EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
@@ -410,6 +413,7 @@ TEST_F(DbRepairTest, RebuildKeepsTheLaterOfTwoSavesOfAnItem) {
     PokeByte(path_, locs[2] + 3, 0);
     CDatabase raw;
     ASSERT_TRUE(raw.OpenRawFile(path_));
+    LogOnAsSetupUser(raw, path_);
     std::vector<std::string> report;
     EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 1);
     raw.CloseRawFile();
@@ -507,6 +511,7 @@ TEST_F(DbRepairTest, RepairAndRebuildHoldTheFileAlone) {
         PokeByte(path_, locs[1] + 36, 'X');
         CDatabase raw;
         ASSERT_TRUE(raw.OpenRawFile(path_));
+        LogOnAsSetupUser(raw, path_);
         bool openedDuringRebuild = true;
         ui::test::GetHooks().onMessageBox = [&](const std::string&) { openedDuringRebuild = openedElsewhere(); };
         ExpectBoxes({ui::IDYES});
@@ -526,6 +531,7 @@ TEST_F(DbRepairTest, RepairAndRebuildHoldTheFileAlone) {
         ASSERT_TRUE(other.LockShared(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength));
         CDatabase raw;
         ASSERT_TRUE(raw.OpenRawFile(path_));
+        LogOnAsSetupUser(raw, path_);
         std::vector<std::string> report;
         EXPECT_EQ(raw.TestAndRepairHeaders('F', 1, report), 0);
         EXPECT_EQ(report.back(), "The database is in use by another user. The linked list was not repaired.");
@@ -554,6 +560,7 @@ TEST_F(DbCraftedFileTest, RebuildKeepsEveryRecordTheScanFindsWhole) {
             std::remove(backup.c_str());
             CDatabase raw;
             ASSERT_TRUE(raw.OpenRawFile(path_));
+            LogOnAsSetupUser(raw, path_);
             // Headers the method reached but could not read are asked about: go on.
             ui::test::GetHooks().onMessageBox = [](const std::string&) {
                 ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDYES);
@@ -590,6 +597,7 @@ TEST_F(DbRepairTest, RepairAndRebuildLeaveAFileOfAnotherProgramAlone) {
     WriteAll(path_, bytes);
     CDatabase raw;
     ASSERT_TRUE(raw.OpenRawFile(path_));
+    LogOnAsSetupUser(raw, path_);
     std::vector<std::string> report;
     EXPECT_EQ(raw.TestAndRepairHeaders('F', 1, report), 0);
     EXPECT_EQ(report.back(), path_ + " is not a database file of this program. The linked list was not repaired.");

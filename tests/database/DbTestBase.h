@@ -6,11 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/QuestionBox.h"
+#include "common/TextFormat.h"
+#include "database/Database.h"
+#include "database/DatabaseUi.h"
 #include "records/RecordBuffer.h"
 #include "platform/ui/TestHooks.h"
+#include "tests/support/ScriptedUi.h"
 
 class DbTestBase : public ::testing::Test {
 protected:
@@ -36,6 +41,22 @@ protected:
         for (int a : answers) ui::test::GetHooks().messageBoxAnswers.push_back(a);
     }
     static const std::vector<std::string>& BoxTexts() { return ui::test::GetHooks().messageBoxTexts; }
+    // A user of the setup level in a users file beside the database file `path`, who logs on
+    // through `db`: a rebuild replaces the file and asks for the log-on.
+    void LogOnAsSetupUser(CDatabase& db, const std::string& path)
+    {
+        std::ofstream(StripExtension(path) + ".rgs", std::ios::binary) << dqtest::UserEntry("boss", "secret", 1, 9);
+        db.SetUi(&setupUser_);
+    }
 
     std::string folder_;
+
+private:
+    struct SetupUserUi : IDatabaseUi {
+        bool AskPassword(const std::string&, std::string& password) override
+        {
+            password = "SECRET";
+            return true;
+        }
+    } setupUser_;
 };

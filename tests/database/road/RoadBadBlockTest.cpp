@@ -367,9 +367,9 @@ TEST_F(RoadBadBlockTest, ContinueWithBackupRewritesAndKeepsTheOriginal)
     ExpectNoFailures();
 }
 
-// The repair that rewrites a damaged file on load, on a disk with room for its backup but not
-// for the rewritten copy: one message that names the full disk and says the file was left as it
-// was, no scratch file beside it, and the load goes on over the original file.
+// The repair that rewrites a damaged file on load, on a disk without room for the rewritten copy:
+// one message that names the full disk and says the file was left as it was, no scratch file and
+// no kept copy beside it, and the load goes on over the original file.
 TEST_F(RoadBadBlockTest, AFullDiskStopsTheRepairRewriteWithOneMessage)
 {
     // Persons enough that the rewrite fails among the records.
@@ -389,29 +389,29 @@ TEST_F(RoadBadBlockTest, AFullDiskStopsTheRepairRewriteWithOneMessage)
     uint64_t used = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder_)) used += e.file_size();
     std::vector<host::DriveEntry> drives;
-    dqtest::PutDrive(drives, 'D', folder_, host::DriveType::Fixed, used + original_.size() + original_.size() / 2);
+    dqtest::PutDrive(drives, 'D', folder_, host::DriveType::Fixed, used + original_.size() / 2);
     name_ = "D:\\studio";
     ui::test::GetHooks().messageBoxTexts.clear();
 
     AnswerProblems(false);
-    ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDOK, ui::IDOK};
+    ui::test::GetHooks().messageBoxAnswers = {ui::IDYES, ui::IDOK};
     const bool opened = Open();
     drives.clear();
     host::Drives::SetMapForTesting(drives);
     ASSERT_TRUE(opened);
-    // The backup question, the one message, then where the backup went.
-    ASSERT_EQ(Boxes().size(), 3u);
+    // The backup question and the one message: the file replaced is kept only once the new one
+    // is written, so nothing was kept.
+    ASSERT_EQ(Boxes().size(), 2u) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Boxes()[0], kBackupQuestion);
     EXPECT_EQ(Boxes()[1], "The disk is full: a record could not be written to the database.\nThe database "
                           "D:/studio.dbs was not rewritten; it was left as it was.");
-    EXPECT_EQ(Boxes()[2].rfind("A backup of the original file was made to file D:\\studio.BKA.", 0), 0u) << Boxes()[2];
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(folder_)) {
         const std::string file = e.path().filename().string();
         if (file != "studio.dbs" && file != "studio.rgs" && file != "studio.BKA") left.push_back(file);
     }
     EXPECT_TRUE(left.empty()) << left.front();
-    EXPECT_TRUE(ReadAll(folder_ + "/studio.BKA") == original_) << "the backup is the file before the repair";
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/studio.BKA")) << "a copy kept of a file not replaced";
     EXPECT_NE(db_->GetItem(TABLE_PERSON, other), nullptr);
     EXPECT_EQ(db_->GetItem(TABLE_PERSON, kept_), nullptr);
     ExpectNoFailures();

@@ -191,6 +191,7 @@ TEST_F(BackupTest, RestoreIsRefusedWhileAnotherCopyHasTheDatabaseOpenAndAsksBefo
     {
         CDbEngine second;
         ASSERT_GT(second.OpenDB(root + ".dbs", 0), 0);
+        LogOn("boss");
         Answer({ui::IDOK});
         EXPECT_EQ(View().RestoreBackupFile(Path("db/studio.BKA"), root + ".dbs", 1), 0);
         ASSERT_EQ(Shown().size(), 1u);
@@ -199,6 +200,7 @@ TEST_F(BackupTest, RestoreIsRefusedWhileAnotherCopyHasTheDatabaseOpenAndAsksBefo
     }
     const std::string closed = Read("db/studio.dbs");
     EXPECT_EQ(WithoutOpenState(closed), WithoutOpenState(before));
+    LogOn("boss");
     Answer({ui::IDNO});
     EXPECT_EQ(View().RestoreBackupFile(Path("db/studio.BKA"), root + ".dbs", 1), 0);
     EXPECT_EQ(Shown().back(), "Database file " + root + ".dbs exists. Overwrite it?");
@@ -391,10 +393,9 @@ TEST_F(BackupTest, AFullDiskStopsABackupOrACompactionWithOneMessageAndLeavesNoth
         {"backup, no room for the archive", false, databaseSize + archiveSize / 2, backupFailed, nullptr},
         {"compaction, no room for its backup", true, 1000,
          "The disk is full: the database could not be compacted.\nThe database itself is unchanged.", nullptr},
-        {"compaction, no room for the compacted copy", true, databaseSize + 1000,
-         "The disk is full: the database could not be compacted.\nThe database itself is unchanged; a copy of it "
-         "was kept as D:/studio.BKA.",
-         "studio.BKA"},
+        // The compacted copy is written first; the file it replaces is kept only then.
+        {"compaction, no room for the copy kept", true, databaseSize + 1000,
+         "The disk is full: the backup file could not be made.\nThe database was not compacted.", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "common/TextFormat.h"
 #include "widgets/CommandGuards.h"
 #include "database/Database.h"
+#include "dialogs/DatabaseDialogs.h"
 #include "platform/host/Path.h"
 #include "shell/MainView.h"
 #include "shell/ProgramState.h"
@@ -115,7 +116,9 @@ TEST_F(BackupTest, BackupWhoseFirstItemIsAFolderRestoresItsFileEveryTime)
 
     // An archive of folders only restores nothing, and says so.
     WriteForeignZip(Path("db/empty.ZPA"), {{"data/", ""}});
+    Write("out.rgs", UsersFile());
     Hooks().messageBoxTexts.clear();
+    LogOn("boss");
     Answer({ui::IDYES, ui::IDOK});
     View().RestoreBackupFile(Path("db/empty.ZPA"), Path("out.dbs"), 0);
     EXPECT_EQ(Shown().back(), "Error in unZIPping " + Path("db/empty.ZPA") + " (no file in it)");
@@ -186,6 +189,25 @@ TEST_F(BackupTest, FolderBackupHoldsTheDatabaseNameAndCopiesTheUsersFileOnlyAfte
         << Shown()[0];
     EXPECT_EQ(Read("backups/studio.rgs"), "last week's users");
     EXPECT_EQ(EntryNames(root + ".ZPA"), std::vector<std::string>{"studio.dbs"});
+}
+
+// A backup into the folder of another database of the same name never replaces that database's
+// users file: the backup arrives, the other users file stays, and the clerk is told.
+TEST_F(BackupTest, FolderBackupLeavesTheUsersFileOfAnotherDatabaseThere)
+{
+    const std::string root = MakeDatabase(3, 200);
+    fs::create_directories(root_ / "elsewhere");
+    MakeDatabase(2, 100, "elsewhere/studio");
+    Write("elsewhere/studio.rgs", "the other studio's users");
+    OpenInLauncher(root);
+    Prompt(Path("elsewhere").c_str());
+    Answer({ui::IDOK, ui::IDOK});
+    EXPECT_EQ(View().BackupDatabaseWithResult(), 1);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0], Path("elsewhere") + "/studio.rgs is the registration file of another database.\nThe "
+                                              "backup was written; the registration file was not copied over it.");
+    EXPECT_EQ(Read("elsewhere/studio.rgs"), "the other studio's users");
+    EXPECT_EQ(EntryNames(Path("elsewhere/studio.ZPA")), std::vector<std::string>{"studio.dbs"});
 }
 
 // A second desk that opens the database while a restore replaces it is refused; once the restore
@@ -329,51 +351,89 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
     fs::copy_file(root + ".dbs", Path("db/studio.BKA"));
     fs::copy_file(Path("studio.pak"), Path("prog/arc_studio_07_03_2006.pak"));
     fs::copy_file(root + ".rgs", Path("prog/arc_studio_07_03_2006.rgs"));
-    // Each road: its steps up to the refusal, and the database file it would replace.
+    // Each road: its steps up to the refusal, the database file it would replace, what it says
+    // (the start of its one message; none: it goes on without the rewrite), and what comes
+    // before the other desk's copy is compared (this copy opening the database).
+    const std::string restoreRefused = "The database " + ShownPath(root + ".dbs") +
+                                       " is open on another computer.\nIt can only be restored when no other copy "
+                                       "of the program has it open.";
+    // The log-on the command is given; a diskette restore and a rebuild refused by another desk
+    // ask none, as they are refused before the diskettes or the file are read.
+    std::function<void()> logOn = [] { LogOn("boss"); };
+    std::function<void()> lateLogOn = [] {};
+    // Questions are answered Yes (a password not known is not tried again), messages OK.
+    const auto answerAll = [](const std::string& text) {
+        Hooks().messageBoxAnswers.push_back(text.rfind("Password not recognized", 0) == 0 ? ui::IDNO
+                                            : text.back() == '?'                           ? ui::IDYES
+                                                                                           : ui::IDOK);
+    };
     struct Road {
         std::function<void()> run;
         std::string target;
+        std::string shown;
+        std::function<void()> prepare = {};
     };
     const std::map<ReplaceRoad, Road> roads = {
         {ReplaceRoad::RestoreFromBackup,
          {[&] {
               FileDialog(Path("db/studio.BKA"));
-              LogOn("boss");
+              logOn();
               View().RestoreFromBackupFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RestoreChosenFile,
          {[&] {
               FileDialog(Path("db/studio.BKA"));
-              LogOn("boss");
+              logOn();
               View().RestoreFromChosenFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RecallArchive,
          {[&] {
               ChooseMenuEntry(0);
-              LogOn("boss");
+              logOn();
               View().RecallArchive();
           },
-          Path("prog/arc_studio_07_03_2006.dbs")}},
+          Path("prog/arc_studio_07_03_2006.dbs"),
+          "The database " + Path("prog/arc_studio_07_03_2006.dbs") +
+              " is open on another computer.\nIt can only be restored when no other copy of the program has it open."}},
         {ReplaceRoad::UnpackOntoDatabase,
          {[&] {
               FileDialog(Path("studio.pak"));
               Prompt(Path("db/studio.dbs").c_str());
-              LogOn("boss");
+              logOn();
               View().UnpackCompressedFile();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
         {ReplaceRoad::RestoreFromDiskette,
          {[&] {
               InsertDiskette("d1", 1 << 20);
               Write("d1/studio.ZPA", Read("studio.pak"));
               Prompt("A");
               Prompt(Path("db").c_str());
-              LogOn("boss");
+              lateLogOn();
               View().RestoreFromDiskette();
           },
-          root + ".dbs"}},
+          root + ".dbs", restoreRefused}},
+        {ReplaceRoad::Compaction,
+         {[&] {
+              EXPECT_TRUE(View().OnCommand(30008, 0));  // File, Clear deleted data
+          },
+          root + ".dbs", "The database is in use by another user.", [&] { OpenInLauncher(root); }}},
+        {ReplaceRoad::Rebuild,
+         {[&] {
+              CDatabase raw;
+              CDatabaseDialogs dialogs;
+              raw.SetUi(&dialogs);
+              ASSERT_TRUE(raw.OpenRawFile(root + ".dbs"));
+              lateLogOn();
+              std::vector<std::string> report;
+              EXPECT_EQ(raw.ReadAndRewriteDbUsingHeaderLocs('F', 1, report), 0);
+              raw.CloseRawFile();
+          },
+          root + ".dbs", "The database is in use by another user."}},
+        {ReplaceRoad::LoadRewrite,
+         {[&] { EXPECT_EQ(Db()->RepairDatabase(0, 0), ""); }, root + ".dbs", "", [&] { OpenInLauncher(root); }}},
     };
     for (const stReplaceRoad& road : CStudioFileDoor::ReplaceRoads()) {
         SCOPED_TRACE(road.name);
@@ -384,6 +444,7 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
         }
         const std::string target = found->second.target;
         if (!fs::exists(target)) fs::copy_file(root + ".dbs", target);
+        if (found->second.prepare) found->second.prepare();
         auto other = std::make_unique<CDatabase>();
         ASSERT_TRUE(other->OpenRawFile(target, false));
         const std::string before = Read(fs::relative(target, root_).string());
@@ -396,12 +457,17 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
             return names;
         }();
         Hooks().messageBoxTexts.clear();
-        Answer({ui::IDOK});
+        const std::string& shown = found->second.shown;
+        Hooks().onMessageBox = answerAll;
         found->second.run();
+        Hooks().onMessageBox = nullptr;
         EXPECT_TRUE(Hooks().dialogScripts.empty()) << "a step of the command was not reached";
-        EXPECT_EQ(Shown(), std::vector<std::string>{"The database " + ShownPath(target) +
-                                                    " is open on another computer.\nIt can only be restored when no "
-                                                    "other copy of the program has it open."});
+        if (shown.empty()) {
+            EXPECT_EQ(Shown(), std::vector<std::string>{});
+        } else {
+            ASSERT_FALSE(Shown().empty());
+            EXPECT_EQ(Shown().back().rfind(shown, 0), 0u) << Shown().back();
+        }
         EXPECT_EQ(Read(fs::relative(target, root_).string()), before);
         EXPECT_EQ(InodeOf(target), inode) << "the file was replaced";
         std::vector<std::string> after;
@@ -409,6 +475,7 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
             after.push_back(e.path().filename().string());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, beside) << "a file was made or left beside the database";
+        if (found->second.prepare) View().OnDatabaseClose();
         EXPECT_NE(DatabaseOpen, 1);
         Hooks().dialogScripts.clear();
         Hooks().messageBoxAnswers.clear();
@@ -427,4 +494,64 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
     EXPECT_EQ(Shown()[0].rfind("A database named " + Path("prog") + "/desk already exists.", 0), 0u) << Shown()[0];
     EXPECT_EQ(Read("prog/desk.dbs"), before);
     EXPECT_FALSE(Exists("prog/desk.rgs"));
+
+    // A log-on refused, cancelled or of a user below the setup level replaces nothing, with no
+    // other desk on the file: each road that asks one says why and leaves the file's bytes. The
+    // open database's road (compaction) takes its user's level; the load's rewrite asks none.
+    other.reset();
+    UserAccessLevel = 1;
+    struct LogOnCase {
+        const char* what;
+        std::function<void()> script;
+        std::string said;  // the last message; "" when the clerk cancelled
+    };
+    const std::vector<LogOnCase> logOns = {
+        {"a password not known", [] { LogOn("nobody"); }, "Password not recognized. Try again?"},
+        {"cancelled", [] { Hooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); }); },
+         ""},
+        {"a clerk", [] { LogOn("clerk"); },
+         "Access denied to this user.\nThis command needs access level 9; this user has level 1."},
+    };
+    for (const stReplaceRoad& road : CStudioFileDoor::ReplaceRoads()) {
+        if (road.logOn != ReplaceLogOn::SetupUser) continue;
+        const auto found = roads.find(road.road);
+        if (found == roads.end()) continue;
+        for (const LogOnCase& c : logOns) {
+            SCOPED_TRACE(std::string(road.name) + ", " + c.what);
+            const bool openHere = static_cast<bool>(found->second.prepare);
+            // The open database's user is not asked again: only its level counts.
+            if (openHere && c.said.rfind("Access denied", 0) != 0) continue;
+            const std::string target = found->second.target;
+            if (openHere) found->second.prepare();
+            if (openHere) UserAccessLevel = 1;
+            const std::string before = Read(fs::relative(target, root_).string());
+            const auto names = [&] {
+                std::vector<std::string> found;
+                for (const auto& e : fs::directory_iterator(fs::path(target).parent_path()))
+                    found.push_back(e.path().filename().string());
+                std::sort(found.begin(), found.end());
+                return found;
+            };
+            const std::vector<std::string> beside = names();
+            const bool late = road.road == ReplaceRoad::RestoreFromDiskette || road.road == ReplaceRoad::Rebuild;
+            logOn = openHere || late ? std::function<void()>([] {}) : c.script;
+            lateLogOn = late ? c.script : std::function<void()>([] {});
+            Hooks().messageBoxTexts.clear();
+            Hooks().onMessageBox = answerAll;
+            found->second.run();
+            Hooks().onMessageBox = nullptr;
+            EXPECT_TRUE(Hooks().dialogScripts.empty()) << "the log-on was not asked";
+            if (c.said.empty()) {
+                for (const std::string& text : Shown()) EXPECT_EQ(text.find("restored"), std::string::npos) << text;
+            } else {
+                ASSERT_FALSE(Shown().empty());
+                EXPECT_EQ(Shown().back(), c.said);
+            }
+            EXPECT_EQ(Read(fs::relative(target, root_).string()), before);
+            EXPECT_EQ(names(), beside) << "a file was made or kept beside the database";
+            if (openHere) View().OnDatabaseClose();
+            Hooks().dialogScripts.clear();
+        }
+    }
+    UserAccessLevel = 0;
 }
