@@ -204,6 +204,55 @@ TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
     EXPECT_EQ(static_cast<const CPaymentRecord*>(db_->GetItem(TABLE_PAYMENT, payment_))->m_nField16, NO_CODE);
 }
 
+// The gate's refusal at the purchase sheet's OK (the teacher chosen was deleted at the other desk
+// meanwhile) keeps the sheet open with what was typed; another teacher and OK store the sale once.
+TEST_F(SaveRoadCopiesTest, PurchaseSheetRefusedAtItsOkStaysOpenForAnotherChoice)
+{
+    CPerson teacher('E');
+    teacher.m_sLastName = "Kim";
+    teacher.m_sFirstName = "Ida";
+    ASSERT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &teacher, 0, 0, nullptr), 1);
+    const uint32_t kim = teacher.m_nCode;
+    ASSERT_EQ(RunUntil("person " + Code(kim), Words{"Kim", "Ida"}), (Words{"Kim", "Ida"}));
+    const Words purchases = OtherReads("count " + Code(TABLE_PURCHASE));
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = student_;
+    auto item = std::make_unique<CPurchaseItem>();
+    item->m_sName = "Private lesson";
+    item->m_cKind = 'p';
+    purchase.m_Items.push_back(std::move(item));
+    int oks = 0;
+    Script([&](ui::Dialog& d) {
+        auto& page = static_cast<CPropertySheetPurchase&>(d).m_PageEdit;
+        ui::ComboBox* teachers = page.Combo(1021);
+        ASSERT_NE(teachers, nullptr);
+        ui::test::SelectItem(page, 1021, teachers->FindStringExact(-1, "Kim, Ida"));
+        ui::test::SetText(page, 1077, "Lessons with Kim");
+        ASSERT_EQ(Run("answer 6"), Words{});
+        ASSERT_EQ(Land("delete 6 " + Code(kim)), Words{"1"});
+        Hooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({ui::IDOK});
+        ui::test::Click(d, ui::IDOK);
+        ++oks;
+        ASSERT_FALSE(d.HasEnded());
+        EXPECT_EQ(Hooks().messageBoxTexts,
+                  Words{"The teacher of this purchase was deleted by another user. Nothing was stored."});
+        EXPECT_EQ(page.GetDlgItemText(1077), "Lessons with Kim");
+        EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchases);
+        ui::test::SelectItem(page, 1021, 0);  // <None>
+        ui::test::Click(d, ui::IDOK);
+        ++oks;
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 1, LOC_NONE, nullptr), 1);
+    EXPECT_EQ(oks, 2);
+    const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, db_->m_nLastSavedCode));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_sDescription, "Lessons with Kim");
+    EXPECT_EQ(stored->m_nField14, NO_CODE);
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{std::to_string(std::stoul(purchases.at(0)) + 1)});
+}
+
 // A person who is both the partner and the bill-to person of a contract leaves it in both places:
 // the contract bills its student again.
 TEST_F(SaveRoadCopiesTest, DeletedPartnerAndBillToLeaveTheContractBillingItsStudent)
@@ -375,13 +424,27 @@ TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
             item->m_sName = "Private lesson";
             item->m_cKind = 'p';
             purchase.m_Items.push_back(std::move(item));
+            told = CDatabase::kPersonDeletedElsewhere;
+            const std::string dropIt = "You have made changes in data. Are you sure you want to cancel?";
             Script([&](ui::Dialog& d) {
-                ui::test::SetText(static_cast<CPropertySheetPurchase&>(d).m_PageEdit, 1077, "Lessons for " + last);
+                auto& page = static_cast<CPropertySheetPurchase&>(d).m_PageEdit;
+                ui::test::SetText(page, 1077, "Lessons for " + last);
                 inDialog(d);
+                // Refused at its OK, the sheet stays open with what was typed until the clerk
+                // gives the sale up.
+                ASSERT_FALSE(d.HasEnded());
+                ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+                EXPECT_EQ(Hooks().messageBoxTexts.back(), told);
+                EXPECT_EQ(page.GetDlgItemText(1077), "Lessons for " + last);
+                dqtest::QueueAnswers({ui::IDYES});
+                ui::test::Click(d, ui::IDCANCEL);
+                EXPECT_TRUE(d.HasEnded());
             });
             dqtest::QueueAnswers({ui::IDOK});
             result = db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 1, LOC_NONE, nullptr);
-            told = CDatabase::kPersonDeletedElsewhere;
+            ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+            EXPECT_EQ(Hooks().messageBoxTexts.back(), dropIt);
+            Hooks().messageBoxTexts.pop_back();
         } else if (c.road == Road::PaymentDialog) {
             // A payment she makes, in the payment dialog.
             CPaymentRecord payment;
