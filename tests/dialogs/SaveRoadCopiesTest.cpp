@@ -452,14 +452,20 @@ TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
             payment.m_nPerson = student;
             payment.m_sText = "Lesson fee";
             payment.m_dDate = GetNow();
+            told = CDatabase::kPersonDeletedElsewhere;
             Script([&](ui::Dialog& d) {
                 ui::test::SetText(d, 1136, "30");
                 if (c.when != When::BeforeOpen) deleteThere();
                 ui::test::Click(d, 1000);
+                // Refused at its OK, the dialog stays open with what was typed.
+                ASSERT_FALSE(d.HasEnded());
+                ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+                EXPECT_EQ(Hooks().messageBoxTexts.back(), told);
+                EXPECT_EQ(d.GetDlgItemText(1136), "30");
+                ui::test::Click(d, ui::IDCANCEL);
             });
             dqtest::QueueAnswers({ui::IDOK});
             result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, 0, nullptr);
-            told = CDatabase::kPersonDeletedElsewhere;
         } else {
             const std::string path = folder_ + "/" + last + ".txt";
             std::ofstream(path, std::ios::binary) << "PERSON_RECORD_START\r\n"
