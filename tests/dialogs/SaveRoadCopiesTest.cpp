@@ -74,6 +74,16 @@ protected:
         return student.m_nCode;
     }
 
+    // A new purchase of one private lesson for `student`, for the purchase sheet to complete.
+    static void OneLessonFor(CPurchaseRecord& purchase, uint32_t student)
+    {
+        purchase.m_nPerson = student;
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private lesson";
+        item->m_cKind = 'p';
+        purchase.m_Items.push_back(std::move(item));
+    }
+
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
     uint32_t payment_ = 0;
@@ -216,11 +226,7 @@ TEST_F(SaveRoadCopiesTest, PurchaseSheetRefusedAtItsOkStaysOpenForAnotherChoice)
     ASSERT_EQ(RunUntil("person " + Code(kim), Words{"Kim", "Ida"}), (Words{"Kim", "Ida"}));
     const Words purchases = OtherReads("count " + Code(TABLE_PURCHASE));
     CPurchaseRecord purchase;
-    purchase.m_nPerson = student_;
-    auto item = std::make_unique<CPurchaseItem>();
-    item->m_sName = "Private lesson";
-    item->m_cKind = 'p';
-    purchase.m_Items.push_back(std::move(item));
+    OneLessonFor(purchase, student_);
     int oks = 0;
     Script([&](ui::Dialog& d) {
         auto& page = static_cast<CPropertySheetPurchase&>(d).m_PageEdit;
@@ -419,11 +425,7 @@ TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
         if (c.road == Road::PurchaseSheet) {
             // A new purchase of one lesson for her, in the purchase sheet.
             CPurchaseRecord purchase;
-            purchase.m_nPerson = student;
-            auto item = std::make_unique<CPurchaseItem>();
-            item->m_sName = "Private lesson";
-            item->m_cKind = 'p';
-            purchase.m_Items.push_back(std::move(item));
+            OneLessonFor(purchase, student);
             told = CDatabase::kPersonDeletedElsewhere;
             const std::string dropIt = "You have made changes in data. Are you sure you want to cancel?";
             Script([&](ui::Dialog& d) {
