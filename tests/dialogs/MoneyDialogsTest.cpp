@@ -1266,6 +1266,7 @@ TEST_F(MoneyTest, RecordDialogsStayOpenOnAFullDiskUntilStored)
     credit.m_sText = "Gift";
     const stDataToken quickEntry = MakeDataToken('c', 0.0, nullptr);
     const stDataToken event = MakeDataToken('N', MakeDate(2026, 3, 9, 18, 0), nullptr, -1);
+    const stDataToken category = MakeDataToken('S', 0.0, nullptr);
     auto self = [](ui::Dialog& d) -> ui::Dialog& { return d; };
     struct stRoad {
         const char* name;
@@ -1296,6 +1297,9 @@ TEST_F(MoneyTest, RecordDialogsStayOpenOnAFullDiskUntilStored)
         {"schedule event", TABLE_SCHEDULE,
          [&] { return db_->AddTableItem(TABLE_SCHEDULE, LOC_NONE, nullptr, 1, LOC_NONE, &event); }, self, kFor,
          "Recital", kOk, [](const void* r) { return static_cast<const CScheduleRecord*>(r)->m_sText; }, "Recital"},
+        {"category", TABLE_CATEGORY,
+         [&] { return db_->AddTableItem(TABLE_CATEGORY, LOC_NONE, nullptr, 1, LOC_NONE, &category); }, self, 1019,
+         "Tango", ui::IDOK, [](const void* r) { return static_cast<const CCategory*>(r)->m_sName; }, "Tango"},
     };
     const std::string diskFull =
         "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
