@@ -655,6 +655,12 @@ public:
                      const stDataToken* context);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
+    // The store of the record an open dialog edits, run by the dialog at its OK before it closes,
+    // when AddTableItem or EditTableItem opened it: 1 the dialog may close (the record is stored,
+    // or was deleted at another desk meanwhile and the road returns 2); 0 refused or failed (the
+    // user was told; the dialog keeps what was typed, its credits and receipt offers, and its next
+    // OK tries again); -1 when no road waits on `item` (the caller stores after the dialog).
+    int StoreFromDialog(const void* item);
     // The gate of every store, asked under the database lock after its refresh: "" when `item`
     // may be stored, else what the clerk is told, and nothing is stored. `copiedFrom` names the
     // stored record a new one was copied from (a converted purchase), whose references it keeps.
@@ -1120,6 +1126,17 @@ public:
     uint32_t m_nImportBatchRecords = 256;
 
 private:
+    // What a road's store did: run at a record dialog's OK or after the dialog.
+    enum eStoreOutcome { STORE_NOT_RUN, STORE_DONE, STORE_LOCK_REFUSED, STORE_REFUSED, STORE_WRITE_FAILED, STORE_GONE };
+    // The store a record dialog opened by a road may run at its OK (StoreFromDialog); true when
+    // the dialog may close.
+    struct stDialogStore {
+        const void* item = nullptr;
+        std::function<bool()> store;
+    };
+    // Runs a record dialog with its road's store at hand (innermost last, by the record edited).
+    int RunRecordDialog(stDialogStore& step, const std::function<int()>& run);
+    std::vector<stDialogStore*> m_aDialogStores;
     // The merchandise items of one active purchase (their GetMerchandiseShares) under their
     // categories, and the refunds of a purchase of one merchandise item into `second`.
     void AddMerchandiseSales(const CPurchaseRecord& purchase, const std::vector<double>& shares,

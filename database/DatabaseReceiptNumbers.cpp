@@ -114,6 +114,8 @@ bool CDatabase::TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32
 
 void CDatabase::PutBackReceiptCounter(uint32_t before)
 {
+    // A renumbered record kept by its open dialog carries its new number as this desk's offer.
+    for (const auto& [taken, number] : m_aReceiptRenumbered) m_ReceiptOffers.insert(number);
     m_aReceiptRenumbered.clear();
     if (before == NO_CODE || GetLastReceiptNumber() == before) return;
     // The record was not written: its numbers are free again. Should the counter not be written

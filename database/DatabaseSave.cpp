@@ -101,63 +101,79 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         // A new record copied from another (a converted purchase).
         isNew = 2;
     }
-    int result = 1;
-    if (showDialog) {
-        result = EditItemDialog(table, item, isNew, context);
-        if (result != 1) {
-            DeleteItemPointer(table, item);
-            SettleSheetLedger(false);
-            SettleReceiptOffers();
-            return result;
-        }
-    }
     // A new person's sheet stores purchases and payments under the code it gave the person: when
     // the person is not saved after all, they go too.
     const uint32_t unsavedPerson =
         table == TABLE_PERSON && showDialog && isNew == 1 ? static_cast<CPerson*>(item)->m_nCode : NO_CODE;
     uint32_t copiedFrom = NO_CODE;
     if (templ != nullptr) VisitTableItem(table, templ, [&copiedFrom](auto& r) { copiedFrom = r.m_nCode; });
-    if (!LockForSave("save data", table, true)) {
-        DeleteItemPointer(table, item);
-        SettleSheetLedger(false);
-        SettleReceiptOffers();
-        RemoveUnsavedPersonRecords(unsavedPerson);
-        Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
-        return 2;
-    }
-    // Tested on the tables as the lock found them: another desk may have deleted what the record
-    // names, or refunded the same payment, meanwhile.
-    std::string refused = StoreRefusal(table, item, copiedFrom);
-    if (!refused.empty()) {
+    // Run by the dialog at its OK (`fromDialog`: a refusal or failure keeps the item with what was
+    // typed, the sheet's credits and the receipt offers for its next OK) or after it closed.
+    auto store = [&](bool fromDialog) -> eStoreOutcome {
+        if (!LockForSave("save data", table, true)) {
+            Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
+            return STORE_LOCK_REFUSED;
+        }
+        // Tested on the tables as the lock found them: another desk may have deleted what the
+        // record names, or refunded the same payment, meanwhile.
+        const std::string refused = StoreRefusal(table, item, copiedFrom);
+        if (!refused.empty()) {
+            ReleaseDatabaseLock();
+            Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
+            GetResponse(refused, MB_OK);
+            return STORE_REFUSED;
+        }
+        uint32_t codeBefore = NO_CODE;
+        VisitTableItem(table, item, [&codeBefore](auto& r) { codeBefore = r.m_nCode; });
+        std::string text;
+        CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0, kWaitBoxDelayMs);
+        m_nLastSavedCode = LOC_NONE;
+        uint32_t newCode = LOC_NONE;
+        const uint32_t loc = SaveItem(table, item, &newCode);
+        if (loc != LOC_NONE) {
+            AddItemToIndex(table, item, loc, insertCode);
+            if (table == TABLE_PERSON) SortRecordsPerson();
+            NotifyDataModified(table, newCode, loc);
+            SaveTableSequence(table, 1, box);
+            m_nLastSavedCode = newCode;
+            if (templ != nullptr) CopyItem(table, item, templ, 0);
+        } else if (fromDialog) {
+            // The dialog goes on with the record as it was typed.
+            VisitTableItem(table, item, [codeBefore](auto& r) { r.m_nCode = codeBefore; });
+        }
+        if (loc != LOC_NONE || !fromDialog) SettleSheetLedger(loc != LOC_NONE);
         ReleaseDatabaseLock();
+        CloseWaitBox(box);
+        if (loc != LOC_NONE || !fromDialog) SettleReceiptOffers();
+        return loc != LOC_NONE ? STORE_DONE : STORE_WRITE_FAILED;
+    };
+    int result = 1;
+    eStoreOutcome outcome = STORE_NOT_RUN;
+    if (showDialog) {
+        stDialogStore step{item, [&]() {
+                               outcome = store(true);
+                               return outcome == STORE_DONE;
+                           }};
+        result = RunRecordDialog(step, [&]() { return EditItemDialog(table, item, isNew, context); });
+        if (result != 1) {
+            // Stored at its OK, yet ended otherwise: the record stands.
+            if (outcome == STORE_DONE) return 1;
+            DeleteItemPointer(table, item);
+            SettleSheetLedger(false);
+            SettleReceiptOffers();
+            return result;
+        }
+    }
+    if (outcome != STORE_DONE) outcome = store(false);
+    if (outcome != STORE_DONE) {
         DeleteItemPointer(table, item);
         SettleSheetLedger(false);
         SettleReceiptOffers();
-        Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
-        GetResponse(refused, MB_OK);
-        return 2;
-    }
-    std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0, kWaitBoxDelayMs);
-    m_nLastSavedCode = LOC_NONE;
-    uint32_t newCode = LOC_NONE;
-    uint32_t loc = SaveItem(table, item, &newCode);
-    if (loc != LOC_NONE) {
-        AddItemToIndex(table, item, loc, insertCode);
-        if (table == TABLE_PERSON) SortRecordsPerson();
-        NotifyDataModified(table, newCode, loc);
-        SaveTableSequence(table, 1, box);
-        m_nLastSavedCode = newCode;
-        if (templ != nullptr) CopyItem(table, item, templ, 0);
-    } else {
-        DeleteItemPointer(table, item);
+        if (outcome == STORE_LOCK_REFUSED) RemoveUnsavedPersonRecords(unsavedPerson);
+        else if (outcome == STORE_WRITE_FAILED && !RemoveRecordsOfUnsavedPerson(unsavedPerson))
+            KeepUnsavedPerson(unsavedPerson);
         result = 2;
-        if (!RemoveRecordsOfUnsavedPerson(unsavedPerson)) KeepUnsavedPerson(unsavedPerson);
     }
-    SettleSheetLedger(loc != LOC_NONE);
-    ReleaseDatabaseLock();
-    CloseWaitBox(box);
-    SettleReceiptOffers();
     Trace(Format("CDatabase::AddTableItem EXIT %s\n", name.c_str()));
     return result;
 }
@@ -194,66 +210,100 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
     }
     void* copy = GetNewItemPointer(table, nullptr);
     CopyItem(table, stored, copy, 0);
-    int result = EditItemDialog(table, copy, 0, context);
-    if (result != 1) {
-        unlockRecord();
-        DeleteItemPointer(table, copy);
-        SettleSheetLedger(false);
-        SettleReceiptOffers();
-        Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
-        return result;
-    }
-    // The students booked on class dates the edit changes are asked about before the lock.
     std::vector<stClassLessons> classLessons;
-    if (table == TABLE_PRICELIST && stored == GetItem(table, code) &&
-        !AskClassLessons(*static_cast<const CPriceListItem*>(stored), *static_cast<CPriceListItem*>(copy),
-                         classLessons)) {
-        unlockRecord();
-        DeleteItemPointer(table, copy);
-        return 2;
-    }
-    if (!LockForSave("save edited data", table, true)) {
-        DeleteItemPointer(table, copy);
-        SettleSheetLedger(false);
-        SettleReceiptOffers();
-        unlockRecord();
-        Trace(Format("CDatabase::EditTableItem %s, %u ABORT\n", name.c_str(), code));
-        return 2;
-    }
-    std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0, kWaitBoxDelayMs);
-    int at = FindItemIndex(table, code);
-    bool saved = false;
-    const std::string refused = at >= 0 ? StoreRefusal(table, copy) : std::string();
-    if (at >= 0 && refused.empty()) {
-        stIndex& entry = (*GetItemList(table))[at];
-        // The stored object takes the edit only once it is written: a refused or failed write
-        // leaves every window showing what the file holds.
-        uint32_t newLoc = SaveItem(table, copy, nullptr);
-        saved = newLoc != LOC_NONE;
-        Trace(Format("CDatabase::EditTableItem save %s, %u at loc %u (old loc %u)\n", name.c_str(), code, newLoc, loc));
-        if (newLoc != LOC_NONE) {
-            CopyItem(table, copy, entry.pItem, 0);
-            entry.nFileLoc = newLoc;
-            NotifyDataModified(table, code, newLoc);
-            if (table == TABLE_PERSON) SortRecordsPerson();
+    // Run by the dialog at its OK (`fromDialog`: a refusal or failure keeps the copy with what was
+    // typed, the record lock, the sheet's credits and the receipt offers for its next OK) or after
+    // it closed (every outcome ends the edit).
+    auto store = [&](bool fromDialog) -> eStoreOutcome {
+        // The students booked on class dates the edit changes are asked about before the lock.
+        classLessons.clear();
+        if (table == TABLE_PRICELIST && stored == GetItem(table, code) &&
+            !AskClassLessons(*static_cast<const CPriceListItem*>(stored), *static_cast<CPriceListItem*>(copy),
+                             classLessons)) {
+            if (!fromDialog) unlockRecord();
+            return STORE_REFUSED;
         }
+        if (!LockForSave("save edited data", table, true)) {
+            if (!fromDialog) {
+                SettleSheetLedger(false);
+                SettleReceiptOffers();
+                unlockRecord();
+            }
+            Trace(Format("CDatabase::EditTableItem %s, %u ABORT\n", name.c_str(), code));
+            return STORE_LOCK_REFUSED;
+        }
+        std::string text;
+        CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, copy, "Save"), false, 0, kWaitBoxDelayMs);
+        const int at = FindItemIndex(table, code);
+        bool saved = false;
+        const std::string refused = at >= 0 ? StoreRefusal(table, copy) : std::string();
+        if (at >= 0 && refused.empty()) {
+            stIndex& entry = (*GetItemList(table))[at];
+            // The stored object takes the edit only once it is written: a refused or failed write
+            // leaves every window showing what the file holds.
+            uint32_t newLoc = SaveItem(table, copy, nullptr);
+            saved = newLoc != LOC_NONE;
+            Trace(Format("CDatabase::EditTableItem save %s, %u at loc %u (old loc %u)\n", name.c_str(), code, newLoc,
+                         loc));
+            if (newLoc != LOC_NONE) {
+                CopyItem(table, copy, entry.pItem, 0);
+                entry.nFileLoc = newLoc;
+                NotifyDataModified(table, code, newLoc);
+                if (table == TABLE_PERSON) SortRecordsPerson();
+            }
+        }
+        // A record deleted at another desk ends the edit, also at a dialog's OK.
+        const bool ends = saved || at < 0 || !fromDialog;
+        if (ends) {
+            SettleSheetLedger(saved);
+            unlockRecord();
+        }
+        ReleaseDatabaseLock();
+        CloseWaitBox(box);
+        // Asked once no desk waits on this one's database lock.
+        if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
+        if (!refused.empty()) GetResponse(refused, MB_OK);
+        if (ends) SettleReceiptOffers();
+        if (saved) return STORE_DONE;
+        if (at < 0) return STORE_GONE;
+        return refused.empty() ? STORE_WRITE_FAILED : STORE_REFUSED;
+    };
+    eStoreOutcome outcome = STORE_NOT_RUN;
+    stDialogStore step{copy, [&]() {
+                           outcome = store(true);
+                           return outcome == STORE_DONE || outcome == STORE_GONE;
+                       }};
+    const int result = RunRecordDialog(step, [&]() { return EditItemDialog(table, copy, 0, context); });
+    if (outcome != STORE_DONE && outcome != STORE_GONE) {
+        if (result != 1) {
+            unlockRecord();
+            DeleteItemPointer(table, copy);
+            SettleSheetLedger(false);
+            SettleReceiptOffers();
+            Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
+            return result;
+        }
+        outcome = store(false);
     }
-    SettleSheetLedger(saved);
-    unlockRecord();
-    ReleaseDatabaseLock();
-    CloseWaitBox(box);
     DeleteItemPointer(table, copy);
-    // Asked once no desk waits on this one's locks.
-    if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
-    if (!refused.empty()) {
-        GetResponse(refused, MB_OK);
-        result = 2;
-    }
-    SettleReceiptOffers();
-    if (saved) MoveClassLessons(classLessons);
+    if (outcome == STORE_DONE) MoveClassLessons(classLessons);
     Trace(Format("CDatabase::EditTableItem %s, %u EXIT\n", name.c_str(), code));
-    return saved ? result : 2;
+    return outcome == STORE_DONE ? 1 : 2;
+}
+
+int CDatabase::RunRecordDialog(stDialogStore& step, const std::function<int()>& run)
+{
+    m_aDialogStores.push_back(&step);
+    const int result = run();
+    m_aDialogStores.pop_back();
+    return result;
+}
+
+int CDatabase::StoreFromDialog(const void* item)
+{
+    for (auto at = m_aDialogStores.rbegin(); at != m_aDialogStores.rend(); ++at)
+        if ((*at)->item == item) return (*at)->store() ? 1 : 0;
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------

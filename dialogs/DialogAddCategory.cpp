@@ -1,5 +1,7 @@
 #include "dialogs/DialogAddCategory.h"
 
+#include "database/Database.h"
+
 #include "platform/ui/DataExchange.h"
 #include "records/Category.h"
 #include "widgets/ControlHelpers.h"
@@ -51,6 +53,8 @@ void CDialogAddCategory::OnOkButton()
     if (m_pCategory) {
         m_pCategory->m_sName = m_strName;
         if (m_pCategory->m_cType == 'T') m_pCategory->m_Params[0] = IsDlgButtonChecked(kIdExpense) ? 'E' : 'I';
+        // Opened by a store road, the category is stored now: refused or not written, the dialog stays.
+        if (m_pDatabase && m_pDatabase->StoreFromDialog(m_pCategory) == 0) return;
     }
     EndDialog(ui::IDOK);
 }

@@ -85,5 +85,7 @@ void CDialogAddCategoryAccount::OnOkButton()
                     MB_OK);
         return;
     }
+    // Opened by a store road, the category is stored now: refused or not written, the dialog stays.
+    if (m_pDatabase && m_pDatabase->StoreFromDialog(m_pCategory) == 0) return;
     EndDialog(ui::IDOK);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/DialogNewCustomer.h"
 
+#include "database/Database.h"
 #include "platform/ui/DataExchange.h"
 #include "records/Person.h"
 
@@ -74,5 +75,7 @@ void CDialogNewCustomer::OnOkButton()
     if (!UpdateData(true)) return;
     if (m_pPerson)
         for (int i = 0; i < 9; ++i) *Field(*m_pPerson, i) = m_aTexts[i];
+    // Opened by a store road, the person is stored now: refused or not written, the dialog stays.
+    if (m_pPerson && m_pDatabase && m_pDatabase->StoreFromDialog(m_pPerson) == 0) return;
     EndDialog(ui::IDOK);
 }

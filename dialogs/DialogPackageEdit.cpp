@@ -126,7 +126,13 @@ void CDialogPackageEdit::OnOkButton()
         return;
     }
     if (!StoreForm()) return;
-    EndDialog(m_pPackage->IsEqual(m_Copy) ? ui::IDCANCEL : ui::IDOK);
+    if (m_pPackage->IsEqual(m_Copy)) {
+        EndDialog(ui::IDCANCEL);
+        return;
+    }
+    // Opened by a store road, the package is stored now: refused or not written, the dialog stays.
+    if (m_pDatabase && m_pDatabase->StoreFromDialog(m_pPackage) == 0) return;
+    EndDialog(ui::IDOK);
 }
 
 void CDialogPackageEdit::OnCancel()

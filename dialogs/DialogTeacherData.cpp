@@ -198,5 +198,7 @@ void CDialogTeacherData::OnOkButton()
     p.m_nCode28 = GetSelectedCode(&m_Supervisor, p.m_nCode28);
     p.m_nCode29 = GetSelectedCode(&m_Department, p.m_nCode29);
     if (ui::ListBox* list = List(kIdCategories)) p.m_Numbers = GetSelectedCodes(*list, p.m_Numbers);
+    // Opened by a store road, the person is stored now: refused or not written, the dialog stays.
+    if (m_pDatabase && m_pDatabase->StoreFromDialog(&p) == 0) return;
     EndDialog(ui::IDOK);
 }

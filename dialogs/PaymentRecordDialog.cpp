@@ -232,6 +232,12 @@ void CPaymentRecordDialog::OnOkButton()
     }
     if (m_fnStamp) m_fnStamp();
     OnConfirmed();
+    // Opened by a store road, the record is stored now: refused or not written, the dialog stays
+    // open with what was typed and its receipt number.
+    if (m_pRecord != nullptr && m_pDatabase->StoreFromDialog(m_pRecord) == 0) {
+        if (m_fnUnstamp) m_fnUnstamp();
+        return;
+    }
     EndDialog(ui::IDOK);
 }
 

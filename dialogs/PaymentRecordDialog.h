@@ -114,6 +114,11 @@ protected:
             record.m_cStamp2User = GetStampUserCode();
             record.m_dStamp2Date = GetNow();
         };
+        m_fnUnstamp = [&record, &snapshot]() {
+            record.m_cStamp2User = snapshot.m_cStamp2User;
+            record.m_dStamp2Date = snapshot.m_dStamp2Date;
+        };
+        m_pRecord = &record;
     }
 
     // The common fields into the controls: the description's control `forId`; the ID, the
@@ -170,6 +175,9 @@ private:
     std::function<void()> m_fnRestore;
     std::function<bool()> m_fnUnchanged;
     std::function<void()> m_fnStamp;
+    std::function<void()> m_fnUnstamp;
+    // The record the dialog edits (KeepSnapshot), stored at OK when a store road opened it.
+    const void* m_pRecord = nullptr;
     int m_nForId = -1;
     // The date shown at the start; a field that shows no time keeps its time of day.
     DATE m_dShownDate = 0.0;

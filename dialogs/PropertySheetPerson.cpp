@@ -6,6 +6,9 @@
 #include "database/Database.h"
 #include "platform/host/Format.h"
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 void TracePropertySheetPerson(const std::string& text)
@@ -72,6 +75,23 @@ void CPropertySheetPerson::OnCancel()
     CRecordSheet::OnCancel();
 }
 
+bool CPropertySheetPerson::OnConfirm()
+{
+    if (m_pPerson == nullptr || m_pDatabase == nullptr) return true;
+    // A new person is added on OK even when nothing was typed beyond what it came with.
+    if (!m_bNewPerson && m_pPerson->IsEqual(*m_pRefPerson)) return true;
+    const auto stamp = std::make_pair(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date);
+    m_pPerson->m_cStamp2User = GetStampUserCode();
+    m_pPerson->m_dStamp2Date = GetNow();
+    // Opened by a store road, the person is stored now: refused or not written, the sheet stays
+    // open with what was typed.
+    if (m_pDatabase->StoreFromDialog(m_pPerson) == 0) {
+        std::tie(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date) = stamp;
+        return false;
+    }
+    return true;
+}
+
 int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
@@ -89,9 +109,7 @@ int CPropertySheetPerson::DoModal()
     // The referral credit of the last Yes, now that the sheet is accepted.
     if (m_PageData.m_pReferralCredit)
         m_pDatabase->AddTableItem(TABLE_PAYMENT, LOC_NONE, m_PageData.m_pReferralCredit.get(), 0, LOC_NONE, nullptr);
-    // A new person is added on OK even when nothing was typed beyond what it came with.
+    // Stamped at OK (OnConfirm).
     if (!m_bNewPerson && m_pPerson->IsEqual(*m_pRefPerson)) return ui::IDCANCEL;
-    m_pPerson->m_cStamp2User = GetStampUserCode();
-    m_pPerson->m_dStamp2Date = GetNow();
     return ui::IDOK;
 }

@@ -32,6 +32,11 @@ public:
     bool OnInitDialog() override;
     void OnCancel() override;
 
+protected:
+    bool OnConfirm() override;
+
+public:
+
     CDatabase* m_pDatabase = nullptr;
     CPerson* m_pPerson = nullptr;
     // A person not stored yet: OK gives 1 even without a change.

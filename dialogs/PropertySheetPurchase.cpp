@@ -4,6 +4,8 @@
 #include "database/CreditLedger.h"
 #include "database/Database.h"
 
+#include <tuple>
+
 CPropertySheetPurchase::CPropertySheetPurchase(const std::string& caption, ui::Window* parent, int firstPage,
                                                CDatabase* database, CPurchaseRecord* purchase, CPerson* person)
     : CRecordSheet(caption, parent, firstPage),
@@ -49,6 +51,37 @@ void CPropertySheetPurchase::OnCancel()
     CRecordSheet::OnCancel();
 }
 
+bool CPropertySheetPurchase::OnConfirm()
+{
+    if (m_pPurchase == nullptr || m_pDatabase == nullptr) return true;
+    // Unchanged: closes as Cancel, nothing stored.
+    CPurchaseRecord& p = *m_pPurchase;
+    if (!m_bNewRecord && p.IsEqual(*m_pReference)) return true;
+    // Created by whoever made it; a closed purchase keeps the date it closed in the second stamp.
+    const auto stamps = std::make_tuple(p.m_cStamp1User, p.m_dStamp1Date, p.m_cStamp2User, p.m_dStamp2Date);
+    const uint8_t user = GetStampUserCode();
+    const DATE now = GetNow();
+    if (m_bNewRecord) {
+        p.m_cStamp1User = user;
+        p.m_dStamp1Date = now;
+    }
+    if (m_bNewRecord || p.m_nStatus == CPurchaseRecord::STATUS_ACTIVE) {
+        p.m_cStamp2User = user;
+        p.m_dStamp2Date = now;
+    }
+    // The database writes the credits once the purchase is stored, under the same lock.
+    m_pDatabase->m_pSheetLedger = m_pLedger;
+    if (m_pDatabase->StoreFromDialog(&p) == 0) {
+        // Refused or not written (the clerk was told why): the sheet stays open as it was, its
+        // credits still held.
+        m_pDatabase->m_pSheetLedger.reset();
+        std::tie(p.m_cStamp1User, p.m_dStamp1Date, p.m_cStamp2User, p.m_dStamp2Date) = stamps;
+        return false;
+    }
+    m_pLedger.reset();
+    return true;
+}
+
 int CPropertySheetPurchase::DoModal()
 {
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return IDCANCEL;
@@ -58,22 +91,8 @@ int CPropertySheetPurchase::DoModal()
         // Everything the sheet added or changed goes; the credits are given back.
         m_pPurchase->CopyFrom(*m_pReference);
         m_PageEdit.m_aAddedItems.clear();
-        m_pLedger->Release();
+        if (m_pLedger) m_pLedger->Release();
         return IDCANCEL;
     }
-    // Created by whoever made it; a closed purchase keeps the date it closed in the second stamp.
-    const uint8_t user = GetStampUserCode();
-    const DATE now = GetNow();
-    if (m_bNewRecord) {
-        m_pPurchase->m_cStamp1User = user;
-        m_pPurchase->m_dStamp1Date = now;
-    }
-    if (m_bNewRecord || m_pPurchase->m_nStatus == CPurchaseRecord::STATUS_ACTIVE) {
-        m_pPurchase->m_cStamp2User = user;
-        m_pPurchase->m_dStamp2Date = now;
-    }
-    // The database writes the credits once the purchase is stored.
-    m_pDatabase->m_pSheetLedger = m_pLedger;
-    m_pLedger.reset();
     return IDOK;
 }

@@ -2,8 +2,10 @@
 // "Purchase": the sheet of one purchase, its record page and its payment page, without Apply.
 // OK reports 1 only when the purchase is new or differs from the copy taken at the start (and
 // stamps it); Cancel after changes asks first (No stays in the sheet) and puts the purchase back.
-// The pages follow the other desks' changes while it is open. The credits the payment page drew on are left with the database, which writes them after the
-// purchase is stored, or given back on Cancel.
+// The pages follow the other desks' changes while it is open. Opened by the database's add or edit
+// road, OK stores the purchase before the sheet closes: refused or not written, the sheet stays
+// open with what was typed. The credits the payment page drew on are written with the stored
+// purchase, kept while the sheet is open, and given back on Cancel.
 
 #include <memory>
 
@@ -26,6 +28,11 @@ public:
     int DoModal() override;
     bool OnInitDialog() override;
     void OnCancel() override;
+
+protected:
+    bool OnConfirm() override;
+
+public:
 
     CDatabase* m_pDatabase = nullptr;
     CPurchaseRecord* m_pPurchase = nullptr;

@@ -119,6 +119,8 @@ bool CScheduleRecordForm::FinishOk()
         m_pRecord->m_cStamp2User = GetStampUserCode();
         m_pRecord->m_dStamp2Date = GetNow();
     }
+    // Opened by a store road, the item is stored now: refused or not written, the dialog stays.
+    if (m_pDB->StoreFromDialog(m_pRecord) == 0) return false;
     EndDialog(ui::IDOK);
     return true;
 }

@@ -137,6 +137,10 @@ void PropertySheet::OnOK()
     if (PropertyPage* current = GetActivePage(); current && !current->OnKillActive()) return;
     for (PropertyPage* page : pages_)
         if (page->created_) page->OnOK();
+    if (!OnConfirm()) {
+        if (PropertyPage* current = GetActivePage()) current->OnSetActive();
+        return;
+    }
     EndDialog(IDOK);
 }
 

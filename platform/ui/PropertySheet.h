@@ -4,7 +4,8 @@
 // page is made at start; the others when the user first goes to them.
 //
 // OK: the active page's OnKillActive (false keeps the sheet open on that page), then OnOK of
-// every page made, then EndDialog(IDOK). Cancel and Escape: OnCancel of every page made, then
+// every page made, then the sheet's OnConfirm (false keeps the sheet open, its active page entered
+// again), then EndDialog(IDOK). Cancel and Escape: OnCancel of every page made, then
 // EndDialog(IDCANCEL); a derived sheet may override OnCommand to ask first.
 
 #include "platform/ui/Dialog.h"
@@ -41,6 +42,8 @@ public:
 
 protected:
     bool BuildWindow(Window* parent) override;
+    // The sheet's own step at OK, after the pages took in what was entered: false keeps it open.
+    virtual bool OnConfirm() { return true; }
 
 private:
     bool ShowPage(int index);

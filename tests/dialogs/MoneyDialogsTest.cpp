@@ -11,6 +11,9 @@
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
 #include "dialogs/DialogPaymentEdit.h"
+#include "dialogs/PropertySheetPerson.h"
+#include "common/TextFormat.h"
+#include "platform/host/File.h"
 #include "records/MoneyRules.h"
 #include "records/PurchaseItem.h"
 #include "records/ScheduleToken.h"
@@ -1186,13 +1189,15 @@ TEST_F(MoneyTest, RefundedPaymentRecordKeepsItsRefunds)
             ui::test::SetText(d, kAmount, c.amount);
             if (c.status) ui::test::Click(d, c.status);
             ui::test::Click(d, kOk);
+            if (c.result == 1) return;
+            // Refused: the dialog stays open with what was typed until the clerk gives it up.
+            ASSERT_FALSE(d.HasEnded());
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kRefundedBeyondPayment) + "\nNothing was saved.");
+            ui::test::Click(d, ui::IDCANCEL);
         });
         if (c.result == 2) Answer({IDOK});
         EXPECT_EQ(db_->EditTableItem(TABLE_PAYMENT, code, nullptr), c.result);
-        if (c.result == 2) {
-            ASSERT_FALSE(Boxes().empty());
-            EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kRefundedBeyondPayment) + "\nNothing was saved.");
-        }
         Reopen();
         EXPECT_DOUBLE_EQ(Payment(code)->m_dAmount, c.stored);
         EXPECT_EQ(Payment(code)->m_cReceived, 'R');
@@ -1242,6 +1247,95 @@ TEST_F(MoneyTest, APackagePriceIsNeverStoredBelowZero)
             ASSERT_FALSE(Boxes().empty());
             EXPECT_EQ(Boxes().back(), std::string(CMoneyRules::kNegativePrice) + "\nNothing was saved.");
         }
+    }
+}
+
+// Every record dialog of the add road stores at its OK: on a full disk it stays open with what
+// was typed and says why; the next OK, with room again, stores the record once.
+TEST_F(MoneyTest, RecordDialogsStayOpenOnAFullDiskUntilStored)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    const CPerson* ann = AddStudent("Lee", "Ann");
+    CPaymentRecord payment;
+    payment.m_cType = 'R';
+    payment.m_nPerson = ann->m_nCode;
+    payment.m_sText = "Shoes";
+    CPaymentRecord credit;
+    credit.m_cType = 'c';
+    credit.m_nPerson = ann->m_nCode;
+    credit.m_sText = "Gift";
+    const stDataToken quickEntry = MakeDataToken('c', 0.0, nullptr);
+    const stDataToken event = MakeDataToken('N', MakeDate(2026, 3, 9, 18, 0), nullptr, -1);
+    const stDataToken category = MakeDataToken('S', 0.0, nullptr);
+    auto self = [](ui::Dialog& d) -> ui::Dialog& { return d; };
+    struct stRoad {
+        const char* name;
+        uint8_t table;
+        std::function<int()> add;
+        std::function<ui::Dialog&(ui::Dialog&)> form;  // where the record is typed
+        int field;
+        const char* typed;
+        int ok;
+        std::function<std::string(const void*)> stored;  // the typed field as stored
+        const char* expected;
+    };
+    const stRoad roads[] = {
+        {"received payment", TABLE_PAYMENT,
+         [&] { return db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, LOC_NONE, nullptr); }, self, kAmount,
+         "25", kOk, [](const void* r) { return Format("%.2f", static_cast<const CPaymentRecord*>(r)->m_dAmount); },
+         "25.00"},
+        {"studio credit", TABLE_PAYMENT,
+         [&] { return db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 1, LOC_NONE, nullptr); }, self, kAmount,
+         "40", kOk, [](const void* r) { return Format("%.2f", static_cast<const CPaymentRecord*>(r)->m_dAmount); },
+         "40.00"},
+        {"quick customer entry", TABLE_PERSON,
+         [&] { return db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, &quickEntry); }, self, 1023, "Quick",
+         kOk, [](const void* r) { return static_cast<const CPerson*>(r)->m_sLastName; }, "Quick"},
+        {"person sheet", TABLE_PERSON, [&] { return db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, nullptr); },
+         [](ui::Dialog& d) -> ui::Dialog& { return static_cast<CPropertySheetPerson&>(d).m_PageData; }, 1023, "Sheet",
+         ui::IDOK, [](const void* r) { return static_cast<const CPerson*>(r)->m_sLastName; }, "Sheet"},
+        {"schedule event", TABLE_SCHEDULE,
+         [&] { return db_->AddTableItem(TABLE_SCHEDULE, LOC_NONE, nullptr, 1, LOC_NONE, &event); }, self, kFor,
+         "Recital", kOk, [](const void* r) { return static_cast<const CScheduleRecord*>(r)->m_sText; }, "Recital"},
+        {"category", TABLE_CATEGORY,
+         [&] { return db_->AddTableItem(TABLE_CATEGORY, LOC_NONE, nullptr, 1, LOC_NONE, &category); }, self, 1019,
+         "Tango", ui::IDOK, [](const void* r) { return static_cast<const CCategory*>(r)->m_sName; }, "Tango"},
+    };
+    const std::string diskFull =
+        "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
+    for (const stRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        const size_t before = db_->GetItemList(road.table)->size();
+        int oks = 0;
+        Script([&](ui::Dialog& d) {
+            ui::Dialog& form = road.form(d);
+            ui::test::SetText(form, road.field, road.typed);
+            if (road.table == TABLE_PERSON) ui::test::SetText(form, 1024, "Ida");
+            if (&form != &d) ui::test::SetText(form, 1045, "ida@example.com");  // the sheet's e-mail
+            const std::string shown = form.GetDlgItemText(road.field);
+            Hooks().messageBoxTexts.clear();
+            // The database lock's byte is written first; every write of the record after it fails.
+            host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write, 1);
+            Answer({IDOK});
+            ui::test::Click(d, road.ok);
+            host::ClearInjectedFileErrors();
+            ++oks;
+            ASSERT_FALSE(d.HasEnded());
+            EXPECT_EQ(Boxes(), std::vector<std::string>{diskFull});
+            EXPECT_EQ(form.GetDlgItemText(road.field), shown);
+            EXPECT_EQ(db_->GetItemList(road.table)->size(), before);
+            ui::test::Click(d, road.ok);
+            ++oks;
+            EXPECT_TRUE(d.HasEnded());
+        });
+        EXPECT_EQ(road.add(), 1);
+        EXPECT_EQ(oks, 2);
+        const uint32_t code = db_->m_nLastSavedCode;
+        Reopen();
+        ASSERT_EQ(db_->GetItemList(road.table)->size(), before + 1);
+        const void* stored = db_->GetItem(road.table, code);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(road.stored(stored), road.expected);
     }
 }
 

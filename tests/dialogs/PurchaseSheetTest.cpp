@@ -909,29 +909,66 @@ TEST_F(PurchaseSheetTest, MarkPaidOfPartLeavesTheRestDue)
     }
 }
 
-// The sheet's store on a full disk: the clerk is told that the disk is full and where, and the file
-// keeps the purchase as it was.
-TEST_F(PurchaseSheetTest, StoreOnAFullDiskSaysTheDiskIsFull)
+// The sheet's store on a full disk: the clerk is told that the disk is full and where, and the
+// sheet stays open with what was typed, its credit held and its receipt number still offered;
+// OK once the disk has room stores the sale once, spends the credit and takes the number.
+TEST_F(PurchaseSheetTest, StoreOnAFullDiskKeepsTheSheetOpenUntilItIsStored)
 {
     FixClock(2026, 3, 2, 10, 0);
+    db_->m_Parameters.SetUInt(param::kNextInvoiceNumber, 41);
+    ASSERT_EQ(db_->SaveVarRecord(), 1);
     CPerson* ann = AddStudent("Full", "Disk");
+    const uint32_t credit = AddCredit(ann->m_nCode, "Gift", 30.0)->m_nCode;
     const uint32_t code = AddPurchase(ann->m_nCode, 80.0, {{'U', 80.0, 0.0}})->m_nCode;
-    Answer({ui::IDOK});
-    const int result = OnPaymentPage(code, [&](CPagePaymentSchedule& page) {
-        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $80.00 due"));
-        Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
-        ui::test::Click(page, 1341);
+    const size_t purchases = db_->GetItemList(TABLE_PURCHASE)->size();
+    const std::string diskFull =
+        "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
+    auto lines = [](ui::Dialog& page) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < page.List(kPaymentList)->GetCount(); ++i) shown.push_back(page.List(kPaymentList)->GetText(i));
+        return shown;
+    };
+    Script([&](ui::Dialog& d) {
+        ASSERT_TRUE(Sheet(d).SetActivePage(1));
+        CPagePaymentSchedule& page = Sheet(d).m_PagePayments;
+        ui::test::Click(page, 1081);  // Apply credit: 30.00 of the gift
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $50.00 due"));
+        ui::test::Click(page, 1341);  // Mark paid, receipt 42 offered
+        const std::vector<std::string> typed = lines(page);
+        const std::string totals = page.GetDlgItemText(kTotals);
         // The database lock's byte is written first; every write of the record after it fails.
         host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write, 1);
+        Answer({ui::IDOK});
+        ui::test::Click(d, ui::IDOK);
+        host::ClearInjectedFileErrors();
+        ASSERT_FALSE(d.HasEnded());
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back(), diskFull);
+        EXPECT_EQ(lines(page), typed);
+        EXPECT_EQ(page.GetDlgItemText(kTotals), totals);
+        // Nothing written, nothing given back: the credit is still held here, the number offered.
+        EXPECT_DOUBLE_EQ(Sheet(d).m_pLedger->Remaining(credit), 0.0);
+        EXPECT_TRUE(db_->IsReceiptOffer(42));
+        EXPECT_EQ(db_->ReadLastReceiptNumber(), 41u);
+        ASSERT_NE(Payment(credit), nullptr);
+        EXPECT_DOUBLE_EQ(Payment(credit)->m_dAmount, 30.0);
+        ui::test::Click(d, ui::IDOK);
+        EXPECT_TRUE(d.HasEnded());
     });
-    host::ClearInjectedFileErrors();
-    EXPECT_EQ(result, 2);
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back(), "The disk is full: the record could not be written to " + ShownPath(DbPath()) +
-                                  ".\nNothing was saved.");
+    Script([](ui::Dialog& d) { PickMenuLine(d, "Gift ($30.00)"); });
+    Script([](ui::Dialog& payment) { ui::test::Click(payment, 1000); });
+    EXPECT_EQ(db_->EditTableItem(TABLE_PURCHASE, code, nullptr), 1);
     Reopen();
-    ASSERT_NE(Purchase(code), nullptr);
-    EXPECT_EQ(Purchase(code)->m_Payments[0]->m_cKind, 'U');
+    EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), purchases);
+    const CPurchaseRecord* p = Purchase(code);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::tuple<char, double, uint32_t>> entries;
+    for (const auto& pay : p->m_Payments)
+        entries.emplace_back(pay->m_cKind, pay->m_dAmount, pay->m_cKind == 'R' ? pay->m_nReference : 0u);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::tuple<char, double, uint32_t>>{{'R', 50.0, 42u}, {'c', 30.0, 0u}}));
+    EXPECT_EQ(Payment(credit), nullptr);  // used up
+    EXPECT_EQ(db_->ReadLastReceiptNumber(), 42u);
 }
 
 // A discount's bounds, and the payments due following it: one payment due is reduced at once;

@@ -302,8 +302,8 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
 
 // Both desks refund one payment of 30.00: this desk's refund dialog offers the 30.00 left, the
 // other desk refunds 25.00 meanwhile. Read while the dialog is open, the notice makes its OK
-// refuse and stay open; not read yet (another window holds the refresh), the save under the lock
-// finds 5.00 left. Either way nothing is stored.
+// refuse; not read yet (another window holds the refresh), the save under the lock at its OK
+// finds 5.00 left. Either way nothing is stored and the dialog stays open.
 TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
 {
     const struct {
@@ -334,8 +334,9 @@ TEST_F(SaleCopiesTest, ARefundBeyondWhatTheOtherDeskLeftIsRefused)
             EXPECT_EQ(added[0], "1");
             dqtest::QueueAnswers({ui::IDOK});
             ui::test::Click(d, kOk);
-            EXPECT_EQ(d.HasEnded(), !c.read);
-            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+            // Refused by the dialog or by the store at its OK: open either way.
+            EXPECT_FALSE(d.HasEnded());
+            ui::test::Click(d, ui::IDCANCEL);
         });
         Hooks().messageBoxTexts.clear();
         const stDataToken request = MakeDataToken('q', 0.0, db_->GetItem(TABLE_PAYMENT, code),

@@ -74,6 +74,16 @@ protected:
         return student.m_nCode;
     }
 
+    // A new purchase of one private lesson for `student`, for the purchase sheet to complete.
+    static void OneLessonFor(CPurchaseRecord& purchase, uint32_t student)
+    {
+        purchase.m_nPerson = student;
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private lesson";
+        item->m_cKind = 'p';
+        purchase.m_Items.push_back(std::move(item));
+    }
+
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
     uint32_t payment_ = 0;
@@ -202,6 +212,51 @@ TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
     EXPECT_EQ(stored->m_nField14, NO_CODE);
     EXPECT_EQ(stored->m_Payments[0]->m_nPayer, NO_CODE);
     EXPECT_EQ(static_cast<const CPaymentRecord*>(db_->GetItem(TABLE_PAYMENT, payment_))->m_nField16, NO_CODE);
+}
+
+// The gate's refusal at the purchase sheet's OK (the teacher chosen was deleted at the other desk
+// meanwhile) keeps the sheet open with what was typed; another teacher and OK store the sale once.
+TEST_F(SaveRoadCopiesTest, PurchaseSheetRefusedAtItsOkStaysOpenForAnotherChoice)
+{
+    CPerson teacher('E');
+    teacher.m_sLastName = "Kim";
+    teacher.m_sFirstName = "Ida";
+    ASSERT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &teacher, 0, 0, nullptr), 1);
+    const uint32_t kim = teacher.m_nCode;
+    ASSERT_EQ(RunUntil("person " + Code(kim), Words{"Kim", "Ida"}), (Words{"Kim", "Ida"}));
+    const Words purchases = OtherReads("count " + Code(TABLE_PURCHASE));
+    CPurchaseRecord purchase;
+    OneLessonFor(purchase, student_);
+    int oks = 0;
+    Script([&](ui::Dialog& d) {
+        auto& page = static_cast<CPropertySheetPurchase&>(d).m_PageEdit;
+        ui::ComboBox* teachers = page.Combo(1021);
+        ASSERT_NE(teachers, nullptr);
+        ui::test::SelectItem(page, 1021, teachers->FindStringExact(-1, "Kim, Ida"));
+        ui::test::SetText(page, 1077, "Lessons with Kim");
+        ASSERT_EQ(Run("answer 6"), Words{});
+        ASSERT_EQ(Land("delete 6 " + Code(kim)), Words{"1"});
+        Hooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({ui::IDOK});
+        ui::test::Click(d, ui::IDOK);
+        ++oks;
+        ASSERT_FALSE(d.HasEnded());
+        EXPECT_EQ(Hooks().messageBoxTexts,
+                  Words{"The teacher of this purchase was deleted by another user. Nothing was stored."});
+        EXPECT_EQ(page.GetDlgItemText(1077), "Lessons with Kim");
+        EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), purchases);
+        ui::test::SelectItem(page, 1021, 0);  // <None>
+        ui::test::Click(d, ui::IDOK);
+        ++oks;
+        EXPECT_TRUE(d.HasEnded());
+    });
+    EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 1, LOC_NONE, nullptr), 1);
+    EXPECT_EQ(oks, 2);
+    const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, db_->m_nLastSavedCode));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_sDescription, "Lessons with Kim");
+    EXPECT_EQ(stored->m_nField14, NO_CODE);
+    EXPECT_EQ(OtherReads("count " + Code(TABLE_PURCHASE)), Words{std::to_string(std::stoul(purchases.at(0)) + 1)});
 }
 
 // A person who is both the partner and the bill-to person of a contract leaves it in both places:
@@ -370,18 +425,28 @@ TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
         if (c.road == Road::PurchaseSheet) {
             // A new purchase of one lesson for her, in the purchase sheet.
             CPurchaseRecord purchase;
-            purchase.m_nPerson = student;
-            auto item = std::make_unique<CPurchaseItem>();
-            item->m_sName = "Private lesson";
-            item->m_cKind = 'p';
-            purchase.m_Items.push_back(std::move(item));
+            OneLessonFor(purchase, student);
+            told = CDatabase::kPersonDeletedElsewhere;
+            const std::string dropIt = "You have made changes in data. Are you sure you want to cancel?";
             Script([&](ui::Dialog& d) {
-                ui::test::SetText(static_cast<CPropertySheetPurchase&>(d).m_PageEdit, 1077, "Lessons for " + last);
+                auto& page = static_cast<CPropertySheetPurchase&>(d).m_PageEdit;
+                ui::test::SetText(page, 1077, "Lessons for " + last);
                 inDialog(d);
+                // Refused at its OK, the sheet stays open with what was typed until the clerk
+                // gives the sale up.
+                ASSERT_FALSE(d.HasEnded());
+                ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+                EXPECT_EQ(Hooks().messageBoxTexts.back(), told);
+                EXPECT_EQ(page.GetDlgItemText(1077), "Lessons for " + last);
+                dqtest::QueueAnswers({ui::IDYES});
+                ui::test::Click(d, ui::IDCANCEL);
+                EXPECT_TRUE(d.HasEnded());
             });
             dqtest::QueueAnswers({ui::IDOK});
             result = db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 1, LOC_NONE, nullptr);
-            told = CDatabase::kPersonDeletedElsewhere;
+            ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+            EXPECT_EQ(Hooks().messageBoxTexts.back(), dropIt);
+            Hooks().messageBoxTexts.pop_back();
         } else if (c.road == Road::PaymentDialog) {
             // A payment she makes, in the payment dialog.
             CPaymentRecord payment;
@@ -389,14 +454,20 @@ TEST_F(SaveRoadCopiesTest, NothingIsStoredForAStudentTheOtherDeskDeleted)
             payment.m_nPerson = student;
             payment.m_sText = "Lesson fee";
             payment.m_dDate = GetNow();
+            told = CDatabase::kPersonDeletedElsewhere;
             Script([&](ui::Dialog& d) {
                 ui::test::SetText(d, 1136, "30");
                 if (c.when != When::BeforeOpen) deleteThere();
                 ui::test::Click(d, 1000);
+                // Refused at its OK, the dialog stays open with what was typed.
+                ASSERT_FALSE(d.HasEnded());
+                ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+                EXPECT_EQ(Hooks().messageBoxTexts.back(), told);
+                EXPECT_EQ(d.GetDlgItemText(1136), "30");
+                ui::test::Click(d, ui::IDCANCEL);
             });
             dqtest::QueueAnswers({ui::IDOK});
             result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, 0, nullptr);
-            told = CDatabase::kPersonDeletedElsewhere;
         } else {
             const std::string path = folder_ + "/" + last + ".txt";
             std::ofstream(path, std::ios::binary) << "PERSON_RECORD_START\r\n"
