@@ -1000,10 +1000,10 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     const auto nameTarget = [&](const std::string& target) { fileDialog(target); };
     const std::map<std::pair<int, int>, Drive> drives = {
         {{kWindowLauncher, 30000}, command(30000, nullptr, [&](const std::string&) { prompt(folder); })},
+        // The diskettes are read, then the restore is refused before its log-on.
         {{kWindowLauncher, 30001}, command(30001, [&](const std::string&) {
              prompt("A");
              prompt(folder);
-             logOn();
          })},
         {{kWindowLauncher, 30014}, command(30014, restoreFrom(folder + "/" + base + ".ZPA"))},
         {{kWindowLauncher, 33240}, command(33240, restoreFrom(folder + "/" + base + ".ZPA"))},
@@ -1035,10 +1035,9 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         {{kWindowLauncher, 30016}, command(30016, nullptr)},
         {{kWindowLauncher, 30015}, command(30015, nullptr)},
         {{kWindowLauncher, 33228}, command(33228, rawFile(logOn))},
-        // A rebuild (the menu's sixth entry), then the menu left.
+        // A rebuild (the menu's sixth entry), refused before its log-on, then the menu left.
         {{kWindowLauncher, 33230}, command(33230, rawFile([&] {
              menu(5);
-             logOn();
              cancel();
          }))},
         {{kWindowLauncher, 33232}, command(33232, rawFile([&] {
