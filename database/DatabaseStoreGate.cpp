@@ -40,6 +40,9 @@ std::vector<stNamedRecord> NamedRecords(uint8_t table, const void* item)
         for (const auto& i : p.m_Items) {
             add(TABLE_PRICELIST, i->m_nPriceListCode, "price list item", i->m_sName);
             add(TABLE_PERSON, i->m_nTeacher, "teacher of an item");
+            // Keys start at 1: a lesson's teacher 0, like -1, names no one.
+            for (const auto& t : i->m_Tokens)
+                if (t->m_nField8 != 0) add(TABLE_PERSON, t->m_nField8, "teacher of a lesson");
         }
         for (const auto& s : p.m_Payments) add(TABLE_PERSON, s->m_nPayer, "payer of a payment");
         break;

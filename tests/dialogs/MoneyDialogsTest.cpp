@@ -138,24 +138,26 @@ TEST_F(MoneyTest, RepeatSaleAsksOnTheSameDayOnly)
 {
     CPerson* ann = AddStudent("Lee", "Ann");
     CPriceListItem* lesson = AddItem("Private lesson", 50.0);
+    const uint32_t kim = AddTeacher("Kim", "Ida")->m_nCode;
+    const uint32_t rosa = AddTeacher("Diaz", "Rosa")->m_nCode;
     const DATE monday = MakeDate(2026, 3, 2, 10, 0);
-    ASSERT_EQ(db_->SellItemNow(ann->m_nCode, 7, NO_CODE, lesson, 0, monday), 1);
+    ASSERT_EQ(db_->SellItemNow(ann->m_nCode, kim, NO_CODE, lesson, 0, monday), 1);
     // Later the same day: asked; No adds nothing.
     Answer({IDNO});
-    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, 7, NO_CODE, lesson, 0, monday + 0.25), 0);
+    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, kim, NO_CODE, lesson, 0, monday + 0.25), 0);
     EXPECT_EQ(Boxes().back(), "This person has already purchased\nPrivate lesson\non this date.\nIs this a different purchase?");
     EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), 1u);
     // Another day, or another teacher: not asked.
     const size_t asked = Boxes().size();
-    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, 7, NO_CODE, lesson, 0, monday + 1.0), 1);
-    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, 8, NO_CODE, lesson, 0, monday), 1);
+    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, kim, NO_CODE, lesson, 0, monday + 1.0), 1);
+    EXPECT_EQ(db_->SellItemNow(ann->m_nCode, rosa, NO_CODE, lesson, 0, monday), 1);
     EXPECT_EQ(Boxes().size(), asked);
     // Without the payment dialog the payment is due, not received.
     EXPECT_EQ(LastPurchase(*db_)->m_Payments[0]->m_cKind, 'U');
 }
 
-// A sale of one lesson (price-list item `lesson`) on 2 March 2026 with teacher 7, as the desk makes it.
-CPurchaseRecord LessonSale(uint32_t person, uint32_t lesson)
+// A sale of one lesson (price-list item `lesson`) on 2 March 2026 with `teacher`, as the desk makes it.
+CPurchaseRecord LessonSale(uint32_t person, uint32_t lesson, uint32_t teacher)
 {
     CPurchaseRecord sale;
     sale.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
@@ -168,7 +170,7 @@ CPurchaseRecord LessonSale(uint32_t person, uint32_t lesson)
     auto token = std::make_unique<CScheduleToken>();
     token->m_cState = 'U';
     token->m_dDate = MakeDate(2026, 3, 2, 10, 0);
-    token->m_nField8 = 7;
+    token->m_nField8 = teacher;
     item->m_Tokens.push_back(std::move(token));
     sale.m_Items.push_back(std::move(item));
     return sale;
@@ -201,8 +203,9 @@ TEST_F(MoneyTest, RepeatSalesFollowTheTableAndAnotherCopy)
     const uint32_t ann = AddStudent("Lee", "Ann")->m_nCode;
     const uint32_t bob = AddStudent("Ray", "Bob")->m_nCode;
     const uint32_t lesson = AddItem("Private lesson", 50.0)->m_nCode;
-    auto store = [lesson](CDatabase& db, uint32_t person, uint32_t insertLoc = LOC_NONE) {
-        CPurchaseRecord sale = LessonSale(person, lesson);
+    const uint32_t teacher = AddTeacher("Kim", "Ida")->m_nCode;
+    auto store = [lesson, teacher](CDatabase& db, uint32_t person, uint32_t insertLoc = LOC_NONE) {
+        CPurchaseRecord sale = LessonSale(person, lesson, teacher);
         EXPECT_EQ(db.AddTableItem(TABLE_PURCHASE, insertLoc, &sale, 0, 0, nullptr), 1);
         return db.m_nLastSavedCode;
     };
@@ -214,7 +217,7 @@ TEST_F(MoneyTest, RepeatSalesFollowTheTableAndAnotherCopy)
     // one who lost it could find the change.
     auto expect = [&](const char* step, std::vector<std::pair<uint32_t, Codes>> persons) {
         for (const auto& [person, codes] : persons) {
-            const auto [found, read] = RepeatCodes(*db_, LessonSale(person, lesson));
+            const auto [found, read] = RepeatCodes(*db_, LessonSale(person, lesson, teacher));
             EXPECT_EQ(found, codes) << step << ", person " << person;
             EXPECT_EQ(read, codes) << step << ", person " << person;
         }

@@ -79,6 +79,13 @@ protected:
         p->m_sFirstName = first;
         return Add(TABLE_PERSON, std::move(p));
     }
+    CPerson* AddTeacher(const std::string& last, const std::string& first)
+    {
+        auto p = std::make_unique<CPerson>('E');
+        p->m_sLastName = last;
+        p->m_sFirstName = first;
+        return Add(TABLE_PERSON, std::move(p));
+    }
     CCategory* AddCategory(const std::string& name, char type, uint8_t param0 = 0)
     {
         auto c = std::make_unique<CCategory>(type);

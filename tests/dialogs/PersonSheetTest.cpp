@@ -622,8 +622,11 @@ TEST_F(PersonSheetTest, LessonMarkedUsedIsDatedWithTheDay)
 {
     FixClock(2026, 3, 2, 15, 45);
     const uint32_t code = AddUncontacted("Lee", "Ann");
+    auto teacher = std::make_unique<CPerson>('E');
+    teacher->m_sLastName = "Teach";
+    const uint32_t teach = Add(TABLE_PERSON, std::move(teacher))->m_nCode;
     CPurchaseRecord* lessons = AddPrivateLessons(code, 1, 50);
-    lessons->m_Items[0]->m_Tokens[0]->m_nField8 = 5;  // has its teacher
+    lessons->m_Items[0]->m_Tokens[0]->m_nField8 = teach;  // has its teacher
     ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, lessons->m_nCode, lessons), 1);
     const uint32_t purchase = lessons->m_nCode;
     Script([&](ui::Dialog& d) {

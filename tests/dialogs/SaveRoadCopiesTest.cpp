@@ -170,6 +170,8 @@ TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
          [](CPurchaseRecord& p, uint32_t c) { p.m_Payments[0]->m_nPayer = c; }, "payer of a payment"},
         {"teacher of an item", TABLE_PURCHASE,
          [](CPurchaseRecord& p, uint32_t c) { p.m_Items[0]->m_nTeacher = c; }, "teacher of an item"},
+        {"teacher of a lesson", TABLE_PURCHASE,
+         [](CPurchaseRecord& p, uint32_t c) { p.m_Items[0]->m_Tokens[1]->m_nField8 = c; }, "teacher of a lesson"},
         {"credited teacher", TABLE_PAYMENT, nullptr, nullptr},
     };
     int n = 0;
@@ -211,6 +213,17 @@ TEST_F(SaveRoadCopiesTest, StoreNamingAPersonDeletedAtTheOtherDeskIsRefused)
     const auto* stored = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase_));
     EXPECT_EQ(stored->m_nField14, NO_CODE);
     EXPECT_EQ(stored->m_Payments[0]->m_nPayer, NO_CODE);
+    EXPECT_EQ(stored->m_Items[0]->m_Tokens[1]->m_nField8, 0u);
+    // A lesson with no teacher (0 or -1) or with one who exists is stored.
+    const uint32_t ann = AddKnownStudent("Ann");
+    EXPECT_EQ(db_->ChangeItem(TABLE_PURCHASE, purchase_,
+                              [&](void* copy) {
+                                  auto& tokens = static_cast<CPurchaseRecord*>(copy)->m_Items[0]->m_Tokens;
+                                  tokens[0]->m_nField8 = NO_CODE;
+                                  tokens[2]->m_nField8 = ann;
+                                  return true;
+                              }),
+              1);
     EXPECT_EQ(static_cast<const CPaymentRecord*>(db_->GetItem(TABLE_PAYMENT, payment_))->m_nField16, NO_CODE);
 }
 

@@ -18,6 +18,7 @@
 #include "dialogs/DialogAutoCheckIn.h"
 #include "dialogs/DialogSignIn.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 #include "tests/support/BesideCopyTest.h"
 
@@ -90,6 +91,40 @@ TEST_F(SignInCopiesTest, AUseOfAPurchaseHeldElsewhereIsRefusedUntilItsRelease)
     EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 1u);
     db_->RefreshItem(TABLE_PURCHASE, purchase_);
     EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 1u);
+}
+
+// The teacher chosen for a lesson in the sign-in's Edit/Schedule is deleted at the other desk
+// while the dialog is open: its OK stores nothing and says why; the lesson stays unused.
+TEST_F(SignInCopiesTest, ALessonGivenATeacherDeletedMeanwhileIsNotStored)
+{
+    CPerson teacher('E');
+    teacher.m_sLastName = "Kim";
+    teacher.m_sFirstName = "Ida";
+    ASSERT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &teacher, 0, 0, nullptr), 1);
+    const std::string kim = std::to_string(teacher.m_nCode);
+    ASSERT_EQ(RunUntil("person " + kim, Words{"Kim", "Ida"}), (Words{"Kim", "Ida"}));
+    Hooks().dialogScripts.push_back([&](ui::Dialog& d) {
+        ui::test::SelectItem(d, kActivities, 0);
+        Hooks().dialogScripts.push_back([&](ui::Dialog& status) {
+            ui::test::Click(status, 1118);  // Used
+            ui::ComboBox* teachers = status.Combo(1159);
+            ASSERT_NE(teachers, nullptr);
+            ui::test::SelectItem(status, 1159, teachers->FindStringExact(-1, "Kim, Ida"));
+            ASSERT_EQ(Run("answer 6"), Words{});
+            ASSERT_EQ(Land("delete 6 " + kim), Words{"1"});
+            Hooks().messageBoxTexts.clear();
+            dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(status, 1000);
+        });
+        ui::test::Click(d, 1117);  // Edit/Schedule
+        ui::test::Click(d, 1000);
+    });
+    db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, student_)));
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              Words{"The teacher of a lesson of this purchase was deleted by another user. Nothing was stored."});
+    EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 0u);
+    db_->RefreshItem(TABLE_PURCHASE, purchase_);
+    EXPECT_EQ(Purchase().m_Items[0]->CountTokens('U'), 0u);  // the file too
 }
 
 // The student is signed in with a lesson selected when the other desk takes the payment due: on
