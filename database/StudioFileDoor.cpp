@@ -260,6 +260,7 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
         GetResponse(failed, MB_OK);
         ok = false;
     }
+    if (ok && steps.afterRename) steps.afterRename();
     hold.Close();
     host::DeleteFile(scratch);
     // A copy kept before a failed rename is named too: it is there.
