@@ -80,7 +80,7 @@ struct stReplaceSteps {
     const CDbEngine* heldBy = nullptr;
     // Last before the rename, with the new file's name; false ends the replace.
     std::function<bool(const std::string& scratch)> beforeRename;
-    // After the rename, the target still held alone: the files that go with the new database.
+    // After the rename, the new file held alone: the files that go with it (its users file).
     std::function<void()> afterRename;
 };
 
