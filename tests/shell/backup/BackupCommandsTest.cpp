@@ -274,31 +274,10 @@ TEST_F(BackupTest, ArchiveIsMadeAndRecalledAsADatabaseOfItsOwn)
     View().OnDatabaseClose();
     EXPECT_EQ(Read("prog/arc_studio_07_03_2006.dbs"), original);
     EXPECT_EQ(Read("db/studio.dbs"), original);
-}
 
-// A second archive of the same day while its recall is open as a database at another desk: that
-// database's users file and the archive stay as they are, and the clerk is told. Once it is
-// closed, the archive is made again, its users file replaced whole.
-TEST_F(BackupTest, ASecondArchiveOfTheDayLeavesTheUsersFileOfItsOpenRecall)
-{
-    host::LocalTime t{};
-    t.year = 2006;
-    t.month = 7;
-    t.day = 3;
-    t.hour = 12;
-    time_t when = 0;
-    ASSERT_TRUE(host::Clock::FromLocal(t, when));
-    host::Clock::SetFixedTime(when);
-    const std::string root = MakeDatabase(3, 1500);
-    OpenInLauncher(root);
-    CurrentDatabasePath = root;
-    Answer({ui::IDOK});
-    View().CreateArchive();
-    View().OnDatabaseClose();
-    ChooseMenuEntry(0);
-    View().RecallArchive();
-    ASSERT_EQ(DatabaseOpen, 1);
-    View().OnDatabaseClose();
+    // A second archive of the same day while its recall is open as a database at another desk:
+    // that database's users file and the archive stay as they are, and the clerk is told. Once it
+    // is closed, the archive is made again, its users file replaced whole.
     const std::string recalled = Path("prog") + "/arc_studio_07_03_2006";
     Write("prog/arc_studio_07_03_2006.rgs", "users of the recalled archive");
     const std::string pak = Read("prog/arc_studio_07_03_2006.pak");
