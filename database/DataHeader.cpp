@@ -93,6 +93,12 @@ uint32_t KeyUserCode(uint32_t key) {
     return (key >> 24) + 1;
 }
 
+uint32_t KeySerial(uint32_t key) { return key & 0xFFFFFFu; }
+
+void PackKeyMark(uint8_t* at, uint32_t serial) { PutU32(at, KeySerial(serial)); }
+
+uint32_t UnpackKeyMark(const uint8_t* at) { return KeySerial(GetU32(at)); }
+
 uint64_t KeyRangeStart(uint32_t user) {
     return user == 0 ? 0 : static_cast<uint64_t>(user - 1) << 24;
 }

@@ -16,6 +16,10 @@ constexpr uint32_t DB_VERSION_LOC = 0;        // format version, 4 bytes
 constexpr uint32_t DB_CLOSE_STATUS_LOC = 4;   // 1 closed properly, 0 open or crashed
 constexpr uint32_t DB_NAME_LOC = 8;           // database title, NUL padded
 constexpr uint32_t DB_NAME_LEN = 78;
+// Behind the name, one 4-byte mark per table (table t at DB_KEY_MARKS_LOC + 4 * (t - 1)): the
+// highest key serial (a key's low 24 bits) any user has written in the table. Files that never
+// had one read as 0; releasing all locks does not reach them.
+constexpr uint32_t DB_KEY_MARKS_LOC = DB_NAME_LOC + DB_NAME_LEN;
 constexpr uint32_t DB_LOCK_AREA_LOC = 256;    // database lock owner; table t owner at 256 + t
 constexpr uint32_t DB_LOCK_AREA_LEN = 767;    // what releasing all locks zeroes (256 to 1022)
 constexpr uint32_t DB_FORMAT_CURRENT = 0;
@@ -29,6 +33,8 @@ constexpr char DB_STATUS_DELETED = '-';
 
 // Number of tables; codes run from 1 to this.
 constexpr uint32_t DB_NUM_TABLES = 12;
+constexpr uint32_t DB_KEY_MARKS_LEN = 4 * DB_NUM_TABLES;
+static_assert(DB_KEY_MARKS_LOC + DB_KEY_MARKS_LEN <= DB_LOCK_AREA_LOC);
 
 struct stDataHeader {
     char cDelimiter[2] = {'U', 'U'};
@@ -68,6 +74,12 @@ uint32_t KeyUserCode(uint32_t key);
 // past 32 bits).
 uint64_t KeyRangeStart(uint32_t user);
 uint64_t KeyRangeEnd(uint32_t user);
+// A key's serial: its low 24 bits.
+uint32_t KeySerial(uint32_t key);
+// One table's key mark as the file holds it (4 bytes, little-endian); a mark read gives its low
+// 24 bits, so bytes that are no serial never raise a key past a user's range.
+void PackKeyMark(uint8_t* at, uint32_t serial);
+uint32_t UnpackKeyMark(const uint8_t* at);
 
 // Check of a record's data. Bytes 2-3 and 22, 23, 35 carry no meaning for the format; a record
 // written by this program carries kDataCheckMark in bytes 2-3 and the low 24 bits of the CRC-32

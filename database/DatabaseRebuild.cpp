@@ -242,6 +242,8 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
             ++failed;
             continue;
         }
+        // The codes of records left out (freed, deleted or damaged) stay used in the rebuilt file.
+        if (IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus)) NoteKeySeen(h.nTable, h.nKey);
         if (h.cStatus == DB_STATUS_DELETED || h.cStatus == DB_STATUS_MARKDEL) continue;
         const bool ownHeader =
             IsHeaderAt(h, loc, LOC_NONE) && IsValidStatus(h.cStatus) && h.nTable >= 1 && h.nTable <= DB_NUM_TABLES;
@@ -302,6 +304,7 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
     const std::string fileName = m_sFileName;
     std::string backupName;
     stReplaceSteps steps;
+    const KeyMarks keyMarks = KeyMarksToCarry();
     steps.write = [&](const std::string& scratch) {
         host::SetLastFileError(host::FileError::None);
         host::File out;
@@ -310,6 +313,8 @@ int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::ve
         ReadFileBlockNoLock(m_File, 0, head, DB_NAME_LOC + DB_NAME_LEN);
         PutDword(&head[DB_VERSION_LOC], DB_FORMAT_CURRENT);
         PutDword(&head[DB_CLOSE_STATUS_LOC], 1);
+        // The keys of records not found again stay used.
+        PackKeyMarks(keyMarks, &head[DB_KEY_MARKS_LOC]);
         if (ok) ok = out.WriteAt(0, head, sizeof head);
         uint32_t loc = LOC_START_TABLES;
         for (size_t i = 0; ok && i < records.size(); ++i) {

@@ -693,6 +693,9 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
     // Records the tables do not hold (mail lists, data kept deleted for merging) are copied from
     // the old file; of two saves of one mail list, the later.
     const std::set<uint32_t> earlierSaves = FindEarlierSaves(m_aHeaders);
+    // The keys of the records left out (and of every freed block) stay used in the new file.
+    uint8_t keyMarks[DB_KEY_MARKS_LEN];
+    PackKeyMarks(KeyMarksToCarry(), keyMarks);
     host::File old = std::move(m_File);
     std::vector<stDataHeader> oldHeaders = m_aHeaders;
     // Codes of records that the new file will not hold (a damaged one dropped) are not given again.
@@ -721,6 +724,7 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
             uint8_t lockByte = GetCurrentUserCode();
             ok = WriteFileBlockUnflushed(m_File, 0, head, 8) == 8 &&
                  WriteFileBlockUnflushed(m_File, DB_NAME_LOC, title, DB_NAME_LEN) == DB_NAME_LEN &&
+                 WriteFileBlockUnflushed(m_File, DB_KEY_MARKS_LOC, keyMarks, DB_KEY_MARKS_LEN) == DB_KEY_MARKS_LEN &&
                  // This copy keeps the database lock in the new file as it held it in the old, its
                  // companion held there first: a stamp without it is taken for a gone copy's.
                  (m_nDbLockDepth == 0 || (HoldStampCompanion(DB_LOCK_AREA_LOC) &&

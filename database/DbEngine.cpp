@@ -525,6 +525,7 @@ void CDbEngine::CloseDB() {
     m_aHeaders.clear();
     InvalidateHeaderIndex();
     m_KeysSeen.clear();
+    m_aKeyMarks = {};
     m_nChainCutAt = LOC_NONE;
     m_bChainCutTold = false;
     m_aWrittenLocs.clear();

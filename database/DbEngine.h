@@ -9,6 +9,7 @@
 // holds a shared lock on the presence range at 2^32, so every copy can tell from the file
 // whether it is alone.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -242,6 +243,15 @@ public:
     int FindItemHeaderIndex(uint32_t table, uint32_t key, uint32_t subtable);
     uint32_t GetNextFree(uint32_t needed, stDataHeader& header);
     uint32_t GetNextKey(uint32_t table);
+    // Per table, the highest key serial written (DB_KEY_MARKS_LOC): a user's next key lies above
+    // the user's range start plus the mark, so a key stays used when its record is lost.
+    using KeyMarks = std::array<uint32_t, DB_NUM_TABLES>;
+    // The table's mark as the open file holds it now (0 in a file that never had one).
+    uint32_t ReadKeyMark(uint32_t table);
+    // The marks a new file of this database carries: the open file's, raised to every key its
+    // headers have held while this copy read them (freed and dropped blocks included).
+    KeyMarks KeyMarksToCarry();
+    static void PackKeyMarks(const KeyMarks& marks, uint8_t out[DB_KEY_MARKS_LEN]);
     void GetDeletedLocsFromFile(std::vector<uint32_t>& locs, uint32_t table);
     // Of two or more live blocks of one item (a save cut before it freed the version it replaced),
     // the locations of all but the one kept: of the blocks whose data is whole, the later save by
@@ -764,6 +774,10 @@ protected:
     // again, also once no block holds it any more.
     std::set<uint64_t> m_KeysSeen;
     void NoteKeySeen(uint32_t table, uint32_t key);
+    // The file's key marks as this copy last read or wrote them (they only grow).
+    KeyMarks m_aKeyMarks{};
+    // Raises the table's mark in the file to the key's serial, under the marks' range.
+    void RaiseKeyMark(uint32_t table, uint32_t key);
 
     // LAN and lock state.
     std::string m_sComputerName;

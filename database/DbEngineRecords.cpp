@@ -737,6 +737,8 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         return LOC_NONE;
     }
     SaveStep("block chosen");
+    // The key counts as given before any of its bytes reach the file.
+    RaiseKeyMark(table, key);
 
     auto setOwnFields = [&](stDataHeader& f) {
         f.nTable = static_cast<uint8_t>(table);
@@ -830,6 +832,63 @@ int CDbEngine::DeleteRecord(uint32_t loc, int mode, bool locked) {
 // ---------------------------------------------------------------------------------------------
 // Keys, deleted records, the compacted copy
 
+uint32_t CDbEngine::ReadKeyMark(uint32_t table) {
+    if (table < 1 || table > DB_NUM_TABLES) return 0;
+    uint8_t raw[4] = {};
+    // A file that ends before the mark has none.
+    if (ReadFileBlockNoTest(m_File, DB_KEY_MARKS_LOC + 4 * (table - 1), raw, 4) != 4) return m_aKeyMarks[table - 1];
+    const uint32_t mark = UnpackKeyMark(raw);
+    m_aKeyMarks[table - 1] = std::max(m_aKeyMarks[table - 1], mark);
+    return m_aKeyMarks[table - 1];
+}
+
+void CDbEngine::RaiseKeyMark(uint32_t table, uint32_t key) {
+    if (table < 1 || table > DB_NUM_TABLES || key == LOC_NONE) return;
+    const uint32_t serial = KeySerial(key);
+    if (serial <= m_aKeyMarks[table - 1]) return;
+    const uint32_t at = DB_KEY_MARKS_LOC + 4 * (table - 1);
+    // Read and raised under one hold: two copies raising it at once never lower it.
+    if (!TakeBriefRange(at, 4, kHeaderRangeWaitMs)) {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::RaiseKeyMark table %u not raised: another user holds its range\n", table);
+        return;
+    }
+    uint8_t raw[4] = {};
+    uint32_t stored = 0;
+    if (ReadFileBlockNoTest(m_File, at, raw, 4) == 4) stored = UnpackKeyMark(raw);
+    bool written = true;
+    if (serial > stored) {
+        PackKeyMark(raw, serial);
+        // Under the database lock it reaches the disk with the release's flush.
+        written = WriteFileBlockUnflushed(m_File, at, raw, 4) == 4 &&
+                  (m_nWriteBatchDepth > 0 || m_bHoldsDatabaseLock || !UseRangeLocks() || FlushDbFile());
+        stored = serial;
+    }
+    m_File.Unlock(at, 4);
+    if (written) m_aKeyMarks[table - 1] = std::max(m_aKeyMarks[table - 1], stored);
+    else if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::RaiseKeyMark table %u: the mark could not be written\n", table);
+}
+
+CDbEngine::KeyMarks CDbEngine::KeyMarksToCarry() {
+    KeyMarks marks{};
+    for (uint32_t t = 1; t <= DB_NUM_TABLES; ++t) marks[t - 1] = ReadKeyMark(t);
+    const auto raise = [&](uint32_t table, uint32_t key) {
+        if (table >= 1 && table <= DB_NUM_TABLES && key != LOC_NONE)
+            marks[table - 1] = std::max(marks[table - 1], KeySerial(key));
+    };
+    for (uint64_t seen : m_KeysSeen) raise(static_cast<uint32_t>(seen >> 32), static_cast<uint32_t>(seen));
+    for (const stDataHeader& h : m_aHeaders)
+        if (IsValidStatus(h.cStatus)) raise(h.nTable, h.nKey);
+    for (const stDataHeader& h : HeadersBehindCut())
+        if (IsValidStatus(h.cStatus)) raise(h.nTable, h.nKey);
+    return marks;
+}
+
+void CDbEngine::PackKeyMarks(const KeyMarks& marks, uint8_t out[DB_KEY_MARKS_LEN]) {
+    for (uint32_t t = 0; t < DB_NUM_TABLES; ++t) PackKeyMark(out + 4 * t, marks[t]);
+}
+
 uint32_t CDbEngine::GetNextKey(uint32_t table) {
     host::WaitCursor wait;
     uint32_t user = GetCurrentUserCode();
@@ -880,6 +939,8 @@ uint32_t CDbEngine::GetNextKey(uint32_t table) {
             if ((*seen >> 32) == table && key >= rangeStart && key > largest) largest = key;
         }
     }
+    // Above every serial any user has written in the table, also when its record was lost since.
+    if (table >= 1 && table <= DB_NUM_TABLES) largest = std::max(largest, rangeStart + ReadKeyMark(table));
     // A used-up range gives no key rather than one of the next user's.
     if (largest + 1 >= rangeEnd || largest + 1 >= LOC_NONE) {
         ShowMessage(Format("No more keys are left for user %u in the %s.", user,
@@ -980,6 +1041,10 @@ bool CDbEngine::MakeDBCopy(const std::string& targetName, uint32_t excludedTable
     head[4] = 1;
     head[5] = head[6] = head[7] = 0;
     if (WriteFileBlockUnflushed(target, 0, head, 8) != 8) return failed();
+    // The copy leaves out freed and deleted blocks; their keys stay used.
+    uint8_t marks[DB_KEY_MARKS_LEN];
+    PackKeyMarks(KeyMarksToCarry(), marks);
+    if (WriteFileBlockUnflushed(target, DB_KEY_MARKS_LOC, marks, DB_KEY_MARKS_LEN) != DB_KEY_MARKS_LEN) return failed();
 
     uint32_t newLoc = LOC_START_TABLES;
     uint32_t prevLoc = LOC_NONE;

@@ -325,12 +325,13 @@ bool CDbEngine::IsDatabaseOfThisProgram(bool anyVersion) {
         return head[at] | (head[at + 1] << 8) | (head[at + 2] << 16) | (static_cast<uint32_t>(head[at + 3]) << 24);
     };
     if ((!anyVersion && dword(DB_VERSION_LOC) != DB_FORMAT_CURRENT) || dword(DB_CLOSE_STATUS_LOC) > 1) return false;
-    // Nothing is written between the name and the lock bytes, nor behind the change journal that
-    // follows them; a lock byte holds a user code.
+    // Nothing is written between the key marks and the lock bytes, nor behind the change journal
+    // that follows them; a key mark holds a 24-bit serial, a lock byte a user code.
     const size_t lockEnd = DB_LOCK_AREA_LOC + 1 + DB_NUM_TABLES;
     const size_t journalEnd = CChangeJournal::kLoc + CChangeJournal::kLen;
-    for (size_t i = DB_NAME_LOC + DB_NAME_LEN; i < head.size(); ++i) {
+    for (size_t i = DB_KEY_MARKS_LOC; i < head.size(); ++i) {
         if (i >= CChangeJournal::kLoc && i < journalEnd) continue;
+        if (i < DB_KEY_MARKS_LOC + DB_KEY_MARKS_LEN && (i - DB_KEY_MARKS_LOC) % 4 != 3) continue;
         const bool lockByte = i >= DB_LOCK_AREA_LOC && i < lockEnd;
         if (lockByte ? head[i] > 127 : head[i] != 0) return false;
     }

@@ -256,10 +256,19 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
     std::string keptAs;
     if (ok && host::FileExists(target)) ok = !(keptAs = KeepReplaced(target, steps, r)).empty();
     if (ok && steps.beforeRename) ok = steps.beforeRename(scratch);
+    // The hold on the file replaced ends with the rename; the new file is held from before it until
+    // what goes with it is in place, so a copy that finds it there waits for that too.
+    host::File newHold;
+    if (ok && steps.afterRename && !HoldAlone(scratch, newHold)) {
+        GetResponse(failed, MB_OK);
+        ok = false;
+    }
     if (ok && !host::ReplaceFile(scratch, target, kStudioFileMode)) {
         GetResponse(failed, MB_OK);
         ok = false;
     }
+    if (ok && steps.afterRename) steps.afterRename();
+    newHold.Close();
     hold.Close();
     host::DeleteFile(scratch);
     // A copy kept before a failed rename is named too: it is there.

@@ -80,6 +80,8 @@ struct stReplaceSteps {
     const CDbEngine* heldBy = nullptr;
     // Last before the rename, with the new file's name; false ends the replace.
     std::function<bool(const std::string& scratch)> beforeRename;
+    // After the rename, the new file held alone: the files that go with it (its users file).
+    std::function<void()> afterRename;
 };
 
 struct stOutputRoad {

@@ -260,6 +260,20 @@ void CMainView::CreateArchive()
     const std::string date = "_" + FormatDateTime(GetToday(0), "%m_%d_%Y");
     const std::string pak = Format("arc_%s%s.pak", name.c_str(), date.c_str());
     const std::string rgs = Format("arc_%s%s.rgs", name.c_str(), date.c_str());
+    // A recall of today's archive may be open as a database (on any desk): its users file is
+    // not replaced under it.
+    const std::string rgsPath = GetPathInCurrentFolder(rgs);
+    const auto recalledInUse = [&] {
+        const bool inUse = CStudioFileDoor::IsOpenByAnyCopy(StripExtension(rgsPath) + ".dbs") ||
+                           CStudioFileDoor::IsOpenByAnyCopy(rgsPath);
+        if (inUse)
+            GetResponse(Format("The archive %s is open as a database on another computer.\nNo archive was made; "
+                               "close it there first.",
+                               StripExtension(pak).c_str()),
+                        MB_OK);
+        return inUse;
+    };
+    if (recalledInUse()) return;
     const std::string copy = MakeScratchBeside(root + ".dbm");
     CLauncherRefreshHold hold("CMainView::CreateArchive");
     host::FileError failure = host::FileError::None;
@@ -272,7 +286,18 @@ void CMainView::CreateArchive()
     if (failure == host::FileError::DiskFull)
         ShowDiskFull(Format("the archive %s could not be made.", pak.c_str()), "The database itself is unchanged.");
     if (!ok) return;
-    if (host::FileExists(usersFile)) CopyFileWithRetry(usersFile, rgs, 0, 0);
+    if (host::FileExists(usersFile)) {
+        // Written beside and renamed: an archive of the same day is replaced whole or not at all.
+        const std::string scratch = MakeScratchBeside(rgsPath);
+        const bool placed = !scratch.empty() && CopyFileWithRetry(usersFile, scratch, 0, 0) == kCopyDone &&
+                            !CStudioFileDoor::IsOpenByAnyCopy(StripExtension(rgsPath) + ".dbs") &&
+                            host::ReplaceFile(scratch, rgsPath, kStudioFileMode);
+        if (!scratch.empty()) host::DeleteFile(scratch);
+        if (!placed) {
+            GetResponse(Format("Error in copying the registration file to %s.", ShownPath(rgsPath).c_str()), MB_OK);
+            return;
+        }
+    }
     GetResponse(Format("Archive files %s, %s created", pak.c_str(), rgs.c_str()), MB_OK);
 }
 
@@ -369,16 +394,19 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
         if (m_fnBeforeRestoreRename) m_fnBeforeRestoreRename();
         return true;
     };
-    const bool ok = CStudioFileDoor::ReplaceDatabase(road, target, steps);
     // A users file that came with the backup goes in only beside the database it belongs to (from
-    // another file system too); it holds passwords.
+    // another file system too), while the door still holds that database alone: no copy opens the
+    // new database with the old users file; it holds passwords.
     if (!stagedUsersFile.empty()) {
-        const std::string usersTarget = StripExtension(target) + ".rgs";
-        if (ok && !host::ReplaceFile(stagedUsersFile, usersTarget, kStudioFileMode))
-            GetResponse(Format("Error in copying the registration file to %s.", ShownPath(usersTarget).c_str()),
-                        MB_OK);
-        host::DeleteFile(stagedUsersFile);
+        steps.afterRename = [&] {
+            const std::string usersTarget = StripExtension(target) + ".rgs";
+            if (!host::ReplaceFile(stagedUsersFile, usersTarget, kStudioFileMode))
+                GetResponse(Format("Error in copying the registration file to %s.", ShownPath(usersTarget).c_str()),
+                            MB_OK);
+        };
     }
+    const bool ok = CStudioFileDoor::ReplaceDatabase(road, target, steps);
+    if (!stagedUsersFile.empty()) host::DeleteFile(stagedUsersFile);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CMainView::RestoreBackupFile %s to %s, %s\n", source.c_str(), target.c_str(),
                               ok ? "done" : "failed");

@@ -11,6 +11,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseUi.h"
+#include "database/StudioFileDoor.h"
 #include "platform/host/MountOptions.h"
 #include "platform/ui/TestHooks.h"
 #include "records/Person.h"
@@ -154,3 +155,32 @@ TEST_F(DatabaseDoorTest, MountWhoseLocksStayLocalIsRefused)
 }
 
 }  // namespace
+
+// What goes with a replaced database (a restore's users file) is put in place after the rename
+// while the target is still held alone, so no copy opens the new database without it; a replace
+// that failed puts nothing in place.
+TEST_F(DatabaseDoorTest, TheFilesThatGoWithAReplacedDatabaseGoInWhileItIsHeld)
+{
+    const std::string target = folder_ + "/restored.dbs";
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "the write failed");
+        std::vector<std::string> seen;
+        stReplaceSteps steps;
+        steps.write = [&](const std::string& scratch) {
+            std::ofstream(scratch, std::ios::binary) << "new database";
+            return written;
+        };
+        steps.afterRename = [&] {
+            seen.push_back(dqtest::ReadBytes(target));
+            seen.push_back(CStudioFileDoor::IsOpenByAnyCopy(target) ? "held" : "free");
+        };
+        EXPECT_EQ(CStudioFileDoor::ReplaceDatabase(ReplaceRoad::RestoreFromDiskette, target, steps), written);
+        if (written) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"new database", "held"}));
+            EXPECT_FALSE(CStudioFileDoor::IsOpenByAnyCopy(target)) << "the hold outlived the replace";
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+        std::filesystem::remove(target);
+    }
+}

@@ -58,7 +58,8 @@ TEST_F(DbRecordTest, FirstRecordsGoToTheStartAndFollowEachOther) {
     EXPECT_EQ(h.nNextLoc, LOC_NONE);
     EXPECT_EQ(h.cStatus, '+');
     EXPECT_EQ(h.nUser, 1);
-    EXPECT_EQ(ReadAll(path_).substr(86, 1024 - 86), std::string(1024 - 86, '\0'));
+    EXPECT_EQ(PeekU32(path_, DB_KEY_MARKS_LOC + 4 * 5), 1u) << "table 6's key mark";
+    EXPECT_EQ(ReadAll(path_).substr(DB_KEY_MARKS_LOC + 24, 1024 - 110), std::string(1024 - 110, '\0'));
     uint32_t b = Put(10, 0x02000005, "second record");
     EXPECT_EQ(b, 1024u + 36 + 5);
     EXPECT_EQ(PeekHeader(path_, a).nNextLoc, b);
@@ -195,7 +196,12 @@ TEST_F(DbRecordTest, CompactedCopyHoldsLiveRecordsOnly) {
     ASSERT_EQ(bytes.size(), 1024u + 36 + 8 + 36 + 6);
     EXPECT_EQ(PeekU32(target, 0), 0u);
     EXPECT_EQ(PeekU32(target, 4), 1u);
-    EXPECT_EQ(bytes.substr(8, 1016), std::string(1016, '\0'));
+    const size_t marksEnd = DB_KEY_MARKS_LOC + DB_KEY_MARKS_LEN;
+    EXPECT_EQ(bytes.substr(8, DB_KEY_MARKS_LOC - 8), std::string(DB_KEY_MARKS_LOC - 8, '\0'));
+    EXPECT_EQ(bytes.substr(marksEnd, 1024 - marksEnd), std::string(1024 - marksEnd, '\0'));
+    // The keys of the blocks left out stay used: the marks carry them.
+    EXPECT_EQ(PeekU32(target, DB_KEY_MARKS_LOC + 4 * 5), 6u);
+    EXPECT_EQ(PeekU32(target, DB_KEY_MARKS_LOC + 4 * 6), 3u);
     stDataHeader first = PeekHeader(target, 1024);
     stDataHeader second = PeekHeader(target, 1024 + 44);
     EXPECT_EQ(first.nBlockLen, 8);

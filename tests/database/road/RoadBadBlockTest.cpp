@@ -547,7 +547,8 @@ TEST_F(RoadBadBlockTest, TheLoadsRewriteKeepsTheRecordsNotHeldInMemory)
 }
 
 // A record dropped by the load (marked deleted, or left out of the rewritten file): its code is
-// never given to a new person, in this session or the next.
+// never given to a new person, in this session or the next, also when the next starts before
+// any new person was saved.
 TEST_F(RoadBadBlockTest, ADroppedRecordsCodeIsNotGivenAgain)
 {
     struct Case {
@@ -557,14 +558,23 @@ TEST_F(RoadBadBlockTest, ADroppedRecordsCodeIsNotGivenAgain)
         {"block marked deleted", {ui::IDNO, ui::IDNO}},
         {"file rewritten", {ui::IDYES, ui::IDNO, ui::IDOK}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    for (const bool restart : {false, true}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(restart ? "the program started again before the new person" : "in the same session");
         db_.reset();
         dqtest::WriteBytes(name_ + ".dbs", original_);
         AnswerProblems(false);
         ui::test::GetHooks().messageBoxAnswers = c.answers;
         ASSERT_TRUE(Open());
         ASSERT_EQ(db_->GetItem(TABLE_PERSON, damaged_), nullptr);
+        if (restart) {
+            // Nothing of this session is left but the file.
+            db_->CloseDatabase();
+            db_.reset();
+            ui::test::GetHooks().messageBoxTexts.clear();
+            ASSERT_TRUE(Open());
+        }
         const uint32_t fresh = AddPerson("New", "Eve");
         EXPECT_GT(fresh, damaged_);
         db_->CloseDatabase();

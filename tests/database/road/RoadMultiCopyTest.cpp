@@ -504,3 +504,36 @@ TEST_F(RoadMultiCopyTest, ParameterFieldSaveWaitsForAnotherDesksHoldWithTheMessa
 }
 
 }  // namespace
+
+// A person deleted at one desk and compacted out of the file by another: when the first desk starts
+// again its next new person gets a new code, and no code either desk gives, before or after, is
+// one given before.
+TEST_F(RoadMultiCopyTest, ACodeWhoseRecordIsGoneIsNotGivenAgainAfterARestart) {
+    StartCopies(2);
+    std::vector<std::string> given;
+    const auto add = [&](int number, const std::string& last) {
+        const std::string code = Added(number, "addperson " + last + " Pat");
+        EXPECT_EQ(std::count(given.begin(), given.end(), code), 0) << "copy " << number << " gave " << code << " again";
+        given.push_back(code);
+        return code;
+    };
+    add(2, "First");
+    add(1, "Second");
+    add(2, "Third");
+    const std::string last = add(2, "Fourth");
+    add(1, "Fifth");
+    Copy(2).Command("answer 6 6 6 6 6 6");
+    ASSERT_EQ(Copy(2).Command("delete 6 " + last, 30000), Words{"1"});
+    Copy(2).Command("closedb");
+    // Alone on the file, copy 1 compacts it: nothing of the deleted person is left in it.
+    ASSERT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
+    ASSERT_EQ(dqtest::ReadBytes(name_ + ".dbs").find("Fourth"), std::string::npos) << "not compacted";
+    add(1, "Sixth");
+    // Copy 2 starts again: all it knows is the file.
+    StartCopy(2);
+    ASSERT_TRUE(AllSeeUsers(2, 2));
+    for (int i = 0; i < 3; ++i) {
+        add(2, "Again" + std::to_string(i));
+        add(1, "Meanwhile" + std::to_string(i));
+    }
+}

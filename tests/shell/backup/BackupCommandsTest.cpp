@@ -274,6 +274,35 @@ TEST_F(BackupTest, ArchiveIsMadeAndRecalledAsADatabaseOfItsOwn)
     View().OnDatabaseClose();
     EXPECT_EQ(Read("prog/arc_studio_07_03_2006.dbs"), original);
     EXPECT_EQ(Read("db/studio.dbs"), original);
+
+    // A second archive of the same day while its recall is open as a database at another desk:
+    // that database's users file and the archive stay as they are, and the clerk is told. Once it
+    // is closed, the archive is made again, its users file replaced whole.
+    const std::string recalled = Path("prog") + "/arc_studio_07_03_2006";
+    Write("prog/arc_studio_07_03_2006.rgs", "users of the recalled archive");
+    const std::string pak = Read("prog/arc_studio_07_03_2006.pak");
+    {
+        CDbEngine desk;
+        desk.m_bNetworkDisabled = true;
+        ASSERT_GT(desk.OpenDB(recalled + ".dbs", 0), 0);
+        OpenInLauncher(root);
+        CurrentDatabasePath = root;
+        Hooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        View().CreateArchive();
+        EXPECT_EQ(Shown(), std::vector<std::string>{"The archive arc_studio_07_03_2006 is open as a database on another "
+                                                    "computer.\nNo archive was made; close it there first."});
+        EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), "users of the recalled archive");
+        EXPECT_EQ(Read("prog/arc_studio_07_03_2006.pak"), pak);
+        desk.CloseDB();
+    }
+    Hooks().messageBoxTexts.clear();
+    Answer({ui::IDOK});
+    View().CreateArchive();
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Archive files arc_studio_07_03_2006.pak, arc_studio_07_03_2006.rgs created"});
+    EXPECT_EQ(Read("prog/arc_studio_07_03_2006.rgs"), UsersFile());
+    View().OnDatabaseClose();
 }
 
 TEST_F(BackupTest, NewDatabaseNeverReplacesOneThatExists)
