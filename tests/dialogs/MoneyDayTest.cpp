@@ -12,12 +12,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "database/CreditLedger.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/PaymentRecordDialog.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "platform/host/Format.h"
+#include "platform/ui/ListBox.h"
 #include "records/PurchaseMoney.h"
 
 namespace {
@@ -89,6 +96,24 @@ struct stModel {
     }
 };
 
+constexpr int kDayPaymentList = 1114;
+constexpr int kDayPromptText = 1254;
+
+// Picks line `at` of the menu dialog shown; the line's id (a record code).
+uint32_t PickMenuAt(ui::Dialog& d, int at)
+{
+    ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+    if (list == nullptr || at >= list->GetCount()) {
+        ADD_FAILURE() << "no menu line " << at;
+        ui::test::Click(d, ui::IDCANCEL);
+        return NO_CODE;
+    }
+    const auto id = static_cast<uint32_t>(list->GetItemData(at));
+    ui::test::SelectItem(d, list->GetDlgCtrlID(), at);
+    ui::test::Click(d, ui::IDOK);
+    return id;
+}
+
 int SeedCount()
 {
     const char* text = std::getenv("DQ_MONEY_DAY_SEEDS");
@@ -132,6 +157,276 @@ protected:
         return shown;
     }
 
+    // The price list's discounts: a percentage in hundredths, or an amount in cents.
+    struct stDiscountItem {
+        long long cents;
+        bool percent;
+    };
+    std::map<uint32_t, stDiscountItem> discounts_;
+
+    // The stored entries of purchase `code`, as the model writes them.
+    std::vector<stModelEntry> StoredEntries(uint32_t code) const
+    {
+        std::vector<stModelEntry> entries;
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+        for (size_t i = 0; p != nullptr && i < p->m_Payments.size(); ++i) {
+            const CSchedulePayment& pay = *p->m_Payments[i];
+            stModelEntry e{pay.m_cKind, CPurchaseMoney::ToCents(pay.m_dAmount)};
+            e.percent = pay.m_cKind == 'd' && pay.m_nReference == 0;
+            if (pay.m_cKind == 'c') e.credit = pay.m_nReference;
+            e.date = pay.m_dDate;
+            entries.push_back(e);
+        }
+        return entries;
+    }
+    static std::string Describe(const std::vector<stModelEntry>& entries)
+    {
+        std::string text;
+        for (const auto& e : entries) text += Format(" %c%s", e.kind, Money(e.cents).c_str());
+        return text;
+    }
+    static bool IsDue(const stModelEntry& e) { return e.kind == 'U' || e.kind == 'S'; }
+    // What the payments due ask for, leaving out any below 0.
+    static long long DueAbove0(const std::vector<stModelEntry>& entries)
+    {
+        long long s = 0;
+        for (const auto& e : entries)
+            if (IsDue(e)) s += std::max(e.cents, 0LL);
+        return s;
+    }
+    static std::multiset<std::tuple<char, long long, bool, uint32_t>> Entries(const std::vector<stModelEntry>& entries)
+    {
+        std::multiset<std::tuple<char, long long, bool, uint32_t>> s;
+        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit);
+        return s;
+    }
+    // The entries that are not payments due: kind, amount, percentage or not, credit.
+    static std::multiset<std::tuple<char, long long, bool, uint32_t>> Settled(const std::vector<stModelEntry>& entries)
+    {
+        std::multiset<std::tuple<char, long long, bool, uint32_t>> s;
+        for (const auto& e : entries)
+            if (!IsDue(e)) s.emplace(e.kind, e.cents, e.percent, e.credit);
+        return s;
+    }
+
+    // One step on the purchase sheet's payment page as a clerk does it (Apply credit, a discount
+    // from the price list, Split, Mark paid of part of a payment due, Delete), then OK; a store
+    // the rules refuse leaves the sheet open with the reason, and the clerk cancels. `m` and
+    // `credits` follow what was stored; `what` says what was done.
+    void PageStep(int op, stModel& m, std::map<uint32_t, long long>& credits, const std::function<int(int)>& pick,
+                  std::string& what)
+    {
+        // A purchase with no entries left gets a payment due of its price as the sheet opens.
+        stModel shown = m;
+        if (shown.entries.empty()) shown.entries.push_back({'U', m.price});
+        stModel next = shown;
+        std::map<uint32_t, long long> nextCredits = credits;
+        long long dueAbove0 = DueAbove0(shown.entries);  // after the step
+        std::string pageRefusal;  // what the page says instead of doing the step
+        bool changed = shown.entries.size() != m.entries.size();
+        bool refusedAtOk = false;
+        Hooks().messageBoxTexts.clear();
+        // Questions are answered Yes (a delete of money received), every notice OK.
+        Hooks().onMessageBox = [](const std::string& text) {
+            if (Hooks().messageBoxAnswers.empty())
+                Hooks().messageBoxAnswers.push_back(!text.empty() && text.back() == '?' ? IDYES : IDOK);
+        };
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+            ASSERT_TRUE(sheet.SetActivePage(1));
+            CPagePaymentSchedule& page = sheet.m_PagePayments;
+            ui::ListBox* list = page.List(kDayPaymentList);
+            ASSERT_NE(list, nullptr);
+            const CPurchaseRecord& work = *page.m_pPurchase;
+            // A random row of the list showing an entry that `fits`; -1 when none. `place` is the
+            // entry's place in the purchase (the model's entries are in the same order).
+            auto pickRow = [&](const std::function<bool(const stModelEntry&)>& fits, size_t& place) {
+                std::vector<int> rows;
+                for (int i = 0; i < list->GetCount(); ++i) {
+                    const auto at = static_cast<size_t>(page.m_aRows[static_cast<size_t>(list->GetItemData(i))].index1);
+                    if (at < shown.entries.size() && fits(shown.entries[at])) rows.push_back(i);
+                }
+                if (rows.empty()) return -1;
+                const int row = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+                place = static_cast<size_t>(page.m_aRows[static_cast<size_t>(list->GetItemData(row))].index1);
+                ui::test::SelectItem(page, kDayPaymentList, row);
+                return row;
+            };
+            size_t at = 0;
+            switch (op) {
+            case 0: {  // Apply credit
+                const long long owed = shown.Owed();
+                if (owed <= 0) pageRefusal = "No payments due to apply credit.";
+                else if (credits.empty()) pageRefusal = "No credits due for this person.";
+                uint32_t chosen = NO_CODE;
+                if (pageRefusal.empty())
+                    Script([&](ui::Dialog& menu) { chosen = PickMenuAt(menu, pick(static_cast<int>(credits.size()))); });
+                ui::test::Click(page, 1081);
+                what = "page: apply credit, " + (pageRefusal.empty() ? "none taken" : pageRefusal);
+                if (!pageRefusal.empty() || !credits.count(chosen)) break;
+                const long long taken = std::min(credits[chosen], owed);
+                next.entries.push_back({'c', taken, false, chosen});
+                nextCredits[chosen] -= taken;
+                if (nextCredits[chosen] == 0) nextCredits.erase(chosen);
+                dueAbove0 -= std::min(taken, dueAbove0);
+                what = Format("page: credit %s from %u", Money(taken).c_str(), chosen);
+                changed = true;
+                break;
+            }
+            case 1: {  // a discount of the price list
+                size_t due = 0;
+                for (const auto& p : work.m_Payments)
+                    if (p->m_cKind == 'U' || p->m_cKind == 'S') ++due;
+                stModelEntry e{'d', 0};
+                Script([&](ui::Dialog& menu) {
+                    const uint32_t item = PickMenuAt(menu, pick(static_cast<int>(discounts_.size())));
+                    if (!discounts_.count(item)) return;
+                    e.cents = discounts_[item].cents;
+                    e.percent = discounts_[item].percent;
+                    const long long unpaid = std::max(shown.Owed(), 0LL);
+                    if (e.percent && e.cents > 10000) pageRefusal = "A percentage discount must lie between 0 and 100.";
+                    else if (shown.Off(e) > unpaid)
+                        pageRefusal = Format("The discount (%s) exceeds what is still unpaid (%s).", Money(shown.Off(e)).c_str(),
+                                             Money(unpaid).c_str());
+                    else if (due > 1)
+                        Script([&](ui::Dialog& reduce) { PickMenuAt(reduce, pick(static_cast<int>(due))); });
+                });
+                ui::test::Click(page, 1080);
+                what = e.percent ? Format("page: discount %lld %%", e.cents / 100) : "page: discount " + Money(e.cents);
+                if (!pageRefusal.empty()) break;
+                next.entries.push_back(e);
+                dueAbove0 -= std::min(shown.Off(e), dueAbove0);
+                changed = true;
+                break;
+            }
+            case 2: {  // Split a payment due
+                if (pickRow([](const stModelEntry& e) { return e.kind == 'U'; }, at) < 0) break;
+                const int parts = 2 + pick(3);
+                Script([parts](ui::Dialog& prompt) {
+                    ui::test::SetText(prompt, kDayPromptText, std::to_string(parts));
+                    ui::test::Click(prompt, ui::IDOK);
+                });
+                ui::test::Click(page, 1128);
+                what = Format("page: split %zu in %d", at, parts);
+                changed = true;
+                break;
+            }
+            case 3: {  // Mark paid of part of a payment due
+                if (pickRow([](const stModelEntry& e) { return e.kind == 'U' && e.cents > 0; }, at) < 0) break;
+                const long long paid = 1 + pick(static_cast<int>(shown.entries[at].cents));
+                Script([paid](ui::Dialog& payment) {
+                    ui::test::SetText(payment, CPaymentRecordDialog::kIdAmount, Money(paid));
+                    ui::test::Click(payment, 1000);
+                });
+                ui::test::Click(page, 1341);
+                next.entries.push_back({'R', paid});
+                dueAbove0 -= paid;
+                what = Format("page: mark paid %s of %zu", Money(paid).c_str(), at);
+                changed = true;
+                break;
+            }
+            default: {  // Delete
+                if (pickRow([](const stModelEntry&) { return true; }, at) < 0) break;
+                const stModelEntry gone = shown.entries[at];
+                next.entries.erase(next.entries.begin() + static_cast<std::ptrdiff_t>(at));
+                what = Format("page: delete %zu", at);
+                if (gone.kind == 'U' && shown.Unscheduled() < 2) pageRefusal = "Can not delete all payments for a purchase.";
+                else if (!next.MayReplace(shown)) pageRefusal = "?";  // the rule's own words
+                ui::test::Click(page, 1014);
+                if (!pageRefusal.empty()) {
+                    next = shown;
+                    break;
+                }
+                if (gone.kind == 'c') {
+                    if (credits.count(gone.credit)) nextCredits[gone.credit] += gone.cents;
+                    else nextCredits[NO_CODE] += gone.cents;
+                }
+                if (IsDue(gone)) dueAbove0 -= std::max(gone.cents, 0LL);
+                changed = true;
+                break;
+            }
+            }
+            if (!pageRefusal.empty()) {
+                EXPECT_FALSE(Boxes().empty()) << what << ": the page says why";
+                if (pageRefusal != "?" && !Boxes().empty()) {
+                    EXPECT_NE(std::find(Boxes().begin(), Boxes().end(), pageRefusal), Boxes().end()) << pageRefusal;
+                }
+            }
+            Hooks().messageBoxTexts.clear();
+            ui::test::Click(d, ui::IDOK);
+            if (!d.HasEnded()) {
+                refusedAtOk = true;
+                EXPECT_FALSE(Boxes().empty()) << what << ": the sheet says why it stays open";
+                ui::test::Click(d, ui::IDCANCEL);
+                EXPECT_TRUE(d.HasEnded());
+            }
+        });
+        db_->EditTableItem(TABLE_PURCHASE, m.code, nullptr);
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        if (what.empty()) what = "page: nothing to do";
+        const bool allowed = changed && next.MayReplace(m);
+        EXPECT_EQ(refusedAtOk, changed && !allowed) << what;
+        if (!allowed || refusedAtOk) return;
+        // What was stored: the entries that are not due as the model has them, the payments
+        // due asking for what is left.
+        const std::vector<stModelEntry> stored = StoredEntries(m.code);
+        EXPECT_EQ(Settled(stored), Settled(next.entries)) << what;
+        EXPECT_EQ(DueAbove0(stored), dueAbove0) << what << ": the payments due";
+        next.entries = stored;
+        m = next;
+        credits = nextCredits;
+    }
+
+    // After a step: every figure of what `m` owes and of the student's credits is the model's.
+    bool CheckFigures(uint32_t student, const stModel& m, const std::vector<stModel>& models,
+                      std::map<uint32_t, long long>& credits)
+    {
+        // A credit that came back as a new record: its code, as the file gave it.
+        if (credits.count(NO_CODE)) {
+            const long long back = credits[NO_CODE];
+            credits.erase(NO_CODE);
+            uint32_t code = NO_CODE;
+            for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+                if (IsCreditOf(e, student) && !credits.count(e.nCode)) code = e.nCode;
+            EXPECT_NE(code, NO_CODE) << "the credit came back";
+            credits[code] = back;
+        }
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+        if (p == nullptr) {
+            ADD_FAILURE() << "purchase " << m.code << " is gone";
+            return false;
+        }
+        // Every figure of what is owed is the model's.
+        const long long owed = m.Owed();
+        EXPECT_EQ(CPurchaseMoney::ToCents(p->GetBalance()), owed);
+        const auto lines = CPurchaseMoney::TotalsLines(p->GetTotal(1), CPurchaseMoney::Sums(*p));
+        EXPECT_EQ(lines[1], "Credits: " + Money(m.Sum('c')));
+        EXPECT_EQ(lines[2], "Discounts: " + Money(m.Sum('d')));
+        EXPECT_EQ(lines[5], "Payments due: " + Money(std::max(owed, 0LL)));
+        const std::string balance = owed > 0   ? "Purchase total exceeds payment total: " + Money(owed)
+                                    : owed < 0 ? "Payment total exceeds purchase total: " + Money(owed)
+                                               : std::string("Payment total equals purchase total");
+        EXPECT_EQ(lines[6], balance);
+        EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetOpenRest(*p)), std::max(owed - m.Sum('D'), 0LL))
+            << "model " << Describe(m.entries) << "\nstored " << Describe(StoredEntries(m.code));
+        // The sign-in's balance due: what the student owes on every purchase.
+        long long owedInAll = 0;
+        for (const stModel& each : models) owedInAll += each.Owed();
+        EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(student)), owedInAll) << "the balance due";
+        // The credits: each record as the model has it, and none lost or made on the way.
+        for (const auto& [code, cents] : credits) {
+            const CPaymentRecord* record = Payment(code);
+            EXPECT_TRUE(record != nullptr && CPurchaseMoney::ToCents(record->m_dAmount) == cents)
+                << "credit " << code << " holds " << Money(cents);
+        }
+        size_t records = 0;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+            if (IsCreditOf(e, student)) ++records;
+        EXPECT_EQ(records, credits.size());
+        return !HasFailure();
+    }
+
     // One day from `seed`; false (after the failure) when a step broke a rule or a figure.
     bool RunDay(unsigned seed)
     {
@@ -141,6 +436,16 @@ protected:
         std::map<uint32_t, long long> credits;  // the student's credit records
         auto addCredit = [&](long long cents) { credits[AddCredit(student, "Gift", Dollars(cents))->m_nCode] = cents; };
         addCredit(2000 + pick(20000));
+        // The price list's discounts (the earlier days' stay): percentages (one past 100) and
+        // amounts.
+        for (int i = 0; i < 4; ++i) {
+            const bool percent = i % 2 == 0;
+            const long long cents = percent ? (1 + pick(i == 0 ? 120 : 40)) * 100 : 100 + pick(15000);
+            CPriceListItem* item = AddItem(Format("Off %u %d", seed, i), Dollars(cents), 'D');
+            item->m_nBasicType = percent ? 0 : 1;
+            EXPECT_NE(db_->SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item), 0);
+            discounts_[item->m_nCode] = {cents, percent};
+        }
         std::vector<stModel> models(3);
         for (size_t i = 0; i < models.size(); ++i) {
             stModel& m = models[i];
@@ -150,6 +455,11 @@ protected:
             p->m_cPricing = 'P';
             p->m_dPrice = Dollars(m.price);
             p->m_sDescription = "Lessons";
+            auto lesson = std::make_unique<CPurchaseItem>();
+            lesson->m_sName = "Lesson";
+            lesson->m_cKind = 'N';
+            lesson->m_dAmount = Dollars(m.price);
+            p->m_Items.push_back(std::move(lesson));
             // The first from an older file: 100.00 received and a payment due of -5.00.
             if (i == 0) m.entries = {{'R', 10000, false, NO_CODE, 46000.0}, {'U', -500}};
             else m.entries = {{'U', m.price}};
@@ -165,14 +475,14 @@ protected:
             stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
             stModel next = m;
             std::map<uint32_t, long long> nextCredits = credits;
-            const int op = pick(11);
+            const int op = pick(16);
             const long long amount = pick(10) == 0 ? -(1 + pick(500)) : 1 + pick(8000);
             const DATE date = 46000.0 + pick(100);
             const size_t n = next.entries.size();
             const size_t at = n ? static_cast<size_t>(pick(static_cast<int>(n))) : 0;
             // How the step is stored: a change of the purchase (as a sheet's OK stores it), a
             // view's edit or delete of one entry, or a credit taken through the ledger.
-            enum { kChange, kEdit, kDelete, kCredit, kEqualize } road = kChange;
+            enum { kChange, kEdit, kDelete, kCredit, kEqualize, kPage } road = kChange;
             bool refusedAnyway = false;  // refused whatever the money rules say
             std::string what;
             switch (op) {
@@ -234,8 +544,19 @@ protected:
                 road = kEqualize;
                 what = "equalize";
                 break;
-            default:
+            case 10:
                 addCredit(100 + pick(10000));
+                continue;
+            default:
+                road = kPage;
+                break;
+            }
+            if (road == kPage) {
+                steps << "  " << step << ": purchase " << m.code << " ";
+                PageStep(op - 11, m, credits, pick, what);
+                steps << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                if (!CheckFigures(student, m, models, credits)) return false;
                 continue;
             }
             if (next.entries.size() > n) next.entries.back().id = ++lastId;
@@ -298,46 +619,15 @@ protected:
                 EXPECT_EQ(due, std::max(next.Owed(), 0LL));
             }
             if (stored == 1) {
+                // The entries as the model has them; the model then follows the file's order (a
+                // view changes the first of entries it cannot tell apart).
+                const std::vector<stModelEntry> written = StoredEntries(m.code);
+                EXPECT_EQ(Entries(written), Entries(next.entries)) << what;
+                next.entries = written;
                 m = next;
                 credits = nextCredits;
-                // A credit that came back as a new record: its code, as the file gave it.
-                if (credits.count(NO_CODE)) {
-                    const long long back = credits[NO_CODE];
-                    credits.erase(NO_CODE);
-                    uint32_t code = NO_CODE;
-                    for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
-                        if (IsCreditOf(e, student) && !credits.count(e.nCode)) code = e.nCode;
-                    EXPECT_NE(code, NO_CODE) << "the credit came back";
-                    credits[code] = back;
-                }
             }
-            // Every figure of what is owed is the model's.
-            const long long owed = m.Owed();
-            EXPECT_EQ(CPurchaseMoney::ToCents(p->GetBalance()), owed);
-            const auto lines = CPurchaseMoney::TotalsLines(p->GetTotal(1), CPurchaseMoney::Sums(*p));
-            EXPECT_EQ(lines[1], "Credits: " + Money(m.Sum('c')));
-            EXPECT_EQ(lines[2], "Discounts: " + Money(m.Sum('d')));
-            EXPECT_EQ(lines[5], "Payments due: " + Money(std::max(owed, 0LL)));
-            const std::string balance = owed > 0   ? "Purchase total exceeds payment total: " + Money(owed)
-                                        : owed < 0 ? "Payment total exceeds purchase total: " + Money(owed)
-                                                   : std::string("Payment total equals purchase total");
-            EXPECT_EQ(lines[6], balance);
-            EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetOpenRest(*p)), std::max(owed - m.Sum('D'), 0LL));
-            // The sign-in's balance due: what the student owes on every purchase.
-            long long owedInAll = 0;
-            for (const stModel& each : models) owedInAll += each.Owed();
-            EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(student)), owedInAll) << "the balance due";
-            // The credits: each record as the model has it, and none lost or made on the way.
-            for (const auto& [code, cents] : credits) {
-                const CPaymentRecord* record = Payment(code);
-                EXPECT_TRUE(record != nullptr && CPurchaseMoney::ToCents(record->m_dAmount) == cents)
-                    << "credit " << code << " holds " << Money(cents);
-            }
-            size_t records = 0;
-            for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
-                if (IsCreditOf(e, student)) ++records;
-            EXPECT_EQ(records, credits.size());
-            if (HasFailure()) return false;
+            if (!CheckFigures(student, m, models, credits)) return false;
         }
         return true;
     }
@@ -345,9 +635,11 @@ protected:
 
 TEST_F(MoneyDayTest, RandomDayKeepsTheMoneyRulesAndFigures)
 {
-    const int seeds = SeedCount();
+    // DQ_MONEY_DAY_SEED runs the one day of that seed again.
+    const char* one = std::getenv("DQ_MONEY_DAY_SEED");
+    const int seeds = one ? 1 : SeedCount();
     for (int s = 0; s < seeds; ++s) {
-        const unsigned seed = 1000u + static_cast<unsigned>(s);
+        const unsigned seed = one ? static_cast<unsigned>(std::atoi(one)) : 1000u + static_cast<unsigned>(s);
         if (!RunDay(seed)) {
             ADD_FAILURE() << "money day failed at seed " << seed;
             return;
