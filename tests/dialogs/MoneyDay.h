@@ -297,7 +297,9 @@ public:
         bool refusedAtOk = false;
         Hooks().messageBoxTexts.clear();
         // Questions are answered Yes (a delete of money received), every notice OK.
-        Hooks().onMessageBox = [](const std::string& text) {
+        std::string told;  // every box of the step
+        Hooks().onMessageBox = [&told](const std::string& text) {
+            told += "\n  box: " + text;
             if (Hooks().messageBoxAnswers.empty())
                 Hooks().messageBoxAnswers.push_back(!text.empty() && text.back() == '?' ? IDYES : IDOK);
         };
@@ -441,7 +443,7 @@ public:
         // What was stored: the entries that are not due as the model has them, the payments
         // due asking for what is left.
         const std::vector<stModelEntry> stored = StoredEntries(m.code);
-        EXPECT_EQ(Settled(stored), Settled(next.entries)) << what;
+        EXPECT_EQ(Settled(stored), Settled(next.entries)) << what << told;
         EXPECT_EQ(DueAbove0(stored), dueAbove0) << what << ": the payments due";
         next.entries = stored;
         m = next;

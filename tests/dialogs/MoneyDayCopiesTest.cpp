@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 #include "tests/dialogs/MoneyDay.h"
 #include "tests/support/BesideCopyTest.h"
 
@@ -69,6 +72,9 @@ protected:
         // The other desk answers once all its writes are done (the purchase, then the credit it
         // gives back): this desk's refresh reads them all.
         EXPECT_TRUE(RefreshNow());
+        // Its record locks go back to this desk's lock manager in their own time: the clerk's next
+        // step begins once none of the student's money is held there.
+        WaitForLocksGone(m.code);
         if (!allowed) return true;
         if (op == 1) {
             const stModelEntry& gone = m.entries[at];
@@ -79,6 +85,22 @@ protected:
         // The model takes the file's order, as after each of the clerk's steps.
         m.entries = day.StoredEntries(m.code);
         return true;
+    }
+
+    void WaitForLocksGone(uint32_t purchase)
+    {
+        auto held = [&] {
+            if (db_->TestRecordLockByKey(TABLE_PURCHASE, purchase, 2) != 0) return true;
+            for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+                if (db_->TestRecordLockByKey(TABLE_PAYMENT, e.nCode, 2) != 0) return true;
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (held() && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(held()) << "the other desk still holds a record";
     }
 
     CMoneyDay day_;
