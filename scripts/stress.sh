@@ -4,6 +4,7 @@
 #   DQ_BUILD_DIR   build folder (default build)
 #   DQ_STRESS_JOBS parallel jobs of the load (default 4)
 #   DQ_MONEY_DAY_SEEDS seeds of the money day run after the rounds (default 200)
+#   DQ_MONEY_DAY_COPY_SEEDS seeds of the money day beside a second copy (default 20)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,12 +63,21 @@ if [[ -s "$logs/load-failures" ]]; then
 fi
 # The clerk's random day on the money, over many seeds (a failure names its seed and steps).
 money_log="$logs/money-day.log"
-if DQ_MONEY_DAY_SEEDS="${DQ_MONEY_DAY_SEEDS:-200}" "$build/tests/dialogs/test_dialogs" \
+if DQ_MONEY_DAY_SEEDS="${DQ_MONEY_DAY_SEEDS:-200}" "$build/tests/dialogs/test_money_day" \
         --gtest_filter='MoneyDayTest.*' >"$money_log" 2>&1; then
     echo "money day passed (${DQ_MONEY_DAY_SEEDS:-200} seeds)"
 else
     failed=$((failed + 1))
     echo "money day FAILED (see $money_log)"
+fi
+# The same day beside a second running copy changing the payments, one seed a test.
+money_copies_log="$logs/money-day-copies.log"
+if DQ_MONEY_DAY_COPY_SEEDS="${DQ_MONEY_DAY_COPY_SEEDS:-20}" "$build/tests/dialogs/test_money_day_copies" \
+        >"$money_copies_log" 2>&1; then
+    echo "money day beside another desk passed (${DQ_MONEY_DAY_COPY_SEEDS:-20} seeds)"
+else
+    failed=$((failed + 1))
+    echo "money day beside another desk FAILED (see $money_copies_log)"
 fi
 echo "$((rounds - failed)) of $rounds rounds passed"
 [[ $failed -eq 0 ]]

@@ -800,6 +800,36 @@ private:
                                                        return true;
                                                    });
             Reply(Format("%s %i", c.c_str(), result));
+        } else if (c == "setpaykind") {
+            // "setpaykind <purchase> <place> <kind>": the payment at that place as this copy shows
+            // it, of the kind given ('U' due with no date, 'R' received today).
+            const auto* p = static_cast<const CPurchaseRecord*>(m_db.GetItem(TABLE_PURCHASE, Num(w, 1)));
+            const size_t at = Num(w, 2);
+            CSchedulePayment shown;
+            if (p != nullptr && at < p->m_Payments.size()) shown.CopyFrom(*p->m_Payments[at]);
+            const char kind = arg(3).empty() ? 'U' : arg(3)[0];
+            const int result = m_db.ChangeShownPayment(Num(w, 1), shown, [kind](CPurchaseRecord& r, size_t i) {
+                r.m_Payments[i]->m_cKind = kind;
+                r.m_Payments[i]->m_dDate = kind == 'U' ? 0.0 : GetNow();
+                return true;
+            });
+            Reply(Format("setpaykind %i", result));
+        } else if (c == "addentry") {
+            // "addentry <purchase> <kind> <amount>": a payment of that kind added to the purchase.
+            const char kind = arg(2).empty() ? 'U' : arg(2)[0];
+            const double amount = std::atof(arg(3).c_str());
+            const int result = m_db.ChangeItem(TABLE_PURCHASE, Num(w, 1), [&](void* copy) {
+                auto& r = *static_cast<CPurchaseRecord*>(copy);
+                auto pay = std::make_unique<CSchedulePayment>();
+                pay->m_cKind = kind;
+                pay->m_dAmount = amount;
+                pay->m_dDate = kind == 'U' ? 0.0 : GetNow();
+                pay->m_nPayer = r.m_nPerson;
+                pay->m_sDescription = "Other desk";
+                r.m_Payments.push_back(std::move(pay));
+                return true;
+            });
+            Reply(Format("addentry %i", result));
         } else if (c == "delinterview") {
             const auto* p = static_cast<const CPerson*>(m_db.GetItem(TABLE_PERSON, Num(w, 1)));
             const size_t at = Num(w, 2);

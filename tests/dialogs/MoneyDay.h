@@ -1,0 +1,780 @@
+#pragma once
+// A clerk's random day on a few purchases of one student, from a seed: payments added, marked
+// paid and set back, refunded, discounted by amount and by percentage, paid with the student's
+// credits, edited and deleted the way the payment and schedule views do it, equalized, and the
+// purchase sheet's payment page used as a clerk uses it (Apply credit, a discount of the price
+// list, Split, Mark paid of part, Delete, then OK); one purchase comes from an older file with a
+// negative payment due; another desk may change the payments between steps. The day keeps its own
+// model of the money in cents (what was sold, received, refunded, discounted and credited, and
+// what each credit record holds) and its own reading of the rules; after every step the store has
+// refused exactly the steps the rules refuse, and what is owed, the sign-in's balance due, the
+// totals box, the open balance, the credits (records plus entries), the statement and the
+// balance-due report equal the model's. DQ_MONEY_DAY_SEEDS sets how many seeds run
+// (scripts/stress.sh runs many), DQ_MONEY_DAY_SEED runs one again; a failure names its seed and
+// the steps that led to it.
+
+#include <gtest/gtest.h>
+
+#include "database/Database.h"
+#include "platform/ui/TestHooks.h"
+#include "tests/support/DialogTestSupport.h"
+#include "tests/support/ScriptedUi.h"
+
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "database/CreditLedger.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/PaymentRecordDialog.h"
+#include "dialogs/PropertySheetPurchase.h"
+#include "platform/host/Format.h"
+#include "platform/ui/ListBox.h"
+#include "records/PurchaseMoney.h"
+#include "reports/Reports.h"
+#include "tests/reports/ReportFrameCapture.h"
+#include "widgets/CommandGuards.h"
+
+namespace {
+
+struct stModelEntry {
+    char kind;
+    long long cents;   // a percentage discount: the percentage in hundredths
+    bool percent = false;
+    uint32_t credit = NO_CODE;  // a credit entry: the credit record it came from
+    DATE date = 0.0;
+    int id = 0;  // each entry's own description, so that the lists tell entries apart
+};
+
+struct stModel {
+    uint32_t code = NO_CODE;
+    long long price = 0;
+    std::vector<stModelEntry> entries;
+
+    // What a discount takes off: its amount, or its percentage of the price rounded to cents.
+    long long Off(const stModelEntry& e) const
+    {
+        if (!e.percent) return e.cents;
+        const long long tenThousandths = price * e.cents;
+        return tenThousandths >= 0 ? (tenThousandths + 5000) / 10000 : -((-tenThousandths + 5000) / 10000);
+    }
+    long long Sum(char kind) const
+    {
+        long long s = 0;
+        for (const auto& e : entries) {
+            if (kind == 'd' && e.kind == 'd') s += Off(e);
+            else if (e.kind == kind || (kind == 'D' && (e.kind == 'U' || e.kind == 'S'))) s += e.cents;
+        }
+        return s;
+    }
+    long long Owed() const { return price - Sum('d') - Sum('c') - Sum('R') + Sum('F'); }
+    // How far each rule is broken, by the rule's name; `before` the version stored.
+    std::map<std::string, long long> Breaches(const stModel* before) const
+    {
+        std::map<std::string, long long> b;
+        auto add = [&b](const char* rule, long long extent) {
+            if (extent > 0) b[rule] = extent;
+        };
+        long long negative = 0, percent = 0;
+        for (const auto& e : entries) {
+            negative += std::max(-e.cents, 0LL);
+            if (e.kind == 'd' && e.percent) percent += std::max(e.cents - 10000, 0LL);
+        }
+        add("negative", negative);
+        add("percent", percent);
+        if (Sum('d') > 0) add("discounts past price", Sum('d') + Sum('c') - price);
+        else add("credits past price", Sum('c') - price);
+        if (Sum('d') > (before ? before->Sum('d') : 0)) add("discount past unpaid", -Owed());
+        add("refunds past received", Sum('F') - Sum('R'));
+        return b;
+    }
+    // Whether this version may replace `stored`: no rule broken further than it was.
+    bool MayReplace(const stModel& stored) const
+    {
+        const auto was = stored.Breaches(nullptr);
+        for (const auto& [rule, extent] : Breaches(&stored)) {
+            const auto it = was.find(rule);
+            if (it == was.end() || extent > it->second) return false;
+        }
+        return true;
+    }
+    int Unscheduled() const
+    {
+        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const stModelEntry& e) { return e.kind == 'U'; }));
+    }
+};
+
+constexpr int kDayPaymentList = 1114;
+constexpr int kDayPromptText = 1254;
+
+// Picks line `at` of the menu dialog shown; the line's id (a record code).
+uint32_t PickMenuAt(ui::Dialog& d, int at)
+{
+    ui::ListBox* list = static_cast<CDialogMenu&>(d).GetShownList();
+    if (list == nullptr || at >= list->GetCount()) {
+        ADD_FAILURE() << "no menu line " << at;
+        ui::test::Click(d, ui::IDCANCEL);
+        return NO_CODE;
+    }
+    const auto id = static_cast<uint32_t>(list->GetItemData(at));
+    ui::test::SelectItem(d, list->GetDlgCtrlID(), at);
+    ui::test::Click(d, ui::IDOK);
+    return id;
+}
+
+int SeedCount()
+{
+    const char* text = std::getenv("DQ_MONEY_DAY_SEEDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 3;
+}
+
+std::string Money(long long cents)
+{
+    return Format("%.2f", static_cast<double>(cents) / 100.0);
+}
+
+double Dollars(long long cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
+class CMoneyDay {
+public:
+    CMoneyDay() = default;
+    explicit CMoneyDay(CDatabase& db) : db_(&db) {}
+    // The copy the steps work through.
+    void Attach(CDatabase& db) { db_ = &db; }
+    // A step of another desk on the student's money between the clerk's steps: what it did in
+    // `what`; false when it did nothing.
+    using OtherDesk = std::function<bool(CMoneyDay& day, std::string& what)>;
+
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+    uint32_t student_ = NO_CODE;
+    std::map<uint32_t, long long> credits_;  // the student's credit records
+    std::vector<stModel> models_;
+
+private:
+    static ui::test::Hooks& Hooks() { return ui::test::GetHooks(); }
+    static void Script(std::function<void(ui::Dialog&)> script) { Hooks().dialogScripts.push_back(std::move(script)); }
+    static const std::vector<std::string>& Boxes() { return Hooks().messageBoxTexts; }
+    static bool HasFailure() { return ::testing::Test::HasFailure(); }
+    const CPaymentRecord* Payment(uint32_t code) const
+    {
+        return static_cast<const CPaymentRecord*>(db_->GetItem(TABLE_PAYMENT, code));
+    }
+    // Stored as it is, with no rule asked (the purchase of an older file), or through the
+    // program's road (for other copies to read): the code.
+    template <class T>
+    uint32_t Store(CDatabase& db, uint8_t table, std::unique_ptr<T> item)
+    {
+        if (road_) {
+            EXPECT_EQ(db.AddTableItem(table, LOC_NONE, item.get(), 0, 0, nullptr), 1);
+            return item->m_nCode;
+        }
+        uint32_t code = 0;
+        const uint32_t loc = db.SaveItem(table, item.get(), &code);
+        EXPECT_NE(loc, LOC_NONE);
+        T* raw = item.release();
+        db.AddItemToIndex(table, raw, loc, 0xFFFFFFFE);
+        return raw->m_nCode;
+    }
+    uint32_t AddCredit(CDatabase& db, long long cents)
+    {
+        auto c = std::make_unique<CPaymentRecord>();
+        c->m_cType = 'c';
+        c->m_nPerson = student_;
+        c->m_sText = "Gift";
+        c->m_dAmount = Dollars(cents);
+        const uint32_t code = Store(db, TABLE_PAYMENT, std::move(c));
+        credits_[code] = cents;
+        return code;
+    }
+
+    CDatabase* db_ = nullptr;
+    std::mt19937 random_;
+    bool road_ = false;
+
+public:
+    static bool IsCreditOf(const stIndex& e, uint32_t person)
+    {
+        const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+        return p->m_cType == 'c' && p->m_nPerson == person;
+    }
+    std::unique_ptr<CSchedulePayment> MakeEntry(const stModelEntry& e) const
+    {
+        auto pay = std::make_unique<CSchedulePayment>();
+        pay->m_cKind = e.kind;
+        pay->m_dAmount = Dollars(e.cents);
+        pay->m_nReference = e.kind == 'd' ? (e.percent ? 0 : 1) : e.kind == 'c' ? e.credit : NO_CODE;
+        pay->m_dDate = e.date;
+        pay->m_sDescription = Format("Lessons %d", e.id);
+        return pay;
+    }
+    // The entry at `at` as the lists show it, to find it again in the stored purchase.
+    CSchedulePayment Shown(const stModel& m, size_t at) const
+    {
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+        CSchedulePayment shown;
+        if (p != nullptr && at < p->m_Payments.size()) shown.CopyFrom(*p->m_Payments[at]);
+        return shown;
+    }
+
+    // The price list's discounts: a percentage in hundredths, or an amount in cents.
+    struct stDiscountItem {
+        long long cents;
+        bool percent;
+    };
+    std::map<uint32_t, stDiscountItem> discounts_;
+
+    // The stored entries of purchase `code`, as the model writes them.
+    std::vector<stModelEntry> StoredEntries(uint32_t code) const
+    {
+        std::vector<stModelEntry> entries;
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+        for (size_t i = 0; p != nullptr && i < p->m_Payments.size(); ++i) {
+            const CSchedulePayment& pay = *p->m_Payments[i];
+            stModelEntry e{pay.m_cKind, CPurchaseMoney::ToCents(pay.m_dAmount)};
+            e.percent = pay.m_cKind == 'd' && pay.m_nReference == 0;
+            if (pay.m_cKind == 'c') e.credit = pay.m_nReference;
+            e.date = pay.m_dDate;
+            entries.push_back(e);
+        }
+        return entries;
+    }
+    static std::string Describe(const std::vector<stModelEntry>& entries)
+    {
+        std::string text;
+        for (const auto& e : entries) text += Format(" %c%s", e.kind, Money(e.cents).c_str());
+        return text;
+    }
+    static bool IsDue(const stModelEntry& e) { return e.kind == 'U' || e.kind == 'S'; }
+    // What the payments due ask for, leaving out any below 0.
+    static long long DueAbove0(const std::vector<stModelEntry>& entries)
+    {
+        long long s = 0;
+        for (const auto& e : entries)
+            if (IsDue(e)) s += std::max(e.cents, 0LL);
+        return s;
+    }
+    static std::multiset<std::tuple<char, long long, bool, uint32_t>> Entries(const std::vector<stModelEntry>& entries)
+    {
+        std::multiset<std::tuple<char, long long, bool, uint32_t>> s;
+        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit);
+        return s;
+    }
+    // The entries that are not payments due: kind, amount, percentage or not, credit.
+    static std::multiset<std::tuple<char, long long, bool, uint32_t>> Settled(const std::vector<stModelEntry>& entries)
+    {
+        std::multiset<std::tuple<char, long long, bool, uint32_t>> s;
+        for (const auto& e : entries)
+            if (!IsDue(e)) s.emplace(e.kind, e.cents, e.percent, e.credit);
+        return s;
+    }
+
+    // One step on the purchase sheet's payment page as a clerk does it (Apply credit, a discount
+    // from the price list, Split, Mark paid of part of a payment due, Delete), then OK; a store
+    // the rules refuse leaves the sheet open with the reason, and the clerk cancels. `m` and
+    // `credits` follow what was stored; `what` says what was done.
+    void PageStep(int op, stModel& m, std::map<uint32_t, long long>& credits, const std::function<int(int)>& pick,
+                  std::string& what)
+    {
+        // A purchase with no entries left gets a payment due of its price as the sheet opens.
+        stModel shown = m;
+        if (shown.entries.empty()) shown.entries.push_back({'U', m.price});
+        stModel next = shown;
+        std::map<uint32_t, long long> nextCredits = credits;
+        long long dueAbove0 = DueAbove0(shown.entries);  // after the step
+        std::string pageRefusal;  // what the page says instead of doing the step
+        bool changed = shown.entries.size() != m.entries.size();
+        bool refusedAtOk = false;
+        Hooks().messageBoxTexts.clear();
+        // Questions are answered Yes (a delete of money received), every notice OK.
+        std::string told;  // every box of the step
+        Hooks().onMessageBox = [&told](const std::string& text) {
+            told += "\n  box: " + text;
+            if (Hooks().messageBoxAnswers.empty())
+                Hooks().messageBoxAnswers.push_back(!text.empty() && text.back() == '?' ? IDYES : IDOK);
+        };
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+            ASSERT_TRUE(sheet.SetActivePage(1));
+            CPagePaymentSchedule& page = sheet.m_PagePayments;
+            ui::ListBox* list = page.List(kDayPaymentList);
+            ASSERT_NE(list, nullptr);
+            const CPurchaseRecord& work = *page.m_pPurchase;
+            // A random row of the list showing an entry that `fits`; -1 when none. `place` is the
+            // entry's place in the purchase (the model's entries are in the same order).
+            auto pickRow = [&](const std::function<bool(const stModelEntry&)>& fits, size_t& place) {
+                std::vector<int> rows;
+                for (int i = 0; i < list->GetCount(); ++i) {
+                    const auto at = static_cast<size_t>(page.m_aRows[static_cast<size_t>(list->GetItemData(i))].index1);
+                    if (at < shown.entries.size() && fits(shown.entries[at])) rows.push_back(i);
+                }
+                if (rows.empty()) return -1;
+                const int row = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
+                place = static_cast<size_t>(page.m_aRows[static_cast<size_t>(list->GetItemData(row))].index1);
+                ui::test::SelectItem(page, kDayPaymentList, row);
+                return row;
+            };
+            size_t at = 0;
+            switch (op) {
+            case 0: {  // Apply credit
+                const long long owed = shown.Owed();
+                if (owed <= 0) pageRefusal = "No payments due to apply credit.";
+                else if (credits.empty()) pageRefusal = "No credits due for this person.";
+                uint32_t chosen = NO_CODE;
+                if (pageRefusal.empty())
+                    Script([&](ui::Dialog& menu) { chosen = PickMenuAt(menu, pick(static_cast<int>(credits.size()))); });
+                ui::test::Click(page, 1081);
+                what = "page: apply credit, " + (pageRefusal.empty() ? "none taken" : pageRefusal);
+                if (!pageRefusal.empty() || !credits.count(chosen)) break;
+                const long long taken = std::min(credits[chosen], owed);
+                next.entries.push_back({'c', taken, false, chosen});
+                nextCredits[chosen] -= taken;
+                if (nextCredits[chosen] == 0) nextCredits.erase(chosen);
+                dueAbove0 -= std::min(taken, dueAbove0);
+                what = Format("page: credit %s from %u", Money(taken).c_str(), chosen);
+                changed = true;
+                break;
+            }
+            case 1: {  // a discount of the price list
+                size_t due = 0;
+                for (const auto& p : work.m_Payments)
+                    if (p->m_cKind == 'U' || p->m_cKind == 'S') ++due;
+                stModelEntry e{'d', 0};
+                Script([&](ui::Dialog& menu) {
+                    const uint32_t item = PickMenuAt(menu, pick(static_cast<int>(discounts_.size())));
+                    if (!discounts_.count(item)) return;
+                    e.cents = discounts_[item].cents;
+                    e.percent = discounts_[item].percent;
+                    const long long unpaid = std::max(shown.Owed(), 0LL);
+                    if (e.percent && e.cents > 10000) pageRefusal = "A percentage discount must lie between 0 and 100.";
+                    else if (shown.Off(e) > unpaid)
+                        pageRefusal = Format("The discount (%s) exceeds what is still unpaid (%s).", Money(shown.Off(e)).c_str(),
+                                             Money(unpaid).c_str());
+                    else if (due > 1)
+                        Script([&](ui::Dialog& reduce) { PickMenuAt(reduce, pick(static_cast<int>(due))); });
+                });
+                ui::test::Click(page, 1080);
+                what = e.percent ? Format("page: discount %lld %%", e.cents / 100) : "page: discount " + Money(e.cents);
+                if (!pageRefusal.empty()) break;
+                next.entries.push_back(e);
+                dueAbove0 -= std::min(shown.Off(e), dueAbove0);
+                changed = true;
+                break;
+            }
+            case 2: {  // Split a payment due
+                if (pickRow([](const stModelEntry& e) { return e.kind == 'U'; }, at) < 0) break;
+                const int parts = 2 + pick(3);
+                Script([parts](ui::Dialog& prompt) {
+                    ui::test::SetText(prompt, kDayPromptText, std::to_string(parts));
+                    ui::test::Click(prompt, ui::IDOK);
+                });
+                ui::test::Click(page, 1128);
+                what = Format("page: split %zu in %d", at, parts);
+                changed = true;
+                break;
+            }
+            case 3: {  // Mark paid of part of a payment due
+                if (pickRow([](const stModelEntry& e) { return e.kind == 'U' && e.cents > 0; }, at) < 0) break;
+                const long long paid = 1 + pick(static_cast<int>(shown.entries[at].cents));
+                Script([paid](ui::Dialog& payment) {
+                    ui::test::SetText(payment, CPaymentRecordDialog::kIdAmount, Money(paid));
+                    ui::test::Click(payment, 1000);
+                });
+                ui::test::Click(page, 1341);
+                next.entries.push_back({'R', paid});
+                dueAbove0 -= paid;
+                what = Format("page: mark paid %s of %zu", Money(paid).c_str(), at);
+                changed = true;
+                break;
+            }
+            default: {  // Delete
+                if (pickRow([](const stModelEntry&) { return true; }, at) < 0) break;
+                const stModelEntry gone = shown.entries[at];
+                next.entries.erase(next.entries.begin() + static_cast<std::ptrdiff_t>(at));
+                what = Format("page: delete %zu", at);
+                if (gone.kind == 'U' && shown.Unscheduled() < 2) pageRefusal = "Can not delete all payments for a purchase.";
+                else if (!next.MayReplace(shown)) pageRefusal = "?";  // the rule's own words
+                ui::test::Click(page, 1014);
+                if (!pageRefusal.empty()) {
+                    next = shown;
+                    break;
+                }
+                if (gone.kind == 'c') {
+                    if (credits.count(gone.credit)) nextCredits[gone.credit] += gone.cents;
+                    else nextCredits[NO_CODE] += gone.cents;
+                }
+                if (IsDue(gone)) dueAbove0 -= std::max(gone.cents, 0LL);
+                changed = true;
+                break;
+            }
+            }
+            if (!pageRefusal.empty()) {
+                EXPECT_FALSE(Boxes().empty()) << what << ": the page says why";
+                if (pageRefusal != "?" && !Boxes().empty()) {
+                    EXPECT_NE(std::find(Boxes().begin(), Boxes().end(), pageRefusal), Boxes().end()) << pageRefusal;
+                }
+            }
+            Hooks().messageBoxTexts.clear();
+            ui::test::Click(d, ui::IDOK);
+            if (!d.HasEnded()) {
+                refusedAtOk = true;
+                EXPECT_FALSE(Boxes().empty()) << what << ": the sheet says why it stays open";
+                ui::test::Click(d, ui::IDCANCEL);
+                EXPECT_TRUE(d.HasEnded());
+            }
+        });
+        db_->EditTableItem(TABLE_PURCHASE, m.code, nullptr);
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        if (what.empty()) what = "page: nothing to do";
+        const bool allowed = changed && next.MayReplace(m);
+        EXPECT_EQ(refusedAtOk, changed && !allowed) << what;
+        if (!allowed || refusedAtOk) return;
+        // What was stored: the entries that are not due as the model has them, the payments
+        // due asking for what is left.
+        const std::vector<stModelEntry> stored = StoredEntries(m.code);
+        EXPECT_EQ(Settled(stored), Settled(next.entries)) << what << told;
+        EXPECT_EQ(DueAbove0(stored), dueAbove0) << what << ": the payments due";
+        next.entries = stored;
+        m = next;
+        credits = nextCredits;
+    }
+
+    // The student's statement and lines of the balance-due report: what each purchase owes and
+    // the total, as the model has them.
+    void CheckReports(uint32_t student, const std::vector<stModel>& models)
+    {
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        long long total = 0;
+        std::multiset<std::string> owing;
+        for (const stModel& each : models) {
+            total += each.Owed();
+            if (each.Owed() != 0) owing.insert(Format("%8.2f", Dollars(each.Owed())));
+        }
+        CReportFrameCapture capture;
+        capture.Install();
+        EXPECT_EQ(CPurchaseMoney::ToCents(CReports(db_).BalanceSheetReport(student, 1)), total) << "the statement";
+        const std::vector<std::string> statement = capture.Lines();
+        capture.Close();
+        EXPECT_TRUE(!statement.empty() && statement.back().substr(statement.back().rfind('\t') + 1) == Money(total))
+            << "the statement's last line: " << (statement.empty() ? std::string() : statement.back());
+        capture.Install();
+        CReports(db_).BalanceDueReport();
+        const std::vector<std::string> due = capture.Lines();
+        capture.Close();
+        const auto* person = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, student));
+        ASSERT_NE(person, nullptr);
+        const auto name = std::find(due.begin(), due.end(), "12 - " + person->m_sLastName + ", " + person->m_sFirstName);
+        if (total == 0) {
+            EXPECT_EQ(name, due.end()) << "a student who owes nothing is not listed";
+            return;
+        }
+        ASSERT_NE(name, due.end()) << "the balance-due report lists the student";
+        const auto end = std::find_if(name, due.end(), [](const std::string& l) { return l.rfind("12 - Total", 0) == 0; });
+        ASSERT_NE(end, due.end());
+        EXPECT_EQ(*end, Format("12 - Total\t\t%8.2f", Dollars(total)));
+        std::multiset<std::string> listed;
+        for (auto l = name + 1; l != end; ++l) {
+            const std::string contract = "12 - \tContract: Lessons\t";
+            if (l->rfind(contract, 0) == 0) listed.insert(l->substr(contract.size(), l->find('\t', contract.size()) - contract.size()));
+        }
+        EXPECT_EQ(listed, owing) << "what each purchase owes";
+    }
+
+    // After a step: every figure of what `m` owes and of the student's credits is the model's.
+    bool CheckFigures(uint32_t student, const stModel& m, const std::vector<stModel>& models,
+                      std::map<uint32_t, long long>& credits)
+    {
+        // A credit that came back as a new record: its code, as the file gave it.
+        if (credits.count(NO_CODE)) {
+            const long long back = credits[NO_CODE];
+            credits.erase(NO_CODE);
+            uint32_t code = NO_CODE;
+            for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+                if (IsCreditOf(e, student) && !credits.count(e.nCode)) code = e.nCode;
+            EXPECT_NE(code, NO_CODE) << "the credit came back";
+            credits[code] = back;
+        }
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+        if (p == nullptr) {
+            ADD_FAILURE() << "purchase " << m.code << " is gone";
+            return false;
+        }
+        // Every figure of what is owed is the model's.
+        const long long owed = m.Owed();
+        EXPECT_EQ(CPurchaseMoney::ToCents(p->GetBalance()), owed);
+        const auto lines = CPurchaseMoney::TotalsLines(p->GetTotal(1), CPurchaseMoney::Sums(*p));
+        EXPECT_EQ(lines[1], "Credits: " + Money(m.Sum('c')));
+        EXPECT_EQ(lines[2], "Discounts: " + Money(m.Sum('d')));
+        EXPECT_EQ(lines[5], "Payments due: " + Money(std::max(owed, 0LL)));
+        const std::string balance = owed > 0   ? "Purchase total exceeds payment total: " + Money(owed)
+                                    : owed < 0 ? "Payment total exceeds purchase total: " + Money(owed)
+                                               : std::string("Payment total equals purchase total");
+        EXPECT_EQ(lines[6], balance);
+        EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetOpenRest(*p)), std::max(owed - m.Sum('D'), 0LL))
+            << "model " << Describe(m.entries) << "\nstored " << Describe(StoredEntries(m.code));
+        // The sign-in's balance due: what the student owes on every purchase.
+        long long owedInAll = 0;
+        for (const stModel& each : models) owedInAll += each.Owed();
+        EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(student)), owedInAll) << "the balance due";
+        // The credits: each record as the model has it, and none lost or made on the way.
+        for (const auto& [code, cents] : credits) {
+            const CPaymentRecord* record = Payment(code);
+            EXPECT_TRUE(record != nullptr && CPurchaseMoney::ToCents(record->m_dAmount) == cents)
+                << "credit " << code << " holds " << Money(cents) << ", the file "
+                << (record ? Money(CPurchaseMoney::ToCents(record->m_dAmount)) : std::string("has none"));
+        }
+        size_t records = 0;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+            if (IsCreditOf(e, student)) ++records;
+        EXPECT_EQ(records, credits.size());
+        CheckReports(student, models);
+        return !HasFailure();
+    }
+
+    // The day's student of `seed`, a credit, discounts on the price list and three purchases,
+    // stored through `db` (a copy that may be working alone); the model of each. `road`: every
+    // record through the program's road, so no purchase of an older file.
+    void Prepare(CDatabase& db, unsigned seed, bool road = false)
+    {
+        road_ = road;
+        random_.seed(seed);
+        auto pick = [this](int n) { return Pick(n); };
+        auto student = std::make_unique<CPerson>('C');
+        student->m_sLastName = "Lee";
+        student->m_sFirstName = Format("Day %u", seed);
+        student->m_cField33 = '0';  // no contact wanted
+        student_ = Store(db, TABLE_PERSON, std::move(student));
+        credits_.clear();
+        AddCredit(db, 2000 + pick(20000));
+        // The price list's discounts (the earlier days' stay): percentages (one past 100) and
+        // amounts.
+        for (int i = 0; i < 4; ++i) {
+            const bool percent = i % 2 == 0;
+            const long long cents = percent ? (1 + pick(i == 0 ? 120 : 40)) * 100 : 100 + pick(15000);
+            auto item = std::make_unique<CPriceListItem>();
+            item->m_sName = Format("Off %u %d", seed, i);
+            item->m_dPrice = Dollars(cents);
+            item->m_cKind = 'D';
+            item->m_nBasicType = percent ? 0 : 1;
+            discounts_[Store(db, TABLE_PRICELIST, std::move(item))] = {cents, percent};
+        }
+        models_.assign(3, stModel());
+        for (size_t i = 0; i < models_.size(); ++i) {
+            stModel& m = models_[i];
+            m.price = 5000 + pick(20000);
+            auto p = std::make_unique<CPurchaseRecord>();
+            p->m_nPerson = student_;
+            p->m_cPricing = 'P';
+            p->m_dPrice = Dollars(m.price);
+            p->m_sDescription = "Lessons";
+            auto lesson = std::make_unique<CPurchaseItem>();
+            lesson->m_sName = "Lesson";
+            lesson->m_cKind = 'N';
+            lesson->m_dAmount = Dollars(m.price);
+            p->m_Items.push_back(std::move(lesson));
+            // The first from an older file: 100.00 received and a payment due of -5.00.
+            if (i == 0 && !road) m.entries = {{'R', 10000, false, NO_CODE, 46000.0}, {'U', -500}};
+            else m.entries = {{'U', m.price}};
+            for (auto& e : m.entries) {
+                e.id = 1000 + static_cast<int>(i) * 10 + static_cast<int>(p->m_Payments.size());
+                p->m_Payments.push_back(MakeEntry(e));
+            }
+            m.code = Store(db, TABLE_PURCHASE, std::move(p));
+        }
+    }
+
+    // The day's steps on `db_` after Prepare; `other` (if any) takes some turns. False (after
+    // the failure) when a step broke a rule or a figure.
+    bool Run(unsigned seed, const OtherDesk& other = {})
+    {
+        auto pick = [this](int n) { return Pick(n); };
+        const uint32_t student = student_;
+        auto& credits = credits_;
+        auto& models = models_;
+        auto addCredit = [&](long long cents) { AddCredit(*db_, cents); };
+        int lastId = 0;
+        std::ostringstream steps;
+        for (int step = 0; step < 300; ++step) {
+            if (other && pick(5) == 0) {
+                std::string what;
+                if (!other(*this, what)) continue;
+                steps << "  " << step << ": the other desk: " << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                for (const stModel& each : models)
+                    if (!CheckFigures(student, each, models, credits)) return false;
+                continue;
+            }
+            stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
+            stModel next = m;
+            std::map<uint32_t, long long> nextCredits = credits;
+            const int op = pick(16);
+            const long long amount = pick(10) == 0 ? -(1 + pick(500)) : 1 + pick(8000);
+            const DATE date = 46000.0 + pick(100);
+            const size_t n = next.entries.size();
+            const size_t at = n ? static_cast<size_t>(pick(static_cast<int>(n))) : 0;
+            // How the step is stored: a change of the purchase (as a sheet's OK stores it), a
+            // view's edit or delete of one entry, or a credit taken through the ledger.
+            enum { kChange, kEdit, kDelete, kCredit, kEqualize, kPage } road = kChange;
+            bool refusedAnyway = false;  // refused whatever the money rules say
+            std::string what;
+            switch (op) {
+            case 0: next.entries.push_back({'U', amount}); what = "add due " + Money(amount); break;
+            case 1: next.entries.push_back({'R', amount, false, NO_CODE, date}); what = "receive " + Money(amount); break;
+            case 2: next.entries.push_back({'F', amount, false, NO_CODE, date}); what = "refund " + Money(amount); break;
+            case 3: next.entries.push_back({'d', amount, false, NO_CODE, date}); what = "discount " + Money(amount); break;
+            case 4: {
+                const long long percent = (1 + pick(120)) * 100;
+                next.entries.push_back({'d', percent, true, NO_CODE, date});
+                what = Format("discount %lld %%", percent / 100);
+                break;
+            }
+            case 5: {
+                // A credit record of the student's, as much of it as wanted.
+                if (credits.empty()) continue;
+                auto it = credits.begin();
+                std::advance(it, pick(static_cast<int>(credits.size())));
+                const long long taken = std::min(std::max(amount, 0LL), it->second);
+                if (taken <= 0) continue;
+                next.entries.push_back({'c', taken, false, it->first, date});
+                nextCredits[it->first] -= taken;
+                if (nextCredits[it->first] == 0) nextCredits.erase(it->first);
+                road = kCredit;
+                what = Format("credit %s from %u", Money(taken).c_str(), it->first);
+                break;
+            }
+            case 6:
+                if (n == 0) continue;
+                road = kEdit;
+                // A credit or discount is never edited, whatever the amount; an edit that changes
+                // nothing stores nothing new.
+                refusedAnyway = (next.entries[at].kind == 'c' || next.entries[at].kind == 'd') && next.entries[at].cents != amount;
+                next.entries[at].cents = amount;
+                what = Format("edit %zu to ", at) + Money(amount);
+                break;
+            case 7:
+                if (n == 0) continue;
+                road = kDelete;
+                refusedAnyway = next.entries[at].kind == 'U' && next.Unscheduled() < 2;
+                if (next.entries[at].kind == 'c') {
+                    // The credit goes back to its record, or comes back as a new one.
+                    const uint32_t from = next.entries[at].credit;
+                    if (credits.count(from)) nextCredits[from] += next.entries[at].cents;
+                    else nextCredits[NO_CODE] += next.entries[at].cents;
+                }
+                next.entries.erase(next.entries.begin() + static_cast<std::ptrdiff_t>(at));
+                what = Format("delete %zu", at);
+                break;
+            case 8:
+                if (n == 0 || (next.entries[at].kind != 'U' && next.entries[at].kind != 'R')) continue;
+                road = kEdit;
+                // Marked paid, or set back to due.
+                next.entries[at].kind = next.entries[at].kind == 'R' ? 'U' : 'R';
+                next.entries[at].date = next.entries[at].kind == 'R' ? date : 0.0;
+                what = Format("toggle paid %zu", at);
+                break;
+            case 9:
+                road = kEqualize;
+                what = "equalize";
+                break;
+            case 10:
+                addCredit(100 + pick(10000));
+                continue;
+            default:
+                road = kPage;
+                break;
+            }
+            if (road == kPage) {
+                steps << "  " << step << ": purchase " << m.code << " ";
+                PageStep(op - 11, m, credits, pick, what);
+                steps << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                if (!CheckFigures(student, m, models, credits)) return false;
+                continue;
+            }
+            if (next.entries.size() > n) next.entries.back().id = ++lastId;
+            steps << "  " << step << ": purchase " << m.code << " " << what << "\n";
+            SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+            if (road == kEqualize && m.Unscheduled() < 2) continue;
+            const bool allowed = !refusedAnyway && (road == kEqualize || next.MayReplace(m));
+            Hooks().messageBoxTexts.clear();
+            // A view asks before it deletes money received or paid back.
+            if (road == kDelete && (m.entries[at].kind == 'R' || m.entries[at].kind == 'F')) dqtest::QueueAnswers({IDYES});
+            if (!allowed) dqtest::QueueAnswers({IDOK});
+            int stored = 0;
+            if (road == kEdit) {
+                const stModelEntry e = next.entries[at];
+                stored = db_->ChangeShownPayment(m.code, Shown(m, at), [&](CPurchaseRecord& p, size_t i) {
+                    CSchedulePayment& pay = *p.m_Payments[i];
+                    pay.m_dAmount = Dollars(e.cents);
+                    pay.m_cKind = e.kind;
+                    pay.m_dDate = e.date;
+                    return true;
+                });
+            } else if (road == kDelete) {
+                stored = db_->DeleteScheduledPayment(m.code, Shown(m, at)) == 1 ? 1 : 0;
+            } else if (road == kCredit) {
+                CCreditLedger ledger(*db_);
+                double taken = 0.0;
+                std::string text;
+                const stModelEntry& e = next.entries.back();
+                EXPECT_TRUE(ledger.Take(e.credit, Dollars(e.cents), taken, text));
+                EXPECT_EQ(CPurchaseMoney::ToCents(taken), e.cents);
+                stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
+                    static_cast<CPurchaseRecord*>(item)->m_Payments.push_back(MakeEntry(e));
+                    return true;
+                });
+                if (stored == 1) ledger.Commit();
+                else ledger.Release();
+            } else {
+                stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
+                    auto& p = *static_cast<CPurchaseRecord*>(item);
+                    if (road == kEqualize) return CPurchaseMoney::Equalize(p, nullptr);
+                    p.m_Payments.push_back(MakeEntry(next.entries.back()));
+                    return true;
+                });
+            }
+            EXPECT_EQ(stored, allowed ? 1 : 0) << what;
+            if (!allowed) {
+                EXPECT_FALSE(Boxes().empty()) << "the clerk is told why";
+            }
+            const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+            if (p == nullptr) return false;
+            if (road == kEqualize && stored == 1) {
+                // What is owed is spread over the payments due, none below 0.
+                long long due = 0;
+                for (size_t i = 0; i < next.entries.size(); ++i) {
+                    if (next.entries[i].kind != 'U') continue;
+                    next.entries[i].cents = CPurchaseMoney::ToCents(p->m_Payments[i]->m_dAmount);
+                    EXPECT_GE(next.entries[i].cents, 0);
+                    due += next.entries[i].cents;
+                }
+                EXPECT_EQ(due, std::max(next.Owed(), 0LL));
+            }
+            if (stored == 1) {
+                // The entries as the model has them; the model then follows the file's order (a
+                // view changes the first of entries it cannot tell apart).
+                const std::vector<stModelEntry> written = StoredEntries(m.code);
+                EXPECT_EQ(Entries(written), Entries(next.entries)) << what;
+                next.entries = written;
+                m = next;
+                credits = nextCredits;
+            }
+            if (!CheckFigures(student, m, models, credits)) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
