@@ -11,6 +11,7 @@
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
 #include "dialogs/DialogPaymentEdit.h"
+#include "dialogs/DialogPricelistStudioItem.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "common/TextFormat.h"
 #include "platform/host/File.h"
@@ -1480,6 +1481,65 @@ TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
         Reopen();
         EXPECT_EQ(road.stored(), afterOk) << "as stored";
         EXPECT_EQ(afterOk, road.expected);
+    }
+}
+
+// The class dialog stores at its OK, after the question about the students booked on the dates
+// it changes: Yes or No is an answer and the dialog closes with the class stored (the lesson moved
+// or kept); Cancel stores nothing and the dialog stays open with the dates as changed.
+TEST_F(MoneyTest, ClassDialogClosesOnAnAnswerAboutBookedStudentsAndStaysOpenOnCancel)
+{
+    const DATE first = MakeDate(2026, 3, 2, 16, 0);
+    const DATE second = MakeDate(2026, 3, 9, 16, 0);
+    const DATE moved = MakeDate(2026, 3, 11, 17, 0);
+    CPriceListItem* salsa = AddItem("Salsa", 20.0, 's');
+    salsa->m_nNumber = 2;
+    salsa->m_nBasicType = AddCategory("Classes", 'B', 'S')->m_nCode;
+    salsa->m_Dates = {first, second};
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PRICELIST, salsa->m_nCode, salsa), 1);
+    const uint32_t code = salsa->m_nCode;
+    const uint32_t ann = AddStudent("Lee", "Ann")->m_nCode;
+    struct stCase {
+        int answer;
+        bool ended;
+        DATE classDate;   // the class's second date as stored
+        DATE lessonDate;  // the booked lesson's as stored
+    } cases[] = {
+        {IDNO, true, moved, second},
+        {IDCANCEL, false, second, second},
+        {IDYES, true, moved, moved},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(ann, code));
+        CScheduleToken& booked = *sale->m_Items[0]->m_Tokens[0];
+        booked.m_cKind = 's';
+        booked.m_cState = 'S';
+        booked.m_nActivity = code;
+        booked.m_dDate = second;
+        const uint32_t purchase = Add(TABLE_PURCHASE, std::move(sale))->m_nCode;
+        Reopen();
+        Script([&](ui::Dialog& d) {
+            static_cast<CDialogPricelistStudioItem&>(d).m_pItem->m_Dates[1] = moved;
+            Hooks().messageBoxTexts.clear();
+            Answer({c.answer});
+            ui::test::Click(d, kOk);
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes()[0].rfind("Students are booked on class dates that changed:", 0), 0u);
+            EXPECT_EQ(d.HasEnded(), c.ended);
+            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+        });
+        EXPECT_EQ(db_->EditTableItem(TABLE_PRICELIST, code, nullptr), c.ended ? 1 : 2);
+        Reopen();
+        const auto* stored = static_cast<const CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code));
+        ASSERT_EQ(stored->m_Dates.size(), 2u);
+        EXPECT_EQ(stored->m_Dates[1], c.classDate);
+        const auto* lessons = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase));
+        EXPECT_EQ(lessons->m_Items[0]->m_Tokens[0]->m_dDate, c.lessonDate);
+        // The next case starts from the class as it was.
+        auto* back = static_cast<CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code));
+        back->m_Dates = {first, second};
+        ASSERT_EQ(db_->SaveModifiedItem(TABLE_PRICELIST, code, back), 1);
     }
 }
 
