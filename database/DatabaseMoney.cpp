@@ -398,16 +398,23 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
     case 'B':
     case 'A': {
         const CPerson* person = static_cast<const CPerson*>(entry->record);
+        const uint32_t code = person->m_nCode;
         DATE date = entry->type == 'B' ? person->m_dBirthday : person->m_dAnniversary;
-        if (!Ui().AskDate(*this, date)) return 2;
         const char kind = entry->type;
-        const int stored = ChangeItem(TABLE_PERSON, person->m_nCode, [&](void* copy) {
-            CPerson* p = static_cast<CPerson*>(copy);
-            if (kind == 'B') p->m_dBirthday = date;
-            else p->m_dAnniversary = date;
-            return true;
-        });
-        return stored == 1 ? 1 : 2;
+        // Stored at the date dialog's OK: refused or not written, the dialog stays open.
+        return RunStoringDialog(
+            &date,
+            [&]() {
+                const int stored = ChangeItem(TABLE_PERSON, code, [&](void* copy) {
+                    CPerson* p = static_cast<CPerson*>(copy);
+                    if (kind == 'B') p->m_dBirthday = date;
+                    else p->m_dAnniversary = date;
+                    return true;
+                });
+                if (stored == 1) return 1;
+                return GetItem(TABLE_PERSON, code) != nullptr ? 0 : 2;
+            },
+            [&]() { return Ui().AskDate(*this, date) ? 1 : 2; });
     }
     default:
         return 2;

@@ -283,6 +283,7 @@ bool CDatabaseDialogs::AskDate(CDatabase& database, DATE& date)
 {
     CDialogGetDate dialog(&database, DialogParent());
     dialog.m_dDate = date;
+    dialog.m_pDate = &date;
     if (dialog.DoModal() != IDOK) return false;
     date = dialog.m_dDate;
     return true;

@@ -8,6 +8,7 @@
 #include "database/MoneyRequests.h"
 #include "dialogs/DialogCategoryList.h"
 #include "dialogs/DialogEditScheduledPayment.h"
+#include "dialogs/DialogGetDate.h"
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
 #include "dialogs/DialogPaymentEdit.h"
@@ -1430,6 +1431,12 @@ TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
              return comments.empty() ? std::string() : comments[0];
          },
          "", "Called back"},
+        {"birthday", [&] { return entry('B', db_->GetItem(TABLE_PERSON, code = annCode)); },
+         [](ui::Dialog& d) { static_cast<CDialogGetDate&>(d).m_Date.SetValue(MakeDate(2001, 5, 4, 0, 0)); },
+         [&] {
+             return FormatDateTime(static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code))->m_dBirthday, "%Y-%m-%d");
+         },
+         "Invalid date/time", "2001-05-04"},  // no birthday yet
         {"price-list item", [&] { return db_->EditTableItem(TABLE_PRICELIST, code = lesson, nullptr); },
          [](ui::Dialog& d) { ui::test::SetText(d, 1001, "Coaching"); },
          [&] { return static_cast<const CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code))->m_sName; },
