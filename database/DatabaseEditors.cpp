@@ -214,6 +214,19 @@ int CDatabase::EditTokenStatusOf(CPurchaseRecord* purchase, const stShownToken& 
     edited.CopyFrom(shown.token);
     const stDataToken where =
         MakeDataToken('T', 0.0, &asShown, static_cast<int32_t>(itemIndex), static_cast<int32_t>(tokenIndex));
+    if (save == 1) {
+        // Stored at the dialog's OK: refused or not written while the purchase still holds the
+        // lesson as shown, the dialog stays open.
+        const uint32_t code = purchase->m_nCode;
+        return RunStoringDialog(
+            &edited,
+            [&]() {
+                if (SetTokenStatus(purchase, shown, edited, 1) == 1) return 1;
+                const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+                return stored != nullptr && FindShownToken(*stored, shown, itemIndex, tokenIndex) ? 0 : 2;
+            },
+            [&]() { return Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where); });
+    }
     if (save != 0) {
         const int result = Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where);
         if (result == IDOK) SetTokenStatus(purchase, shown, edited, save);

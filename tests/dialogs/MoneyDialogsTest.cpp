@@ -1424,6 +1424,13 @@ TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
         {"lesson status", [&] { return entry('T', purchase(code = addSale())); },
          [](ui::Dialog& d) { ui::test::Click(d, 1118); },
          [&] { return std::string(1, purchase(code)->m_Items[0]->m_Tokens[0]->m_cState); }, "N", "U"},
+        {"lesson status from the sign-in or a person's page",
+         [&] {
+             CPurchaseRecord* live = purchase(code = addSale());
+             return db_->EditTokenStatusOf(live, CDatabase::ShowToken(*live, 0, 0), 1);
+         },
+         [](ui::Dialog& d) { ui::test::Click(d, 1118); },
+         [&] { return std::string(1, purchase(code)->m_Items[0]->m_Tokens[0]->m_cState); }, "N", "U"},
         {"contact record", [&] { return entry('D', db_->GetItem(TABLE_PERSON, code = annCode)); },
          [](ui::Dialog& d) { ui::test::SetText(d, 1051, "Called back"); },
          [&] {
@@ -1455,7 +1462,7 @@ TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
                      if (payment->m_cKind == 'R') text += Format(", R%.2f", payment->m_dAmount);
              return text;
          },
-         "4 sales", "5 sales, R45.00"},
+         "5 sales", "6 sales, R45.00"},
     };
     const std::string diskFull =
         "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
