@@ -661,6 +661,13 @@ public:
     // user was told; the dialog keeps what was typed, its credits and receipt offers, and its next
     // OK tries again); -1 when no road waits on `item` (the caller stores after the dialog).
     int StoreFromDialog(const void* item);
+    // Runs record dialog `run` (1: it ended with OK) with `store` at hand for its OK, as a road
+    // does (StoreFromDialog on `item`, the record or entry the dialog edits): `store` gives 1
+    // stored, 0 refused or failed (the clerk was told; the dialog stays open with what was typed
+    // and its next OK stores again), 2 nothing left to store (gone or changed at another desk: the
+    // dialog closes). A dialog that ends with OK without asking has `store` run then. 1 when
+    // stored, else 2.
+    int RunStoringDialog(const void* item, const std::function<int()>& store, const std::function<int()>& run);
     // The gate of every store, asked under the database lock after its refresh: "" when `item`
     // may be stored, else what the clerk is told, and nothing is stored. `copiedFrom` names the
     // stored record a new one was copied from (a converted purchase), whose references it keeps.
@@ -748,6 +755,12 @@ public:
     // payment's place in it now (false: nothing to store). 1 when stored.
     int ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
                            const std::function<bool(CPurchaseRecord& purchase, size_t at)>& change);
+    // Runs dialog `run` (1: OK) on `edited`, a copy of the scheduled payment shown, which
+    // ChangeShownPayment stores at its OK (RunStoringDialog): refused or failed while the purchase
+    // still holds the payment as shown, the dialog stays open. 1 when stored.
+    int EditShownPayment(uint32_t code, const CSchedulePayment& shown, const void* edited,
+                         const std::function<int()>& run,
+                         const std::function<bool(CPurchaseRecord& purchase, size_t at)>& change);
     // The same for an interview of stored person `code`.
     int ChangeShownInterview(uint32_t code, const CInterview& shown,
                              const std::function<bool(CPerson& person, size_t at)>& change);
@@ -1136,6 +1149,13 @@ private:
     };
     // Runs a record dialog with its road's store at hand (innermost last, by the record edited).
     int RunRecordDialog(stDialogStore& step, const std::function<int()>& run);
+    // Runs the dialog of an entry inside `record` of `table` (it edits `entry`, apart from the
+    // record): at its OK `apply` puts the entry into the record, which the road that opened the
+    // record's editor stores then (StoreFromDialog); refused or failed, the record is as it was
+    // and the dialog stays open. Without such a road `apply` alone runs. 1 when applied, else the
+    // dialog's result.
+    int RunEntryDialog(uint8_t table, void* record, const void* entry, const std::function<void()>& apply,
+                       const std::function<int()>& run);
     std::vector<stDialogStore*> m_aDialogStores;
     // The merchandise items of one active purchase (their GetMerchandiseShares) under their
     // categories, and the refunds of a purchase of one merchandise item into `second`.

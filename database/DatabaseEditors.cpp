@@ -147,9 +147,15 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
         request.isNew = true;
         request.payment = payment.get();
         request.purchase = purchase;
-        const int result = Ui().EditScheduledPayment(*this, request);
-        if (result == 1) purchase->m_Payments.push_back(std::move(payment));
-        return result;
+        // Added to the purchase, which is stored, at the dialog's OK.
+        return RunEntryDialog(
+            TABLE_PURCHASE, purchase, payment.get(),
+            [&]() {
+                auto added = std::make_unique<CSchedulePayment>();
+                added->CopyFrom(*payment);
+                purchase->m_Payments.push_back(std::move(added));
+            },
+            [&]() { return Ui().EditScheduledPayment(*this, request); });
     }
     if (context && context->type == 'p') {
         // The scheduled payment the request shows (`record`), found in the purchase as it is now.
@@ -159,18 +165,19 @@ int CDatabase::EditPurchaseRecord(CPurchaseRecord* purchase, int isNew, const st
             GetResponse(kChangedElsewhere, MB_OK);
             return 2;
         }
-        stPaymentEditRequest request;
-        request.payment = purchase->m_Payments[static_cast<size_t>(at)].get();
-        request.purchase = purchase;
+        // Edited on a copy, written into the purchase, which is stored, at the dialog's OK.
         CSchedulePayment due;
-        due.CopyFrom(*request.payment);
-        const int result = Ui().EditScheduledPayment(*this, request);
-        if (result == 1) {
-            CSchedulePayment received;
-            received.CopyFrom(*request.payment);
-            CPurchaseMoney::StoreReceived(*purchase, static_cast<size_t>(at), due, received);
-        }
-        return result;
+        due.CopyFrom(*purchase->m_Payments[static_cast<size_t>(at)]);
+        CSchedulePayment edited;
+        edited.CopyFrom(due);
+        stPaymentEditRequest request;
+        request.payment = &edited;
+        request.before = &due;
+        request.purchase = purchase;
+        return RunEntryDialog(
+            TABLE_PURCHASE, purchase, &edited,
+            [&]() { CPurchaseMoney::StoreReceived(*purchase, static_cast<size_t>(at), due, edited); },
+            [&]() { return Ui().EditScheduledPayment(*this, request); });
     }
     if (context && context->type == 'T') {
         // The lesson the request shows (`record`, an stShownToken naming its item).
@@ -207,9 +214,28 @@ int CDatabase::EditTokenStatusOf(CPurchaseRecord* purchase, const stShownToken& 
     edited.CopyFrom(shown.token);
     const stDataToken where =
         MakeDataToken('T', 0.0, &asShown, static_cast<int32_t>(itemIndex), static_cast<int32_t>(tokenIndex));
-    const int result = Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where);
-    if (result == IDOK) SetTokenStatus(purchase, shown, edited, save);
-    return result;
+    if (save == 1) {
+        // Stored at the dialog's OK: refused or not written while the purchase still holds the
+        // lesson as shown, the dialog stays open.
+        const uint32_t code = purchase->m_nCode;
+        return RunStoringDialog(
+            &edited,
+            [&]() {
+                if (SetTokenStatus(purchase, shown, edited, 1) == 1) return 1;
+                const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+                return stored != nullptr && FindShownToken(*stored, shown, itemIndex, tokenIndex) ? 0 : 2;
+            },
+            [&]() { return Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where); });
+    }
+    if (save != 0) {
+        const int result = Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where);
+        if (result == IDOK) SetTokenStatus(purchase, shown, edited, save);
+        return result;
+    }
+    // Set in the purchase, which is stored, at the dialog's OK.
+    return RunEntryDialog(
+        TABLE_PURCHASE, purchase, &edited, [&]() { SetTokenStatus(purchase, shown, edited, 0); },
+        [&]() { return Ui().EditTokenStatus(*this, edited, "Set schedule item status", &where); });
 }
 
 int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context)
@@ -263,9 +289,10 @@ int CDatabase::EditPerson(CPerson* person, int isNew, const stDataToken* context
         CInterview copy;
         copy.CopyFrom(interview);
         const stDataToken contact = MakeDataToken('I', 0.0, &copy, at);
-        const int result = Ui().EditItemDialog(*this, TABLE_PERSON, person, isNew, &contact);
-        if (result == 1) interview.CopyFrom(copy);
-        return result;
+        // Written into the person, which is stored, at the dialog's OK.
+        return RunEntryDialog(
+            TABLE_PERSON, person, &copy, [&]() { person->m_Interviews[static_cast<size_t>(at)]->CopyFrom(copy); },
+            [&]() { return Ui().EditItemDialog(*this, TABLE_PERSON, person, isNew, &contact); });
     }
     if (IsNewCustomerRequest(context)) {
         person->m_cType = 'C';

@@ -124,46 +124,57 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
     }
 
     CCreditLedger ledger(*this);
-    if (askPayment == 1) {
-        stPaymentEditRequest request;
-        request.isNew = true;
-        request.payment = payment.get();
-        request.purchase = &purchase;
-        request.creditAllowed = 1;
-        request.ledger = &ledger;
-        if (Ui().EditScheduledPayment(*this, request) != IDOK) return 0;
-        if (std::fabs(payment->m_dAmount) > kLeastAmount || request.creditApplied)
-            purchase.m_Payments.push_back(std::move(payment));
-        for (auto& credit : request.newCredits)
-            if (credit && std::fabs(credit->m_dAmount) > kLeastAmount) purchase.m_Payments.push_back(std::move(credit));
-    } else {
-        payment->m_cKind = 'U';
-        purchase.m_Payments.push_back(std::move(payment));
-    }
-    // As the cart: sold at the price the clerk was shown, whatever another desk set since; an
-    // item another desk deleted meanwhile is not sold, and the clerk is told.
-    if (!LockForSave("save new data", 0, false)) {
-        ledger.Release();
-        return 0;
-    }
-    // The student and the item as the file holds them now: either deleted meanwhile, nothing is
-    // stored and the clerk is told (after the lock, which no other desk then waits on).
-    const std::string refused = StoreRefusal(TABLE_PURCHASE, &purchase);
-    if (!refused.empty()) {
+    // The sale with the payment (and the credit entries) as the dialog gave them. As the cart: sold
+    // at the price the clerk was shown, whatever another desk set since; an item another desk
+    // deleted meanwhile is not sold, and the clerk is told. 1 when stored; else the credits stay
+    // held for the payment dialog's next OK.
+    auto store = [&](const stPaymentEditRequest* request) {
+        CPurchaseRecord sale;
+        sale.CopyFrom(purchase);
+        auto add = [&sale](const CSchedulePayment& entry) {
+            sale.m_Payments.push_back(std::make_unique<CSchedulePayment>());
+            sale.m_Payments.back()->CopyFrom(entry);
+        };
+        if (request == nullptr) add(*payment);
+        else if (std::fabs(payment->m_dAmount) > kLeastAmount || request->creditApplied) add(*payment);
+        if (request != nullptr)
+            for (const auto& credit : request->newCredits)
+                if (credit && std::fabs(credit->m_dAmount) > kLeastAmount) add(*credit);
+        if (!LockForSave("save new data", 0, false)) return 0;
+        // The student and the item as the file holds them now: either deleted meanwhile, nothing is
+        // stored and the clerk is told (after the lock, which no other desk then waits on).
+        const std::string refused = StoreRefusal(TABLE_PURCHASE, &sale);
+        if (!refused.empty()) {
+            ReleaseDatabaseLock();
+            GetResponse(refused, MB_OK);
+            return 0;
+        }
+        const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &sale, 0, 0, nullptr);
         ReleaseDatabaseLock();
+        if (stored != 1) return 0;
+        ledger.Commit();
+        return 1;
+    };
+    if (askPayment != 1) {
+        payment->m_cKind = 'U';
+        if (store(nullptr) == 1) return 1;
         ledger.Release();
-        GetResponse(refused, MB_OK);
         return 0;
     }
-    const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
-    ReleaseDatabaseLock();
-    if (stored != 1) {
-        // Nothing was stored: the credits stay as they were.
-        ledger.Release();
-        return 0;
-    }
-    ledger.Commit();
-    return 1;
+    // Stored at the payment dialog's OK: refused or not written, the dialog stays open.
+    stPaymentEditRequest request;
+    request.isNew = true;
+    request.payment = payment.get();
+    request.purchase = &purchase;
+    request.creditAllowed = 1;
+    request.ledger = &ledger;
+    const int stored = RunStoringDialog(
+        payment.get(), [&]() { return store(&request); },
+        [&]() { return Ui().EditScheduledPayment(*this, request) == IDOK ? 1 : 2; });
+    if (stored == 1) return 1;
+    // Nothing was stored: the credits stay as they were.
+    ledger.Release();
+    return 0;
 }
 
 int CDatabase::CheckoutShoppingCart()
@@ -387,16 +398,23 @@ int CDatabase::EditScheduleEntry(const stDataToken* entry)
     case 'B':
     case 'A': {
         const CPerson* person = static_cast<const CPerson*>(entry->record);
+        const uint32_t code = person->m_nCode;
         DATE date = entry->type == 'B' ? person->m_dBirthday : person->m_dAnniversary;
-        if (!Ui().AskDate(*this, date)) return 2;
         const char kind = entry->type;
-        const int stored = ChangeItem(TABLE_PERSON, person->m_nCode, [&](void* copy) {
-            CPerson* p = static_cast<CPerson*>(copy);
-            if (kind == 'B') p->m_dBirthday = date;
-            else p->m_dAnniversary = date;
-            return true;
-        });
-        return stored == 1 ? 1 : 2;
+        // Stored at the date dialog's OK: refused or not written, the dialog stays open.
+        return RunStoringDialog(
+            &date,
+            [&]() {
+                const int stored = ChangeItem(TABLE_PERSON, code, [&](void* copy) {
+                    CPerson* p = static_cast<CPerson*>(copy);
+                    if (kind == 'B') p->m_dBirthday = date;
+                    else p->m_dAnniversary = date;
+                    return true;
+                });
+                if (stored == 1) return 1;
+                return GetItem(TABLE_PERSON, code) != nullptr ? 0 : 2;
+            },
+            [&]() { return Ui().AskDate(*this, date) ? 1 : 2; });
     }
     default:
         return 2;

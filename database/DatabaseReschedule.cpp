@@ -121,6 +121,20 @@ int CDatabase::ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
     return ChangeFoundEntry(*this, TABLE_PURCHASE, code, shown, &FindShownPayment, change);
 }
 
+int CDatabase::EditShownPayment(uint32_t code, const CSchedulePayment& shown, const void* edited,
+                                const std::function<int()>& run,
+                                const std::function<bool(CPurchaseRecord&, size_t)>& change)
+{
+    return RunStoringDialog(
+        edited,
+        [&]() {
+            if (ChangeShownPayment(code, shown, change) == 1) return 1;
+            const auto* purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+            return purchase != nullptr && FindShownPayment(*purchase, shown) >= 0 ? 0 : 2;
+        },
+        run);
+}
+
 int CDatabase::ChangeShownInterview(uint32_t code, const CInterview& shown,
                                     const std::function<bool(CPerson&, size_t)>& change)
 {

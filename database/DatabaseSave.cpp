@@ -306,6 +306,39 @@ int CDatabase::StoreFromDialog(const void* item)
     return -1;
 }
 
+int CDatabase::RunStoringDialog(const void* item, const std::function<int()>& store,
+                                const std::function<int()>& run)
+{
+    int stored = -1;
+    stDialogStore step{item, [&]() {
+                           stored = store();
+                           return stored != 0;
+                       }};
+    const int result = RunRecordDialog(step, run);
+    if (stored == 1) return 1;
+    if (result != 1 || stored != -1) return 2;
+    return store() == 1 ? 1 : 2;
+}
+
+int CDatabase::RunEntryDialog(uint8_t table, void* record, const void* entry, const std::function<void()>& apply,
+                              const std::function<int()>& run)
+{
+    bool applied = false;
+    stDialogStore step{entry, [&]() {
+                           void* before = GetNewItemPointer(table, nullptr);
+                           CopyItem(table, record, before, 0);
+                           apply();
+                           applied = StoreFromDialog(record) != 0;
+                           if (!applied) CopyItem(table, before, record, 0);
+                           DeleteItemPointer(table, before);
+                           return applied;
+                       }};
+    const int result = RunRecordDialog(step, run);
+    if (applied) return 1;
+    if (result == 1) apply();
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save an item changed in memory
 

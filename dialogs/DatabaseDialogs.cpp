@@ -251,6 +251,7 @@ int CDatabaseDialogs::EditScheduledPayment(CDatabase& database, stPaymentEditReq
     dialog.m_pExtraPerson = request.extraPerson;
     dialog.m_nCreditAllowed = request.creditAllowed;
     dialog.m_pLedger = request.ledger;
+    dialog.m_pRequest = &request;
     const int result = dialog.DoModal();
     if (result == IDOK) {
         request.newCredits = std::move(dialog.m_aNewCredits);
@@ -282,6 +283,7 @@ bool CDatabaseDialogs::AskDate(CDatabase& database, DATE& date)
 {
     CDialogGetDate dialog(&database, DialogParent());
     dialog.m_dDate = date;
+    dialog.m_pDate = &date;
     if (dialog.DoModal() != IDOK) return false;
     date = dialog.m_dDate;
     return true;

@@ -251,5 +251,8 @@ void CDialogContact::OnOkButton()
     m_Work.m_cStamp2User = GetStampUserCode();
     m_Work.m_dStamp2Date = GetNow();
     m_pInterview->CopyFrom(m_Work);
+    // Opened by a store road, the contact record is stored now: refused or not written, the
+    // dialog stays open with what was typed.
+    if (m_pDatabase->StoreFromDialog(m_pInterview) == 0) return;
     EndDialog(ui::IDOK);
 }

@@ -1,4 +1,5 @@
 #include "dialogs/DialogEditScheduledPayment.h"
+#include "database/MoneyRequests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,14 @@ bool CDialogEditScheduledPayment::ValidateAndStore()
 
 void CDialogEditScheduledPayment::OnConfirmed()
 {
+    if (m_pRequest) {
+        m_pRequest->newCredits.clear();
+        for (const auto& credit : m_aNewCredits) {
+            m_pRequest->newCredits.push_back(std::make_unique<CSchedulePayment>());
+            m_pRequest->newCredits.back()->CopyFrom(*credit);
+        }
+        m_pRequest->creditApplied = m_bCreditApplied;
+    }
     if (m_pOwnLedger) m_pOwnLedger->Commit();
 }
 

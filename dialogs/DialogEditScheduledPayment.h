@@ -18,6 +18,8 @@ class CCreditLedger;
 class CPerson;
 class CPurchaseRecord;
 
+struct stPaymentEditRequest;
+
 class CDialogEditScheduledPayment : public CPaymentRecordDialog {
 public:
     explicit CDialogEditScheduledPayment(CDatabase* database, ui::Window* parent = nullptr);
@@ -61,6 +63,9 @@ public:
     std::vector<double> m_aReceiptAmounts;
     std::vector<std::unique_ptr<CSchedulePayment>> m_aNewCredits;
     bool m_bCreditApplied = false;
+    // The request the dialog runs for: at OK, before the store, it gets copies of the credit
+    // entries made so far.
+    stPaymentEditRequest* m_pRequest = nullptr;
 
 protected:
     bool HasOtherChanges() const override { return m_bCreditApplied; }

@@ -46,6 +46,15 @@ bool CDialogGetDate::OnCommand(int id, int code)
     case kGetDateIdOk:
         if (code == ui::BN_CLICKED && m_Date.CheckInput()) {
             m_dDate = m_Date.GetValue();
+            if (m_pDate != nullptr) {
+                // Refused or not written, the dialog stays open with the date as typed.
+                const DATE before = *m_pDate;
+                *m_pDate = m_dDate;
+                if (m_pDatabase != nullptr && m_pDatabase->StoreFromDialog(m_pDate) == 0) {
+                    *m_pDate = before;
+                    return true;
+                }
+            }
             EndDialog(ui::IDOK);
         }
         return true;

@@ -18,6 +18,8 @@ public:
     CDatabase* m_pDatabase = nullptr;
     int m_nWithTime = 0;
     DATE m_dDate = 0.0;
+    // The caller's date, given the date at OK and stored then when a store road waits on it.
+    DATE* m_pDate = nullptr;
     CDateTime m_Date;
 
 private:

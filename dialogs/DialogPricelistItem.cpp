@@ -179,6 +179,9 @@ void CDialogPricelistItem::OnOK()
         item.m_nTeacher = GetSelectedCode(Combo(kPricelistItemIdTeacher), item.m_nTeacher);
         item.m_nBallroom = ballroom;
     }
+    // Opened by a store road, the item is stored now: refused or not written (or the question
+    // about the students booked on changed class dates cancelled), the dialog stays open.
+    if (m_pDB->StoreFromDialog(m_pItem) == 0) return;
     EndDialog(ui::IDOK);
 }
 

@@ -248,6 +248,9 @@ void CDialogPricelistStudioItem::OnOK()
     item.m_nTeacher = GetSelectedCode(Combo(kPricelistStudioItemIdTeacher), item.m_nTeacher);
     item.m_nBasicType = basicType;
     item.m_nBallroom = ballroom;
+    // Opened by a store road, the item is stored now: refused or not written (or the question
+    // about the students booked on changed class dates cancelled), the dialog stays open.
+    if (m_pDB->StoreFromDialog(m_pItem) == 0) return;
     EndDialog(ui::IDOK);
 }
 

@@ -128,7 +128,16 @@ void CDialogSetStatus::OnOkButton()
             tokens[static_cast<size_t>(m_nTokenIndex)]->CopyFrom(*m_pToken);
         if (m_pDatabase->CheckPurchaseScheduleConflicts(trial) == 1) return;
     }
+    const uint8_t stampUser = m_pToken->m_cStampUser;
+    const DATE stampDate = m_pToken->m_dStampDate;
     m_pToken->m_cStampUser = GetStampUserCode();
     m_pToken->m_dStampDate = GetNow();
+    // Opened by a store road, the lesson is stored now: refused or not written, the dialog stays
+    // open with what was chosen.
+    if (m_pDatabase->StoreFromDialog(m_pToken) == 0) {
+        m_pToken->m_cStampUser = stampUser;
+        m_pToken->m_dStampDate = stampDate;
+        return;
+    }
     EndDialog(ui::IDOK);
 }

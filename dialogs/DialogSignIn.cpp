@@ -379,14 +379,15 @@ void CDialogSignIn::OnEditPayment(bool markPaid)
     request.payment = &payment;
     request.before = &before;
     request.purchase = &copy;
-    if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == ui::IDOK) {
-        // Written over the payment shown, found again under the lock; gone or changed at another
-        // desk meanwhile, the clerk is told and nothing is stored.
-        m_pDatabase->ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
+    // Written over the payment shown, found again under the lock, at the dialog's OK; gone or
+    // changed at another desk meanwhile, the clerk is told and nothing is stored.
+    m_pDatabase->EditShownPayment(
+        shown.code, shown.payment, &payment,
+        [&]() { return m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == ui::IDOK ? 1 : 2; },
+        [&](CPurchaseRecord& p, size_t at) {
             CPurchaseMoney::StoreReceived(p, at, before, payment);
             return true;
         });
-    }
     RefillAll();
 }
 

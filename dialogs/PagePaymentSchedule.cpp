@@ -488,14 +488,15 @@ void CPagePaymentSchedule::OnMarkPaid()
     request.purchase = purchase;
     request.extraPerson = m_pSheetPerson;
     request.ledger = m_pLedger;
-    if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
+    auto run = [&]() { return m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) == 1 ? 1 : 2; };
     if (m_pPerson != nullptr) {
-        // Only the payment shown is marked: another desk may have changed the list.
-        m_pDatabase->ChangeShownPayment(code, seen, [&](CPurchaseRecord& stored, size_t at) {
+        // Only the payment shown is marked, at the dialog's OK: another desk may have changed the list.
+        m_pDatabase->EditShownPayment(code, seen, &copy, run, [&](CPurchaseRecord& stored, size_t at) {
             CPurchaseMoney::StoreReceived(stored, at, seen, copy);
             return true;
         });
     } else {
+        if (run() != 1) return;
         const auto at = std::find_if(purchase->m_Payments.begin(), purchase->m_Payments.end(),
                                      [payment](const auto& p) { return p.get() == payment; });
         CPurchaseMoney::StoreReceived(*purchase, static_cast<size_t>(at - purchase->m_Payments.begin()), seen, copy);

@@ -230,13 +230,13 @@ void CPaymentView::EditEntry(const stDataToken& entry)
     CSchedulePayment payment;
     payment.CopyFrom(shown.payment);
     m_bKeepLines = 1;
-    int result = 2;
-    if (ops.editScheduledPayment(*m_pDB, purchase, payment, purchase.GetPayer()) == 1) {
-        result = m_pDB->ChangeShownPayment(shown.code, shown.payment, [&payment](CPurchaseRecord& p, size_t at) {
+    const int result = m_pDB->EditShownPayment(
+        shown.code, shown.payment, &payment,
+        [&]() { return ops.editScheduledPayment(*m_pDB, purchase, payment, purchase.GetPayer()); },
+        [&payment](CPurchaseRecord& p, size_t at) {
             p.m_Payments[at]->CopyFrom(payment);
             return true;
-        }) == 1 ? 1 : 2;
-    }
+        });
     RefreshLineView(result);
 }
 

@@ -8,9 +8,11 @@
 #include "database/MoneyRequests.h"
 #include "dialogs/DialogCategoryList.h"
 #include "dialogs/DialogEditScheduledPayment.h"
+#include "dialogs/DialogGetDate.h"
 #include "dialogs/DialogPackageEdit.h"
 #include "dialogs/DialogPackageList.h"
 #include "dialogs/DialogPaymentEdit.h"
+#include "dialogs/DialogPricelistStudioItem.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "common/TextFormat.h"
 #include "platform/host/File.h"
@@ -1339,6 +1341,222 @@ TEST_F(MoneyTest, RecordDialogsStayOpenOnAFullDiskUntilStored)
         const void* stored = db_->GetItem(road.table, code);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(road.stored(stored), road.expected);
+    }
+}
+
+// The dialogs of an entry inside a stored record (a scheduled payment, a lesson, a contact record),
+// the quick sale's payment and a price-list item store at their OK too: on a full disk they stay
+// open with what was typed, the record in memory as the file holds it; the next OK stores once.
+TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    ann->m_Interviews.push_back(std::make_unique<CInterview>());
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PERSON, ann->m_nCode, ann), 1);
+    const uint32_t annCode = ann->m_nCode;
+    CPriceListItem* item = AddItem("Private lesson", 50.0);
+    item->m_nBasicType = AddCategory("Lessons", 'B', 'S')->m_nCode;
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PRICELIST, item->m_nCode, item), 1);
+    const uint32_t lesson = item->m_nCode;
+    // A lesson sold for 80.00 with 50.00 scheduled: 30.00 open.
+    auto addSale = [&]() {
+        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(annCode, lesson));
+        sale->m_dPrice = 80.0;
+        sale->m_Items[0]->m_dAmount = 80.0;
+        sale->m_Items[0]->m_Tokens[0]->m_cState = 'N';
+        auto due = std::make_unique<CSchedulePayment>();
+        due->m_cKind = 'S';
+        due->m_dAmount = 50.0;
+        due->m_nPayer = annCode;
+        due->m_dDate = MakeDate(2026, 3, 20, 0, 0);
+        sale->m_Payments.push_back(std::move(due));
+        const uint32_t added = Add(TABLE_PURCHASE, std::move(sale))->m_nCode;
+        Reopen();  // as the file holds it
+        return added;
+    };
+    auto purchase = [this](uint32_t code) { return static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)); };
+    auto amounts = [](const CPurchaseRecord& p) {
+        std::string text;
+        for (const auto& payment : p.m_Payments) text += Format("%c%.2f ", payment->m_cKind, payment->m_dAmount);
+        return text;
+    };
+    auto entry = [&](char kind, void* record) {
+        stDataToken token = MakeDataToken(kind, 0.0, record, 0, 0);
+        return db_->EditScheduleEntry(&token);
+    };
+    uint32_t code = NO_CODE;  // the road's record
+    struct stRoad {
+        const char* name;
+        std::function<int()> run;
+        std::function<void(ui::Dialog&)> type;
+        std::function<std::string()> stored;  // the record as this desk holds it
+        const char* before;
+        const char* expected;
+    };
+    const stRoad roads[] = {
+        {"scheduled payment from the schedule", [&] { return entry('p', purchase(code = addSale())); },
+         [](ui::Dialog& d) { ui::test::SetText(d, kAmount, "35"); }, [&] { return amounts(*purchase(code)); },
+         "S50.00 ", "S35.00 "},
+        {"payment shown in a list or the sign-in",
+         [&] {
+             code = addSale();
+             CSchedulePayment shown;
+             shown.CopyFrom(*purchase(code)->m_Payments[0]);
+             CPurchaseRecord copy;
+             copy.CopyFrom(*purchase(code));
+             CSchedulePayment payment;
+             payment.CopyFrom(shown);
+             stPaymentEditRequest request;
+             request.payment = &payment;
+             request.purchase = &copy;
+             return db_->EditShownPayment(
+                 code, shown, &payment, [&] { return db_->Ui().EditScheduledPayment(*db_, request) == IDOK ? 1 : 2; },
+                 [&payment](CPurchaseRecord& p, size_t at) {
+                     p.m_Payments[at]->CopyFrom(payment);
+                     return true;
+                 });
+         },
+         [](ui::Dialog& d) { ui::test::SetText(d, kAmount, "35"); }, [&] { return amounts(*purchase(code)); },
+         "S50.00 ", "S35.00 "},
+        {"open rest payment", [&] {
+             code = addSale();
+             return db_->PayOpenRest(code);
+         },
+         [](ui::Dialog& d) { ui::test::SetText(d, kAmount, "25"); }, [&] { return amounts(*purchase(code)); },
+         "S50.00 ", "S50.00 S25.00 "},
+        {"lesson status", [&] { return entry('T', purchase(code = addSale())); },
+         [](ui::Dialog& d) { ui::test::Click(d, 1118); },
+         [&] { return std::string(1, purchase(code)->m_Items[0]->m_Tokens[0]->m_cState); }, "N", "U"},
+        {"lesson status from the sign-in or a person's page",
+         [&] {
+             CPurchaseRecord* live = purchase(code = addSale());
+             return db_->EditTokenStatusOf(live, CDatabase::ShowToken(*live, 0, 0), 1);
+         },
+         [](ui::Dialog& d) { ui::test::Click(d, 1118); },
+         [&] { return std::string(1, purchase(code)->m_Items[0]->m_Tokens[0]->m_cState); }, "N", "U"},
+        {"contact record", [&] { return entry('D', db_->GetItem(TABLE_PERSON, code = annCode)); },
+         [](ui::Dialog& d) { ui::test::SetText(d, 1051, "Called back"); },
+         [&] {
+             const auto& comments = static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code))->m_Interviews[0]->m_Comments;
+             return comments.empty() ? std::string() : comments[0];
+         },
+         "", "Called back"},
+        {"birthday", [&] { return entry('B', db_->GetItem(TABLE_PERSON, code = annCode)); },
+         [](ui::Dialog& d) { static_cast<CDialogGetDate&>(d).m_Date.SetValue(MakeDate(2001, 5, 4, 0, 0)); },
+         [&] {
+             return FormatDateTime(static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, code))->m_dBirthday, "%Y-%m-%d");
+         },
+         "Invalid date/time", "2001-05-04"},  // no birthday yet
+        {"price-list item", [&] { return db_->EditTableItem(TABLE_PRICELIST, code = lesson, nullptr); },
+         [](ui::Dialog& d) { ui::test::SetText(d, 1001, "Coaching"); },
+         [&] { return static_cast<const CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code))->m_sName; },
+         "Private lesson", "Coaching"},
+        {"quick sale's payment",
+         [&] {
+             const auto* item = static_cast<const CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, lesson));
+             return db_->SellItemNow(annCode, NO_CODE, NO_CODE, item, 1, 0.0);
+         },
+         [](ui::Dialog& d) { ui::test::SetText(d, kAmount, "45"); },
+         [&] {
+             // The sales, and what was received for them.
+             std::string text = Format("%zu sales", db_->GetItemList(TABLE_PURCHASE)->size());
+             for (const stIndex& at : *db_->GetItemList(TABLE_PURCHASE))
+                 for (const auto& payment : static_cast<const CPurchaseRecord*>(at.pItem)->m_Payments)
+                     if (payment->m_cKind == 'R') text += Format(", R%.2f", payment->m_dAmount);
+             return text;
+         },
+         "5 sales", "6 sales, R45.00"},
+    };
+    const std::string diskFull =
+        "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
+    for (const stRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        int oks = 0;
+        std::string before;
+        Script([&](ui::Dialog& d) {
+            before = road.stored();
+            road.type(d);
+            Hooks().messageBoxTexts.clear();
+            // The database lock's byte is written first; every write of the record after it fails.
+            host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write, 1);
+            Answer({IDOK});
+            ui::test::Click(d, kOk);
+            host::ClearInjectedFileErrors();
+            ++oks;
+            ASSERT_FALSE(d.HasEnded());
+            EXPECT_EQ(Boxes(), std::vector<std::string>{diskFull});
+            EXPECT_EQ(road.stored(), before) << "nothing is stored or changed in memory";
+            ui::test::Click(d, kOk);
+            ++oks;
+            EXPECT_TRUE(d.HasEnded());
+        });
+        Hooks().messageBoxTexts.clear();
+        EXPECT_EQ(road.run(), 1) << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(oks, 2);
+        EXPECT_EQ(before, road.before);
+        const std::string afterOk = road.stored();
+        Reopen();
+        EXPECT_EQ(road.stored(), afterOk) << "as stored";
+        EXPECT_EQ(afterOk, road.expected);
+    }
+}
+
+// The class dialog stores at its OK, after the question about the students booked on the dates
+// it changes: Yes or No is an answer and the dialog closes with the class stored (the lesson moved
+// or kept); Cancel stores nothing and the dialog stays open with the dates as changed.
+TEST_F(MoneyTest, ClassDialogClosesOnAnAnswerAboutBookedStudentsAndStaysOpenOnCancel)
+{
+    const DATE first = MakeDate(2026, 3, 2, 16, 0);
+    const DATE second = MakeDate(2026, 3, 9, 16, 0);
+    const DATE moved = MakeDate(2026, 3, 11, 17, 0);
+    CPriceListItem* salsa = AddItem("Salsa", 20.0, 's');
+    salsa->m_nNumber = 2;
+    salsa->m_nBasicType = AddCategory("Classes", 'B', 'S')->m_nCode;
+    salsa->m_Dates = {first, second};
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PRICELIST, salsa->m_nCode, salsa), 1);
+    const uint32_t code = salsa->m_nCode;
+    const uint32_t ann = AddStudent("Lee", "Ann")->m_nCode;
+    struct stCase {
+        int answer;
+        bool ended;
+        DATE classDate;   // the class's second date as stored
+        DATE lessonDate;  // the booked lesson's as stored
+    } cases[] = {
+        {IDNO, true, moved, second},
+        {IDCANCEL, false, second, second},
+        {IDYES, true, moved, moved},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(ann, code));
+        CScheduleToken& booked = *sale->m_Items[0]->m_Tokens[0];
+        booked.m_cKind = 's';
+        booked.m_cState = 'S';
+        booked.m_nActivity = code;
+        booked.m_dDate = second;
+        const uint32_t purchase = Add(TABLE_PURCHASE, std::move(sale))->m_nCode;
+        Reopen();
+        Script([&](ui::Dialog& d) {
+            static_cast<CDialogPricelistStudioItem&>(d).m_pItem->m_Dates[1] = moved;
+            Hooks().messageBoxTexts.clear();
+            Answer({c.answer});
+            ui::test::Click(d, kOk);
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes()[0].rfind("Students are booked on class dates that changed:", 0), 0u);
+            EXPECT_EQ(d.HasEnded(), c.ended);
+            if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+        });
+        EXPECT_EQ(db_->EditTableItem(TABLE_PRICELIST, code, nullptr), c.ended ? 1 : 2);
+        Reopen();
+        const auto* stored = static_cast<const CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code));
+        ASSERT_EQ(stored->m_Dates.size(), 2u);
+        EXPECT_EQ(stored->m_Dates[1], c.classDate);
+        const auto* lessons = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, purchase));
+        EXPECT_EQ(lessons->m_Items[0]->m_Tokens[0]->m_dDate, c.lessonDate);
+        // The next case starts from the class as it was.
+        auto* back = static_cast<CPriceListItem*>(db_->GetItem(TABLE_PRICELIST, code));
+        back->m_Dates = {first, second};
+        ASSERT_EQ(db_->SaveModifiedItem(TABLE_PRICELIST, code, back), 1);
     }
 }
 

@@ -846,6 +846,44 @@ TEST_F(PurchaseSheetTest, MarkPaidThenOkUntouchedStoresTheReceivedPayment)
     }
 }
 
+// "Mark paid" on a person's page stores the payment at the payment dialog's OK: on a full disk the
+// dialog stays open, the page and the file keep the payment due; the next OK stores it once.
+TEST_F(PurchaseSheetTest, MarkPaidOnAPersonPageStaysOpenOnAFullDiskUntilStored)
+{
+    FixClock(2026, 3, 2, 10, 0);
+    CPerson* ann = AddStudent("Lee", "Ann");
+    const uint32_t code = AddPurchase(ann->m_nCode, 80.0, {{'U', 80.0, MakeDate(2026, 1, 31, 0, 0)}})->m_nCode;
+    const std::string diskFull =
+        "The disk is full: the record could not be written to " + ShownPath(DbPath()) + ".\nNothing was saved.";
+    int oks = 0;
+    OnPersonPage(ann, nullptr, [&](CPagePaymentSchedule& page) {
+        ui::test::SelectItem(page, kPaymentList, PaymentRow(page, "Payment $80.00 due"));
+        Script([&](ui::Dialog& payment) {
+            Hooks().messageBoxTexts.clear();
+            host::InjectFileError(host::FileError::DiskFull, -1, host::FileOp::Write, 1);
+            Answer({IDOK});
+            ui::test::Click(payment, 1000);
+            host::ClearInjectedFileErrors();
+            ++oks;
+            ASSERT_FALSE(payment.HasEnded());
+            EXPECT_EQ(Boxes(), std::vector<std::string>{diskFull});
+            EXPECT_EQ(Purchase(code)->m_Payments[0]->m_cKind, 'U');
+            ui::test::Click(payment, 1000);
+            ++oks;
+            EXPECT_TRUE(payment.HasEnded());
+        });
+        ui::test::Click(page, 1341);
+        EXPECT_EQ(oks, 2);
+        EXPECT_GE(PaymentRow(page, "Payment $80.00 received"), 0);
+    });
+    Reopen();
+    const CPurchaseRecord* p = Purchase(code);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->m_Payments.size(), 1u);
+    EXPECT_EQ(p->m_Payments[0]->m_cKind, 'R');
+    EXPECT_DOUBLE_EQ(p->GetBalance(), 0.0);
+}
+
 // "Mark paid" of part of a payment due: what was not received stays due as a payment of its own,
 // in both modes and through Edit with the status set to paid. Worked by hand: 500.00 due, 100.00
 // received, 400.00 still due; the totals box and the file agree, and no warning follows.

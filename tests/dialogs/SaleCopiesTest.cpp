@@ -271,6 +271,10 @@ TEST_F(SaleCopiesTest, SaleNowSellsAtThePriceItShowedAndNotWhatTheOtherDeskDelet
             EXPECT_EQ(d.GetDlgItemText(1136), "40");
             if (!c.beforeOpen) change();
             ui::test::Click(d, kOk);
+            if (c.result == 1) return;
+            // Refused: the payment dialog stays open with what was typed until the clerk gives up.
+            EXPECT_FALSE(d.HasEnded());
+            ui::test::Click(d, ui::IDCANCEL);
         });
         Hooks().messageBoxTexts.clear();
         if (c.result != 1) dqtest::QueueAnswers({ui::IDOK});
