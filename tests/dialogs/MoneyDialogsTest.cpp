@@ -1360,7 +1360,7 @@ TEST_F(MoneyTest, EntryDialogsStayOpenOnAFullDiskUntilStored)
     const uint32_t lesson = item->m_nCode;
     // A lesson sold for 80.00 with 50.00 scheduled: 30.00 open.
     auto addSale = [&]() {
-        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(annCode, lesson));
+        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(annCode, lesson, NO_CODE));
         sale->m_dPrice = 80.0;
         sale->m_Items[0]->m_dAmount = 80.0;
         sale->m_Items[0]->m_Tokens[0]->m_cState = 'N';
@@ -1528,7 +1528,7 @@ TEST_F(MoneyTest, ClassDialogClosesOnAnAnswerAboutBookedStudentsAndStaysOpenOnCa
     };
     for (const stCase& c : cases) {
         SCOPED_TRACE(c.answer);
-        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(ann, code));
+        auto sale = std::make_unique<CPurchaseRecord>(LessonSale(ann, code, NO_CODE));
         CScheduleToken& booked = *sale->m_Items[0]->m_Tokens[0];
         booked.m_cKind = 's';
         booked.m_cState = 'S';

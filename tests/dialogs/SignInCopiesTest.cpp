@@ -115,6 +115,8 @@ TEST_F(SignInCopiesTest, ALessonGivenATeacherDeletedMeanwhileIsNotStored)
             Hooks().messageBoxTexts.clear();
             dqtest::QueueAnswers({ui::IDOK});
             ui::test::Click(status, 1000);
+            // Refused, the dialog stays open with the choice made; the clerk cancels it.
+            ui::test::Click(status, ui::IDCANCEL);
         });
         ui::test::Click(d, 1117);  // Edit/Schedule
         ui::test::Click(d, 1000);
