@@ -16,6 +16,7 @@
 #include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/views/ListViewFrame.h"
 #include "views/PaymentView.h"
 #include "views/PurchaseView.h"
 #include "views/ScheduleView.h"
@@ -120,19 +121,8 @@ protected:
     template <class View>
     void ShowAndHighlight(View& view, const std::function<bool(const stDataToken&)>& wanted)
     {
-        frame_ = std::make_unique<ui::FrameWindow>();
-        ASSERT_TRUE(frame_->CreateFrame("views", {0, 0, 640, 480}));
-        view.SetLineViewDatabase(db_.get());
-        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-        frame_->SwitchView(&view);
-        view.MoveWindow({0, 0, 400, 300});
-        view.OnSize(400, 300);
-        for (int line = 0; line < view.m_nMaxLines; ++line) {
-            view.m_nHiLiteLine = line;
-            stDataToken entry;
-            if (view.GetHighlightedEntry(entry) && wanted(entry)) return;
-        }
-        FAIL() << "no line shows the entry";
+        ASSERT_NO_FATAL_FAILURE(dqtest::ShowListView(frame_, view, db_.get()));
+        dqtest::HighlightFirstEntry(view, wanted);
     }
     // A line of the purchase's entry of `kind`.
     static std::function<bool(const stDataToken&)> EntryOf(char kind)

@@ -22,6 +22,7 @@
 #include "records/Interview.h"
 #include "records/ScheduleRecord.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/views/ListViewFrame.h"
 #include "views/InterviewView.h"
 #include "views/PaymentView.h"
 #include "views/ScheduleGrid.h"
@@ -174,26 +175,12 @@ protected:
         });
     }
     // Shows a list view in a frame of its own and highlights the first line `wanted` accepts.
-    void ShowView(CScrollBase& view)
-    {
-        frame_ = std::make_unique<ui::FrameWindow>();
-        ASSERT_TRUE(frame_->CreateFrame("views", {0, 0, 640, 480}));
-        view.SetLineViewDatabase(db_.get());
-        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-        frame_->SwitchView(&view);
-        view.MoveWindow({0, 0, 400, 300});
-        view.OnSize(400, 300);
-    }
+    void ShowView(CScrollBase& view) { dqtest::ShowListView(frame_, view, db_.get()); }
     template <class View>
     void ShowAndHighlight(View& view, const std::function<bool(const stDataToken&)>& wanted)
     {
-        ShowView(view);
-        for (int line = 0; line < view.m_nMaxLines; ++line) {
-            view.m_nHiLiteLine = line;
-            stDataToken entry;
-            if (view.GetHighlightedEntry(entry) && wanted(entry)) return;
-        }
-        FAIL() << "no line shows the entry";
+        ASSERT_NO_FATAL_FAILURE(ShowView(view));
+        dqtest::HighlightFirstEntry(view, wanted);
     }
     // The status dialog, next to open: the other desk acts while it is open, and the lesson is
     // marked used on OK.

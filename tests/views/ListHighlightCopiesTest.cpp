@@ -16,6 +16,7 @@
 #include "records/Person.h"
 #include "records/PurchaseRecord.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/views/ListViewFrame.h"
 #include "views/ScheduleView.h"
 #include "views/ScrollBase.h"
 #include "views/StudentView.h"
@@ -86,13 +87,7 @@ protected:
     }
     void Show(CScrollBase& view)
     {
-        frame_ = std::make_unique<ui::FrameWindow>();
-        ASSERT_TRUE(frame_->CreateFrame("list", {0, 0, 640, 480}));
-        view.SetLineViewDatabase(db_.get());
-        ASSERT_TRUE(view.CreateView(frame_.get(), 59649));
-        frame_->SwitchView(&view);
-        view.MoveWindow({0, 0, 400, 300});
-        view.OnSize(400, 300);
+        dqtest::ShowListView(frame_, view, db_.get());
         ui_.view = &view;
     }
 
