@@ -178,6 +178,7 @@ struct stShownEntry {
 
 class CDatabase : public CDbEngine, public IRefreshHold, public ICategoryNames {
     friend class CCreditLedger;
+    friend class CSheetStore;
 
 public:
     CDatabase();
@@ -659,7 +660,9 @@ public:
     // when AddTableItem or EditTableItem opened it: 1 the dialog may close (the record is stored,
     // or was deleted at another desk meanwhile and the road returns 2); 0 refused or failed (the
     // user was told; the dialog keeps what was typed, its credits and receipt offers, and its next
-    // OK tries again); -1 when no road waits on `item` (the caller stores after the dialog).
+    // OK tries again); -1 when no road waits on `item` (the caller stores after the dialog), and
+    // also when a sheet is open on `item` (CSheetStore): a dialog opened from the sheet changes the
+    // sheet's working copy only, which the sheet's OK alone stores.
     int StoreFromDialog(const void* item);
     // Runs record dialog `run` (1: it ended with OK) with `store` at hand for its OK, as a road
     // does (StoreFromDialog on `item`, the record or entry the dialog edits): `store` gives 1
@@ -713,6 +716,9 @@ public:
     static constexpr const char* kChangedElsewhere =
         "This item was changed by another user. Nothing was done; please look at it again.";
     static constexpr const char* kDeletedElsewhere = "This item was deleted by another user. Nothing was done.";
+    // What a delete is told when another desk deleted the item between its question and its lock.
+    static constexpr const char* kDeleteFinishedElsewhere =
+        "Error in deleting item.\nIt was deleted by another user meanwhile.";
     // What a new purchase or payment is told when its person was deleted at another desk.
     static constexpr const char* kConvertedNoUncancel = "Purchase was converted to another purchase. Can not uncancel.";
     static constexpr const char* kPersonDeletedElsewhere =
@@ -1157,6 +1163,15 @@ private:
     int RunEntryDialog(uint8_t table, void* record, const void* entry, const std::function<void()>& apply,
                        const std::function<int()>& run);
     std::vector<stDialogStore*> m_aDialogStores;
+    // The sheets open on a road's record (CSheetStore), innermost last: the record and the number
+    // of dialog stores below the sheet (the road that opened it is among them).
+    struct stSheetFrame {
+        const void* record = nullptr;
+        size_t depth = 0;
+    };
+    std::vector<stSheetFrame> m_aSheetFrames;
+    // Runs the innermost store on `item` among the first `below` dialog stores; -1 when none.
+    int RunDialogStore(const void* item, size_t below);
     // The merchandise items of one active purchase (their GetMerchandiseShares) under their
     // categories, and the refunds of a purchase of one merchandise item into `second`.
     void AddMerchandiseSales(const CPurchaseRecord& purchase, const std::vector<double>& shares,

@@ -109,7 +109,11 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
     if (templ != nullptr) VisitTableItem(table, templ, [&copiedFrom](auto& r) { copiedFrom = r.m_nCode; });
     // Run by the dialog at its OK (`fromDialog`: a refusal or failure keeps the item with what was
     // typed, the sheet's credits and the receipt offers for its next OK) or after it closed.
+    bool indexed = false;
     auto store = [&](bool fromDialog) -> eStoreOutcome {
+        // Once indexed, the item is the stored record: stored again it would stand in the index
+        // twice, under two codes, as one object.
+        if (indexed) return STORE_DONE;
         if (!LockForSave("save data", table, true)) {
             Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
             return STORE_LOCK_REFUSED;
@@ -132,6 +136,7 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         const uint32_t loc = SaveItem(table, item, &newCode);
         if (loc != LOC_NONE) {
             AddItemToIndex(table, item, loc, insertCode);
+            indexed = true;
             if (table == TABLE_PERSON) SortRecordsPerson();
             NotifyDataModified(table, newCode, loc);
             SaveTableSequence(table, 1, box);
@@ -301,8 +306,21 @@ int CDatabase::RunRecordDialog(stDialogStore& step, const std::function<int()>& 
 
 int CDatabase::StoreFromDialog(const void* item)
 {
-    for (auto at = m_aDialogStores.rbegin(); at != m_aDialogStores.rend(); ++at)
-        if ((*at)->item == item) return (*at)->store() ? 1 : 0;
+    for (size_t at = m_aDialogStores.size(); at-- > 0;) {
+        if (m_aDialogStores[at]->item != item) continue;
+        // A sheet open on the record takes its road out of reach of whatever is opened from the
+        // sheet: the sheet's OK alone stores it (CSheetStore::Store).
+        for (const stSheetFrame& sheet : m_aSheetFrames)
+            if (sheet.record == item && sheet.depth > at) return -1;
+        return m_aDialogStores[at]->store() ? 1 : 0;
+    }
+    return -1;
+}
+
+int CDatabase::RunDialogStore(const void* item, size_t below)
+{
+    for (size_t at = std::min(below, m_aDialogStores.size()); at-- > 0;)
+        if (m_aDialogStores[at]->item == item) return m_aDialogStores[at]->store() ? 1 : 0;
     return -1;
 }
 
@@ -451,8 +469,9 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     }
     int at = FindItemIndex(table, code);
     if (at < 0) {
+        // Gone from the tables as the lock's refresh read them: another desk deleted it first.
         ReleaseDatabaseLock();
-        GetResponse("Error in deleting item.", MB_OK);
+        GetResponse(kDeleteFinishedElsewhere, MB_OK);
         return 2;
     }
     if (HeldByAnotherUser(table, code)) {

@@ -85,7 +85,7 @@ bool CPropertySheetPerson::OnConfirm()
     m_pPerson->m_dStamp2Date = GetNow();
     // Opened by a store road, the person is stored now: refused or not written, the sheet stays
     // open with what was typed.
-    if (m_pDatabase->StoreFromDialog(m_pPerson) == 0) {
+    if (StoreRecord() == 0) {
         std::tie(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date) = stamp;
         return false;
     }
@@ -96,7 +96,7 @@ int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
     TracePropertySheetPerson("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
-    const int result = CRecordSheet::DoModal();
+    const int result = DoModalOn(*m_pDatabase, m_pPerson);
     TracePropertySheetPerson("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
     // The payment page stores each purchase change at once, so the credits it drew on are
     // written whatever the sheet's end.

@@ -71,7 +71,7 @@ bool CPropertySheetPurchase::OnConfirm()
     }
     // The database writes the credits once the purchase is stored, under the same lock.
     m_pDatabase->m_pSheetLedger = m_pLedger;
-    if (m_pDatabase->StoreFromDialog(&p) == 0) {
+    if (StoreRecord() == 0) {
         // Refused or not written (the clerk was told why): the sheet stays open as it was, its
         // credits still held.
         m_pDatabase->m_pSheetLedger.reset();
@@ -85,7 +85,7 @@ bool CPropertySheetPurchase::OnConfirm()
 int CPropertySheetPurchase::DoModal()
 {
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return IDCANCEL;
-    int result = CRecordSheet::DoModal();
+    int result = DoModalOn(*m_pDatabase, m_pPurchase);
     if (result == IDOK && !m_bNewRecord && m_pPurchase->IsEqual(*m_pReference)) result = IDCANCEL;
     if (result != IDOK) {
         // Everything the sheet added or changed goes; the credits are given back.

@@ -23,3 +23,12 @@ void CRecordSheet::Follow(bool on)
 {
     for (CRecordPage* page : m_aRecordPages) page->FollowRefresh(on);
 }
+
+int CRecordSheet::DoModalOn(CDatabase& database, const void* record)
+{
+    CSheetStore store(database, record);
+    m_pStore = &store;
+    const int result = ui::PropertySheet::DoModal();
+    m_pStore = nullptr;
+    return result;
+}
