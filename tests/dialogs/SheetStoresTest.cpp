@@ -20,6 +20,9 @@ constexpr int kMarkPaid = 1341;
 constexpr int kPaymentOk = 1000;
 constexpr int kAddPrivateLesson = 1075;
 constexpr int kStatusUsed = 1118;
+constexpr int kStatusOk = 1000;
+constexpr int kPurchaseText = 1077;
+constexpr int kPersonEmail = 1045;
 
 // Where the status dialog is opened from.
 enum class eOpened { Alone, StoredSheet, NewSheet };
@@ -98,7 +101,7 @@ protected:
         Script([](ui::Dialog& status) {
             EXPECT_EQ(status.GetWindowText(), "Set schedule item status");
             ui::test::Click(status, kStatusUsed);
-            ui::test::Click(status, ui::IDOK);
+            ui::test::Click(status, kStatusOk);
         });
     }
     // On an open purchase sheet: Mark paid on the payment due, OK in the payment dialog; then on
@@ -229,6 +232,90 @@ TEST_F(SheetStoresTest, StatusDialogStoresAloneOnlyAndTheSheetOnceAtItsOk)
         EXPECT_EQ(InFile().purchases, 0);
         Reopen();
         EXPECT_EQ(InFile().purchases, 0);
+    }
+}
+
+// Whatever a dialog opened from a sheet asks of the store road (as a page's entry dialog does at
+// its OK) finds no road to the sheet's record: nothing is stored while the sheet is open; the
+// sheet's OK stores the record once, its Cancel leaves the file as it was. For the purchase and
+// the person sheet, on a new and on a stored record.
+TEST_F(SheetStoresTest, NothingOpenedFromASheetReachesItsRecordsRoad)
+{
+    struct stCase {
+        const char* name;
+        uint8_t table;
+        bool isNew;
+        int button;
+        size_t after;  // records of the table in the file afterwards (one stored before)
+    };
+    const stCase cases[] = {
+        {"new purchase, OK", TABLE_PURCHASE, true, ui::IDOK, 2},
+        {"new purchase, Cancel", TABLE_PURCHASE, true, ui::IDCANCEL, 1},
+        {"stored purchase, OK", TABLE_PURCHASE, false, ui::IDOK, 1},
+        {"stored purchase, Cancel", TABLE_PURCHASE, false, ui::IDCANCEL, 1},
+        {"new person, OK", TABLE_PERSON, true, ui::IDOK, 2},
+        {"new person, Cancel", TABLE_PERSON, true, ui::IDCANCEL, 1},
+        {"stored person, OK", TABLE_PERSON, false, ui::IDOK, 1},
+        {"stored person, Cancel", TABLE_PERSON, false, ui::IDCANCEL, 1},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const uint32_t stored = c.table == TABLE_PURCHASE ? AddPackage() : alice_;
+        const size_t before = db_->GetItemList(c.table)->size();
+        Script([&](ui::Dialog& d) {
+            void* record = nullptr;
+            if (c.table == TABLE_PURCHASE) {
+                auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+                if (c.isNew) ui::test::Click(sheet.m_PageEdit, kAddPrivateLesson);
+                ui::test::SetText(sheet.m_PageEdit, kPurchaseText, "Changed");
+                record = sheet.m_pPurchase;
+            } else {
+                auto& sheet = static_cast<CPropertySheetPerson&>(d);
+                ui::test::SetText(sheet.m_PageData, CDialogPersonData::kIdLastName, "Changed");
+                ui::test::SetText(sheet.m_PageData, kPersonEmail, "alice@example.com");
+                record = sheet.m_pPerson;
+            }
+            for (int ok = 0; ok < 2; ++ok) {
+                EXPECT_EQ(db_->StoreFromDialog(record), -1);
+                EXPECT_EQ(db_->GetItemList(c.table)->size(), before);
+            }
+            // Cancel asks when the sheet's record differs from the file's.
+            if (c.button == ui::IDCANCEL) Answer({IDYES});
+            ui::test::Click(d, c.button);
+            Hooks().messageBoxAnswers.clear();
+        });
+        if (c.table == TABLE_PURCHASE && c.isNew) {
+            Script([](ui::Dialog& menu) {
+                ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
+                ASSERT_NE(list, nullptr);
+                ui::test::SelectItem(menu, list->GetDlgCtrlID(), 0);
+                ui::test::Click(menu, ui::IDOK);
+            });
+            Script([](ui::Dialog& prompt) {
+                ui::test::SetText(prompt, kPromptText, "5");
+                ui::test::Click(prompt, ui::IDOK);
+            });
+        }
+        if (c.isNew) {
+            const stDataToken request = MakeDataToken('R', 0.0, nullptr, static_cast<int32_t>(alice_));
+            char type = 'C';
+            const stDataToken person = MakeDataToken('e', 0.0, &type);
+            db_->AddTableItem(c.table, LOC_NONE, nullptr, 1, 0, c.table == TABLE_PURCHASE ? &request : &person);
+        } else {
+            db_->EditTableItem(c.table, stored, nullptr);
+        }
+        Reopen();
+        EXPECT_EQ(db_->GetItemList(c.table)->size(), c.after);
+        size_t changed = 0;
+        for (const stIndex& entry : *db_->GetItemList(c.table)) {
+            if (c.table == TABLE_PURCHASE)
+                changed += static_cast<const CPurchaseRecord*>(entry.pItem)->m_sDescription == "Changed" ? 1 : 0;
+            else
+                changed += static_cast<const CPerson*>(entry.pItem)->m_sLastName == "Changed" ? 1 : 0;
+        }
+        EXPECT_EQ(changed, c.button == ui::IDOK ? 1u : 0u);
     }
 }
 
