@@ -184,7 +184,11 @@ void CPagePaymentSchedule::ShowTotals(double total)
         const CSchedulePayment* p = PaymentOf(m_aRows[r]);
         if (p == nullptr) continue;
         m_aShownPayments[r].CopyFrom(*p);
-        m_aRowKeys[r] = CDatabase::EntryKey(m_aRows[r]);
+        // A row's type is its payment's kind: keyed as the payment inside its purchase, never by
+        // its place there.
+        stDataToken payment = m_aRows[r];
+        payment.type = 'p';
+        m_aRowKeys[r] = CDatabase::EntryKey(payment);
         if (list) list->SetItemData(list->AddString(p->GetText(purchase->GetPaymentText())), static_cast<intptr_t>(r));
         if (std::find(seen.begin(), seen.end(), purchase) == seen.end()) {
             seen.push_back(purchase);

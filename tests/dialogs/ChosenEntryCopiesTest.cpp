@@ -15,12 +15,12 @@ namespace {
 
 constexpr int kPaymentList = 1114;
 constexpr int kSplit = 1128;
-constexpr int kPromptText = 1254;
 
 class ChosenEntryTest : public BesideCopyTest {
 protected:
     ChosenEntryTest() : BesideCopyTest("C") {}
-    // A student with a purchase whose payments due are a 100.00 deposit and the 60.00 rest.
+    // A student with a purchase whose payments due are a 100.00 deposit and the 60.00 rest, and a
+// student with no records of his own.
     void MakeFixture(CDatabase& db) override
     {
         student_ = AddStudent(db);
@@ -43,6 +43,12 @@ protected:
         }
         ASSERT_EQ(db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr), 1);
         purchase_ = purchase.m_nCode;
+        CPerson omar('C');
+        omar.m_sLastName = "Haddad";
+        omar.m_sFirstName = "Omar";
+        omar.m_cField33 = '0';
+        ASSERT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &omar, 0, 0, nullptr), 1);
+        omar_ = omar.m_nCode;
     }
     // The purchase's payments as this copy reads them after a refresh.
     Words Payments()
@@ -56,6 +62,7 @@ protected:
     }
     uint32_t student_ = 0;
     uint32_t purchase_ = 0;
+    uint32_t omar_ = 0;
 };
 
 // The Deposit chosen on the person sheet's payment page, the other desk deletes it and its change
@@ -70,7 +77,7 @@ TEST_F(ChosenEntryTest, APaymentDeletedElsewhereLeavesNothingSelected)
         ASSERT_NE(list, nullptr);
         int deposit = -1;
         for (int i = 0; i < list->GetCount(); ++i)
-            if (list->GetText(i).find("Deposit") != std::string::npos) deposit = i;
+            if (list->GetText(i).find("$100.00") != std::string::npos) deposit = i;
         ASSERT_GE(deposit, 0);
         ui::test::SelectItem(page, kPaymentList, deposit);
         // The Deposit is the first payment of the purchase: the Rest takes its place.
@@ -79,11 +86,7 @@ TEST_F(ChosenEntryTest, APaymentDeletedElsewhereLeavesNothingSelected)
         EXPECT_EQ(list->GetCount(), 1);
         EXPECT_EQ(list->GetCurSel(), -1) << list->GetText(std::max(list->GetCurSel(), 0));
         dqtest::QueueAnswers({ui::IDOK});
-        Script([](ui::Dialog& prompt) {
-            ADD_FAILURE() << "Split asked for a number";
-            ui::test::SetText(prompt, kPromptText, "2");
-            ui::test::Click(prompt, ui::IDOK);
-        });
+        // No number is asked for (an unscripted dialog fails the test).
         ui::test::Click(page, kSplit);
         EXPECT_EQ(Hooks().messageBoxTexts, Words{"No item selected"});
         ui::test::Click(d, ui::IDCANCEL);
@@ -101,16 +104,26 @@ TEST_F(ChosenEntryTest, ADeleteFinishedElsewhereSaysWhy)
     Hooks().onMessageBox = [&](const std::string& text) {
         if (!acted && text.find("Are you sure you want to delete") != std::string::npos) {
             acted = true;
-            EXPECT_EQ(Land(Format("delete %d %u", TABLE_PERSON, student_)), Words{"1"});
+            EXPECT_EQ(Land(Format("delete %d %u", TABLE_PERSON, omar_)), Words{"1"});
         }
     };
-    dqtest::QueueAnswers({ui::IDYES, ui::IDYES, ui::IDYES, ui::IDOK});
-    EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, student_, 1), 2);
+    dqtest::QueueAnswers({ui::IDYES, ui::IDOK});
+    const size_t purchases = db_->GetItemList(TABLE_PURCHASE)->size();
+    const size_t persons = db_->GetItemList(TABLE_PERSON)->size();
+    EXPECT_EQ(db_->DeleteTableItem(TABLE_PERSON, omar_, 1), 2);
     Hooks().onMessageBox = nullptr;
     EXPECT_TRUE(acted);
-    ASSERT_FALSE(Hooks().messageBoxTexts.empty());
-    EXPECT_EQ(Hooks().messageBoxTexts.back(), "Error in deleting item.\nIt was deleted by another user meanwhile.");
-    EXPECT_EQ(db_->GetItem(TABLE_PERSON, student_), nullptr);
+    EXPECT_EQ(Hooks().messageBoxTexts,
+              (Words{"Are you sure you want to delete person and associated data?\nHaddad, Omar [Code " +
+                         std::to_string(omar_) +
+                         "]\nGoing with the person: 0 purchases (0.00 paid on them), 0 payments (0.00), 0 schedule "
+                         "items.",
+                     "Error in deleting item.\nIt was deleted by another user meanwhile."}));
+    RefreshNow();
+    EXPECT_EQ(db_->GetItem(TABLE_PERSON, omar_), nullptr);
+    EXPECT_EQ(db_->GetItemList(TABLE_PERSON)->size(), persons - 1);
+    EXPECT_EQ(db_->GetItemList(TABLE_PURCHASE)->size(), purchases);
+    EXPECT_NE(db_->GetItem(TABLE_PERSON, student_), nullptr);
 }
 
 }  // namespace
