@@ -3,6 +3,8 @@
 // sheet is open. Every dialog opened from the sheet changes that copy only: the road is out of its
 // reach (CDatabase::StoreFromDialog gives it none). The sheet's own OK is the one way to the store.
 
+#include <cstddef>
+
 class CDatabase;
 
 class CSheetStore {
