@@ -24,6 +24,7 @@
 #include "database/LanServer.h"
 #include "database/UserRegData.h"
 #include "database/SettingsRecords.h"
+#include "database/StudioFileDoor.h"
 #include "database/StudioFilePolicy.h"
 #include "platform/host/File.h"
 #include "platform/host/FileActs.h"
@@ -934,9 +935,13 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     // What the commands read: a backup of the database under its own name, a packed copy, a zip of
     // the studio's two files, the same backup on a diskette in A:, and an archive whose database is
     // another name of the open one.
-    ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
-    ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
-    ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+    {
+        // Laid out as the door's own backup road would.
+        host::FileRoad layingOut(door_road::kBackup);
+        ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
+        ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
+        ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+    }
     std::filesystem::create_directory(folder + "/diskette");
     std::filesystem::copy_file(folder + "/" + base + ".ZPA", folder + "/diskette/" + base + ".ZPA");
     std::vector<host::DriveEntry> driveMap;
