@@ -5,6 +5,7 @@
 #include "platform/host/Text.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -205,6 +206,26 @@ bool SetCurrentFolder(std::string_view programPath) {
         return false;
     }
     return true;
+}
+
+}  // namespace host
+
+namespace host {
+
+std::string FinalPath(std::string_view programPath) {
+    std::string hostPath;
+    if (!ToHostPath(programPath, hostPath) || hostPath.empty()) return std::string(programPath);
+    char buffer[PATH_MAX];
+    if (::realpath(hostPath.c_str(), buffer) == nullptr) return std::string(programPath);
+    std::string out;
+    return FromHostPath(buffer, out) ? out : std::string(programPath);
+}
+
+bool IsSymbolicLink(std::string_view programPath) {
+    std::string hostPath;
+    struct stat st{};
+    return ToHostPath(programPath, hostPath) && !hostPath.empty() && ::lstat(hostPath.c_str(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
 }
 
 }  // namespace host

@@ -57,3 +57,11 @@ std::string HomeFolder();
 bool SetCurrentFolder(std::string_view programPath);
 
 }  // namespace host
+
+namespace host {
+// The file a program path finally names, every symbolic link followed, as an absolute host path
+// (which is a program path too); the path as given when it names nothing that can be resolved.
+std::string FinalPath(std::string_view programPath);
+// Whether the last component of the path is a symbolic link.
+bool IsSymbolicLink(std::string_view programPath);
+}  // namespace host
