@@ -34,6 +34,8 @@ public:
 
     uint32_t Count() const { return m_nCount; }
     void Append(const Entry& entry);
+    // Takes the last entry back (its slot is left as it is, past the count).
+    void DropLast() { if (m_nCount > 0) --m_nCount; }
     // The entries journaled after the first `known` ones, in order; false when the ring no
     // longer holds them all, or `known` is not a count this journal has passed.
     bool EntriesSince(uint32_t known, std::vector<Entry>& entries) const;

@@ -316,6 +316,10 @@ public:
     // Reads the changes this copy knows of now, also while a window holds the refresh back (a
     // command about to copy or print records); false when the database lock could not be had.
     bool RefreshBeforeCommand();
+    // The refresh timer's call: refreshes under the database lock when notices or a refresh
+    // left over wait, or when the file's change journal has moved on past the count this copy
+    // followed last (a notice lost on its way: a desk that only reads catches up by itself).
+    bool RefreshOnTimer();
     void SetDefaults();
     int SaveConfigurationTable();
     int ReadConfigurationRecord(const stDataHeader& header);

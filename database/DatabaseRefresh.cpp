@@ -218,6 +218,12 @@ bool CDatabase::RefreshBeforeCommand()
     return true;
 }
 
+bool CDatabase::RefreshOnTimer()
+{
+    if (!m_bRefreshPending && m_aRefreshFlags.empty() && !JournalMovedOn()) return true;
+    return LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+}
+
 bool CDatabase::RefreshDatabase()
 {
     if (DiagnosticLevel > 1) WriteDiagnosticString("CDatabase::RefreshDatabase()\n");

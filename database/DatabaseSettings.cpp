@@ -589,6 +589,10 @@ namespace {
 
 // One settings record held under its record lock; released on the file it was taken on (a file
 // replaced meanwhile by a compaction or a restore gets the unlock notice instead).
+constexpr const char* kHoldLostText =
+    "This computer's hold on the record ended while it was away, and the record may have changed since. "
+    "Nothing was saved: open it again to see what the file holds now.";
+
 class SettingsRecordLock {
 public:
     SettingsRecordLock(CDatabase& db, uint32_t table, uint32_t key)
@@ -605,6 +609,16 @@ public:
     SettingsRecordLock(const SettingsRecordLock&) = delete;
     SettingsRecordLock& operator=(const SettingsRecordLock&) = delete;
     bool IsHeld() const { return m_nLoc != LOC_NONE; }
+    // Called under the database lock before the save: what to tell the clerk when the stamp
+    // taken at the start is no longer this desk's (it was away past the manager's idle limit
+    // and another desk took the record meanwhile); empty while the hold stands.
+    std::string HoldLost() const
+    {
+        if (m_DB.TestRecordLockByKey(m_nTable, m_nKey, 2) != 0)
+            return "This data item is locked by another user." + m_DB.LockHolderNote(m_nTable, m_nKey);
+        if (m_DB.TestRecordLockByKey(m_nTable, m_nKey, 3) == 0) return kHoldLostText;
+        return std::string();
+    }
 
 private:
     CDatabase& m_DB;
@@ -674,6 +688,11 @@ int CDatabase::ChangeParameterRecord(const std::function<bool()>& edit)
     *m_pStudio = beforeStrings;
     if (!edited) return 0;
     if (!LockForSave("save data", 0, true)) return 0;
+    if (const std::string lost = lock.HoldLost(); !lost.empty()) {
+        ReleaseDatabaseLock();
+        GetResponse(lost, MB_OK);
+        return 0;
+    }
     // The change goes onto the record as the file holds it now, field by field: a field the
     // clerk left as shown keeps what the file has.
     ReadVarRecord();
@@ -838,6 +857,12 @@ bool CDatabase::ChangeFormatRecord(uint32_t index, const std::string& notSaved,
         tell();
         return false;
     }
+    if (const std::string lost = lock.HoldLost(); !lost.empty()) {
+        ReleaseDatabaseLock();
+        GetResponse(lost, MB_OK);
+        tell();
+        return false;
+    }
     CDialogWaitBox* box = ShowWaitBox(Format("Save format record %u.", index), false, 0);
     // The edit goes onto the record as the file holds it now; the format in memory changes only
     // once it is stored.
@@ -875,6 +900,12 @@ bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
     if (Ui().EditPageLayout(*this, changed, name) != 1) return false;
     const std::string notSaved = Format("Page layout %s was not saved.", name.c_str());
     if (!LockForSave("save page layout", 0, true)) {
+        GetResponse(notSaved, MB_OK);
+        return false;
+    }
+    if (const std::string lost = lock.HoldLost(); !lost.empty()) {
+        ReleaseDatabaseLock();
+        GetResponse(lost, MB_OK);
         GetResponse(notSaved, MB_OK);
         return false;
     }

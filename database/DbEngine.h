@@ -293,6 +293,8 @@ public:
     // The other desks on line, joined by ", " (only those of `userCode` unless it is 0); "" when
     // none is known.
     std::string OnLineDesks(uint32_t userCode = 0) const;
+    // The same names one by one.
+    std::vector<std::string> OnLineDeskNames(uint32_t userCode = 0) const;
     // For an "in use" message: "\nIt is open at DESKS." when other desks are known to be on.
     std::string InUseNote() const;
     int IsDatabaseLocked(int mode);
@@ -398,10 +400,19 @@ public:
     // a header array gone stale (a save of another desk not yet read moved the record) is read
     // again. 0xFFFFFFFF when the file holds no such record.
     uint32_t FindCheckedRecordLoc(uint32_t table, uint32_t key);
-    // Takes (again) / gives up this copy's companion hold of the stamp at `loc`. A stamp is
+    // The user code of another desk's live stamp on record `key` of `table` in one of the blocks
+    // a save replaces; 0 when none.
+    uint8_t StampToCarry(uint32_t table, uint32_t key, const std::vector<uint32_t>& superseded);
+    // Takes (again) / gives up this copy's companion hold of the lock byte at `loc`. A stamp is
     // written only while its companion is held: one without would be taken for a gone copy's.
     bool HoldStampCompanion(uint32_t loc);
     void ReleaseStampCompanion(uint32_t loc);
+    // The same for the '*' stamp of record `key` of `table`: its companion names the record,
+    // never the block that holds it, so a save that moves the record keeps the holder's lock.
+    bool HoldRecordCompanion(uint32_t table, uint32_t key);
+    void ReleaseRecordCompanion(uint32_t table, uint32_t key);
+    // Whether a copy other than this one holds the companion of record `key` of `table`.
+    bool IsRecordCompanionHeldElsewhere(uint32_t table, uint32_t key);
     // Clears the stamp of the header read at loc, and its companion when it is this copy's.
     void UnlockStampedHeader(uint32_t loc, stDataHeader& h);
     // UnlockAllRecords on a file held alone.
@@ -442,7 +453,10 @@ public:
     // Starts the LAN link for the database at `path`; false to abort opening it.
     bool InitializeLan(const std::string& path);
     bool IsDuplicateUser();
+    // Runs for every log line (a desk logging on or off, a presence line): the manager's state
+    // changes here, and the clerk is told only when it changes.
     void UpdateOnLineState();
+    // The manager found off line: asked once per change of its state (see m_bLockMngrOnLine).
     void OnServerOffLine();
     // Users on line = other computers on line + 1.
     virtual uint32_t UpdateUserCount();
@@ -462,12 +476,21 @@ public:
     // the caller flushes. False when changes were noted and could not be written (they wait for
     // the next hold).
     bool WriteChangeJournal();
+    // Before the first record a hold of the database lock writes or deletes, the journal gets a
+    // whole-reload entry that the release's journal replaces by the changes themselves: a release
+    // whose journal cannot be written leaves that entry, and the next holder reads the whole
+    // file before it writes, whether or not the notices reach it. False when the entry cannot be
+    // written: then nothing is written either.
+    bool MarkJournalBeforeWrite();
     // Every other desk is told to read the whole file again (a data-modified notice of the whole
     // database), and the journal carries the same once it is written.
     void AskWholeReload();
     // Run as the database lock is taken: what the others changed since this copy last read the
     // journal becomes refresh flags, or a whole refresh when the journal cannot be followed.
     void ReadChangeJournal();
+    // Whether the file's journal counts other changes than the count this copy followed last
+    // (a change whose notice has not come, or never will).
+    bool JournalMovedOn();
     // The holder of the database lock died (its stamp is being cleared or taken over): every
     // copy reads the whole file at its next hold. `now` writes that into the journal at once
     // (the caller holds the byte's range and flushes); otherwise this copy, taking the lock
@@ -477,8 +500,10 @@ public:
     void ForgetChangeJournal();
     // Test hook: the holder of the database lock reads no journal, as if none were kept.
     static bool s_SkipChangeJournal;
-    // Test hook: the journal's write fails, as on a disk that refuses it.
+    // Test hook: the journal's write at the release fails, as on a disk that refuses it.
     static bool s_FailChangeJournalWrite;
+    // Test hook: the journal's whole-reload entry before the first write fails as well.
+    static bool s_FailJournalMark;
     // Applies the refresh flags under the database lock; the tables side does the work.
     virtual bool LockAndRefreshDatabase(const std::string& purpose, uint32_t table, int testRecords,
                                         int quiet, int refreshOnly);
@@ -534,8 +559,8 @@ public:
     // The presence range every copy holds shared while the file is open.
     static constexpr uint64_t kPresenceLockOffset = 1ull << 32;
     static constexpr uint64_t kPresenceLockLength = 1;
-    // Beside each lock stamp (a lock byte, a record header's '*') the copy that set it holds
-    // one byte exclusively at this offset plus the stamp's location. The kernel drops that
+    // Beside each lock byte the copy that set it holds one byte exclusively at this offset plus
+    // the byte's location (a record's '*' stamp has its companion by record, below). The kernel drops that
     // hold when the process dies, so a stamp of another user whose companion byte is free
     // was left by a copy that is gone, and may be cleared. The file's bytes do not change.
     static constexpr uint64_t kStampCompanionOffset = kPresenceLockOffset + 1;
@@ -543,6 +568,12 @@ public:
     // with no person record yet), that copy holds one byte exclusively at this offset plus the
     // code: the records are its entry, not what an aborted entry left.
     static constexpr uint64_t kPersonEntryOffset = (1ull << 33) + 1;
+    // The companion of a record's '*' stamp: this offset plus the table shifted by 32 bits plus
+    // the key (past every person entry).
+    static constexpr uint64_t kRecordCompanionOffset = 1ull << 40;
+    static constexpr uint64_t RecordCompanionAt(uint32_t table, uint32_t key) {
+        return kRecordCompanionOffset + (static_cast<uint64_t>(table & 0xFF) << 32) + key;
+    }
     // A record's write that failed; on a full disk the clerk is told so and where instead.
     static constexpr const char* kRecordNotWritten = "Could not write record to file.";
     bool HoldPersonEntry(uint32_t code);
@@ -660,6 +691,7 @@ public:
     uint32_t m_nLockedAccessWaits = 0;
     uint32_t m_nLockRequests = 0;
     uint32_t m_nUnlockNotices = 0;
+    uint32_t m_nPresenceChecks = 0;
     // The long operation that stops at its first failed write (null when none runs).
     CWriteFailureStop* m_pWriteStop = nullptr;
     // Whether a write failed since that operation began.
@@ -798,6 +830,9 @@ protected:
     std::vector<CChangeJournal::Entry> m_aJournalChanges;
     uint32_t m_nJournalKnown = 0;
     bool m_bJournalKnown = false;
+    // This hold's whole-reload entry is in the file's journal, and the count it left there.
+    bool m_bJournalMarked = false;
+    uint32_t m_nJournalMarkCount = 0;
 
 private:
     // Takes the presence range shared on the open file, waiting while a copy holds it

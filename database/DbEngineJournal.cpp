@@ -11,6 +11,7 @@
 
 bool CDbEngine::s_SkipChangeJournal = false;
 bool CDbEngine::s_FailChangeJournalWrite = false;
+bool CDbEngine::s_FailJournalMark = false;
 
 namespace {
 
@@ -37,8 +38,27 @@ void CDbEngine::ForgetChangeJournal() {
     m_nJournalKnown = 0;
 }
 
+bool CDbEngine::MarkJournalBeforeWrite() {
+    if (!m_bHoldsDatabaseLock || m_bJournalMarked || !m_File.IsOpen() || m_bFormatPending) return true;
+    // A file without a record holds nothing another copy could have read.
+    const uint32_t size = GetFileSize(m_File);
+    if (size == LOC_NONE || size < LOC_START_TABLES) return true;
+    CChangeJournal journal = ReadJournal(*this, m_File);
+    journal.Append({LOCK_KIND_DATABASE, LOC_NONE});
+    uint8_t raw[CChangeJournal::kLen];
+    journal.Pack(raw);
+    if (s_FailJournalMark ||
+        WriteFileBlockUnflushed(m_File, CChangeJournal::kLoc, raw, CChangeJournal::kLen) != CChangeJournal::kLen) {
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::MarkJournalBeforeWrite not written: nothing saved\n");
+        return false;
+    }
+    m_bJournalMarked = true;
+    m_nJournalMarkCount = journal.Count();
+    return true;
+}
+
 bool CDbEngine::WriteChangeJournal() {
-    if (m_aJournalChanges.empty() || !m_File.IsOpen() || m_bFormatPending) return true;
+    if ((m_aJournalChanges.empty() && !m_bJournalMarked) || !m_File.IsOpen() || m_bFormatPending) return true;
     // Only the holder of the database lock writes the journal, which the others read under it.
     uint8_t owner = 0;
     if (ReadFileBlockNoLock(m_File, DB_LOCK_AREA_LOC, &owner, 1) != 1 || owner != GetCurrentUserCode()) {
@@ -52,6 +72,8 @@ bool CDbEngine::WriteChangeJournal() {
         return true;
     }
     CChangeJournal journal = ReadJournal(*this, m_File);
+    // This hold's own mark gives way to the changes it stands for.
+    if (m_bJournalMarked && journal.Count() == m_nJournalMarkCount) journal.DropLast();
     const bool followed = m_bJournalKnown && journal.Count() == m_nJournalKnown;
     for (const CChangeJournal::Entry& e : m_aJournalChanges) journal.Append(e);
     uint8_t raw[CChangeJournal::kLen];
@@ -69,6 +91,16 @@ bool CDbEngine::WriteChangeJournal() {
     // This copy holds its own changes: it follows the journal on when it followed it so far.
     if (followed) m_nJournalKnown = journal.Count();
     return true;
+}
+
+bool CDbEngine::JournalMovedOn() {
+    if (!m_bJournalKnown || s_SkipChangeJournal || !m_File.IsOpen()) return false;
+    // Read without a lock: a count read while another desk writes it differs too, and the
+    // refresh it starts reads the journal again under the database lock.
+    uint8_t raw[4];
+    if (ReadFileBlockNoTest(m_File, CChangeJournal::kLoc, raw, 4) != 4) return false;
+    const uint32_t count = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
+    return count != m_nJournalKnown;
 }
 
 void CDbEngine::AskWholeReload() {

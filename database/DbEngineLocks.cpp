@@ -113,6 +113,30 @@ void CDbEngine::ReleaseStampCompanion(uint32_t loc) {
     m_File.Unlock(kStampCompanionOffset + loc, 1);
 }
 
+bool CDbEngine::HoldRecordCompanion(uint32_t table, uint32_t key) {
+    const uint64_t at = RecordCompanionAt(table, key);
+    m_File.Unlock(at, 1);
+    if (TakeBriefRange(at, 1, kCompanionWaitMs)) return true;
+    const host::FileError error = host::LastFileError();
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::HoldRecordCompanion table %u, key %u not taken\n", table, key);
+    host::SetLastFileError(error);
+    return false;
+}
+
+void CDbEngine::ReleaseRecordCompanion(uint32_t table, uint32_t key) {
+    m_File.Unlock(RecordCompanionAt(table, key), 1);
+}
+
+bool CDbEngine::IsRecordCompanionHeldElsewhere(uint32_t table, uint32_t key) {
+    const uint64_t at = RecordCompanionAt(table, key);
+    if (m_File.Lock(at, 1)) {
+        m_File.Unlock(at, 1);
+        return false;
+    }
+    return m_File.LastError() == host::FileError::LockViolation;
+}
+
 bool CDbEngine::HoldPersonEntry(uint32_t code) {
     if (!IsOpen() || code == 0xFFFFFFFF) return false;
     if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
@@ -191,7 +215,7 @@ bool CDbEngine::ClearStampOfGoneHolder(uint32_t loc, bool header) {
             owner = h.nLockOwner;
             stamped = h.cStatus == DB_STATUS_LOCKED;
         }
-        const uint64_t companion = kStampCompanionOffset + loc;
+        const uint64_t companion = header ? RecordCompanionAt(h.nTable, h.nKey) : kStampCompanionOffset + loc;
         if (stamped && owner != own && m_File.Lock(companion, 1)) {
             // Nobody takes the database lock meanwhile: its byte's range is held here.
             if (!header && loc == DB_LOCK_AREA_LOC) NoteHolderGone(true);
@@ -257,7 +281,7 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) 
     if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) {
         stDataHeader h;
         h.Unpack(raw);
-        const uint64_t companion = kStampCompanionOffset + loc;
+        const uint64_t companion = RecordCompanionAt(table, key);
         const bool foreign = h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != own;
         if (h.nTable != table || h.nKey != key || h.nSubTable != 0) {
             // Another record's header: the location was taken from a stale header array.
@@ -265,7 +289,7 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) 
         } else if (foreign && !m_File.Lock(companion, 1)) {
             result = 0;
         } else if (!foreign && (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) &&
-                   !HoldStampCompanion(loc)) {
+                   !HoldRecordCompanion(table, key)) {
             // Free or this user's, but the companion is held elsewhere: no stamp without it.
             result = CompanionRefused();
         } else if (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) {
@@ -277,7 +301,7 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) 
                 PutHeaderInArray(h);
                 result = 1;
             } else {
-                ReleaseStampCompanion(loc);
+                ReleaseRecordCompanion(table, key);
             }
         }
     }
@@ -674,6 +698,7 @@ bool CDbEngine::LockDatabase(const std::string& purpose, uint32_t table, bool te
         int stamped = TestAndSetLockByte(DB_LOCK_AREA_LOC);
         if (stamped == 1) {
             m_bHoldsDatabaseLock = true;
+            m_bJournalMarked = false;
             ReadChangeJournal();
             return true;
         }
@@ -699,11 +724,18 @@ bool CDbEngine::UnlockRecord(uint32_t loc, uint8_t table, uint32_t key) {
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return false;
     if (h.cStatus != DB_STATUS_LOCKED || h.nTable != table || h.nKey != key) {
-        // A save that rewrote the header took the stamp away; the companion goes with it,
-        // under the header's range (see ClearRecordLock).
-        bool ranged = m_File.Lock(loc, DB_HEADER_LEN);
-        ReleaseStampCompanion(loc);
-        if (ranged) m_File.Unlock(loc, DB_HEADER_LEN);
+        // Another desk's save moved the record and its stamp with it: the stamp is cleared where
+        // the record stands now.
+        const uint32_t now = FindCheckedRecordLoc(table, key);
+        if (now != LOC_NONE && now != loc && ReadDbHeader(now, h, true) && h.cStatus == DB_STATUS_LOCKED &&
+            h.nLockOwner == GetCurrentUserCode())
+            return ClearRecordLock(now) == 1;
+        // This copy's own save took the stamp away; the companion goes with it, under the
+        // header's range (see ClearRecordLock).
+        const uint32_t at = now != LOC_NONE ? now : loc;
+        bool ranged = m_File.Lock(at, DB_HEADER_LEN);
+        ReleaseRecordCompanion(table, key);
+        if (ranged) m_File.Unlock(at, DB_HEADER_LEN);
         return false;
     }
     return ClearRecordLock(loc) == 1;
@@ -730,6 +762,7 @@ bool CDbEngine::UnlockDatabase() {
     // journal that cannot be written tells the next holder nothing: every desk is asked for a
     // whole reload before the byte is cleared.
     if (!WriteChangeJournal()) AskWholeReload();
+    m_bJournalMarked = false;
     m_bHoldsDatabaseLock = false;
     if (!ClearOwnLockByte(DB_LOCK_AREA_LOC)) return false;
     // A byte cleared without a flush of its own (a lone copy's write) takes none with it.

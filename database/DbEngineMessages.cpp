@@ -383,6 +383,7 @@ uint32_t CDbEngine::UpdateUserCount() {
 
 void CDbEngine::UpdateOnLineState() {
     if (m_pLanServer == nullptr) return;
+    ++m_nPresenceChecks;
     RecountLanUsers();
     bool isManager = !m_sLockMngrName.empty() && m_sLockMngrName == m_sComputerName;
     for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
@@ -401,6 +402,10 @@ void CDbEngine::UpdateOnLineState() {
 }
 
 void CDbEngine::OnServerOffLine() {
+    // One question per change of the manager's state: a presence line, a failed send or another
+    // desk's log-off that finds it off line again asks nothing, also while the question is open.
+    if (!m_bLockMngrOnLine) return;
+    m_bLockMngrOnLine = false;
     host::Beep(1000, 1000);
     int answer = GetResponse(Format("Server %s off-line. Close database?\n", m_sLockMngrName.c_str()), MB_YESNO);
     if (answer == IDYES) {
@@ -410,7 +415,6 @@ void CDbEngine::OnServerOffLine() {
         RecountLanUsers();
         UpdateUserCount();
     }
-    m_bLockMngrOnLine = false;
 }
 
 bool CDbEngine::IsUserOnLan(uint8_t userCode, std::string& computer) const {

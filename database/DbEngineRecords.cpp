@@ -705,6 +705,10 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
+    if (!MarkJournalBeforeWrite()) {
+        ShowWriteFailure(kRecordNotWritten);
+        return LOC_NONE;
+    }
     uint8_t user = key == LOC_NONE ? GetCurrentUserCode() : static_cast<uint8_t>(KeyUserCode(key));
     stDataHeader h;
     h.nCurrLoc = LOC_START_TABLES;
@@ -739,6 +743,9 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     SaveStep("block chosen");
     // The key counts as given before any of its bytes reach the file.
     RaiseKeyMark(table, key);
+    // A lock names the record, not its block: another desk's live stamp goes with the record
+    // into its new block (its companion names the record), so the holder keeps it.
+    const uint8_t carriedOwner = subtable == 0 ? StampToCarry(table, key, superseded) : 0;
 
     auto setOwnFields = [&](stDataHeader& f) {
         f.nTable = static_cast<uint8_t>(table);
@@ -746,9 +753,9 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         f.nKey = key;
         f.nSubKey = subkey;
         f.nDataLen = static_cast<uint16_t>(length);
-        f.cStatus = DB_STATUS_USED;
+        f.cStatus = carriedOwner != 0 ? DB_STATUS_LOCKED : DB_STATUS_USED;
         f.nUser = user;
-        f.nLockOwner = 0;
+        f.nLockOwner = carriedOwner;
         f.cDelimiter[0] = 'U';
         f.cDelimiter[1] = 'U';
         SetDataCheck(f, m_cBuffer, length);
@@ -817,7 +824,24 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     return loc;
 }
 
+uint8_t CDbEngine::StampToCarry(uint32_t table, uint32_t key, const std::vector<uint32_t>& superseded) {
+    const uint8_t own = GetCurrentUserCode();
+    for (uint32_t old : superseded) {
+        stDataHeader h;
+        if (!ReadDbHeader(old, h, true) || h.nTable != table || h.nKey != key || h.nSubTable != 0) continue;
+        // This copy's own stamp goes with its save, as ever: its holder unlocks after it.
+        if (h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != 0 && h.nLockOwner != own &&
+            IsRecordCompanionHeldElsewhere(table, key))
+            return h.nLockOwner;
+    }
+    return 0;
+}
+
 int CDbEngine::DeleteRecord(uint32_t loc, int mode, bool locked) {
+    if (!MarkJournalBeforeWrite()) {
+        ShowWriteFailure(kRecordNotWritten);
+        return 0;
+    }
     m_aWrittenLocs.push_back(loc);
     if (mode == 1) {
         if (DiagnosticLevel > 0)

@@ -17,16 +17,19 @@ constexpr uint32_t kClearRangeWaitMs = 2000;
 
 int CDbEngine::SetRecordLock(uint32_t loc) {
     bool companion = false;
+    uint32_t table = 0, key = 0;
     const bool set = RewriteHeader(loc, [&](stDataHeader& h) {
         // No stamp without its companion: one nobody holds would be cleared as a gone copy's.
-        companion = HoldStampCompanion(loc);
+        table = h.nTable;
+        key = h.nKey;
+        companion = HoldRecordCompanion(table, key);
         if (!companion) return false;
         h.cStatus = DB_STATUS_LOCKED;
         h.nLockOwner = GetCurrentUserCode();
         return true;
     });
     if (!set) {
-        if (companion) ReleaseStampCompanion(loc);
+        if (companion) ReleaseRecordCompanion(table, key);
         return 0;
     }
     if (DiagnosticLevel > 1)
@@ -64,7 +67,7 @@ int CDbEngine::ClearRecordLock(uint32_t loc) {
                 PutHeaderInArray(h);
                 result = 1;
             }
-            ReleaseStampCompanion(loc);
+            ReleaseRecordCompanion(h.nTable, h.nKey);
         }
     }
     m_File.Unlock(loc, DB_HEADER_LEN);
@@ -168,7 +171,7 @@ void CDbEngine::UnlockStampedHeader(uint32_t loc, stDataHeader& h) {
         return true;
     });
     // After the stamp is gone: a stamp is never left without its companion.
-    if (own) ReleaseStampCompanion(loc);
+    if (own) ReleaseRecordCompanion(h.nTable, h.nKey);
 }
 
 void CDbEngine::ClearLockArea() {
@@ -283,13 +286,19 @@ std::string CDbEngine::TableHolderNote(uint32_t table) {
     return std::string();
 }
 
+std::vector<std::string> CDbEngine::OnLineDeskNames(uint32_t userCode) const {
+    std::vector<std::string> names;
+    if (m_pLanServer == nullptr) return names;
+    for (const stNetworkName& e : m_pLanServer->GetComputerList())
+        if (e.nStatus == 1 && (userCode == 0 || e.nUserCode == userCode)) names.push_back(e.sName);
+    return names;
+}
+
 std::string CDbEngine::OnLineDesks(uint32_t userCode) const {
-    if (m_pLanServer == nullptr) return std::string();
     std::string desks;
-    for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
-        if (e.nStatus != 1 || (userCode != 0 && e.nUserCode != userCode)) continue;
+    for (const std::string& name : OnLineDeskNames(userCode)) {
         if (!desks.empty()) desks += ", ";
-        desks += e.sName;
+        desks += name;
     }
     return desks;
 }

@@ -464,7 +464,30 @@ void CLanServer::PresenceThread() {
             return;
         lock.unlock();
         SendToAll(Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON_ACKNOWLEDGE"));
+        CallOffLineComputers();
         lock.lock();
+    }
+}
+
+void CLanServer::CallOffLineComputers() {
+    std::vector<std::string> away;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        for (const stNetworkName& e : m_aComputers)
+            if (e.nStatus != 1) away.push_back(e.sName);
+    }
+    for (const std::string& name : away) {
+        if (m_bStopping.load()) return;
+        // A log-on on a connection of its own: a copy that is there connects back and answers,
+        // which brings it on line here (LogOnOrOff); one that is stopped or gone says nothing and
+        // stays off line. The connection is not kept.
+        stNetworkName call;
+        call.sName = name;
+        if (ConnectToHost(call) != 1) continue;
+        const std::string wire =
+            Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON") + kLineEnd;
+        host::SendBytes(call.nSocket, wire.data(), wire.size());
+        host::CloseSocket(call.nSocket);
     }
 }
 
@@ -474,16 +497,42 @@ void CLanServer::CheckConnections() {
     // necessarily in that order: look a few times.
     for (int look = 0; look < 3 && lost.empty() && !m_bStopping.load(); ++look) {
         if (look > 0) host::Clock::Sleep(50);
-        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        for (stNetworkName& e : m_aComputers) {
-            if (e.nStatus != 1 || !host::IsPeerClosed(e.nSocket)) continue;
-            CloseEntry(e);
-            lost.push_back(Format("%s:%i:%s", e.sName.c_str(), static_cast<int>(e.nUserCode), "LOG_OFF"));
-            if (DiagnosticLevel > 0)
-                TraceMsg(Format("**CLanServer::CheckConnections %s closed its connection at %s\n",
-                                e.sName.c_str(), GetTimerText().c_str()));
+        std::vector<std::string> closed;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+            for (const stNetworkName& e : m_aComputers)
+                if (e.nStatus == 1 && host::IsPeerClosed(e.nSocket)) closed.push_back(e.sName);
         }
-        RecountOnLine();
+        for (const std::string& name : closed) {
+            // A computer that closed its end may have done so while this copy was away (stopped,
+            // asleep, off the network): where it still listens it is there, and stays on line on
+            // a new connection with a log-on of this copy, which it answers by connecting back.
+            stNetworkName fresh;
+            fresh.sName = name;
+            if (!m_bStopping.load()) ConnectToHost(fresh);
+            std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+            for (stNetworkName& e : m_aComputers) {
+                if (e.sName != name || e.nStatus != 1 || !host::IsPeerClosed(e.nSocket)) continue;
+                if (fresh.nStatus == 1) {
+                    host::CloseSocket(e.nSocket);
+                    e.nSocket = fresh.nSocket;
+                    fresh.nSocket = host::kInvalidSocket;
+                    DoSend(e, Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON"),
+                           -1);
+                    if (DiagnosticLevel > 0)
+                        TraceMsg(Format("**CLanServer::CheckConnections %s there again at %s\n", name.c_str(),
+                                        GetTimerText().c_str()));
+                } else {
+                    CloseEntry(e);
+                    lost.push_back(Format("%s:%i:%s", e.sName.c_str(), static_cast<int>(e.nUserCode), "LOG_OFF"));
+                    if (DiagnosticLevel > 0)
+                        TraceMsg(Format("**CLanServer::CheckConnections %s closed its connection at %s\n",
+                                        e.sName.c_str(), GetTimerText().c_str()));
+                }
+            }
+            if (fresh.nSocket != host::kInvalidSocket) host::CloseSocket(fresh.nSocket);
+            RecountOnLine();
+        }
     }
     if (lost.empty()) return;
     if (m_pMessages != nullptr) m_pMessages->Append(lost);
@@ -620,6 +669,19 @@ void CLanServer::LogOnOrOff(const std::string& text) {
             e.nUserCode = code;
         } else if (keyword == "LOG_ON_ACKNOWLEDGE") {
             e.nUserCode = code;
+            // Heard again after it was taken for off line (this copy called it, or it was away):
+            // it is there, and on line again on a connection of this copy's.
+            if (e.nStatus != 1) {
+                stNetworkName fresh;
+                fresh.sName = sender;
+                if (ConnectToHost(fresh) == 1) {
+                    e.nSocket = fresh.nSocket;
+                    e.nStatus = 1;
+                    if (DiagnosticLevel > 0)
+                        TraceMsg(Format("**CLanServer::LogOnOrOff %s on line again at %s\n", sender.c_str(),
+                                        GetTimerText().c_str()));
+                }
+            }
             if (DiagnosticLevel > 0)
                 TraceMsg(Format("**CLanServer::LogOnOrOff Acknowledge user %i at %s\n", code,
                                 GetTimerText().c_str()));

@@ -172,15 +172,19 @@ private:
     // Keeps an accepted connection and starts its receiver, or refuses it (closed at once).
     void TakeConnection(int accepted, uint32_t peerAddress);
     void ReceiverThread(Connection* connection);
-    // Sends this copy's presence on every connection four times within the idle limit, until Stop.
+    // Sends this copy's presence on every connection four times within the idle limit, until Stop;
+    // and calls the computers off line, so that desks that lost each other meet again.
     void PresenceThread();
+    // A log-on sent to each computer of the list that is off line here, where it listens.
+    void CallOffLineComputers();
     // The computer at `peerAddress` whose connection carried nothing within the idle limit is
     // off line (its entry closed, a log-off line to the engine), unless a newer connection of
     // its is open.
     void TimeOutIdleConnection(const Connection* connection);
     void PostToMainWindow();
     // A computer whose connection closed without its log-off (it ended or crashed) counts as
-    // logged off: its entry is closed and a log-off line goes to the engine.
+    // logged off: its entry is closed and a log-off line goes to the engine; one that still
+    // listens is connected to again and stays on line.
     void CheckConnections();
     // Reads the list file and resolves each name, before anything is accepted.
     void LoadListedComputers();

@@ -40,6 +40,7 @@ bool CDialogDefaultAccounts::OnInitDialog()
         const uint32_t code = m_pDatabase->GetDefaultAccount(kSettings[i]);
         m_pDatabase->FillCategoryComboBox(&m_Combos[i], 'A', code, 1, 0, NO_CODE);
         SelectCode(m_Combos[i], code, false);
+        m_aShown[i] = GetSelectedCode(m_Combos[i]);
     }
     return true;
 }
@@ -58,10 +59,15 @@ void CDialogDefaultAccounts::OnOkButton()
     if (m_pDatabase == nullptr) return;
     uint32_t chosen[4];
     for (int i = 0; i < 4; ++i) chosen[i] = GetSelectedCode(m_Combos[i]);
-    // Only these four fields go onto the Parameters record as the other desks left it.
-    m_pDatabase->SaveParameterFields([&](stParameters& p) {
-        for (int i = 0; i < 4; ++i) p.SetUInt(kSettings[i], chosen[i]);
-        return true;
-    });
+    // Only the accounts the clerk changed go onto the Parameters record as the other desks left
+    // it: an account chosen at another desk meanwhile stays.
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) changed = changed || chosen[i] != m_aShown[i];
+    if (changed)
+        m_pDatabase->SaveParameterFields([&](stParameters& p) {
+            for (int i = 0; i < 4; ++i)
+                if (chosen[i] != m_aShown[i]) p.SetUInt(kSettings[i], chosen[i]);
+            return true;
+        });
     EndDialog(ui::IDOK);
 }

@@ -2,6 +2,8 @@
 // The four account categories that new payments get by default (Parameters record): payments to
 // the studio, payments by the studio, credits to students, refunds to students.
 
+#include <cstdint>
+
 #include "dialogs/RefreshHoldDialog.h"
 #include "widgets/ComboMenu.h"
 
@@ -16,4 +18,8 @@ public:
 
 protected:
     void OnOkButton() override;
+
+private:
+    // The account each box showed at opening: only those the clerk changed are written.
+    uint32_t m_aShown[4] = {};
 };

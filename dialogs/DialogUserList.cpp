@@ -1,5 +1,7 @@
 #include "dialogs/DialogUserList.h"
 
+#include <algorithm>
+
 #include "widgets/ControlHelpers.h"
 #include "common/FileCopy.h"
 #include "common/QuestionBox.h"
@@ -97,23 +99,27 @@ void CDialogUserList::OnResetComputerList()
 {
     host::FileRoad fileRoad(door_road::kComputerList);
     if (m_pDatabase == nullptr) return;
-    // The computers the list names now, besides this one: the reset keeps only those the network
-    // finds again.
+    // The computers the list names now, besides this one and the desks on line: the reset keeps
+    // those on line and drops the others unless the network finds them again.
     std::vector<std::string> lines;
     if (host::FileExists(m_pDatabase->m_sComputerListFile)) ReadLinesFromFile(m_pDatabase->m_sComputerListFile, lines);
     const std::string own = GetThisComputerName();
+    const std::vector<std::string> onLine = m_pDatabase->OnLineDeskNames();
     std::string dropped;
     for (const std::string& line : lines) {
         const std::string name = host::NormaliseComputerName(line);
-        if (name.empty() || name == own) continue;
+        if (name.empty() || name == own || std::find(onLine.begin(), onLine.end(), name) != onLine.end()) continue;
         dropped += name + "\n";
     }
     const std::string question =
         dropped.empty() ? std::string("Reset the computer list?\nThe list is made again from the computers the network finds.")
                         : "Resetting the computer list drops these computers from it:\n" + dropped +
                               "The list is then made again from the computers the network finds. Reset the computer list?";
-    if (GetResponse(question, MB_YESNO) != IDYES) return;
+    // Nothing is dropped unless the clerk chooses to.
+    if (GetResponse(question, MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     if (host::FileExists(m_pDatabase->m_sComputerListFile)) host::DeleteFile(m_pDatabase->m_sComputerListFile);
+    // The desks on line work on the studio's file now: the new list starts with them.
+    if (!onLine.empty() && !SaveComputerList(onLine)) return;
     m_pDatabase->StopLan();
     if (!m_pDatabase->RestartLan()) GetResponse("Networking will be disabled.", MB_OK);
     FillComputerList();
@@ -208,6 +214,12 @@ void CDialogUserList::OnEditComputerList()
                     MB_OK);
         return;
     }
+    SaveComputerList(lines);
+}
+
+bool CDialogUserList::SaveComputerList(const std::vector<std::string>& lines)
+{
+    const std::string& path = m_pDatabase->m_sComputerListFile;
     // Written whole under a name of its own and put in place: a failed save keeps the old list.
     host::File file;
     const bool created = file.CreateUnique(path, kComputerListMode);
@@ -224,4 +236,5 @@ void CDialogUserList::OnEditComputerList()
         if (created) host::DeleteFile(temporary);
         GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
     }
+    return saved;
 }

@@ -3,6 +3,9 @@
 // computers of the LAN link; the master user (level 10) adds, deletes and edits users here, and
 // the computer list can be rebuilt.
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/Dialog.h"
 
 class CDatabase;
@@ -24,6 +27,9 @@ private:
     void OnResetComputerList();
     // Edits the lines of the computer list file; OK writes them back.
     void OnEditComputerList();
+    // Writes the computer list file whole (a name of its own, then put in place); false, the
+    // clerk told, when it could not be written.
+    bool SaveComputerList(const std::vector<std::string>& lines);
 
     CDatabase* m_pDatabase;
 };

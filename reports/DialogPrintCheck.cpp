@@ -117,6 +117,7 @@ bool CDialogPrintCheck::OnInitDialog()
     m_strWords = WordsOf(m_dAmount);
     if (m_pDatabase != nullptr) {
         const stParameters& p = m_pDatabase->m_Parameters;
+        m_Shown = p;
         for (uint32_t i = 0; i < param::kMeasureCount; ++i) m_aPositions[i] = p.GetFloat(param::kMeasures + 4 * i);
         m_strFace = p.GetFontFace();
         m_nFontSize = p.GetInt(param::kFontSize) / 10;
@@ -234,19 +235,18 @@ void CDialogPrintCheck::OnOkButton()
         if (at >= 0) m_strFace = fonts->GetText(at);
     }
     if (m_pDatabase != nullptr) {
-        stParameters layout = m_pDatabase->m_Parameters;
+        stParameters layout = m_Shown;
         for (uint32_t i = 0; i < param::kMeasureCount; ++i) layout.SetFloat(param::kMeasures + 4 * i, m_aPositions[i]);
         layout.SetFontFace(m_strFace);
         layout.SetInt(param::kFontSize, m_nFontSize * 10);
         layout.SetByte(param::kFontFlag1, m_bBold ? 1 : 0);
         layout.SetByte(param::kFontFlag2, m_bItalic ? 1 : 0);
-        const uint8_t* from = &layout.bytes[param::kMeasures];
-        if (std::memcmp(from, &m_pDatabase->m_Parameters.bytes[param::kMeasures], kLayoutSize) != 0) {
-            // Only the cheque block is written, onto the record as the file holds it.
-            m_pDatabase->SaveParameterFields([from](stParameters& p) {
-                std::memcpy(&p.bytes[param::kMeasures], from, kLayoutSize);
-                return true;
-            });
+        if (std::memcmp(&layout.bytes[param::kMeasures], &m_Shown.bytes[param::kMeasures], kLayoutSize) != 0) {
+            // Only the fields the clerk changed are written, onto the record as the file holds it
+            // under its lock: another desk's change of another field stays.
+            const stParameters shown = m_Shown;
+            m_pDatabase->SaveParameterFields(
+                [&](stParameters& p) { return CarryChangedFields(shown, layout, p); });
         }
     }
     stCheckPrinterSettings settings;

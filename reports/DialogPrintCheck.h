@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/DateTime.h"
+#include "database/SettingsRecords.h"
 #include "dialogs/RefreshHoldDialog.h"
 #include "widgets/DateTimeControl.h"
 
@@ -50,6 +51,9 @@ protected:
     void OnOkButton() override;
 
 private:
+    // The Parameters record as the dialog showed it: the fields the clerk changed are those
+    // that differ from it at OK.
+    stParameters m_Shown;
     // The position or offset field a spin button moves; null for another control.
     float* SpinField(int spinId);
 };

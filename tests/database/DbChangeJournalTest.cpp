@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ protected:
     void TearDown() override {
         CDbEngine::s_SkipChangeJournal = false;
         CDbEngine::s_FailChangeJournalWrite = false;
+        CDbEngine::s_FailJournalMark = false;
         second_.CloseDB();
         first_.CloseDB();
         DbTestBase::TearDown();
@@ -157,6 +159,42 @@ TEST_F(DbChangeJournalTest, AJournalNotWrittenAsksForTheWholeFile) {
     EXPECT_EQ(FlagsOnLock(second_), Flags{});
     Change(first_, {1});
     EXPECT_EQ(FlagsOnLock(second_), (Flags{{6, 2}, {LOCK_KIND_DATABASE, LOC_NONE}, {6, 1}}));
+}
+
+// Before the first record a hold writes, the journal asks for the whole file; the release's
+// journal puts the changes in its place. A release whose journal cannot be written so leaves the
+// next holder reading the whole file, its notices lost or not; where not even that entry can be
+// written, nothing is written at all.
+TEST_F(DbChangeJournalTest, ARecordIsWrittenOnlyWhereTheJournalTellsTheNextHolder) {
+    auto save = [](CDbEngine& db, uint32_t key) {
+        EXPECT_TRUE(db.LockDatabase("save data"));
+        std::memcpy(db.m_cBuffer, "saved", 5);
+        const uint32_t loc = db.WriteRecord(5, 6, key, 0, 0);
+        if (loc != LOC_NONE) db.SendDataModifiedNotices(6, key, loc);
+        EXPECT_TRUE(db.UnlockDatabase());
+        return loc;
+    };
+    const std::pair<unsigned, uint32_t> whole{LOCK_KIND_DATABASE, LOC_NONE};
+    first_.MakeFileHeaderArray(nullptr, nullptr);
+    ASSERT_NE(save(first_, 1), LOC_NONE);
+    // The blocks the save wrote, and nothing more.
+    const Flags written = FlagsOnLock(second_);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(std::count(written.begin(), written.end(), whole), 0) << "the entry before the write stayed";
+
+    CDbEngine::s_FailChangeJournalWrite = true;
+    ASSERT_NE(save(first_, 2), LOC_NONE);
+    CDbEngine::s_FailChangeJournalWrite = false;
+    EXPECT_EQ(FlagsOnLock(second_), Flags{whole});
+
+    CDbEngine::s_FailJournalMark = true;
+    const std::string before = dqtest::ReadBytes(path_);
+    ExpectBoxes({ui::IDOK});
+    EXPECT_EQ(save(first_, 3), LOC_NONE);
+    CDbEngine::s_FailJournalMark = false;
+    EXPECT_EQ(BoxTexts().back(), "Could not write record to file.");
+    EXPECT_TRUE(dqtest::ReadBytes(path_).substr(LOC_START_TABLES) == before.substr(LOC_START_TABLES))
+        << "a record written that no journal tells of";
 }
 
 TEST_F(DbChangeJournalTest, AChangeAlreadyNoticedIsNotAskedForTwice) {

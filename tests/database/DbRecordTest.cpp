@@ -312,7 +312,8 @@ TEST_F(DbRecordTest, StampsAndUnlockAll) {
         // User 4 is alive: its copy holds the companion range of each of its stamps.
         host::File other;
         ASSERT_TRUE(other.OpenExisting(path_));
-        for (uint32_t loc : {locs[1], 256u, 256u + 6})
+        ASSERT_TRUE(other.Lock(CDbEngine::RecordCompanionAt(6, 2), 1));
+        for (uint32_t loc : {256u, 256u + 6})
             ASSERT_TRUE(other.Lock(CDbEngine::kStampCompanionOffset + loc, 1));
         OpenExisting();
         EXPECT_EQ(db_.IsRecordLocked(2, locs[1]), 1);
@@ -382,7 +383,10 @@ TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
             ASSERT_EQ(db_.WriteByteAt(c.loc, 0), 1u);
 
         EXPECT_EQ(stamp(second, 2), 0) << "stamped without its companion";
-        db_.ReleaseStampCompanion(c.loc);
+        if (c.header)
+            db_.ReleaseRecordCompanion(6, 1);
+        else
+            db_.ReleaseStampCompanion(c.loc);
         ASSERT_EQ(stamp(second, 2), 1);
         EXPECT_EQ(lockedForUser3(), 1) << "a live copy's stamp taken for a gone one's";
 

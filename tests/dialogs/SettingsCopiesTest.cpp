@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/SettingsRecords.h"
 #include "tests/support/TwoCopiesTest.h"
@@ -78,6 +80,38 @@ TEST_F(SettingsCopiesTest, EachDialogKeepsTheFieldAnotherDeskSaved)
             EXPECT_EQ(file, q.file) << q.ask;
             for (int i = 2; i <= 3; ++i) EXPECT_TRUE(Sees(i, q.ask, file)) << q.ask << " at desk " << i;
         }
+    }
+}
+
+// Default accounts and the cheque layout write only the fields the clerk changed, onto the record
+// as the file holds it under its lock: a field another desk saved while the dialog was open stays.
+TEST_F(SettingsCopiesTest, DefaultAccountsAndTheChequeLayoutWriteOnlyWhatTheClerkChanged)
+{
+    struct Row {
+        const char* dialog;
+        std::string open;  // the third desk's dialog, held open until released
+        std::string shown;
+        std::string saved;  // the second desk's save meanwhile
+        std::vector<std::pair<std::string, Words>> file;
+    };
+    // 2.0 inches as the float's bits.
+    const std::string twoInches = std::to_string(0x40000000);
+    const Row rows[] = {
+        {"Default accounts", "defaultaccounts 0 41", "EVENT dialog 153", "setparam 308 42",
+         {{Param(param::kAccountPayments), {"41"}}, {Param(param::kAccountRefunds), {"42"}}}},
+        {"Cheque layout", "chequelayout 14", "EVENT dialog 230", "setparam 4 " + twoInches,
+         {{Param(param::kFontSize), {"140"}}, {Param(param::kMeasures), {twoInches}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dialog);
+        Copy(3).Send(row.open);
+        ASSERT_TRUE(Copy(3).WaitForLine(row.shown, 30000)) << Copy(3).Transcript();
+        ASSERT_EQ(Copy(2).Command(row.saved, 60000), Words{"1"}) << Copy(2).Transcript();
+        ASSERT_EQ(Copy(3).Command("release"), Words{});
+        const std::string word = row.open.substr(0, row.open.find(' '));
+        ASSERT_EQ(Copy(3).Answer(word, 60000), Words{"1"}) << Copy(3).Transcript();
+        ASSERT_EQ(Copy(1).Command("reload", 60000), Words{"1"});
+        for (const auto& [ask, file] : row.file) EXPECT_EQ(Copy(1).Command(ask), file) << ask;
     }
 }
 

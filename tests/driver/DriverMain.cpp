@@ -13,8 +13,11 @@
 //   create <path> <records>    a new database with <records> person records, keys 1..n; closed
 //   open <path> <user code>    opens it and starts the LAN link: OK open <open result> <lan 0/1>
 //   users | manager | waiting | granted | flags | clearflags | boxes | ping
+//   presence                   how many log and presence lines ran the on-line check: OK presence <n>
 //   lockrecord <table> <key>   OK lockrecord <location>
-//   unlockrecord <location> | locktable <t> | unlocktable <t> | lockdb | unlockdb | unlockall
+//   unlockrecord <location> [<table> <key>]   the record locked at that location (named, when
+//                              it may have moved since)
+//   locktable <t> | unlocktable <t> | lockdb | unlockdb | unlockall
 //   abort                      aborts the lock wait in progress (answering its question Yes)
 //   notify <table> <key> <location>   sends the data-modified notices of a save
 //   answer <id>...             answers for the next message boxes, in order
@@ -52,12 +55,16 @@
 //                              item or the studio's obligations: OK report <lines holding word>
 //   addpayment <person> <amount>  a payment due from the person ("Driver", scheduled now):
 //                              OK addpayment <result>
+//   paidpayment <person> <amount> <number>  a payment received under that receipt number:
+//                              OK paidpayment <result>
 //   addpayments <purchase> <m> adds m scheduled payments, each through the edit road; a save
 //                              refused because another desk holds the record is tried again
 //                              (up to 60 s): OK addpayments <added> <retries>
 //   categories                 appends the default categories: OK categories <categories now>
 //   delete <table> <code>      DeleteTableItem with the reference check: OK delete <result>
-//   refresh                    the refresh timer's call: OK refresh <1/0>
+//   refresh                    a refresh under the database lock: OK refresh <1/0>
+//   tick                       the refresh timer's call (refreshes only when something is to be
+//                              read): OK tick <1/0>
 //   compact | purge <A|P>      compaction (OK compact <result>) / person purge
 //   person <code>              OK person <last> <first> ("-" when absent)
 //   payments <purchase>        OK payments <count> ("-" when absent)
@@ -102,6 +109,7 @@
 //   configure <refresh seconds> <start hour> <welcome text>  the software parameters dialog
 //                              with the three typed, closed with OK: OK configure <result>
 //   setparam <offset> <value>  saves one number of the parameters: OK setparam <1/0>
+//   resetfonts                 Reset all fonts to default: OK resetfonts <result>
 //   settings                   OK settings <refresh seconds> <start hour> <welcome text>
 //                              <hash of the parameters and studio strings>
 //   addpriceitem <name>        a merchandise item: OK addpriceitem <result> <code>
@@ -109,6 +117,10 @@
 //   pricelist                  opens the price list and holds it (refreshes fill it again) until
 //                              "release": "EVENT dialog 232" when it is open;
 //                              OK pricelist <lines when closed>
+//   defaultaccounts <box> <code>  Default accounts held open until "release", then box 0-3
+//                              given the code, OK: "EVENT dialog 153"; OK defaultaccounts <1/0>
+//   chequelayout <size>        the cheque dialog held open until "release", then the font size
+//                              typed, OK: "EVENT dialog 230"; OK chequelayout <1/0>
 //   lines <id>                 the lines of list box <id> of the held dialog (blanks as '_'):
 //                              OK lines <count> <line>... ("-" when no dialog is held)
 // The purchase sheet (the program's own, on the edit road):
@@ -122,6 +134,8 @@
 //                              counting the holds) / go on
 //   skipjournal <1/0>          the database lock's holder reads no change journal (a fault put in
 //                              on purpose)
+//   failjournal <0/1/2>        1: every write of the change journal fails (a fault put in on
+//                              purpose); 2: only the release's write fails
 //   holdwait <ms>              how long a one-field save of the Parameters record waits for
 //                              another desk's hold on it
 // The schedule grid (one open at a time; day/time cells count from 0, as the grid's entries do):
@@ -173,6 +187,9 @@
 #include "database/Database.h"
 #include "database/LanServer.h"
 #include "dialogs/DatabaseDialogs.h"
+#include "dialogs/ComboCodes.h"
+#include "dialogs/DialogDefaultAccounts.h"
+#include "dialogs/DialogPaymentEdit.h"
 #include "dialogs/DialogPricelist.h"
 #include "dialogs/DialogScheduleCell.h"
 #include "database/MoneyRequests.h"
@@ -193,6 +210,7 @@
 #include "records/ScheduleToken.h"
 #include "studio/ScheduleOccurrences.h"
 #include "views/MaillistView.h"
+#include "reports/DialogPrintCheck.h"
 #include "reports/ReportFrame.h"
 #include "reports/Reports.h"
 #include "views/ScheduleGrid.h"
@@ -313,8 +331,8 @@ public:
 
 private:
     static bool IsQuery(const std::string& command) {
-        static const char* const kQueries[] = {"users", "manager", "waiting", "granted", "flags",
-                                               "boxes", "ping",    "abort",   "answer",  "release", "lines"};
+        static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
+                                               "ping",   "abort",   "answer",  "release", "lines",   "presence"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -403,6 +421,8 @@ private:
         } else if (c == "clearflags") {
             m_db.m_aRefreshFlags.clear();
             Reply("clearflags");
+        } else if (c == "presence") {
+            Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {
             Reply(Format("boxes %u", static_cast<unsigned>(ui::test::GetHooks().messageBoxTexts.size())));
         } else if (c == "answer") {
@@ -411,7 +431,9 @@ private:
         } else if (c == "lockrecord") {
             Reply(Format("lockrecord %u", m_db.LockRecord(Num(w, 1), Num(w, 2))));
         } else if (c == "unlockrecord") {
-            Reply(Format("unlockrecord %i", m_db.UnlockRecord(Num(w, 1)) ? 1 : 0));
+            const bool unlocked = w.size() > 3 ? m_db.UnlockRecord(Num(w, 1), static_cast<uint8_t>(Num(w, 2)), Num(w, 3))
+                                               : m_db.UnlockRecord(Num(w, 1));
+            Reply(Format("unlockrecord %i", unlocked ? 1 : 0));
         } else if (c == "locktable") {
             Reply(Format("locktable %i", m_db.LockTable(Num(w, 1)) ? 1 : 0));
         } else if (c == "unlocktable") {
@@ -611,6 +633,18 @@ private:
             payment.m_sText = "Driver";
             payment.m_dDate = GetNow();
             Reply(Format("addpayment %i", m_db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 0, 0, nullptr)));
+        } else if (c == "paidpayment") {
+            // "paidpayment <person> <amount> <receipt number>": a payment received today under
+            // that number, which the save takes from the Parameters record's counter.
+            CPaymentRecord payment;
+            payment.m_cType = 'R';
+            payment.m_cReceived = 'R';
+            payment.m_nPerson = Num(w, 1);
+            payment.m_dAmount = Num(w, 2);
+            payment.m_nReference = Num(w, 3);
+            payment.m_sText = "Driver";
+            payment.m_dDate = GetNow();
+            Reply(Format("paidpayment %i", m_db.AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 0, 0, nullptr)));
         } else if (c == "addrefund") {
             // A refund of payment <payment> for <person>: "addrefund <person> <payment> <amount>".
             CPaymentRecord refund;
@@ -634,18 +668,21 @@ private:
         } else if (c == "refresh") {
             bool ok = m_db.LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
             Reply(Format("refresh %i", ok ? 1 : 0));
+        } else if (c == "tick") {
+            Reply(Format("tick %i", m_db.RefreshOnTimer() ? 1 : 0));
         } else if (c == "compact") {
             Reply(Format("compact %i", m_db.CompactDatabase(m_db.GetDatabaseName())));
         } else if (c == "purge") {
             m_db.PurgePersons(arg(1).empty() ? 'A' : arg(1)[0]);
             Reply("purge");
         } else if (c == "renameperson") {
-            // renameperson <code> <last> <first>: the person's name changed under its lock.
+            // renameperson <code> <last> <first>: the person's name changed under its lock ("-"
+            // leaves a name as the record holds it).
             const std::string last = arg(2), first = arg(3);
             const int result = m_db.ChangeItem(TABLE_PERSON, Num(w, 1), [&](void* copy) {
                 auto& p = *static_cast<CPerson*>(copy);
-                p.m_sLastName = last;
-                p.m_sFirstName = first;
+                if (last != "-") p.m_sLastName = last;
+                if (first != "-") p.m_sFirstName = first;
                 return true;
             });
             Reply(Format("renameperson %i", result));
@@ -933,7 +970,10 @@ private:
             CDbEngine::s_SkipChangeJournal = Num(w, 1) != 0;
             Reply("skipjournal");
         } else if (c == "failjournal") {
+            // 1: every journal write fails (a save is refused before it writes); 2: only the
+            // release's write fails.
             CDbEngine::s_FailChangeJournalWrite = Num(w, 1) != 0;
+            CDbEngine::s_FailJournalMark = Num(w, 1) == 1;
             Reply("failjournal");
         } else if (c == "holdwait") {
             CDatabase::s_ParameterHoldWaitMs = Num(w, 1);
@@ -1194,6 +1234,8 @@ private:
             Reply(Format("layout %.2f %.2f %.2f", l.fTopMargin, l.fBottomMargin, l.fLeftMargin));
         } else if (c == "param") {
             Reply(Format("param %i", m_db.m_Parameters.GetInt(Num(w, 1))));
+        } else if (c == "resetfonts") {
+            Reply(Format("resetfonts %i", m_db.ResetFonts()));
         } else if (c == "setparam") {
             Reply(Format("setparam %i", m_db.SaveParameterInt(Num(w, 1), static_cast<int32_t>(Num(w, 2)))));
         } else if (c == "settings") {
@@ -1231,6 +1273,38 @@ private:
             CDialogPricelist::Show(m_db);
             EndScripts();
             Reply(Format("pricelist %u", static_cast<unsigned>(closedLines)));
+        } else if (c == "defaultaccounts") {
+            // "defaultaccounts <box> <code>": Default accounts held open until "release", then box
+            // 0-3 given the code and OK pressed: OK defaultaccounts <1 closed with OK / 0>.
+            m_releaseDialog = false;
+            const size_t box = Num(w, 1);
+            const uint32_t code = Num(w, 2);
+            ScriptDialog([&, box, code](ui::Dialog& d) {
+                HoldUntilReleased(153);
+                auto& accounts = static_cast<CDialogDefaultAccounts&>(d);
+                if (box < 4) SelectCode(accounts.m_Combos[box], code, true);
+                ui::test::Click(d, 1000);
+            });
+            CDialogDefaultAccounts dialog(&m_db);
+            const bool ok = dialog.DoModal() == ui::IDOK;
+            EndScripts();
+            Reply(Format("defaultaccounts %i", ok ? 1 : 0));
+        } else if (c == "chequelayout") {
+            // "chequelayout <font size>": the cheque dialog held open until "release", then the
+            // font size typed and OK pressed: OK chequelayout <1 closed with OK / 0>.
+            m_releaseDialog = false;
+            const std::string size = arg(1);
+            ScriptDialog([&, size](ui::Dialog& d) {
+                HoldUntilReleased(230);
+                ui::test::SetText(d, 1226, size);
+                ui::test::Click(d, 1000);
+            });
+            stCheckData cheque;
+            cheque.sPayee = "Driver";
+            CDialogPrintCheck dialog(&m_db, &cheque);
+            const bool ok = dialog.DoModal() == ui::IDOK;
+            EndScripts();
+            Reply(Format("chequelayout %i", ok ? 1 : 0));
         } else if (c == "lines") {
             if (!m_pHeld) {
                 Reply("lines -");

@@ -62,7 +62,7 @@ TEST_F(LockOrderCopiesTest, AJournalNotWrittenAsksEveryDeskForAWholeReload) {
     // The open price list holds the third desk's refresh: what it is asked to read stays in view.
     Copy(3).Send("pricelist");
     ASSERT_TRUE(Copy(3).WaitForLine("EVENT dialog 232", 30000)) << Copy(3).Transcript();
-    ASSERT_EQ(Copy(2).Command("failjournal 1"), Words{});
+    ASSERT_EQ(Copy(2).Command("failjournal 2"), Words{});
     ASSERT_EQ(Copy(2).Command("setparam 260 10", 60000), Words{"1"}) << Copy(2).Transcript();
     ASSERT_EQ(Copy(2).Command("failjournal 0"), Words{});
     bool asked = false;
@@ -77,6 +77,32 @@ TEST_F(LockOrderCopiesTest, AJournalNotWrittenAsksEveryDeskForAWholeReload) {
     EXPECT_EQ(Copy(3).Command("release"), Words{});
     EXPECT_EQ(Copy(3).Answer("pricelist"), Words{"0"});
     EXPECT_TRUE(Notices(3, "param 260", {"10"}));
+}
+
+// A release whose journal could not be written leaves its change to no late notice: the journal
+// already asked for the whole file before the record was written, so the next desk to save reads
+// the change first, its notices held back; where even that cannot be written, the save is refused.
+TEST_F(LockOrderCopiesTest, AChangeWhoseJournalWasNotWrittenIsReadBeforeTheNextSave) {
+    struct Row {
+        const char* what;
+        const char* fail;
+        Words renamed;  // the second desk's save
+        Words stored;
+    };
+    for (const Row& row : {Row{"the release's journal not written", "failjournal 2", {"1"}, {"Jones", "Robert"}},
+                           Row{"no journal written at all", "failjournal 1", {"0"}, {"Smith", "Robert"}}}) {
+        SCOPED_TRACE(row.what);
+        const std::string person = Added(1, "addperson Smith Bobby");
+        for (int i = 2; i <= 3; ++i) ASSERT_TRUE(Sees(i, "person " + person, {"Smith", "Bobby"}));
+        ASSERT_EQ(Copy(3).Command("holdnotices"), Words{});
+        ASSERT_EQ(Copy(2).Command(row.fail), Words{});
+        EXPECT_EQ(Copy(2).Command("renameperson " + person + " Jones -", 60000), row.renamed) << Copy(2).Transcript();
+        ASSERT_EQ(Copy(2).Command("failjournal 0"), Words{});
+        EXPECT_EQ(Copy(3).Command("renameperson " + person + " - Robert", 60000), Words{"1"}) << Copy(3).Transcript();
+        ASSERT_EQ(Copy(3).Command("passnotices"), Words{});
+        ASSERT_EQ(Copy(1).Command("reload", 60000), Words{"1"});
+        EXPECT_EQ(Copy(1).Command("person " + person), row.stored);
+    }
 }
 
 }  // namespace

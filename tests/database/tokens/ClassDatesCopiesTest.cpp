@@ -46,7 +46,9 @@ TEST_F(ClassDatesCopiesTest, AHeldPurchaseIsNamedAndTheOthersMove)
     EXPECT_EQ(Copy(1).Command("filedates " + purchases[0]), moved);
     EXPECT_EQ(Copy(1).Command("filedates " + purchases[1]), booked);
     EXPECT_EQ(Copy(1).Command("filedates " + purchases[2]), moved);
-    EXPECT_EQ(Copy(1).Command("digest"), Copy(2).Command("digest"));
+    // The other desk reads the change when its notices arrive, in their own time: asked again
+    // (with its refresh) until it shows what the first desk shows.
+    EXPECT_TRUE(Sees(2, "digest", Copy(1).Command("digest")));
 }
 
 }  // namespace
