@@ -4,6 +4,8 @@
 
 #include "common/Money.h"
 #include "database/Database.h"
+#include "common/QuestionBox.h"
+#include "platform/host/Format.h"
 
 namespace {
 
@@ -93,8 +95,46 @@ bool CCreditLedger::GiveBack(uint32_t code, double amount)
     return false;
 }
 
+bool CCreditLedger::Write()
+{
+    m_aWritten.clear();
+    for (const stEntry& e : m_aEntries) {
+        const auto* live = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, e.nCode));
+        const double left = e.dRemaining >= kLeftOver ? e.dRemaining : 0.0;
+        if (live == nullptr || live->m_dAmount == left) continue;
+        const double before = live->m_dAmount;
+        CPaymentRecord copy;
+        copy.CopyFrom(*live);
+        copy.m_dAmount = left;
+        if (m_DB.SaveModifiedItem(TABLE_PAYMENT, e.nCode, &copy) != 1) {
+            WriteBack();
+            return false;
+        }
+        m_aWritten.emplace_back(e.nCode, before);
+    }
+    return true;
+}
+
+void CCreditLedger::WriteBack()
+{
+    const auto written = std::move(m_aWritten);
+    m_aWritten.clear();
+    for (auto at = written.rbegin(); at != written.rend(); ++at) {
+        const auto* live = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, at->first));
+        if (live == nullptr) continue;
+        CPaymentRecord copy;
+        copy.CopyFrom(*live);
+        copy.m_dAmount = at->second;
+        if (m_DB.SaveModifiedItem(TABLE_PAYMENT, at->first, &copy) != 1)
+            GetResponse(Format("Credit %s could not be given back its %.2f: it holds %.2f. Correct it by hand.",
+                               live->m_sText.c_str(), at->second, live->m_dAmount),
+                        MB_OK);
+    }
+}
+
 int CCreditLedger::Commit()
 {
+    m_aWritten.clear();
     int done = 0;
     const std::vector<stNewCredit> added = std::move(m_aNewCredits);
     m_aNewCredits.clear();
@@ -113,6 +153,12 @@ int CCreditLedger::Commit()
         const CPaymentRecord* live = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, e.nCode));
         if (live != nullptr) {
             if (e.dRemaining >= kLeftOver) {
+                // Written already (Write).
+                if (live->m_dAmount == e.dRemaining) {
+                    ++done;
+                    Unlock(e);
+                    continue;
+                }
                 CPaymentRecord copy;
                 copy.CopyFrom(*live);
                 copy.m_dAmount = e.dRemaining;
@@ -128,6 +174,7 @@ int CCreditLedger::Commit()
 
 void CCreditLedger::Release()
 {
+    m_aWritten.clear();
     for (const stEntry& e : m_aEntries) Unlock(e);
     m_aEntries.clear();
     m_aNewCredits.clear();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/File.h"
@@ -53,6 +54,13 @@ public:
     // Writes what is left of each credit (deletes those below 0.001), adds the new credits and
     // releases them; the number of credits written, deleted or added.
     int Commit();
+    // The credits and the record that takes them are stored as one, under the caller's database
+    // lock: Write puts what is left on each credit taken (one used up keeps 0.00 until Commit
+    // deletes it) and, when one cannot be written, puts back those written and gives false. The
+    // record is stored next; not stored, WriteBack puts every credit back as it was (still held
+    // for another try), stored, Commit finishes.
+    bool Write();
+    void WriteBack();
     // Releases every credit without writing (new credits are dropped).
     void Release();
 
@@ -72,5 +80,6 @@ private:
 
     CDatabase& m_DB;
     std::vector<stEntry> m_aEntries;
+    std::vector<std::pair<uint32_t, double>> m_aWritten;  // credits Write changed: code, amount before
     std::vector<stNewCredit> m_aNewCredits;
 };

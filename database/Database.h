@@ -236,6 +236,7 @@ public:
     // The store gate's rule: a receipt number offered goes only to money received.
     std::string ReceiptNumberRefusal(uint8_t table, const void* item);
     std::set<uint32_t> m_ReceiptOffers;
+    std::set<uint32_t> m_ReceiptOffersShown;  // the offers an open dialog shows
     std::vector<std::pair<uint32_t, uint32_t>> m_aReceiptRenumbered;
     // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
     // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
@@ -509,6 +510,9 @@ public:
                            const std::string& city, const std::string& state, const std::string& zip);
     void ExportPersonsIIF(char type);
     void ExportTransactionsIIF();
+    static constexpr const char* kExportEndNotStored =
+        "Where this export ended could not be stored (the settings are held at another desk): the next "
+        "export proposes the same start.";
     std::string GetTransactionTypeName(std::string& out, int index) const;
     void ImportStudentsAndContracts();
     void ImportPersonRecords(CDialogWaitBox* waitBox);
@@ -593,6 +597,20 @@ public:
     void ProgramStatisticsData(char mode, const std::vector<stTallyPeriod<stProgramStatisticsData>>& periods);
     // Adds one period's figures into the rows of teachers (mode 'T') or supervisors ('S').
     void TeacherActivityData(char mode, DATE start, DATE end, std::vector<stTeacherActivityData>& rows);
+    // One lesson a teacher taught (or saw cancelled) in a period, as every figure of teachers'
+    // lessons counts it (the teacher grid, the weekly file, the lessons taught).
+    struct stTaughtLesson {
+        uint32_t nTeacher = NO_CODE;
+        char cActivity = 0;        // 'U' taught, 'C' cancelled
+        uint32_t nType = NO_CODE;  // the lesson's type: the purchase item's, a class's basic type
+        uint32_t nUnits = 0;
+        stDataToken entry;         // 'T' the purchase's lesson token, '$' the class date
+    };
+    // The lessons taught in [from, to), by the one rule: a lesson counts for the teacher who
+    // taught it (its token's teacher); a studio class once per class date, for the teacher of its
+    // students' lessons that day when one is set (a substitute), else the class's; a group lesson
+    // of a package without class dates once per teacher, class and moment.
+    std::vector<stTaughtLesson> CollectTaughtLessons(DATE from, DATE to);
 
     // ---- Opening, loading and closing (DatabaseRoad.cpp) ----
     bool OpenDatabase(const std::string& name, int newSetup);
@@ -709,13 +727,20 @@ public:
     // The credits a purchase sheet drew on, left here by the sheet on OK: written after the
     // purchase is stored (EditTableItem, AddTableItem), else given back untouched.
     std::shared_ptr<CCreditLedger> m_pSheetLedger;
+    // The sheet's credits written before the record that takes them, and put back when it was
+    // not stored (CCreditLedger::Write, WriteBack); true without a sheet's credits.
+    bool WriteSheetCredits();
+    void WriteBackSheetCredits();
     void SettleSheetLedger(bool stored);
     // Changes one stored item under the database lock: the item as this copy now has it after the
     // refresh is copied, `change` edits the copy (false: nothing to store) and the copy is saved,
     // becoming the live item only when stored. 1 when stored, else 0. A price-list item's change is
     // first tried on a copy before the lock, so that the students booked on class dates it changes
     // are asked about (AskClassLessons) and their lessons moved once it is stored.
-    int ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void* copy)>& change);
+    // With `credits`: the credits the change spends are written with it, as one (CCreditLedger::
+    // Write before the save, WriteBack when it failed); the caller commits them once stored.
+    int ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void* copy)>& change,
+                   CCreditLedger* credits = nullptr);
     // What a change is told when its record was changed or deleted at another desk meanwhile.
     static constexpr const char* kChangedElsewhere =
         "This item was changed by another user. Nothing was done; please look at it again.";
@@ -908,6 +933,13 @@ public:
     // `kind`: 'R' money received from `name`, 'F' a refund made to `name`, 'P' a payment the
     // studio made to `name`. An empty name is left out of the question.
     bool ConfirmRemovingMoney(char kind, double amount, const std::string& name);
+    // Whether the schedule may move a purchase's payment entry, or make it due again (`makeDue`):
+    // only the kinds the purchase sheet lets the clerk change, money received only when the
+    // clerk says so (`payer` named in the question); otherwise the clerk is told.
+    bool MayRescheduleEntry(const CSchedulePayment& payment, bool makeDue, uint32_t payer);
+    static constexpr const char* kEntryNotRescheduled =
+        "Only a payment due or received can be moved or cancelled from the schedule. Open the purchase to change "
+        "this entry.";
     // Clears a person's birthday ('B') or anniversary ('A'); 1 when stored.
     int ClearPersonDate(uint32_t code, char kind);
     // Stores a mail-list format under the database lock and tells the other copies; 1 when stored.
@@ -962,6 +994,9 @@ public:
     // carrying it is written (TakeReceiptNumbers), and the offers end with the store.
     uint32_t OfferReceiptNumber();
     void WithdrawReceiptOffer(uint32_t number);
+    // The dialog that showed the offer ends with it kept for the store: an offer until the store
+    // road settles.
+    void ReleaseReceiptOffer(uint32_t number);
     bool IsReceiptOffer(uint32_t number) const;
     static constexpr const char* kReceiptOnlyForMoneyReceived =
         "A receipt number is given only to money received or to a number typed.";
@@ -1045,6 +1080,11 @@ public:
         uint32_t nPersonGoing = NO_CODE;
     };
     stCreditsBack* m_pCreditsBack = nullptr;
+    // The delete after its checks, under the database lock (the Delete's and the purge's): the
+    // record with the dependants `cascade` confirmed, the credit entries of a purchase that goes
+    // given back through `back` (else the outer delete's), the memory entry and the notice. The
+    // caller writes the table's sequence and commits its ledger. False when nothing was deleted.
+    bool DeleteCheckedItem(uint8_t table, uint32_t code, const stPersonCascade* cascade, stCreditsBack* back);
     // Holds the credits that the credit entries of `purchases` (as this copy has them) came
     // from; false when one is held at another desk (the clerk was told).
     bool HoldCreditsOf(const std::vector<uint32_t>& purchases, CCreditLedger& ledger);
@@ -1296,9 +1336,6 @@ void AddToActivityTotal(char letter, uint32_t code, uint32_t units, std::vector<
 // 'U' for a lesson token (private, class or group) used in [from, to), 'C' for one cancelled in
 // it (by its stamp), else 0: the one rule of the lessons taught and cancelled in every report.
 char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to);
-// The same for the lessons a teacher taught: private and group lessons of purchases ('p', 'N'),
-// a studio class counting by its class dates instead of by its students' sign-ins.
-char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to);
 // A class date a teacher taught in [from, to): one of a price-list class ('p' or 's') with its
 // teacher set, held by noon today at the latest; each class date counts once, whatever number
 // of students signed in to it. The one rule of the lessons taught in every report.

@@ -2,6 +2,7 @@
 // without recent activity, and the deleted-data report.
 
 #include "database/Database.h"
+#include "database/CreditLedger.h"
 #include "database/StudioFileDoor.h"
 #include "database/WriteFailureStop.h"
 
@@ -197,13 +198,16 @@ void CDatabase::PurgePersons(char mode)
             changed.m_cStatus = 0;
             SaveModifiedItemAfterLock(TABLE_PERSON, person->m_nCode, &changed, -1, 1);
         } else if (mode == 'P') {
+            // As the Delete does after its checks: the person's purchases give their credits back
+            // (never as a new credit of the person going), in one commit with the person.
             const uint32_t code = person->m_nCode;
-            int at = FindItemIndex(TABLE_PERSON, code);
-            DeleteItemRecord(TABLE_PERSON, person, (*GetItemList(TABLE_PERSON))[at].nFileLoc);
-            if (writeStop.Stopped()) break;  // kept in memory, as it still is on the disk
-            at = FreeItem(TABLE_PERSON, code);
-            if (at >= 0) GetItemList(TABLE_PERSON)->erase(GetItemList(TABLE_PERSON)->begin() + at);
-            NotifyDataModified(TABLE_PERSON, code, LOC_NONE);
+            stPersonCascade cascade;
+            AskPersonCascade(code, cascade);
+            CCreditLedger ledger(*this);
+            if (!HoldCreditsOf(cascade.purchases, ledger)) continue;
+            stCreditsBack back{&ledger, code};
+            if (!DeleteCheckedItem(TABLE_PERSON, code, &cascade, &back)) break;  // kept, as on the disk
+            ledger.Commit();
             deleted = true;
         }
         if (writeStop.Stopped()) break;

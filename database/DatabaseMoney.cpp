@@ -149,7 +149,14 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
             GetResponse(refused, MB_OK);
             return 0;
         }
+        // The credits and the sale are one: the credits are written first, the sale only once
+        // they are, and the credits are put back when the sale is not.
+        if (!ledger.Write()) {
+            ReleaseDatabaseLock();
+            return 0;
+        }
         const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &sale, 0, 0, nullptr);
+        if (stored != 1) ledger.WriteBack();
         ReleaseDatabaseLock();
         if (stored != 1) return 0;
         ledger.Commit();

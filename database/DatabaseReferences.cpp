@@ -106,6 +106,15 @@ uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int r
                                     p->m_sDescription.c_str(), e.nCode,
                                     unknown(p->m_nSecondPerson) ? p->m_nSecondPerson : p->m_nPayer),
                              false, {}});
+        else
+            for (const auto& entry : p->m_Payments)
+                if (unknown(entry->m_nPayer)) {
+                    found.push_back({TABLE_PURCHASE, e.nCode,
+                                     Format("Purchase %s (code %u) names unknown payer %u of a payment",
+                                            p->m_sDescription.c_str(), e.nCode, entry->m_nPayer),
+                                     false, {}});
+                    break;
+                }
     }
     for (const stIndex& e : m_aIndex[TABLE_PAYMENT]) {
         const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
@@ -144,6 +153,9 @@ uint32_t CDatabase::TestPersonReferences(std::vector<std::string>& report, int r
                 if (p.m_nSecondPerson != NO_CODE && GetItem(TABLE_PERSON, p.m_nSecondPerson) == nullptr)
                     p.m_nSecondPerson = NO_CODE;
                 if (p.m_nPayer != NO_CODE && GetItem(TABLE_PERSON, p.m_nPayer) == nullptr) p.m_nPayer = NO_CODE;
+                for (auto& entry : p.m_Payments)
+                    if (entry->m_nPayer != NO_CODE && GetItem(TABLE_PERSON, entry->m_nPayer) == nullptr)
+                        entry->m_nPayer = NO_CODE;
                 return true;
             });
         }

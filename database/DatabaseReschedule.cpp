@@ -28,7 +28,7 @@ bool HoldsOccurrenceAt(const CScheduleRecord& record, int32_t occurrence, DATE s
 
 }  // namespace
 
-int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void*)>& change)
+int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void*)>& change, CCreditLedger* credits)
 {
     // A receipt number offered to the change ends with it, stored or not.
     const stReceiptOffersEnd settle{*this};
@@ -70,8 +70,10 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
                 MatchClassNumber(*static_cast<const CPriceListItem*>(GetItem(table, code)),
                                  *static_cast<CPriceListItem*>(copy));
             // The store gate is asked by the save; a refusal is told once the lock is let go.
-            const uint32_t loc = SaveModifiedItemAfterLock(table, code, copy, at, 1);
+            const uint32_t loc =
+                credits == nullptr || credits->Write() ? SaveModifiedItemAfterLock(table, code, copy, at, 1) : LOC_NONE;
             result = loc != 0 && loc != LOC_NONE ? 1 : 0;
+            if (result == 0 && credits != nullptr) credits->WriteBack();
         }
         DeleteItemPointer(table, copy);
     }
@@ -283,13 +285,22 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
     case 'S':
     case 's':
         return RescheduleScheduleItem(static_cast<CScheduleRecord*>(record), shown.entry.index1, when, shown.entry.stored);
-    case 'p':
-        return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
+    case 'p': {
+        if (!MayRescheduleEntry(shown.payment, when == 0.0, static_cast<const CPurchaseRecord*>(record)->GetPayer()))
+            return 0;
+        bool refused = false;
+        const char kindShown = shown.payment.m_cKind;
+        const int result = ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
             CSchedulePayment& payment = *p.m_Payments[at];
+            refused = payment.m_cKind != kindShown;
+            if (refused) return false;
             if (when == 0.0) payment.m_cKind = 'U';
             else payment.m_dDate = when;
             return true;
         });
+        if (refused) GetResponse(kChangedElsewhere, MB_OK);
+        return result;
+    }
     case 'T': {
         // Through the token service: a lesson given back (0.0) keeps a time pass's or a class
         // card's unused token in step; a moved one keeps its state.
@@ -339,9 +350,31 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
     }
 }
 
+bool CDatabase::MayRescheduleEntry(const CSchedulePayment& payment, bool makeDue, uint32_t payer)
+{
+    // The kinds the purchase sheet lets the clerk change: a payment due, or one received (whose
+    // money is removed only when the clerk says so).
+    if (payment.m_cKind != 'U' && payment.m_cKind != 'S' && payment.m_cKind != 'R') {
+        GetResponse(kEntryNotRescheduled, MB_OK);
+        return false;
+    }
+    return !makeDue || ConfirmRemovingMoney(payment, payer);
+}
+
 int CDatabase::ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown)
 {
     if (payment == nullptr) return 0;
+    // A refund or a credit is never due; money received goes back to due only when the clerk says so.
+    if (payment->m_cType == 'q' || payment->m_cType == 'c') {
+        GetResponse(kEntryNotRescheduled, MB_OK);
+        return 0;
+    }
+    if (when == 0.0 && payment->m_cReceived == 'R') {
+        std::string name;
+        if (payment->m_nPerson != NO_CODE && GetItem(TABLE_PERSON, payment->m_nPerson) != nullptr)
+            GetPersonName(name, payment->m_nPerson, 0);
+        if (!ConfirmRemovingMoney('P', payment->m_dAmount, name)) return 0;
+    }
     bool changedElsewhere = false;
     const int result = ChangeItem(TABLE_PAYMENT, payment->m_nCode, [&](void* copy) {
         auto& p = *static_cast<CPaymentRecord*>(copy);
@@ -366,13 +399,23 @@ int CDatabase::ScheduleShownEntry(const stShownEntry& shown, DATE when)
     }
     if (kind == 'T')
         return ScheduleTokens(static_cast<CPurchaseRecord*>(record), {stTokenDate{shown.lesson, when}}, 1);
-    if (kind == 'p')
-        return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
+    if (kind == 'p') {
+        if (!MayRescheduleEntry(shown.payment, shown.payment.m_cKind == 'R',
+                                static_cast<const CPurchaseRecord*>(record)->GetPayer()))
+            return 0;
+        bool refused = false;
+        const char kindShown = shown.payment.m_cKind;
+        const int result = ChangeShownPayment(shown.code, shown.payment, [&](CPurchaseRecord& p, size_t at) {
             CSchedulePayment& payment = *p.m_Payments[at];
+            refused = payment.m_cKind != kindShown;
+            if (refused) return false;
             payment.m_dDate = when;
             payment.m_cKind = 'S';
             return true;
         });
+        if (refused) GetResponse(kChangedElsewhere, MB_OK);
+        return result;
+    }
     bool changedElsewhere = false;
     const int result = ChangeItem(TABLE_PAYMENT, shown.code, [&](void* copy) {
         auto& p = *static_cast<CPaymentRecord*>(copy);
@@ -484,7 +527,7 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
     // As the purchase sheet's Delete: a credit entry's amount goes back to its credit, held first
     // so that no other desk spends it meanwhile, once the purchase no longer carries it.
     CCreditLedger ledger(*this);
-    const bool credit = shown.m_cKind == 'c';
+    const bool credit = shown.m_cKind == 'c' && (purchase == nullptr || !purchase->IsCreditGivenBack(shown));
     if (credit && ledger.Hold(shown.m_nReference) == 0) return 2;
     bool refused = false;
     uint32_t payer = NO_CODE;

@@ -11,6 +11,7 @@
 
 #include "common/DataPaths.h"
 #include "common/Diagnostic.h"
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
@@ -133,7 +134,10 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Save"), false, 0, kWaitBoxDelayMs);
         m_nLastSavedCode = LOC_NONE;
         uint32_t newCode = LOC_NONE;
-        const uint32_t loc = SaveItem(table, item, &newCode);
+        // The sheet's credits are written first, the record only once they are; they are put
+        // back when it is not.
+        const uint32_t loc = WriteSheetCredits() ? SaveItem(table, item, &newCode) : LOC_NONE;
+        if (loc == LOC_NONE) WriteBackSheetCredits();
         if (loc != LOC_NONE) {
             AddItemToIndex(table, item, loc, insertCode);
             indexed = true;
@@ -246,7 +250,8 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
             stIndex& entry = (*GetItemList(table))[at];
             // The stored object takes the edit only once it is written: a refused or failed write
             // leaves every window showing what the file holds.
-            uint32_t newLoc = SaveItem(table, copy, nullptr);
+            uint32_t newLoc = WriteSheetCredits() ? SaveItem(table, copy, nullptr) : LOC_NONE;
+            if (newLoc == LOC_NONE) WriteBackSheetCredits();
             saved = newLoc != LOC_NONE;
             Trace(Format("CDatabase::EditTableItem save %s, %u at loc %u (old loc %u)\n", name.c_str(), code, newLoc,
                          loc));
@@ -492,29 +497,42 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
         GetResponse(refusal, MB_OK);
         return 2;
     }
-    const stPersonCascade* outer = m_pPersonCascade;
-    if (table == TABLE_PERSON) m_pPersonCascade = &cascade;
-    void* item = (*GetItemList(table))[at].pItem;
     std::string text;
-    CDialogWaitBox* box = ShowWaitBox(DescribeRecord(text, table, item, "Delete"), false, 0, kWaitBoxDelayMs);
-    // The purchase as read under the lock: its credit entries are the ones that go with it.
-    CPurchaseRecord going;
-    if (table == TABLE_PURCHASE) CopyItem(table, item, &going, 0);
-    if (ownsBack) m_pCreditsBack = &back;
-    DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
-    m_pCreditsBack = outerBack;
-    m_pPersonCascade = outer;
-    if (table == TABLE_PURCHASE && (ownsBack || outerBack != nullptr)) GiveBackCreditsOf(going, ownsBack ? back : *outerBack);
-    // The cascade may have moved entries of this table; the entry is looked up again.
-    at = FreeItem(table, code);
-    if (at >= 0) GetItemList(table)->erase(GetItemList(table)->begin() + at);
-    NotifyDataModified(table, code, LOC_NONE);
+    CDialogWaitBox* box =
+        ShowWaitBox(DescribeRecord(text, table, (*GetItemList(table))[at].pItem, "Delete"), false, 0, kWaitBoxDelayMs);
+    DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
     SaveTableSequence(table, 1, box);
     if (ownsBack) ledger.Commit();
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     Trace(Format("CDatabase::DeleteTableItem %s, %u EXIT\n", name.c_str(), code));
     return 1;
+}
+
+bool CDatabase::DeleteCheckedItem(uint8_t table, uint32_t code, const stPersonCascade* cascade, stCreditsBack* back)
+{
+    const int at = FindItemIndex(table, code);
+    if (at < 0) return false;
+    void* item = (*GetItemList(table))[at].pItem;
+    const stPersonCascade* const outer = m_pPersonCascade;
+    stCreditsBack* const outerBack = m_pCreditsBack;
+    if (cascade != nullptr) m_pPersonCascade = cascade;
+    if (back != nullptr) m_pCreditsBack = back;
+    // The purchase as read under the lock: its credit entries are the ones that go with it.
+    CPurchaseRecord going;
+    if (table == TABLE_PURCHASE) CopyItem(table, item, &going, 0);
+    DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
+    m_pCreditsBack = outerBack;
+    m_pPersonCascade = outer;
+    // A run that stops at the first failed write keeps the item, as the disk still has it.
+    if (WriteStopped()) return false;
+    stCreditsBack* const givenTo = back != nullptr ? back : outerBack;
+    if (table == TABLE_PURCHASE && givenTo != nullptr) GiveBackCreditsOf(going, *givenTo);
+    // The cascade may have moved entries of this table; the entry is looked up again.
+    const int now = FreeItem(table, code);
+    if (now >= 0) GetItemList(table)->erase(GetItemList(table)->begin() + now);
+    NotifyDataModified(table, code, LOC_NONE);
+    return true;
 }
 
 bool CDatabase::HoldCreditsOf(const std::vector<uint32_t>& purchases, CCreditLedger& ledger)
@@ -534,7 +552,7 @@ void CDatabase::GiveBackCreditsOf(const CPurchaseRecord& purchase, const stCredi
     const uint32_t payer = purchase.GetPayer();
     const bool payerStays = payer != back.nPersonGoing && GetItem(TABLE_PERSON, payer) != nullptr;
     for (const auto& e : purchase.m_Payments) {
-        if (e->m_cKind != 'c') continue;
+        if (e->m_cKind != 'c' || purchase.IsCreditGivenBack(*e)) continue;
         if (payerStays) back.ledger->GiveBackEntry(e->m_nReference, e->m_dAmount, payer, e->m_sDescription);
         else back.ledger->GiveBack(e->m_nReference, e->m_dAmount);
     }
@@ -1028,6 +1046,11 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
     // The codes first: deletes and saves move the index.
     std::vector<uint32_t> codes;
     for (size_t at : FindPurchasesOf(personCode)) codes.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
+    // A payment entry names its payer too, who may be none of the purchase's persons.
+    for (const stIndex& e : m_aIndex[TABLE_PURCHASE])
+        if (static_cast<const CPurchaseRecord*>(e.pItem)->HasEntryPaidBy(personCode) &&
+            std::find(codes.begin(), codes.end(), e.nCode) == codes.end())
+            codes.push_back(e.nCode);
     for (uint32_t c : codes) {
         const CPurchaseRecord* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, c));
         if (p == nullptr) continue;
@@ -1042,6 +1065,8 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
                 // Partner and bill-to may be the same person: both go.
                 if (r.m_nSecondPerson == personCode) r.m_nSecondPerson = NO_CODE;
                 if (r.m_nPayer == personCode) r.m_nPayer = NO_CODE;
+                for (auto& entry : r.m_Payments)
+                    if (entry->m_nPayer == personCode) entry->m_nPayer = NO_CODE;
                 return true;
             });
         }
@@ -1058,6 +1083,10 @@ void MarkPurchaseCancelled(CPurchaseRecord& purchase, DATE now, uint8_t user)
     for (auto& p : purchase.m_Payments)
         if (p->m_cKind == 'U' || p->m_cKind == 'S') {
             p->m_cKind = 'C';
+            p->m_dStamp2Date = now;
+            p->m_cStamp2User = user;
+        } else if (p->m_cKind == 'c') {
+            // Given back to its credit by the cancel (IsCreditGivenBack).
             p->m_dStamp2Date = now;
             p->m_cStamp2User = user;
         }
@@ -1090,10 +1119,22 @@ int CDatabase::CancelPurchase(CPurchaseRecord* purchase)
     const uint32_t code = purchase->m_nCode;
     const DATE now = GetNow();
     const uint8_t user = GetStampUserCode();
-    const int result = ChangeItem(TABLE_PURCHASE, code, [now, user](void* copy) {
-        MarkPurchaseCancelled(*static_cast<CPurchaseRecord*>(copy), now, user);
+    // The credits the purchase took go back to them, as its delete gives them back: held first,
+    // so that no desk spends them meanwhile, and written once the purchase is stored cancelled.
+    CCreditLedger ledger(*this);
+    if (!HoldCreditsOf({code}, ledger)) return 0;
+    stCreditsBack back{&ledger, NO_CODE};
+    const int result = ChangeItem(TABLE_PURCHASE, code, [this, now, user, &back](void* copy) {
+        auto& p = *static_cast<CPurchaseRecord*>(copy);
+        if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
+        MarkPurchaseCancelled(p, now, user);
+        CPurchaseRecord applied;
+        applied.CopyFrom(p);
+        applied.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
+        GiveBackCreditsOf(applied, back);
         return true;
     });
+    if (result == 1) ledger.Commit();
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;
@@ -1117,6 +1158,8 @@ int CDatabase::AskAndCancelPurchase(CPurchaseRecord* purchase)
     }
     if (kept >= 0.005)
         question += Format("\n%.2f received on it stays in the payments; refund it to pay it back.", kept);
+    const double credits = CPurchaseMoney::Sums(*purchase).dCredits;
+    if (credits >= 0.005) question += Format("\n%.2f of credit applied to it goes back to the credits.", credits);
     if (!ConfirmLosingData(question)) return 2;
     return CancelPurchase(purchase);
 }
@@ -1128,20 +1171,92 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
     const DATE now = GetNow();
     const uint8_t user = GetStampUserCode();
     std::string refusal;
-    const int result = ChangeItem(TABLE_PURCHASE, code, [now, user, &refusal](void* copy) {
+    // The credits the cancel gave back are taken again: from the credit each came from, then
+    // from the payer's other credits; what none holds any more stays owed, and the clerk is told.
+    CCreditLedger ledger(*this);
+    std::vector<CSchedulePayment> givenBack;   // as this copy shows them
+    std::vector<CSchedulePayment> retaken;     // what takes their place
+    double applied = 0.0, taken = 0.0;
+    if (const auto* shown = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code))) {
+        for (const auto& e : shown->m_Payments) {
+            if (!shown->IsCreditGivenBack(*e)) continue;
+            givenBack.emplace_back().CopyFrom(*e);
+            applied = AddMoney(applied, e->m_dAmount);
+            double want = e->m_dAmount;
+            auto takeFrom = [&](uint32_t credit) {
+                double got = 0.0;
+                std::string description;
+                if (want < 0.005 || !ledger.Take(credit, want, got, description) || got < 0.005) return;
+                CSchedulePayment& piece = retaken.emplace_back();
+                piece.CopyFrom(*e);
+                piece.m_dAmount = got;
+                piece.m_nReference = credit;
+                // Other than the whole entry from its own credit, it is a new entry: a stamp of
+                // its own, which no entry of the purchase has.
+                if (credit != e->m_nReference || got < e->m_dAmount - 0.005) {
+                    if (credit != e->m_nReference) piece.m_sDescription = description;
+                    piece.m_cStamp1User = user;
+                    piece.m_dStamp1Date = now;
+                    auto taken = [&](DATE stamp) {
+                        for (const auto& other : shown->m_Payments)
+                            if (other->m_cStamp1User == user && other->m_dStamp1Date == stamp) return true;
+                        for (size_t k = 0; k + 1 < retaken.size(); ++k)
+                            if (retaken[k].m_cStamp1User == user && retaken[k].m_dStamp1Date == stamp) return true;
+                        return false;
+                    };
+                    while (taken(piece.m_dStamp1Date)) piece.m_dStamp1Date += kDateOneSecond;
+                }
+                piece.m_dStamp2Date = now;
+                piece.m_cStamp2User = user;
+                want = AddMoney(want, -got);
+                taken = AddMoney(taken, got);
+            };
+            if (e->m_nReference != NO_CODE) takeFrom(e->m_nReference);
+            for (const CCreditLedger::stOffer& offer : ledger.CollectOffers(shown->GetPayer())) takeFrom(offer.nCode);
+        }
+    }
+    const int result = ChangeItem(TABLE_PURCHASE, code, [&](void* copy) {
         auto& p = *static_cast<CPurchaseRecord*>(copy);
         // A converted purchase lives on in the one it became: in force again, both would be owed.
         if (p.m_nStatus != CPurchaseRecord::STATUS_CANCELLED) {
             if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) refusal = kConvertedNoUncancel;
             return false;
         }
+        // The credits given back must be the ones taken again above.
+        std::vector<const CSchedulePayment*> stored;
+        for (const auto& e : p.m_Payments)
+            if (p.IsCreditGivenBack(*e)) stored.push_back(e.get());
+        bool same = stored.size() == givenBack.size();
+        for (size_t i = 0; same && i < stored.size(); ++i) same = stored[i]->IsSameEntry(givenBack[i]);
+        if (!same) {
+            refusal = kChangedElsewhere;
+            return false;
+        }
+        std::erase_if(p.m_Payments, [&p](const auto& e) { return p.IsCreditGivenBack(*e); });
+        for (const CSchedulePayment& piece : retaken) p.m_Payments.emplace_back(std::make_unique<CSchedulePayment>())->CopyFrom(piece);
         MarkPurchaseReinstated(p, now, user);
         return true;
     });
+    if (result == 1) ledger.Commit();
+    else ledger.Release();
     if (!refusal.empty()) GetResponse(refusal, MB_OK);
+    if (result == 1 && taken < applied - 0.005)
+        GetResponse(Format("Of %.2f of credit applied to the purchase only %.2f could be taken again; the rest is owed.",
+                           applied, taken),
+                    MB_OK);
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;
+}
+
+bool CDatabase::WriteSheetCredits()
+{
+    return !m_pSheetLedger || m_pSheetLedger->Write();
+}
+
+void CDatabase::WriteBackSheetCredits()
+{
+    if (m_pSheetLedger) m_pSheetLedger->WriteBack();
 }
 
 void CDatabase::SettleSheetLedger(bool stored)

@@ -7,6 +7,9 @@
 #include "database/Database.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "common/ListHelpers.h"
 #include "database/RecordWalk.h"
@@ -92,16 +95,75 @@ char GetLessonActivity(const CScheduleToken& token, DATE from, DATE to)
     return token.m_cState == 'c' ? 'C' : 'U';
 }
 
-char GetTaughtLessonActivity(const CScheduleToken& token, DATE from, DATE to)
-{
-    // A sign-in to a studio class is the class's, which its class dates count.
-    return token.m_cKind == 's' ? 0 : GetLessonActivity(token, from, to);
-}
-
 bool IsClassDateTaught(const CPriceListItem& item, DATE date, DATE from, DATE to)
 {
     // A class still to come was not taught.
     return item.IsKindPS() && item.m_nTeacher != NO_CODE && InPeriod(date, from, to) && date <= GetToday(12);
+}
+
+std::vector<CDatabase::stTaughtLesson> CDatabase::CollectTaughtLessons(DATE from, DATE to)
+{
+    std::vector<stTaughtLesson> lessons;
+    // A student's lesson of a class held on class dates is the class's: its dates count, each for
+    // the teacher its lessons name that day when another than the class's (a substitute). A
+    // group lesson of a package (no class, or a class without dates) counts on its own.
+    auto classOf = [this](const CScheduleToken& token) -> const CPriceListItem* {
+        if (token.m_cKind != 's' || token.m_nActivity == NO_CODE) return nullptr;
+        const auto* item = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, token.m_nActivity));
+        return item != nullptr && item->IsKindPS() && !item->m_Dates.empty() ? item : nullptr;
+    };
+    // A lesson that names no class (written before lessons did) is a class's when its teacher
+    // leads a class on that moment.
+    std::set<std::pair<uint32_t, DATE>> classMoments;
+    for (const stIndex& e : m_aIndex[TABLE_PRICELIST]) {
+        const auto* item = static_cast<const CPriceListItem*>(e.pItem);
+        if (item->IsKindPS() && item->m_nTeacher != NO_CODE)
+            for (DATE date : item->m_Dates) classMoments.emplace(item->m_nTeacher, date);
+    }
+    std::map<std::pair<uint32_t, DATE>, uint32_t> substitutes;
+    // Group lessons without a class date already counted: teacher, class, moment and activity.
+    std::set<std::tuple<uint32_t, uint32_t, DATE, char>> groups;
+    for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+        auto* purchase = static_cast<CPurchaseRecord*>(e.pItem);
+        for (size_t i = 0; i < purchase->m_Items.size(); ++i) {
+            const CPurchaseItem& item = *purchase->m_Items[i];
+            for (size_t j = 0; j < item.m_Tokens.size(); ++j) {
+                const CScheduleToken& token = *item.m_Tokens[j];
+                if (const CPriceListItem* cls = classOf(token)) {
+                    const bool onClassDate =
+                        std::find(cls->m_Dates.begin(), cls->m_Dates.end(), token.m_dDate) != cls->m_Dates.end();
+                    if (onClassDate && token.m_cState == 'U' && token.m_nField8 != NO_CODE &&
+                        token.m_nField8 != cls->m_nTeacher)
+                        substitutes.emplace(std::make_pair(cls->m_nCode, token.m_dDate), token.m_nField8);
+                    continue;
+                }
+                if (token.m_cKind == 's' && token.m_nActivity == NO_CODE &&
+                    classMoments.count({token.m_nField8, token.m_dDate}) != 0)
+                    continue;
+                const char activity = GetLessonActivity(token, from, to);
+                if (activity == 0 || token.m_nField8 == NO_CODE) continue;
+                if (token.m_cKind == 's' &&
+                    !groups.emplace(token.m_nField8, token.m_nActivity, token.m_dDate, activity).second)
+                    continue;
+                lessons.push_back({token.m_nField8, activity, item.m_nType, GetLessonUnits(token),
+                                   MakeDataToken('T', token.m_dDate, purchase, static_cast<int32_t>(i),
+                                                 static_cast<int32_t>(j))});
+            }
+        }
+    }
+    for (const stIndex& e : m_aIndex[TABLE_PRICELIST]) {
+        auto* item = static_cast<CPriceListItem*>(e.pItem);
+        if (!item->IsKindPS()) continue;
+        for (size_t k = 0; k < item->m_Dates.size(); ++k) {
+            const DATE date = item->m_Dates[k];
+            const auto substitute = substitutes.find({item->m_nCode, date});
+            const uint32_t teacher = substitute != substitutes.end() ? substitute->second : item->m_nTeacher;
+            if (teacher == NO_CODE || !InPeriod(date, from, to) || date > GetToday(12)) continue;
+            lessons.push_back({teacher, 'U', item->m_nBasicType, static_cast<uint32_t>(item->m_nDuration),
+                               MakeDataToken('$', date, item, static_cast<int32_t>(k))});
+        }
+    }
+    return lessons;
 }
 
 uint32_t GetLessonUnits(const CScheduleToken& token)

@@ -808,9 +808,17 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     const bool freedAtRelease = m_bHoldsDatabaseLock && m_nWriteBatchDepth == 0 && UseRangeLocks();
     if (freedAtRelease) BeginWriteBatch();
     for (uint32_t old : superseded) {
-        if (SetRecordStatus(old, DB_STATUS_DELETED) == 1 && freedAtRelease && m_bUnflushed)
-            m_aFreedUnflushed.push_back(old);
+        const bool freed = SetRecordStatus(old, DB_STATUS_DELETED) == 1;
+        if (freed && freedAtRelease && m_bUnflushed) m_aFreedUnflushed.push_back(old);
         m_aWrittenLocs.push_back(old);
+        if (!freed) {
+            // Both versions would stand in the file, and a reader could take the old one: the new
+            // one goes again, and the save is told as not written (memory keeps the old one).
+            SetRecordStatus(loc, DB_STATUS_DELETED);
+            if (freedAtRelease) EndWriteBatch();
+            ShowWriteFailure(kRecordNotWritten);
+            return LOC_NONE;
+        }
         SaveStep("old block freed");
     }
     if (freedAtRelease) EndWriteBatch();

@@ -185,25 +185,30 @@ void CDialogEditScheduledPayment::PrintReceipt()
     m_aReceiptTexts = {m_pPayment->m_sDescription};
     m_aReceiptAmounts = {m_pPayment->m_dAmount};
     // A payment on a purchase: the receipt says the purchase's price, what was paid with this
-    // payment and what is left to pay.
+    // payment and what was left to pay then. Money received or refunded after it (by its date,
+    // then by when it was taken) is not on it, also when the receipt is printed again later.
     if (m_pPurchase != nullptr && m_pPayment->m_cKind == 'R') {
-        double owed = CPurchaseMoney::Owed(*m_pPurchase);
-        double paid = RoundToCents(m_pPurchase->GetReceived() - CPurchaseMoney::Sums(*m_pPurchase).dRefunds);
+        const CSchedulePayment& self = *m_pPayment;
+        auto before = [&self](const CSchedulePayment& other) {
+            return other.m_dDate < self.m_dDate || (other.m_dDate == self.m_dDate && other.m_dStamp1Date <= self.m_dStamp1Date);
+        };
+        CPurchaseMoney::stSums sums = CPurchaseMoney::Sums(*m_pPurchase);
+        sums.dReceived = self.m_dAmount;
+        sums.dRefunds = 0.0;
         // The purchase's own entry of this payment, as it stood, gives way to the payment now.
+        bool ownSkipped = false;
         for (const auto& other : m_pPurchase->m_Payments) {
-            if (other.get() != m_pPayment && !other->IsEqual(m_Snapshot) && !(m_pBefore && other->IsEqual(*m_pBefore)))
+            if (!ownSkipped && (other.get() == m_pPayment || other->IsEqual(m_Snapshot) ||
+                                (m_pBefore && other->IsEqual(*m_pBefore)))) {
+                ownSkipped = true;
                 continue;
-            if (other->m_cKind == 'R') {
-                owed = AddMoney(owed, other->m_dAmount);
-                paid = AddMoney(paid, -other->m_dAmount);
-            } else if (other->m_cKind == 'F') {
-                owed = AddMoney(owed, -other->m_dAmount);
-                paid = AddMoney(paid, other->m_dAmount);
             }
-            break;
+            if (!before(*other)) continue;
+            if (other->m_cKind == 'R') sums.dReceived = AddMoney(sums.dReceived, other->m_dAmount);
+            else if (other->m_cKind == 'F') sums.dRefunds = AddMoney(sums.dRefunds, other->m_dAmount);
         }
-        owed = AddMoney(owed, -m_pPayment->m_dAmount);
-        paid = AddMoney(paid, m_pPayment->m_dAmount);
+        const double owed = CPurchaseMoney::Owed(m_pPurchase->GetTotal(1), sums);
+        const double paid = AddMoney(sums.dReceived, -sums.dRefunds);
         m_aReceiptTexts[0] += Format(" (price %s, paid %s, left to pay %s)", FormatMoney(m_pPurchase->GetTotal(1), 0).c_str(),
                                      FormatMoney(paid, 0).c_str(), FormatMoney(std::max(owed, 0.0), 0).c_str());
     }

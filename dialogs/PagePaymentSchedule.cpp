@@ -289,10 +289,11 @@ void CPagePaymentSchedule::AddPayment(char type)
                 copy.m_Payments.back()->CopyFrom(*p);
             }
             return true;
-        });
+        }, credit ? m_pLedger : nullptr);
         if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
         // A credit drawn on for a payment that was not stored goes back to its credit; one that
-        // was stored is written at once, so that no other sheet offers it again.
+        // was stored was written with it, and is finished at once, so that no other sheet offers
+        // it again.
         if (!stored && credit) m_pLedger->GiveBack(creditCode, creditAmount);
         if (stored && credit) m_pLedger->Commit();
         purchase = static_cast<CPurchaseRecord*>(m_pDatabase->GetItem(TABLE_PURCHASE, code));
@@ -520,7 +521,7 @@ void CPagePaymentSchedule::OnDeletePayment()
     // credit is held first, so that no other desk spends it meanwhile; a credit used up since is
     // given back as a new credit of its owner.
     // An entry that names no credit (or a credit gone since) comes back as a new credit.
-    const bool credit = selected->m_cKind == 'c' && m_pLedger != nullptr;
+    const bool credit = selected->m_cKind == 'c' && m_pLedger != nullptr && !purchase->IsCreditGivenBack(*selected);
     const uint32_t creditCode = selected->m_nReference;
     const double amount = selected->m_dAmount;
     const std::string description = selected->m_sDescription;

@@ -83,6 +83,8 @@ std::vector<CMoneyRules::stBreach> CMoneyRules::PurchaseBreaches(const CPurchase
     else Add(breaches, kCreditsBeyondPrice, credits - price);
     const long long grantedBefore = before ? Cents(CPurchaseMoney::Sums(*before).dDiscounts) : 0;
     if (discounts > grantedBefore) Add(breaches, kDiscountBeyondUnpaid, -Cents(CPurchaseMoney::Owed(purchase)));
+    const long long creditedBefore = before ? Cents(CPurchaseMoney::Sums(*before).dCredits) : 0;
+    if (credits > creditedBefore) Add(breaches, kCreditBeyondUnpaid, -Cents(CPurchaseMoney::Owed(purchase)));
     Add(breaches, kRefundBeyondReceived, Cents(sums.dRefunds) - Cents(sums.dReceived));
     return breaches;
 }
@@ -109,8 +111,13 @@ std::vector<CMoneyRules::stBreach> CMoneyRules::PackageBreaches(const CPackageRe
 
 std::string CMoneyRules::Worsened(const std::vector<stBreach>& before, const std::vector<stBreach>& after)
 {
+    // Credits past the price and discounts with credits past it are one rule: a discount taken
+    // away from credits past the price makes nothing worse.
+    auto family = [](const char* rule) {
+        return std::string_view(rule) == kCreditsBeyondPrice ? std::string_view(kDiscountsBeyondPrice) : std::string_view(rule);
+    };
     for (const stBreach& b : after) {
-        const auto was = std::find_if(before.begin(), before.end(), [&b](const stBreach& o) { return std::string_view(o.rule) == b.rule; });
+        const auto was = std::find_if(before.begin(), before.end(), [&](const stBreach& o) { return family(o.rule) == family(b.rule); });
         if (was == before.end() || b.extent > was->extent) return b.rule;
     }
     return "";

@@ -20,6 +20,7 @@ public:
         "The discounts exceed what credits left of the price of the purchase.";
     static constexpr const char* kCreditsBeyondPrice = "The credits exceed the price of the purchase.";
     static constexpr const char* kDiscountBeyondUnpaid = "The discounts exceed what is still unpaid of the purchase.";
+    static constexpr const char* kCreditBeyondUnpaid = "The credits exceed what is still unpaid of the purchase.";
     static constexpr const char* kNegativePrice = "A price can not be negative.";
     static constexpr const char* kRefundedBeyondPayment =
         "Refunds were paid against this payment: it can not be less than they are, nor still due.";
@@ -33,8 +34,8 @@ public:
     };
 
     // A purchase: no entry below 0 and no negative contract price; percentage discounts within
-    // 0-100; credits, and discounts with them, within the price; a discount granted or raised
-    // (more discount than in `before`, or any on a new purchase) within what is still unpaid;
+    // 0-100; credits, and discounts with them, within the price; a discount or credit granted or
+    // raised (more than in `before`, or any on a new purchase) within what is still unpaid;
     // refunds together within what was received.
     static std::vector<stBreach> PurchaseBreaches(const CPurchaseRecord& purchase, const CPurchaseRecord* before = nullptr);
     // A payment record, with `refundedFromIt` the refunds that point at it (others than itself)

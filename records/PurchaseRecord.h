@@ -56,6 +56,20 @@ public:
     {
         return m_nPerson == person || m_nSecondPerson == person || m_nPayer == person;
     }
+    // Whether a credit entry's amount went back to its credit when the purchase was cancelled: the
+    // cancel stamps such an entry with its own moment (taken again when it is reinstated). A
+    // purchase cancelled before credits were given back keeps them applied.
+    bool IsCreditGivenBack(const CSchedulePayment& entry) const
+    {
+        return m_nStatus == STATUS_CANCELLED && entry.m_cKind == 'c' && entry.m_dStamp2Date == m_dStamp2Date;
+    }
+    // Whether a payment entry names the person as its payer.
+    bool HasEntryPaidBy(uint32_t person) const
+    {
+        for (const auto& entry : m_Payments)
+            if (entry->m_nPayer == person) return true;
+        return false;
+    }
     // 1 when the item may no longer be used (a limited quantity used up, or a limited time past
     // its end), with the reason in `message` when given; else 0.
     int IsItemBlocked(const CPurchaseItem& item, std::string* message) const;

@@ -58,6 +58,9 @@ struct stSummaryItem {
     uint32_t nInterviews = 0;
     uint32_t nGuests = 0;
     double dCancelled = 0.0;
+    // A studio's own figures: the money received and refunded in its week.
+    double dReceived = 0.0;
+    double dRefunds = 0.0;
 };
 
 // The plan of one text report, run by CReports::RunTextReport: guard, selection, collection,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "common/DateTime.h"
@@ -240,24 +241,16 @@ void CReports::LessonsTaughtReport()
                              FormatDay(end).c_str());
         return true;
     };
+    // The lessons taught, by the rule every figure of teachers' lessons uses; each entry keeps
+    // the teacher it counts for through the ordering.
+    using Key = std::tuple<char, const void*, int32_t, int32_t>;
+    auto keyOf = [](const stDataToken& entry) { return Key{entry.type, entry.record, entry.index1, entry.index2}; };
+    std::map<Key, uint32_t> teacherOf;
     plan.fnCollect = [&] {
-        for (const stIndex& e : *m_pDB->GetItemList(TABLE_PURCHASE)) {
-            CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(e.pItem);
-            for (size_t i = 0; i < purchase->m_Items.size(); ++i) {
-                const CPurchaseItem& item = *purchase->m_Items[i];
-                for (size_t j = 0; j < item.m_Tokens.size(); ++j) {
-                    const CScheduleToken& token = *item.m_Tokens[j];
-                    if (token.m_nField8 == NO_CODE || GetTaughtLessonActivity(token, start, end) != 'U') continue;
-                    entries.push_back(MakeDataToken('T', token.m_dDate, purchase, static_cast<int32_t>(i),
-                                                    static_cast<int32_t>(j)));
-                }
-            }
-        }
-        for (const stIndex& e : *m_pDB->GetItemList(TABLE_PRICELIST)) {
-            CPriceListItem* item = static_cast<CPriceListItem*>(e.pItem);
-            for (size_t k = 0; k < item->m_Dates.size(); ++k)
-                if (IsClassDateTaught(*item, item->m_Dates[k], start, end))
-                    entries.push_back(MakeDataToken('$', item->m_Dates[k], item, static_cast<int32_t>(k)));
+        for (const CDatabase::stTaughtLesson& lesson : m_pDB->CollectTaughtLessons(start, end)) {
+            if (lesson.cActivity != 'U') continue;
+            teacherOf[keyOf(lesson.entry)] = lesson.nTeacher;
+            entries.push_back(lesson.entry);
         }
         m_pDB->ArrangeScheduleEntries(entries);
         return true;
@@ -265,18 +258,7 @@ void CReports::LessonsTaughtReport()
     plan.fnBody = [&] {
         // The entries of each teacher, in report order.
         std::map<uint32_t, std::vector<const stDataToken*>> byTeacher;
-        for (const stDataToken& entry : entries) {
-            uint32_t teacher = NO_CODE;
-            if (entry.type == 'T') {
-                const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
-                teacher = purchase.m_Items[static_cast<size_t>(entry.index1)]
-                              ->m_Tokens[static_cast<size_t>(entry.index2)]
-                              ->m_nField8;
-            } else {
-                teacher = static_cast<const CPriceListItem*>(entry.record)->m_nTeacher;
-            }
-            byTeacher[teacher].push_back(&entry);
-        }
+        for (const stDataToken& entry : entries) byTeacher[teacherOf[keyOf(entry)]].push_back(&entry);
         for (const stIndex& e : *m_pDB->GetItemList(TABLE_PERSON)) {
             const CPerson& person = *static_cast<const CPerson*>(e.pItem);
             if (person.m_cType != 'E') continue;

@@ -11,6 +11,7 @@
 
 #include "common/DataPaths.h"
 #include "common/DateTime.h"
+#include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
@@ -351,9 +352,41 @@ bool CReports::MergeWeeklyReportFile(const std::string& path, std::vector<stSumm
     CWeeklyReportReader reader;
     if (!reader.Open(path)) return false;
     stSummaryItem studio;
+    // The studio's figures are its own sections': its sales (contracts written and in force,
+    // merchandise sold), the contracts cancelled, the money received and refunded, the units
+    // used. A sale nobody is credited with counts too.
+    std::string header[6];
+    for (std::string& line : header)
+        if (!reader.NextLine(line)) return false;
+    std::vector<stCodeTotal> income, refunds, sales, returned;
+    std::vector<stSourceTotal> sources;
+    std::vector<stContractTotal> written, cancelled;
+    std::vector<::stActivityCount> activities;
+    auto contract = [](const std::vector<std::string>& f) {
+        return stContractTotal{U(f[0]), U(f[1]), U(f[2]), M(f[3]), M(f[4])};
+    };
+    if (!ReadCodeTotals(reader, income) || !ReadCodeTotals(reader, refunds) ||
+        !ReadList<stSourceTotal>(reader, 5, sources,
+                                 [](const std::vector<std::string>& f) {
+                                     return stSourceTotal{U(f[0]), U(f[1]), U(f[2]), U(f[3]), M(f[4])};
+                                 }) ||
+        !ReadList<stContractTotal>(reader, 5, written, contract) ||
+        !ReadList<stContractTotal>(reader, 5, cancelled, contract) || !ReadCodeTotals(reader, sales) ||
+        !ReadCodeTotals(reader, returned) ||
+        !ReadList<::stActivityCount>(reader, 7, activities, [](const std::vector<std::string>& f) {
+            return ::stActivityCount{U(f[0]), U(f[1]), U(f[2]), U(f[3]), U(f[4]), U(f[5]), U(f[6])};
+        }))
+        return false;
+    for (const stCodeTotal& t : income) studio.dReceived = AddMoney(studio.dReceived, t.dAmount);
+    for (const stCodeTotal& t : refunds) studio.dRefunds = AddMoney(studio.dRefunds, t.dAmount);
+    for (const stContractTotal& t : written) studio.dSales = AddMoney(studio.dSales, t.dTotal);
+    for (const stContractTotal& t : cancelled) studio.dCancelled = AddMoney(studio.dCancelled, t.dTotal);
+    for (const stCodeTotal& t : sales) studio.dSales = AddMoney(studio.dSales, t.dAmount);
+    for (const ::stActivityCount& a : activities) studio.nUnits += ShowUnits(a.nTakenUnits);
     std::vector<stTeacherActivityData> read;
-    // Only the first section: the supervisors' one credits the same sales again.
+    // Only the first person section: the supervisors' one credits the same sales again.
     if (!ReadWeeklyReportData(studio.sName, reader, read)) return false;
+    if (studio.sName.empty()) studio.sName = header[0];
     for (const stTeacherActivityData& r : read) {
         stSummaryItem person;
         person.sName = r.sName;
@@ -362,11 +395,8 @@ bool CReports::MergeWeeklyReportFile(const std::string& path, std::vector<stSumm
         person.nInterviews = r.nFirstInterviews + r.nLaterInterviews;
         person.nGuests = r.nGuests;
         person.dCancelled = r.dTotalCancellationsValue;
-        studio.dSales += person.dSales;
-        studio.nUnits += person.nUnits;
         studio.nInterviews += person.nInterviews;
         studio.nGuests += person.nGuests;
-        studio.dCancelled += person.dCancelled;
         persons.push_back(std::move(person));
     }
     studios.push_back(std::move(studio));
@@ -605,16 +635,30 @@ void CReports::CompositeReport()
     IReportFrame* frame = NewReportFrame();
     if (!frame) return;
     m_pLines = &frame->GetLines();
-    AddWeeklySectionHead("Composite data report", {"Studio name\tSales\tUnits\tInterviews\tGuests\tCancelled"});
-    auto addRows = [this](const std::vector<stSummaryItem>& rows) {
-        for (const stSummaryItem& s : rows)
-            AddLine(Format("%s\t%.2f\t%u\t%u\t%u\t%.2f", s.sName.c_str(), s.dSales, s.nUnits, s.nInterviews, s.nGuests,
-                           s.dCancelled));
-    };
-    addRows(studios);
+    // Each studio by its own sections, with a total line; each person by what is credited to
+    // the person.
+    AddWeeklySectionHead("Composite data report", {"Studio name\tSales\tCancelled\tMoney received\tRefunds\tUnits "
+                                                   "used\tInterviews\tGuests"});
+    stSummaryItem total;
+    total.sName = "Total";
+    for (const stSummaryItem& s : studios) {
+        total.dSales = AddMoney(total.dSales, s.dSales);
+        total.dCancelled = AddMoney(total.dCancelled, s.dCancelled);
+        total.dReceived = AddMoney(total.dReceived, s.dReceived);
+        total.dRefunds = AddMoney(total.dRefunds, s.dRefunds);
+        total.nUnits += s.nUnits;
+        total.nInterviews += s.nInterviews;
+        total.nGuests += s.nGuests;
+    }
+    studios.push_back(total);
+    for (const stSummaryItem& s : studios)
+        AddLine(Format("%s\t%.2f\t%.2f\t%.2f\t%.2f\t%u\t%u\t%u", s.sName.c_str(), s.dSales, s.dCancelled, s.dReceived,
+                       s.dRefunds, s.nUnits, s.nInterviews, s.nGuests));
     AddLine(std::string());
-    AddLine("Person name\tSales\tUnits\tInterviews\tGuests\tCancelled");
-    addRows(persons);
+    AddLine("Person name\tSales credited\tUnits taught\tInterviews\tGuests\tCancelled");
+    for (const stSummaryItem& s : persons)
+        AddLine(Format("%s\t%.2f\t%u\t%u\t%u\t%.2f", s.sName.c_str(), s.dSales, s.nUnits, s.nInterviews, s.nGuests,
+                       s.dCancelled));
     frame->SetView(database, 0, 0, 1, s_fnPrintSetup ? s_fnPrintSetup() : nullptr);
     m_pLines = nullptr;
 }

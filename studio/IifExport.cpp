@@ -138,17 +138,17 @@ std::string WithoutAccountText(int count)
                   count);
 }
 
-// The question before taking again the paid payments an earlier export took.
-std::string ExportedBeforeText(int count, DATE lastExport)
+// The question before taking again the paid payments dated up to the last one exported.
+std::string ExportedBeforeText(int count, DATE lastExported)
 {
-    const std::string when = FormatDateTime(lastExport, "%m/%d/%Y %I:%M%p");
+    const std::string day = FormatDateTime(lastExported, "%m/%d/%Y");
     if (count == 1)
-        return Format("1 paid payment since the starting date was already exported, the last time on %s.\n"
-                      "Export it again? (No leaves it out.)",
-                      when.c_str());
-    return Format("%i paid payments since the starting date were already exported, the last time on %s.\n"
-                  "Export them again? (No leaves them out.)",
-                  count, when.c_str());
+        return Format("1 paid payment since the starting date is dated on or before %s, the day of the last payment "
+                      "exported.\nExport it again? (No leaves it out.)",
+                      day.c_str());
+    return Format("%i paid payments since the starting date are dated on or before %s, the day of the last payment "
+                  "exported.\nExport them again? (No leaves them out.)",
+                  count, day.c_str());
 }
 
 std::string NotesText(const CPerson& person)
@@ -211,7 +211,7 @@ void CDatabase::ExportPersonsIIF(char type)
     const int written = writer.WriteFile(path);
     CloseWaitBox(box);
     if (written == 0) return;
-    SaveParameterDate(timeField, exportTime);
+    if (!SaveParameterDate(timeField, exportTime)) GetResponse(kExportEndNotStored, MB_OK);
     if (count == 0) {
         GetResponse("No persons exported.", MB_OK);
         return;
@@ -227,9 +227,9 @@ void CDatabase::ExportTransactionsIIF()
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
     if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifTransactions, path)) return;
-    // Each export takes the payments whose money was taken from its start up to its own moment,
-    // and the next starts there: a payment goes out once, whatever its date and whenever it was
-    // marked paid. The first export of a studio starts on the day of its earliest paid payment.
+    // Each export takes the paid payments dated from its start on. The next is proposed the day
+    // after the last payment that went out: a day the file's payments give, never one desk's
+    // clock. The first export of a studio starts on the day of its earliest paid payment.
     auto isPaid = [](const stDataToken& token) {
         if (token.type == 'P') {
             const auto* pay = static_cast<const CPaymentRecord*>(token.record);
@@ -239,24 +239,20 @@ void CDatabase::ExportTransactionsIIF()
         const char kind = purchase->m_Payments[static_cast<size_t>(token.index1)]->m_cKind;
         return kind == 'R' || kind == 'F';
     };
-    DATE proposed = m_Parameters.GetDouble(param::kLastExportTime3);
+    // What other desks saved up to now is read first.
+    if (!RefreshBeforeCommand()) return;
+    const DATE lastExported = m_Parameters.GetDouble(param::kLastExportTime3);
+    DATE proposed = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
     if (proposed == 0.0) {
         ForEachPaymentDate(0, [&](const stDataToken& token) {
-            const DATE taken = GetTakenTime(token);
-            if (isPaid(token) && taken > 0.0 && (proposed == 0.0 || taken < proposed)) proposed = taken;
+            if (isPaid(token) && token.date > 0.0 && (proposed == 0.0 || token.date < proposed)) proposed = token.date;
         });
         if (proposed != 0.0) proposed = std::floor(proposed);
     }
-    // No date exports every transaction. The proposal kept (the dialog shows it to the minute)
-    // starts exactly there; another date at 00:00 of its day.
+    // No date exports every transaction; a date starts at 00:00 of its day.
     DATE start = proposed;
     if (!AskDateTime(start, "Specify starting date")) return;
-    constexpr DATE kMinute = 1.0 / 1440.0;
-    if (proposed != 0.0 && start != 0.0 && std::fabs(start - proposed) < kMinute) start = proposed;
-    else if (start != 0.0) SetDateOnly(start);
-    // What other desks saved up to now is read before the moment the export ends at is taken.
-    if (!RefreshBeforeCommand()) return;
-    const DATE exportTime = GetNow();
+    if (start != 0.0) SetDateOnly(start);
     CRefreshHoldScope hold(this);
 
     // Accounts and payers repeat from line to line: each is looked up and named once, and the
@@ -327,21 +323,19 @@ void CDatabase::ExportTransactionsIIF()
         const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
         return purchase->m_Payments[static_cast<size_t>(token.index1)]->m_nCategory;
     };
-    // What was taken before the last export's moment went out then or earlier: a start before
-    // it takes those payments again only when the clerk says so, else they are left out.
-    const DATE lastExport = m_Parameters.GetDouble(param::kLastExportTime3);
-    if (lastExport != 0.0 && start < lastExport) {
+    // The payments dated up to the day of the last one exported went out then or earlier: a
+    // start before the day after it takes them again only when the clerk says so.
+    const DATE exportedUpTo = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
+    if (exportedUpTo != 0.0 && start < exportedUpTo) {
         int exportedBefore = 0;
         ForEachPaymentDate(0, [&](const stDataToken& token) {
             if (!isPaid(token)) return;
-            const DATE taken = GetTakenTime(token);
-            if (taken >= start && taken < lastExport && taken < exportTime &&
-                accounts[accountOf(accountCodeOf(token))].bExported)
+            if (token.date >= start && token.date < exportedUpTo && accounts[accountOf(accountCodeOf(token))].bExported)
                 ++exportedBefore;
         });
         if (exportedBefore > 0) {
-            const int answer = GetResponse(ExportedBeforeText(exportedBefore, lastExport), MB_YESNOCANCEL);
-            if (answer == IDNO) start = lastExport;
+            const int answer = GetResponse(ExportedBeforeText(exportedBefore, lastExported), MB_YESNOCANCEL);
+            if (answer == IDNO) start = exportedUpTo;
             else if (answer != IDYES && answer != IDOK) return;
         }
     }
@@ -358,13 +352,15 @@ void CDatabase::ExportTransactionsIIF()
     lines.reserve(candidates);
     order.reserve(candidates);
     int withoutAccount = 0;  // paid payments left out for want of an account set up for export
-    auto inExport = [start, exportTime](DATE taken) { return taken >= start && taken < exportTime; };
+    auto inExport = [start](DATE date) { return date >= start; };
+    DATE latest = lastExported;  // the date of the last payment exported
     ForEachPaymentDate(0, [&](const stDataToken& token) {
         stExportLine line;
         uint32_t person = NO_CODE;
+        bool refund = false;
         if (token.type == 'P') {
             const auto* pay = static_cast<const CPaymentRecord*>(token.record);
-            if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
+            if (!isPaid(token) || !inExport(token.date)) return;
             line.record = pay;
             line.bPayment = true;
             line.account = accountOf(accountCodeOf(token));
@@ -372,17 +368,17 @@ void CDatabase::ExportTransactionsIIF()
             line.method = pay->m_cMethod;
             line.bTexts = !pay->m_sMethodText.empty() || !pay->m_sText.empty();
             line.bVendor = pay->m_cType == 'P';
+            refund = pay->m_cType == 'q';
             person = pay->m_nPerson;
             if (person == NO_CODE) line.name = kOwnName;
         } else {
             const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
             const CSchedulePayment& sp = *purchase->m_Payments[static_cast<size_t>(token.index1)];
-            if (!isPaid(token) || !inExport(GetTakenTime(token))) return;
+            if (!isPaid(token) || !inExport(token.date)) return;
             line.record = &sp;
             line.account = accountOf(accountCodeOf(token));
-            // A refund goes out as a refund record of its account does: the account's settings
-            // give the sign.
             line.amount = sp.m_dAmount;
+            refund = sp.m_cKind == 'F';
             line.method = sp.m_cMethod;
             line.bTexts = !sp.m_sMethodText.empty() || !sp.m_sDescription.empty();
             // Named as the payer's code names it, also when there is none.
@@ -393,6 +389,10 @@ void CDatabase::ExportTransactionsIIF()
             ++withoutAccount;
             return;
         }
+        // A refund is money out of the bank: its transaction line is negative, whatever the
+        // account of the purchase's entry says.
+        if (refund && account.flags[0] != 1) line.amount = -line.amount;
+        latest = std::max(latest, token.date);
         const uint64_t key = DateKey(token.date);
         const auto at = static_cast<uint32_t>(lines.size());
         if (line.name == kOwnName) {
@@ -567,7 +567,9 @@ void CDatabase::ExportTransactionsIIF()
     const int written = writer.Finish();
     CloseWaitBox(box);
     if (written == 0) return;
-    SaveParameterDate(param::kLastExportTime3, exportTime);
+    // Kept only forward: an export of an earlier period leaves the next proposal where it was.
+    if (latest > lastExported && !SaveParameterDate(param::kLastExportTime3, latest))
+        GetResponse(kExportEndNotStored, MB_OK);
     // The paid payments left out are named beside the ones exported.
     const std::string question =
         withoutAccount > 0 ? Format("%i transactions exported.\n%s\nWould you like to view IIF file?", count,

@@ -213,24 +213,6 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
                 }
             }
         }
-        // Lessons taken or cancelled in the period (a cancelled one when it was cancelled).
-        for (const auto& item : purchase->m_Items) {
-            for (const auto& token : item->m_Tokens) {
-                if (trace && creditedRow(token->m_nField8) != nullptr)
-                    WriteDiagnosticFormat(" Test activities for teacher %u: %s, schedulable %s, duration %u\n",
-                                          token->m_nField8, item->m_sName.c_str(),
-                                          FormatBool(token->m_cKind == 'p' ? 1 : 0).c_str(),
-                                          static_cast<uint32_t>(token->m_nLessonValue));
-                // The token's own fields first: the teacher's row is looked up only for a lesson
-                // of the period.
-                const char activity = GetTaughtLessonActivity(*token, start, end);
-                if (activity == 0) continue;
-                stTeacherActivityData* row = creditedRow(token->m_nField8);
-                if (row == nullptr) continue;
-                if (trace) WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", item->m_sName.c_str());
-                AddToActivityTotal(activity, item->m_nType, GetLessonUnits(*token), row->aActivities, 1);
-            }
-        }
     });
 
     // Payments and refunds taken in the period.
@@ -248,20 +230,16 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
         }
     });
 
-    // Classes of the price list taught in the period, each class date once (its students' sign-ins
-    // are the class's, not lessons of their own): as the lessons taught count them.
-    for (const stIndex& e : m_aIndex[TABLE_PRICELIST]) {
-        const CPriceListItem* item = static_cast<const CPriceListItem*>(e.pItem);
-        stTeacherActivityData* row = creditedRow(item->m_nTeacher);
+    // Lessons taught or cancelled in the period (a cancelled one when it was cancelled), by the
+    // rule every figure of teachers' lessons uses.
+    for (const stTaughtLesson& lesson : CollectTaughtLessons(start, end)) {
+        stTeacherActivityData* row = creditedRow(lesson.nTeacher);
         if (row == nullptr) continue;
-        const uint32_t units = static_cast<uint32_t>(item->m_nDuration);
-        for (DATE date : item->m_Dates) {
-            if (!IsClassDateTaught(*item, date, start, end)) continue;
-            if (trace)
-                WriteDiagnosticFormat(item->m_cKind == 's' ? " Update total studio scheduled activities: %s\n"
-                                                           : " Update total activities: %s\n",
-                                      item->m_sName.c_str());
-            AddToActivityTotal('U', item->m_nBasicType, units, row->aActivities, 1);
+        if (trace) {
+            std::string kind, shortText, description;
+            MakeScheduleText(&lesson.entry, kind, shortText, description, 0);
+            WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", description.c_str());
         }
+        AddToActivityTotal(lesson.cActivity, lesson.nType, lesson.nUnits, row->aActivities, 1);
     }
 }

@@ -17,6 +17,7 @@
 #include "common/TextFormat.h"
 #include "platform/host/File.h"
 #include "records/MoneyRules.h"
+#include "platform/host/Format.h"
 #include "records/PurchaseItem.h"
 #include "records/ScheduleToken.h"
 #include "platform/ui/ComboBox.h"

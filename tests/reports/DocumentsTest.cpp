@@ -184,12 +184,16 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         bool editBefore;  // the dialog edits that payment rather than a new one
         const char* typed;
         const char* line;
+        double later = 0.0;  // received on the purchase the next day
     } cases[] = {
         {"first payment", 0.0, false, "50", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
         {"second payment", 20.0, false, "30", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00"},
         {"the received payment raised", 20.0, true, "50",
          "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
         {"paid in full", 30.0, false, "50", "Dance shoes (price 80.00, paid 80.00, left to pay 0.00)\\tab 50.00"},
+        // The receipt as it was given, not with what was paid since.
+        {"printed again after a later payment", 50.0, true, "50",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00", 30.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +206,10 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
             shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 4, 9, 0), c.before));
             shoes.m_Payments.back()->m_nPayer = act_.lea;
             shoes.m_Payments.back()->m_sDescription = "Dance shoes";
+        }
+        if (c.later > 0.0) {
+            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 5, 9, 0), c.later));
+            shoes.m_Payments.back()->m_nPayer = act_.lea;
         }
         CSchedulePayment fresh;
         fresh.m_cKind = 'R';

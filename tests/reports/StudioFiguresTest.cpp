@@ -221,12 +221,13 @@ protected:
         for (int i = 0; i < back; ++i) grid->SendCommand(CReportGrid::kCmdPrevious);
         return Cell(grid, grid->m_Cells.GetRows() - 1, "", 7);
     }
-    std::string TeacherCell(int row, uint32_t teacher)
+    std::string TeacherCell(int row, uint32_t teacher) { return TeacherCell(row, teacher == codes_.ann ? "Ann" : "Bob"); }
+    std::string TeacherCell(int row, const std::string& name)
     {
         auto* grid = new CTeacherActivityGrid(main_.get(), db_.get(), 'T');
         std::string text;
         for (int c = 1; c < grid->m_Cells.GetColumns(); ++c)
-            if (grid->m_Cells.GetText(0, c).find(teacher == codes_.ann ? "Ann" : "Bob") != std::string::npos)
+            if (grid->m_Cells.GetText(0, c).find(name) != std::string::npos)
                 text = grid->m_Cells.GetText(row, c);
         grid->SendCommand(30055);
         ui::test::DeleteDestroyedWindows();
@@ -933,6 +934,64 @@ TEST_F(WeekEndsTest, AClassTaughtOnceCountsOnceForItsTeacherAndARefundIsARefund)
     ASSERT_NE(ann, taught.end());
     EXPECT_EQ(taught.end() - ann, 2) << "lessons taught: one line under Ann";
     EXPECT_EQ(ann[1].rfind("12/08/2026\t", 0), 0u) << ann[1];
+}
+
+// A lesson counts for the teacher who taught it, once per class date: Chen stood in for Ann at the
+// tango class of 12/09 (its lessons name him), and two students took a package's group lesson
+// (kind 's', no class dates) with Ann on 12/08 at 20:00, one of them another on 12/11. Ann taught
+// the salsa class and two group lessons, Chen one class, in the teacher grid, the weekly file
+// and the lessons taught alike.
+TEST_F(WeekEndsTest, ASubstituteAndAPackagesGroupLessonsCountForWhoTaughtThem)
+{
+    const uint32_t chen = AddPerson('E', "Chen", "Teacher");
+    const uint32_t gil = AddPerson('C', "Gil", "Student");
+    CPriceListItem tango;
+    tango.m_cKind = 's';
+    tango.m_sName = "Group tango";
+    tango.m_nTeacher = ann_;
+    tango.m_nBasicType = group_;
+    tango.m_nDuration = 50;
+    tango.m_Dates = {D(2026, 12, 9, 19, 0)};
+    const uint32_t tangoCode = Save(TABLE_PRICELIST, tango);
+    auto signIn = Item("Group tango", 's', 1, 20.0, group_, 50);
+    signIn->m_Tokens.push_back(Token('U', D(2026, 12, 9, 19, 0), chen, NO_CODE, 's', 50));
+    signIn->m_Tokens.back()->m_nActivity = tangoCode;
+    Sale(gil, NO_CODE, "Tango", D(2026, 11, 30, 9, 0), List(std::move(signIn)), {});
+    for (const bool twice : {true, false}) {
+        auto package = Item("Five group lessons", 's', 5, 100.0, group_, 50);
+        package->m_Tokens.push_back(Token('U', D(2026, 12, 8, 20, 0), ann_, NO_CODE, 's', 50));
+        if (twice) package->m_Tokens.push_back(Token('U', D(2026, 12, 11, 20, 0), ann_, NO_CODE, 's', 50));
+        while (package->m_Tokens.size() < 5) package->m_Tokens.push_back(Token('N', 0.0, ann_, NO_CODE, 's', 50));
+        Sale(twice ? gil : AddPerson('C', "Hal", "Student"), NO_CODE, "Package", D(2026, 11, 30, 9, 0),
+             List(std::move(package)), {});
+    }
+    Reopen();
+    // The grid shows the week of its day. Ann enrolled Eva in the salsa class of the week (1);
+    // she taught three, Chen one.
+    FixClock(2026, 12, 12, 10, 0);
+    EXPECT_EQ(TeacherCell(7, "Ann"), " |1 (5)|3 (15)|0 (0)") << "teacher grid, Ann";
+    EXPECT_EQ(TeacherCell(7, "Chen"), " |0 (0)|1 (5)|0 (0)") << "teacher grid, Chen";
+    FixClock(2026, 12, 19, 10, 0);
+
+    const std::vector<std::string> summary = Summary(D(2026, 12, 6));
+    for (const char* line : {"Group class\t1 (5)\t3 (15)\t0 (0)", "Group class\t0 (0)\t1 (5)\t0 (0)"})
+        EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end()) << line;
+
+    AnswerDates(D(2026, 12, 6), D(2026, 12, 13));
+    CReports(db_.get()).LessonsTaughtReport();
+    std::vector<std::string> taught;
+    for (const std::string& l : capture_.Lines(0)) taught.push_back(l.substr(l.find(' ', 3) + 1));
+    capture_.Close();
+    auto block = [&](const std::string& name) {
+        std::vector<std::string> dates;
+        auto at = std::find(taught.begin(), taught.end(), name);
+        if (at == taught.end()) return dates;
+        for (++at; at != taught.end() && !at->empty() && at->find('\t') != std::string::npos; ++at)
+            dates.push_back(at->substr(0, at->find('\t')));
+        return dates;
+    };
+    EXPECT_EQ(block("Ann Teacher"), (std::vector<std::string>{"12/08/2026", "12/08/2026", "12/11/2026"}));
+    EXPECT_EQ(block("Chen Teacher"), (std::vector<std::string>{"12/09/2026"}));
 }
 
 // The lessons taught: a class date counts from the first day's 00:00 up to, not including, the

@@ -673,8 +673,11 @@ void PickReports(char how, const std::vector<std::string>& names = {})
     });
 }
 
-// Two studios' files written by the program and a damaged one, all chosen: the damaged one is
-// named and left out, the others merged from their teachers' sections.
+// Three studios' files written by the program and a damaged one, all chosen: the damaged one is
+// named and left out. Each studio by its own sections, as worked by hand from the file: sales
+// 480.00 + 60.00 of contracts and 60.00 of shoes, 200.00 of a contract cancelled, 190.50
+// received, 32.00 refunded, 90 minutes used (6 units of 15); then the three added up. Each
+// teacher by what is credited to the teacher.
 TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
 {
     WriteSummary();
@@ -682,8 +685,12 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     SetStudio("Second Place", "B2");
     WriteSummary();
     CloseFrames();
+    SetStudio("Third Hall", "C3");
+    WriteSummary();
+    CloseFrames();
     dqtest::WriteBytes(WorkFile("bad.rpt"), CrLf({"PERSON_SUMMARY|1|Nowhere", "1|2|3"}));
-    const std::vector<std::string> names = {"01-05-2007_A1[My_Studio].rpt", "01-05-2007_B2[Second_Place].rpt", "bad.rpt"};
+    const std::vector<std::string> names = {"01-05-2007_A1[My_Studio].rpt", "01-05-2007_B2[Second_Place].rpt",
+                                            "01-05-2007_C3[Third_Hall].rpt", "bad.rpt"};
     PickReports('A', names);
     dqtest::QueueAnswers({ui::IDOK});
     CReports(db_.get()).CompositeReport();
@@ -693,11 +700,15 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
         "30 _ ",
         "31 _ Composite data report",
         "30 _ ",
-        "30 _ Studio name\tSales\tUnits\tInterviews\tGuests\tCancelled",
-        "30 _ My Studio\t680.00\t6\t3\t1\t200.00",
-        "30 _ Second Place\t680.00\t6\t3\t1\t200.00",
+        "30 _ Studio name\tSales\tCancelled\tMoney received\tRefunds\tUnits used\tInterviews\tGuests",
+        "30 _ My Studio\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Second Place\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Third Hall\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Total\t1800.00\t600.00\t571.50\t96.00\t18\t9\t3",
         "30 _ ",
-        "30 _ Person name\tSales\tUnits\tInterviews\tGuests\tCancelled",
+        "30 _ Person name\tSales credited\tUnits taught\tInterviews\tGuests\tCancelled",
+        "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
+        "30 _ Teach, Ann\t680.00\t6\t3\t1\t200.00",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
         "30 _ Teach, Ann\t680.00\t6\t3\t1\t200.00",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
@@ -714,7 +725,7 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), expected.size());
     EXPECT_EQ(lines[1], "31 _ Composite data report");
-    EXPECT_EQ(lines[4], "30 _ My Studio\t680.00\t9\t3\t1\t200.00");
+    EXPECT_EQ(lines[4], "30 _ My Studio\t600.00\t200.00\t190.50\t32.00\t9\t3\t1");
 }
 
 TEST_F(WeeklyReport, CompositeWithoutFilesOrChoice)

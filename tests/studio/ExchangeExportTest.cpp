@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -279,17 +280,18 @@ TEST_F(ExchangeExportTest, PaidPaymentsBecomeTransactionsWithSplitsAndNameLists)
               "SPL\tDEPOSIT\t03/01/26\tTuition\tCarl Student\t-50.00\t1001\tLessons\tN\t\t\r\n" + end +
               "TRNS\tCASH SALE\t03/01/26\tChecking\tPayer, Dana\t30.00\t\tBronze\tY\tY\tCash\r\n" + end +
               "TRNS\tCASH SALE\t03/02/26\tChecking\tFloor Wax Co\t20.00\t\tWax\tY\tY\tCash\r\n" + end +
-              "TRNS\tCASH SALE\t03/02/26\tChecking\tRefunded Rita\t12.50\t\tRefund\tY\tY\t\r\n" + end +
+              "TRNS\tCASH SALE\t03/02/26\tChecking\tRefunded Rita\t-12.50\t\tRefund\tY\tY\t\r\n" + end +
               "TRNS\tCASH SALE\t03/03/26\tChecking\tPayer, Dana\t75.00\t\tBronze\tY\tY\tCash\r\n" + end);
     Reopen();
-    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
+    // The date of the last payment exported, as the file gives it.
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 3, 10, 0));
 
-    // From the last export's moment (proposed) only what was taken since: nothing here, so no
-    // file is written.
+    // From the day after it (proposed) only payments dated since: nothing here, so no file is
+    // written.
     std::remove(path_.c_str());
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDOK}),
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
-    EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
+    EXPECT_EQ(proposed_, "03/04/2026-00:00AM");
     EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
@@ -572,82 +574,106 @@ TEST_F(ExchangeExportTest, TheFirstExportOfAStudioLosesNoDay)
     EXPECT_EQ(TransactionLines(),
               (std::vector<std::string>{"TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t30.00\t\t\tN\tY\t",
                                         "TRNS\tDEPOSIT\t02/20/26\tChecking\tCarl Student\t50.00\t\t\tN\tY\tCheck"}));
-    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 2, 20, 15, 0));
 }
 
-// Successive exports with the proposed start: each payment goes out once, by when its money was
-// taken. Marked paid between two exports: a payment dated before the first goes with the second;
-// one due later goes with the first export after its date. One taken on the day of an export,
-// before it, is not repeated; nor is the money of a purchase stored again as a copy.
-TEST_F(ExchangeExportTest, SuccessiveExportsTakeEachPaymentOnce)
+// Two exports of one month and a later one, each with the start proposed: payments are chosen by
+// their dates, each goes out once, and the next start is the day after the last payment that
+// went out. The desks' clocks play no part: a desk whose clock is two minutes slow stores a
+// payment after the export, dated by its clock, and the next export takes it.
+TEST_F(ExchangeExportTest, ExportsOfAMonthAndALaterOneTakeEachPaymentOnceByItsDate)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
     const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
     const uint32_t carl = AddPerson('C', "Carl", "Student");
-    CPurchaseRecord purchase;
-    purchase.m_nPerson = carl;
-    auto add = [&](char kind, DATE date, double amount) {
-        auto p = Scheduled(kind, date, amount);
-        p->m_nCategory = fees;
-        purchase.m_Payments.push_back(std::move(p));
-    };
-    add('R', D(2026, 3, 2, 9, 0), 10.0);
-    add('S', D(2026, 3, 3, 9, 0), 20.0);   // marked paid after the first export
-    add('S', D(2026, 3, 20, 9, 0), 30.0);  // marked paid early
-    const uint32_t code = Save(TABLE_PURCHASE, purchase);
-    AddPayment('R', 'S', D(2026, 3, 1, 9, 0), 40.0, fees, carl, "", 'C', "", "");  // marked paid later
+    AddPaidPayment('R', D(2026, 3, 2, 9, 0), 10.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 3, 9, 0), 20.0, fees, carl, 'C');
+    AddPayment('R', 'S', D(2026, 3, 20, 9, 0), 30.0, fees, carl, "", 'C', "", "");  // paid on its day
+    AddPayment('R', 'S', D(2026, 3, 25, 9, 0), 40.0, fees, carl, "", 'C', "", "");  // paid in April
     Reopen();
+    auto markPaid = [&](double amount) {
+        uint32_t due = NO_CODE;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
+            if (static_cast<const CPaymentRecord*>(e.pItem)->m_dAmount == amount) due = e.nCode;
+        return db_->ChangeItem(TABLE_PAYMENT, due, [](void* item) {
+            static_cast<CPaymentRecord*>(item)->m_cReceived = 'R';
+            return true;
+        });
+    };
     keepClock_ = true;
-    // On the day of the first export, before it.
-    FixClock(2026, 3, 4, 8, 0);
-    CPaymentRecord morning;
-    morning.m_cType = 'R';
-    morning.m_dDate = D(2026, 3, 4, 8, 0);
-    morning.m_dAmount = 50.0;
-    morning.m_nField15 = fees;
-    morning.m_nPerson = carl;
-    morning.m_cMethod = 'A';
-    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &morning, 0, LOC_NONE, nullptr), 1);
-
-    FixClock(2026, 3, 4, 10, 0);
+    // The first export of March, on 10 March: what is dated up to then.
+    FixClock(2026, 3, 10, 10, 0);
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
-    EXPECT_EQ(CarlsAmounts(), "10.00 50.00");
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00");
+    // A desk whose clock is two minutes slow takes a payment after the export.
+    CDatabase slow;
+    slow.m_bNetworkDisabled = true;
+    ASSERT_TRUE(slow.OpenDatabaseFile(root_));
+    FixClock(2026, 3, 10, 9, 58);
+    CPaymentRecord late;
+    late.m_cType = 'R';
+    late.m_dDate = GetNow();
+    late.m_dAmount = 50.0;
+    late.m_nField15 = fees;
+    late.m_nPerson = carl;
+    late.m_cMethod = 'A';
+    ASSERT_EQ(slow.AddTableItem(TABLE_PAYMENT, LOC_NONE, &late, 0, LOC_NONE, nullptr), 1);
+    slow.CloseDatabase();
+    FixClock(2026, 3, 20, 10, 0);
+    ASSERT_EQ(markPaid(30.0), 1);
 
-    // Between the exports: marked paid through the save road.
-    FixClock(2026, 3, 5, 9, 0);
-    ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code, [](void* item) {
-        for (auto& p : static_cast<CPurchaseRecord*>(item)->m_Payments) p->m_cKind = 'R';
-        return true;
-    }), 1);
-    uint32_t later = NO_CODE;
-    for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
-        if (static_cast<const CPaymentRecord*>(e.pItem)->m_dAmount == 40.0) later = e.nCode;
-    ASSERT_EQ(db_->ChangeItem(TABLE_PAYMENT, later, [](void* item) {
-        static_cast<CPaymentRecord*>(item)->m_cReceived = 'R';
-        return true;
-    }), 1);
-    FixClock(2026, 3, 6, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4, 10, 0), {IDNO}).size(), 1u);
-    EXPECT_EQ(proposed_, "03/04/2026-10:00AM");
-    EXPECT_EQ(CarlsAmounts(), "40.00 20.00");
+    // The second export of March, at the month's end: from the day after the last payment.
+    FixClock(2026, 3, 31, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/04/2026-00:00AM");
+    EXPECT_EQ(CarlsAmounts(), "50.00 30.00");
 
-    // After its date, the payment marked paid early; then nothing more.
-    FixClock(2026, 3, 21, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6, 10, 0), {IDNO}).size(), 1u);
-    EXPECT_EQ(CarlsAmounts(), "30.00");
-    // A purchase stored as a copy of another (as a conversion stores it) brings no new money.
-    CPurchaseRecord copy;
-    copy.CopyFrom(*static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code)));
-    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 0, LOC_NONE, nullptr), 1);
+    // April's: the payment of 25 March paid since, and nothing of March again.
+    FixClock(2026, 4, 2, 9, 0);
+    ASSERT_EQ(markPaid(40.0), 1);
+    FixClock(2026, 4, 10, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/21/2026-00:00AM");
+    EXPECT_EQ(CarlsAmounts(), "40.00");
     std::remove(path_.c_str());
-    FixClock(2026, 3, 22, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21, 10, 0), {IDOK}),
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 26), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
+    EXPECT_EQ(proposed_, "03/26/2026-00:00AM");
 }
 
-// A second export whose start is typed before the last export's moment: asked first how many
-// paid payments went out already and when; No leaves them out, Yes takes them again, Cancel
-// writes nothing. A paid payment without an account is named beside those exported.
+// A refund on a purchase is money out of the bank whatever account its entry names: its
+// transaction line is negative, its split positive.
+TEST_F(ExchangeExportTest, ARefundOnAPurchaseLeavesTheBank)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t tuition = AddAccount("Tuition", 0, NO_CODE, NO_CODE, {});
+    const uint32_t deposits = AddAccount("Deposits", 11, checking, tuition, {0, 1, 0, 0, 0});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    CPurchaseRecord purchase;
+    purchase.m_nPerson = carl;
+    for (const auto& [kind, date, amount] : {std::tuple{'R', D(2026, 3, 2), 100.0}, std::tuple{'F', D(2026, 3, 3), 20.0}}) {
+        auto p = Scheduled(kind, date, amount);
+        p->m_nCategory = deposits;
+        purchase.m_Payments.push_back(std::move(p));
+    }
+    Save(TABLE_PURCHASE, purchase);
+    Reopen();
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}).size(), 1u);
+    std::vector<std::string> lines;
+    std::istringstream in(Read());
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("TRNS\t", 0) == 0 || line.rfind("SPL\t", 0) == 0) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 6; ++i) std::getline(fields, field, '\t');
+            lines.push_back(line.substr(0, line.find('\t')) + " " + field);
+        }
+    EXPECT_EQ(lines, (std::vector<std::string>{"TRNS 100.00", "SPL -100.00", "TRNS -20.00", "SPL 20.00"}));
+}
+
+// A second export whose start is typed before the day after the last payment exported: asked
+// first how many paid payments are dated up to it; No leaves them out, Yes takes them again,
+// Cancel writes nothing. A paid payment without an account is named beside those exported.
 TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgain)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
@@ -660,43 +686,38 @@ TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgai
     Reopen();
     keepClock_ = true;
     FixClock(2026, 3, 4, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}),
-              std::vector<std::string>{"2 transactions exported.\nWould you like to view IIF file?"});
-    EXPECT_EQ(CarlsAmounts(), "10.00 20.00");
-
     const std::string noAccount = "1 paid payment since the starting date has no account set up for export: give its "
                                   "account category a transaction type and accounts (QuickBooks Import Parameters).";
-    // Cancel: nothing written, the last export's moment stays.
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO}),
+              std::vector<std::string>{"3 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"});
+    EXPECT_EQ(CarlsAmounts(), "10.00 20.00 30.00");
+
+    const std::string again = "3 paid payments since the starting date are dated on or before 03/05/2026, the day of "
+                              "the last payment exported.\nExport them again? (No leaves them out.)";
+    // Cancel: nothing written, the last payment exported stays.
     FixClock(2026, 3, 6, 10, 0);
     std::remove(path_.c_str());
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDCANCEL}),
-              std::vector<std::string>{"2 paid payments since the starting date were already exported, the last time "
-                                       "on 03/04/2026 10:00AM.\nExport them again? (No leaves them out.)"});
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDCANCEL}), std::vector<std::string>{again});
     EXPECT_FALSE(std::filesystem::exists(path_));
-    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 4, 10, 0));
-    // No: only what was taken since.
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO, IDNO}),
-              (std::vector<std::string>{"2 paid payments since the starting date were already exported, the last "
-                                        "time on 03/04/2026 10:00AM.\nExport them again? (No leaves them out.)",
-                                        "1 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
-    EXPECT_EQ(CarlsAmounts(), "30.00");
+    EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 3, 5, 9, 0));
+    // No: only what is dated since.
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO, IDOK}),
+              (std::vector<std::string>{again, "No transactions exported."}));
     // Yes: all of them again.
-    FixClock(2026, 3, 7, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 2), {IDYES, IDNO}),
-              (std::vector<std::string>{"3 paid payments since the starting date were already exported, the last "
-                                        "time on 03/06/2026 10:00AM.\nExport them again? (No leaves them out.)",
-                                        "3 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"}));
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDYES, IDNO}),
+              (std::vector<std::string>{again, "3 transactions exported.\n" + noAccount +
+                                                   "\nWould you like to view IIF file?"}));
     EXPECT_EQ(CarlsAmounts(), "10.00 20.00 30.00");
-    // The start proposed (the last export's moment) asks nothing.
-    FixClock(2026, 3, 8, 10, 0);
+    // The start proposed asks nothing.
     std::remove(path_.c_str());
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 7, 10, 0), {IDOK}),
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 6), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
+    EXPECT_EQ(proposed_, "03/06/2026-00:00AM");
 }
 
 // Every setting of the account dialog's check boxes: each transaction's lines add up to zero,
-// the transaction line signed by the transaction account's deduction box, for a payment as for
-// a refund on a purchase.
+// a payment's transaction line signed by the transaction account's deduction box, a refund's on
+// a purchase always negative.
 TEST_F(ExchangeExportTest, EachTransactionsLinesAddUpToZeroWhateverTheAccountSettings)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
@@ -739,7 +760,9 @@ TEST_F(ExchangeExportTest, EachTransactionsLinesAddUpToZeroWhateverTheAccountSet
             const int setting = static_cast<int>(std::fabs(first)) % 100;
             ASSERT_LT(setting, 32);
             EXPECT_EQ(Format("%.2f", sum), "0.00") << "setting " << setting << ", amount " << first;
-            EXPECT_EQ(first < 0.0, settings[static_cast<size_t>(setting)][0] == 1) << "setting " << setting;
+            // A payment's sign is the setting's; a refund is money out of the bank whatever it.
+            const bool refund = std::fabs(first) >= 200.0;
+            EXPECT_EQ(first < 0.0, refund || settings[static_cast<size_t>(setting)][0] == 1) << "setting " << setting;
             sum = 0.0;
         }
     }

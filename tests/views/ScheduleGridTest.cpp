@@ -4,6 +4,7 @@
 
 #include "tests/studio/StudioFixture.h"
 
+#include <tuple>
 #include <algorithm>
 
 #include "dialogs/DialogMenu.h"
@@ -300,9 +301,15 @@ TEST_F(ScheduleGridTest, RescheduleEntriesByKind)
     payment.record = received;
     EXPECT_EQ(db_->RescheduleEntry(payment, D(2026, 3, 6, 10, 0)), 1);
     EXPECT_EQ(Get<CPaymentRecord>(TABLE_PAYMENT, codes_.received)->m_dDate, D(2026, 3, 6, 10, 0));
+    // Money received goes back to due only when the clerk says so.
+    dqtest::QueueAnswers({ui::IDNO});
+    EXPECT_EQ(db_->RescheduleEntry(payment, 0.0), 0);
+    EXPECT_EQ(Get<CPaymentRecord>(TABLE_PAYMENT, codes_.received)->m_cReceived, 'R');
+    dqtest::QueueAnswers({ui::IDYES});
     EXPECT_EQ(db_->RescheduleEntry(payment, 0.0), 1);
     EXPECT_EQ(Get<CPaymentRecord>(TABLE_PAYMENT, codes_.received)->m_cReceived, 'U');
     EXPECT_EQ(Get<CPaymentRecord>(TABLE_PAYMENT, codes_.received)->m_dDate, D(2026, 3, 6, 10, 0)) << before;
+    ui::test::GetHooks().messageBoxTexts.clear();
 
     // Occurrence indexes count the series before its changes: 2 March to 30 March is five.
     auto* tango = Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.tango);
@@ -386,6 +393,57 @@ TEST_F(ScheduleGridTest, ScheduleLessonChangesKeepAClassCardInStep)
     Reopen();
     EXPECT_EQ(states(), "SN");
     EXPECT_EQ(Purchase(card.m_nCode)->m_Items[0]->m_Tokens[0]->m_dDate, D(2026, 3, 5, 18, 0));
+}
+
+// A cell's Cancel/Delete or drop changes only what the purchase sheet lets the clerk change: a
+// refund, credit or discount never becomes a payment due, money received only when the clerk
+// says so.
+TEST_F(ScheduleGridTest, TheScheduleChangesOnlyPaymentsTheSheetMayChange)
+{
+    CPurchaseRecord bought;
+    bought.m_nPerson = codes_.carl;
+    bought.m_cPricing = 'P';
+    bought.m_dPrice = 100.0;
+    bought.m_sDescription = "Lessons";
+    const std::vector<std::tuple<char, double, uint32_t>> entries = {
+        {'R', 60.0, NO_CODE}, {'F', 10.0, NO_CODE}, {'c', 20.0, NO_CODE}, {'d', 10.0, 1}, {'S', 20.0, NO_CODE}};
+    for (const auto& [kind, amount, reference] : entries) {
+        auto pay = std::make_unique<CSchedulePayment>();
+        pay->m_cKind = kind;
+        pay->m_dAmount = amount;
+        pay->m_nReference = reference;
+        pay->m_dDate = D(2026, 3, 4, 12, 0);
+        bought.m_Payments.push_back(std::move(pay));
+    }
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &bought, 0, 0, nullptr), 1);
+    const uint32_t code = bought.m_nCode;
+    struct stCase {
+        int index;
+        DATE when;  // 0: Cancel/Delete in the cell
+        int answer; // 0: no question
+        int result;
+        char after;
+    };
+    const stCase cases[] = {
+        {1, 0.0, ui::IDOK, 0, 'F'},  {1, D(2026, 3, 6, 9, 0), ui::IDOK, 0, 'F'}, {2, 0.0, ui::IDOK, 0, 'c'},
+        {3, 0.0, ui::IDOK, 0, 'd'},  {0, 0.0, ui::IDNO, 0, 'R'},                 {4, 0.0, 0, 1, 'U'},
+    };
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        if (c.answer != 0) dqtest::QueueAnswers({c.answer});
+        const stDataToken entry = MakeDataToken('p', D(2026, 3, 4, 12, 0), Purchase(code), c.index);
+        EXPECT_EQ(db_->RescheduleEntry(entry, c.when), c.result);
+        if (c.answer == ui::IDOK)
+            EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), CDatabase::kEntryNotRescheduled);
+        Reopen();
+        EXPECT_EQ(Purchase(code)->m_Payments[static_cast<size_t>(c.index)]->m_cKind, c.after);
+    }
+    // A refund is not given a cell's time either.
+    dqtest::QueueAnswers({ui::IDOK});
+    EXPECT_EQ(db_->ScheduleShownEntry(db_->TakeShownEntry(MakeDataToken('p', 0.0, Purchase(code), 1)), D(2026, 3, 5, 18, 0)),
+              0);
+    Reopen();
+    EXPECT_EQ(Purchase(code)->m_Payments[1]->m_cKind, 'F');
 }
 
 // A cancelled lesson carries the desk's stamp and the moment, and is stored; indexes that name
