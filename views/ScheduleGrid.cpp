@@ -1,4 +1,5 @@
 #include "views/ScheduleGrid.h"
+#include "views/WindowMenus.h"
 
 #include <cmath>
 
@@ -26,7 +27,9 @@ constexpr uint32_t kScheduleGridAddNonPriceList = 1;
 constexpr uint32_t kScheduleGridAddPriceList = 2;
 constexpr uint32_t kFirstEntryChoice = 100;
 
-void RegisterMenus()
+}  // namespace
+
+void RegisterScheduleGridMenus()
 {
     static const ui::MenuTemplate schedule = {kMenuSchedule, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
@@ -37,16 +40,14 @@ void RegisterMenus()
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdWebPage, "&Web page create"),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(schedule);
-    ui::RegisterMenu(classes);
+    ui::RegisterMenu(schedule, "CScheduleGrid");
+    ui::RegisterMenu(classes, "CScheduleGrid");
 }
-
-}  // namespace
 
 CScheduleGrid::CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mode)
     : CStudioGrid(parent, database, &CDatabase::m_pScheduleGrid, "CScheduleGrid::OnUpdateGridMsg()\n"), m_nMode(mode)
 {
-    RegisterMenus();
+    RegisterScheduleGridMenus();
     CurrentWeek();
     CreateGridFrame("Weekly schedule", mode == -2 ? kMenuClasses : kMenuSchedule, parent);
     BuildGrid();

@@ -1,4 +1,5 @@
 #include "views/SpreadsheetGrid.h"
+#include "views/WindowMenus.h"
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ constexpr int kCmdSaveComma = 32932;
 constexpr uint32_t kSpreadsheetGridHelpTopic = 804;
 constexpr int kCellTextLength = 60;
 
+}  // namespace
+
 void RegisterSpreadsheetGridMenu()
 {
     static const ui::MenuTemplate sheet = {kMenuSheet, {
@@ -37,10 +40,8 @@ void RegisterSpreadsheetGridMenu()
         Item(kCmdPrint, "&Print"),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(sheet);
+    ui::RegisterMenu(sheet, "CSpreadsheetGrid");
 }
-
-}  // namespace
 
 CSpreadsheetGrid::CSpreadsheetGrid(ui::Window* parent, CDatabase* database, const std::string& path)
     : m_pDB(database), m_pParent(parent), m_strFileName(path)

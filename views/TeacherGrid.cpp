@@ -1,4 +1,5 @@
 #include "views/TeacherGrid.h"
+#include "views/WindowMenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,18 @@ constexpr uint32_t kTeacherGridHelpTopic = 131187;
 constexpr int kTeacherGridAddNonPriceList = -3;
 constexpr int kTeacherGridAddPriceList = -2;
 
+}  // namespace
+
 void RegisterTeacherGridMenu()
 {
     static const ui::MenuTemplate teachers = {kMenuTeachers, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNextDay, "&Next"), Item(kCmdPreviousDay, "p&Revious"),
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(teachers);
+    ui::RegisterMenu(teachers, "CTeacherGrid");
 }
+
+namespace {
 
 // The moment in whole minutes, for comparing to the minute.
 long long Minutes(DATE date) { return std::llround(date * 1440.0); }
