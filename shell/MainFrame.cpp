@@ -57,6 +57,7 @@ bool CMainFrame::CreateMainFrame()
 {
     RegisterMainMenu();
     RegisterWindowMenus();
+    InstallCommandTablePolicy();
     if (!CreateFrame("Dorvalquintex (no database open)", {0, 0, 800, 600})) return false;
     LoadMenu(104);
     InstallUpdateHandlers();

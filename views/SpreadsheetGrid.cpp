@@ -1,4 +1,5 @@
 #include "views/SpreadsheetGrid.h"
+#include "widgets/CommandTable.h"
 #include "views/WindowMenus.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ void CSpreadsheetGrid::OnGridRButtonDown(int x, int y)
     const int row = m_nHitRow;
     const int column = m_nHitColumn;
     if (row < 1 || column < 1 || row > m_Cells.GetRows() || column > m_Cells.GetColumns()) return;
+    if (!RoadRuns(kCmdGridCellDialog)) return;
     CDialogPromptForString dialog(this);
     dialog.m_strPrompt = Format("Enter text for cell row %i, column %i", row, column);
     dialog.m_nMaxLength = kCellTextLength;

@@ -1,4 +1,5 @@
 #include "views/TeacherGrid.h"
+#include "widgets/CommandTable.h"
 #include "views/WindowMenus.h"
 
 #include <algorithm>
@@ -210,7 +211,7 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
     const int column = m_nHitColumn - 2;
     const int row = m_nHitRow - 2;
     if (column < 0 || row < 0 || static_cast<size_t>(column) >= m_aTeachers.size() ||
-        static_cast<size_t>(row) >= m_aTimes.size())
+        static_cast<size_t>(row) >= m_aTimes.size() || !RoadRuns(kCmdGridCellClick))
         return;
     const stTeacherIndex& teacher = m_aTeachers[static_cast<size_t>(column)];
     // What the menu needs afterwards is taken now: the grid may be rebuilt while it is open.

@@ -1,4 +1,5 @@
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/CommandPolicy.h"
 
 #include "platform/ui/DCQt.h"
 #include "platform/ui/Messages.h"
@@ -210,6 +211,9 @@ CmdUI FrameWindow::QueryCommandState(int id)
         updaters_.RunUpdateHandler(cmd);
     if (activeView_)
         activeView_->UpdateCommandState(cmd);
+    if (const CommandPolicy* policy = GetCommandPolicy(); policy && menu_.GetId() != 0 &&
+        !(policy->Lists(menu_.GetId(), id) && policy->Holds(menu_.GetId(), id)))
+        cmd.Enable(false);
     return cmd;
 }
 
@@ -365,6 +369,10 @@ bool FrameWindow::SendCommand(int id)
     const CmdUI cmd = QueryCommandState(id);
     ApplyState(cmd);
     if (!cmd.IsEnabled())
+        return false;
+    // The rule again as it runs: the state may have changed since the menu was drawn.
+    if (const CommandPolicy* policy = GetCommandPolicy(); policy && menu_.GetId() != 0 &&
+        !policy->MayRun(menu_.GetId(), id))
         return false;
     return OnCmdMsg(id);
 }
