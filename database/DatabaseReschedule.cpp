@@ -465,7 +465,7 @@ bool CDatabase::ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t s
 bool CDatabase::ConfirmRemovingMoney(char kind, double amount, const std::string& name)
 {
     // Money taken or paid out goes only at the level that deletes a student.
-    if (CheckUserLevel(MoneyDeleteLevel(), UserAccessLevel) != 1) return false;
+    if (CheckUserLevel(MoneyDeleteLevel(), GetUserAccessLevel()) != 1) return false;
     const char* const what = kind == 'F' ? "refund" : "payment";
     const char* const towards = kind == 'R' ? "received from" : "made to";
     const std::string question = name.empty()

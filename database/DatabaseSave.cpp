@@ -587,7 +587,7 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
         const auto* purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
         const auto money = [](const auto& p) { return p->m_cKind == 'R' || p->m_cKind == 'F'; };
         if (purchase != nullptr && std::any_of(purchase->m_Payments.begin(), purchase->m_Payments.end(), money) &&
-            CheckUserLevel(MoneyDeleteLevel(), UserAccessLevel) != 1)
+            CheckUserLevel(MoneyDeleteLevel(), GetUserAccessLevel()) != 1)
             return false;
         return ConfirmLosingData("Are you sure you want to delete purchase item?" + DeleteNote(table, code));
     }
