@@ -94,6 +94,12 @@ protected:
         UserAccessLevel = 0;
         StudioTest::TearDown();
     }
+    // The file read back, logged on as the desk's user (level 9).
+    void Reopen()
+    {
+        StudioTest::Reopen();
+        db_->SetUserAccessLevel(9);
+    }
     void ReopenInto(CScrollBase& view)
     {
         view.ClearLines();
@@ -107,6 +113,20 @@ protected:
         for (size_t i = 0; i < texts.size(); ++i)
             if (texts[i].find(part) != std::string::npos) return static_cast<int>(i) - (view.m_bHeader ? 1 : 0);
         return -1;
+    }
+
+    // Ada's waltz lessons: 213.00 received, 57.00 refunded, 300.00 due (and `alsoDue` when not 0).
+    uint32_t SaveWaltzLessons(double alsoDue = 0.0)
+    {
+        CPurchaseRecord lessons;
+        lessons.m_nPerson = ada_;
+        lessons.m_sDescription = "Waltz lessons";
+        lessons.m_dDate = D(2026, 3, 2, 10, 0);
+        lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
+        lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
+        lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
+        if (alsoDue != 0.0) lessons.m_Payments.push_back(Scheduled('U', 0.0, alsoDue));
+        return Save(TABLE_PURCHASE, lessons);
     }
 
     uint32_t oldPayment_ = NO_CODE, ada_ = NO_CODE, shoes_ = NO_CODE;
@@ -262,14 +282,7 @@ TEST_F(ListViewsTest, DeleteLeavesNoLineHighlighted)
 // Money that moved is removed only after a question that names it and the student; No keeps it.
 TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
 {
-    CPurchaseRecord lessons;
-    lessons.m_nPerson = ada_;
-    lessons.m_sDescription = "Waltz lessons";
-    lessons.m_dDate = D(2026, 3, 2, 10, 0);
-    lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
-    lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
-    lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
-    const uint32_t code = Save(TABLE_PURCHASE, lessons);
+    const uint32_t code = SaveWaltzLessons();
     CPaymentView view;
     view.SetLineViewDatabase(db_.get());
     ReopenInto(view);
@@ -521,15 +534,7 @@ TEST_F(ListViewsTest, EditOfAPurchaseNotInForceRunsFromNoRoad)
 // it, and deletes what carries no money; level 7 is asked.
 TEST_F(ListViewsTest, DeletingMoneyNeedsTheLevelThatDeletesAStudent)
 {
-    CPurchaseRecord lessons;
-    lessons.m_nPerson = ada_;
-    lessons.m_sDescription = "Waltz lessons";
-    lessons.m_dDate = D(2026, 3, 2, 10, 0);
-    lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
-    lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
-    lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
-    lessons.m_Payments.push_back(Scheduled('U', 0.0, 19.75));
-    const uint32_t code = Save(TABLE_PURCHASE, lessons);
+    const uint32_t code = SaveWaltzLessons(19.75);
     CPaymentRecord received;
     received.m_cType = 'R';
     received.m_cReceived = 'R';
