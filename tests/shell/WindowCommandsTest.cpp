@@ -6,6 +6,7 @@
 #include "shell/MainMenu.h"
 #include "shell/ProgramState.h"
 #include "tests/views/ViewsFixture.h"
+#include "views/ScrollBase.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
 
@@ -14,10 +15,22 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Menu.h"
 
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 namespace {
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // A frame with a registered menu that notes every command its handlers are given.
 class ProbeFrame : public ui::FrameWindow {
@@ -150,6 +163,56 @@ TEST_F(WindowCommandsTest, EveryMenuRoadReadsItsRow)
         }
     }
     EXPECT_GT(walked, 200u);
+}
+
+// The keys the main frame passes on are rows of the launcher and of each list view: raised one
+// level above the user, the accelerator and the list view's own keys (F4, F5, Ctrl+B, Ctrl+R
+// through the frame) run nothing and show nothing.
+TEST_F(WindowCommandsTest, EveryKeyRoadOfTheMainFrameReadsItsRow)
+{
+    AddPerson("Smith", "Ann");
+    db_->FlushDbFile();
+    const std::map<int, std::function<void(CScrollBase&)>> viewKeys = {
+        {183, [](CScrollBase& v) { v.HandleKey(ui::VK_F4, false); }},
+        {184, [](CScrollBase& v) { v.HandleKey(ui::VK_F5, false); }},
+        {30000, [](CScrollBase& v) { v.HandleKey('B', true); }},
+        {30003, [](CScrollBase& v) { v.HandleKey('R', true); }},
+    };
+    size_t walked = 0;
+    for (const int window : {int(kWindowLauncher), int(kWindowStudentView)}) {
+        for (const stMenuCommand& c : CommandTable()) {
+            if (c.window != window || c.roads != kRoadKey) continue;
+            SCOPED_TRACE(Format("window %i, row %i", window, c.id));
+            std::vector<stMenuCommand> table = CommandTable();
+            for (stMenuCommand& r : table)
+                if (r.window == window && r.id == c.id) {
+                    r.rule = MenuRule::Level;
+                    r.level = 9;
+                }
+            CScopedCommandTable raised(table);
+            frame_main_->ReturnToMainView();
+            if (window == kWindowStudentView) frame_main_->StudentView(db_.get());
+            UserAccessLevel = 8;
+            ui::test::GetHooks().messageBoxTexts.clear();
+            ui::test::GetHooks().dialogsRun.clear();
+            const std::string before = ReadFileBytes(DbPath());
+            if (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100) {
+                EXPECT_FALSE(frame_main_->TranslateAccelerator(c.id - kCtrlKeyFirst, true, false, false));
+            } else {
+                auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(frame_main_->GetCurrentView()));
+                ASSERT_NE(view, nullptr);
+                const auto key = viewKeys.find(c.id);
+                ASSERT_NE(key, viewKeys.end()) << "a key for the row";
+                key->second(*view);
+            }
+            EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+            EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
+            EXPECT_TRUE(ReadFileBytes(DbPath()) == before) << "the file changed";
+            ++walked;
+        }
+    }
+    EXPECT_EQ(walked, 16u);
+    frame_main_->ReturnToMainView();
 }
 
 // Merge weekly reports stores the page layout: it needs the weekly summary's level.
