@@ -10,6 +10,8 @@
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
 #include "studio/ScheduleOccurrences.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -505,6 +507,8 @@ bool CDatabase::ConfirmRemovingMoney(const CSchedulePayment& payment, uint32_t s
 
 bool CDatabase::ConfirmRemovingMoney(char kind, double amount, const std::string& name)
 {
+    // Money taken or paid out goes only at the level that deletes a student.
+    if (CheckUserLevel(MoneyDeleteLevel(), GetUserAccessLevel()) != 1) return false;
     const char* const what = kind == 'F' ? "refund" : "payment";
     const char* const towards = kind == 'R' ? "received from" : "made to";
     const std::string question = name.empty()

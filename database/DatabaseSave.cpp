@@ -14,6 +14,8 @@
 #include "common/Money.h"
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -616,8 +618,16 @@ bool CDatabase::CanDeleteItem(uint8_t table, uint32_t code)
     case TABLE_PRICELIST: return CanDeletePriceListItem(code);
     case TABLE_PACKAGE:
         return ConfirmLosingData("Are you sure you want to delete package list item?" + DeleteNote(table, code));
-    case TABLE_PURCHASE:
+    case TABLE_PURCHASE: {
+        // A purchase with money received or refunded on it goes only at the level that removes
+        // that money.
+        const auto* purchase = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+        const auto money = [](const auto& p) { return p->m_cKind == 'R' || p->m_cKind == 'F'; };
+        if (purchase != nullptr && std::any_of(purchase->m_Payments.begin(), purchase->m_Payments.end(), money) &&
+            CheckUserLevel(MoneyDeleteLevel(), GetUserAccessLevel()) != 1)
+            return false;
         return ConfirmLosingData("Are you sure you want to delete purchase item?" + DeleteNote(table, code));
+    }
     case TABLE_PAYMENT: return CanDeletePayment(code);
     case TABLE_SCHEDULE:
         return ConfirmLosingData("Are you sure you want to delete schedule item?" + DeleteNote(table, code));

@@ -11,6 +11,7 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
+#include "widgets/CommandGuards.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ CDialogAutoCheckIn::stLayout CDialogAutoCheckIn::ComputeLayout(const ui::DCRect&
 }
 
 CDialogAutoCheckIn::CDialogAutoCheckIn(CDatabase* database, ui::Window* parent)
-    : ui::Dialog(kAutoCheckInTemplate, parent), m_pDatabase(database)
+    : ui::Dialog(kAutoCheckInTemplate, parent), m_pDatabase(database), m_nOpenerLevel(UserAccessLevel)
 {
 }
 
@@ -166,8 +167,11 @@ std::string CDialogAutoCheckIn::EntryText() const
 
 bool CDialogAutoCheckIn::IsUserPassword(const std::string& text) const
 {
-    for (const std::string& password : m_pDatabase->m_aUserPasswords)
-        if (!password.empty() && host::EqualsNoCase(password, text)) return true;
+    for (const stUserRegData& user : m_pDatabase->m_aUsers) {
+        const std::string password = user.GetPassword();
+        if (!password.empty() && user.nAccessLevel >= m_nOpenerLevel && host::EqualsNoCase(password, text))
+            return true;
+    }
     return false;
 }
 

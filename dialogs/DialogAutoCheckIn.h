@@ -48,6 +48,9 @@ public:
     const stLayout& GetLayout() const { return m_Layout; }
 
     CDatabase* m_pDatabase;
+    // The level of the user who opened the kiosk: only a password of a user of at least this
+    // level closes it, so the desk goes back to no lower user than it left.
+    uint8_t m_nOpenerLevel = 0;
     CLabel m_Welcome;
     CLabel m_Message;
     // The logo's area: a child window that draws the logo file through the image display.

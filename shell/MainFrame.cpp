@@ -16,6 +16,7 @@
 #include "views/ScheduleView.h"
 #include "views/ScrollBase.h"
 #include "views/StudentView.h"
+#include "views/WindowMenus.h"
 #include "shell/ExitSignals.h"
 #include "shell/HandlerScope.h"
 #include "views/LineView.h"
@@ -55,6 +56,8 @@ int CMainFrame::MenuOfView(int n) { return n >= 0 && n < kViewCount ? kMenus[n] 
 bool CMainFrame::CreateMainFrame()
 {
     RegisterMainMenu();
+    RegisterWindowMenus();
+    InstallCommandTablePolicy();
     if (!CreateFrame("Dorvalquintex (no database open)", {0, 0, 800, 600})) return false;
     LoadMenu(104);
     InstallUpdateHandlers();

@@ -118,7 +118,7 @@ const ui::MenuTemplate& Menu104()
 
 }  // namespace
 
-void RegisterMainMenu() { ui::RegisterMenu(Menu104()); }
+void RegisterMainMenu() { ui::RegisterMenu(Menu104(), "CMainFrame"); }
 
 const stMenuCommand* FindMainMenuCommand(int id) { return FindCommand(kWindowLauncher, id); }
 

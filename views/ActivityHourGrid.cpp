@@ -1,4 +1,5 @@
 #include "views/ActivityHourGrid.h"
+#include "views/WindowMenus.h"
 
 #include "database/Database.h"
 #include "platform/host/Format.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int kMenuActivity = 120;
 
+}  // namespace
+
 void RegisterActivityHourGridMenu()
 {
     using ui::Item;
@@ -17,10 +20,8 @@ void RegisterActivityHourGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CActivityHourGrid");
 }
-
-}  // namespace
 
 CActivityHourGrid::CActivityHourGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {

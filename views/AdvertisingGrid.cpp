@@ -1,4 +1,5 @@
 #include "views/AdvertisingGrid.h"
+#include "views/WindowMenus.h"
 
 #include "common/TextFormat.h"
 #include "platform/host/Format.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int kMenuAdvertising = 117;
 
+}  // namespace
+
 void RegisterAdvertisingGridMenu()
 {
     using ui::Item;
@@ -17,10 +20,8 @@ void RegisterAdvertisingGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CAdvertisingGrid");
 }
-
-}  // namespace
 
 CAdvertisingGrid::CAdvertisingGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {

@@ -1,4 +1,5 @@
 #include "views/DailyBalanceGrid.h"
+#include "views/WindowMenus.h"
 
 #include <algorithm>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int kMenuDailyBalance = 121;
 constexpr uint32_t kDailyBalanceGridHelpTopic = 0x20079;
 
+}  // namespace
+
 void RegisterDailyBalanceGridMenu()
 {
     using ui::Item;
@@ -22,10 +25,8 @@ void RegisterDailyBalanceGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"), Item(CReportGrid::kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CDailyBalanceGrid");
 }
-
-}  // namespace
 
 CDailyBalanceGrid::CDailyBalanceGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {

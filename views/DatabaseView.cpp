@@ -32,7 +32,7 @@ void CDatabaseView::RegisterMenu()
         }),
         ui::Item(kCmdHelp, "&Help", "Show help topic for this view"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CDatabaseView");
 }
 
 CDatabaseView::CDatabaseView()

@@ -21,7 +21,7 @@ void CEmployeeView::RegisterMenu()
         }),
         Item(kCmdHelp, "&Help", "Show help topic for this view"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CEmployeeView");
 }
 
 CEmployeeView::CEmployeeView()

@@ -1,4 +1,5 @@
 #include "views/EnrollmentGrid.h"
+#include "views/WindowMenus.h"
 
 #include "common/Money.h"
 #include "common/TextFormat.h"
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kMenuEnrollment = 119;
 
+}  // namespace
+
 void RegisterEnrollmentGridMenu()
 {
     using ui::Item;
@@ -18,10 +21,8 @@ void RegisterEnrollmentGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CEnrollmentGrid");
 }
-
-}  // namespace
 
 CEnrollmentGrid::CEnrollmentGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
 {

@@ -1,4 +1,5 @@
 #include "views/FinanceGrid.h"
+#include "views/WindowMenus.h"
 
 #include "common/Money.h"
 #include "common/TextFormat.h"
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kMenuFinance = 114;
 
+}  // namespace
+
 void RegisterFinanceGridMenu()
 {
     using ui::Item;
@@ -18,8 +21,10 @@ void RegisterFinanceGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CFinanceGrid");
 }
+
+namespace {
 
 std::vector<double> Amounts(const std::vector<stCodeTotal>& rows)
 {

@@ -1,10 +1,9 @@
 #include "views/FrameHtml.h"
+#include "views/WindowMenus.h"
 
 #include "common/Diagnostic.h"
 #include "platform/ui/Application.h"
 #include "widgets/ProgramIcon.h"
-
-namespace {
 
 void RegisterHtmlMenu()
 {
@@ -12,10 +11,8 @@ void RegisterHtmlMenu()
     if (done) return;
     done = true;
     ui::RegisterMenu({CFrameHtml::kMenu, {ui::Item(CFrameHtml::kCmdExit, "e&Xit"),
-                                          ui::Item(CFrameHtml::kCmdBack, "&Back")}});
+                                          ui::Item(CFrameHtml::kCmdBack, "&Back")}}, "CFrameHtml");
 }
-
-}  // namespace
 
 CFrameHtml::CFrameHtml() { RegisterHtmlMenu(); }
 

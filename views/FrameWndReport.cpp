@@ -1,4 +1,5 @@
 #include "views/FrameWndReport.h"
+#include "views/WindowMenus.h"
 
 #include "common/Diagnostic.h"
 #include "common/TextFile.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kPaneId = 0xE900;
 
+}  // namespace
+
 void RegisterReportMenus()
 {
     static bool done = false;
@@ -33,13 +36,15 @@ void RegisterReportMenus()
         ui::Item(CFrameReportView::kCmdPrint, "&Print"),
         ui::Item(CFrameWndReport::kCmdTextFile, "&Text file"),
         ui::Item(CFrameReportView::kCmdHelp, "&Help"),
-    }});
+    }}, "CFrameWndReport");
     ui::RegisterMenu({CFrameWndReport::kMenuMarked, {
         ui::Item(CFrameReportView::kCmdUnmark, "&Unmark"),
         ui::Item(CFrameReportView::kCmdMarkMarked, "&Mark"),
         ui::Item(CFrameReportView::kCmdPrintMarked, "&Print"),
-    }});
+    }}, "CFrameWndReport");
 }
+
+namespace {
 
 ui::Window* MainWindow()
 {

@@ -1,5 +1,7 @@
 #include "views/GridFrame.h"
 
+#include "widgets/CommandTable.h"
+
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -377,6 +379,8 @@ void CGridFrame::CellFromPoint(unsigned, int x, int y)
     if (m_nHitRow >= 1 && m_nLineHeight >= 1)
         m_nHitLine = (y - static_cast<int>(m_aRowEdges[m_nHitRow - 1])) / m_nLineHeight;
 }
+
+bool CGridFrame::RoadRuns(int road) { return CheckCommandAccess(GetMenu().GetId(), road) == 1; }
 
 void CGridFrame::CallHelp(uint32_t topic)
 {

@@ -48,6 +48,9 @@ public:
     void PrintSections(ui::DC& dc, int landscape);
     // Opens the help topic of the grid.
     void CallHelp(uint32_t topic);
+    // Whether a mouse road of the grid (a row of its window in the command table) may run now;
+    // false after telling the user why, or silently when the window has no such row.
+    bool RoadRuns(int road);
 
     // Drawing helpers; `scrolled` 1 subtracts the scroll positions first.
     void DrawGridLine(ui::DC& dc, int x1, int y1, int x2, int y2, int penWidth, int scrolled);

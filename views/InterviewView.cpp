@@ -20,7 +20,7 @@ void CInterviewView::RegisterMenu()
         ui::Item(kCmdAdd, "&Add"), ui::Item(kCmdEdit, "&Edit"), ui::Item(kCmdDelete, "&Delete"),
         ui::Item(kCmdFormat, "Format"), ui::Item(kCmdPrint, "&Print"), ui::Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CInterviewView");
 }
 
 CInterviewView::CInterviewView()

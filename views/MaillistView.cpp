@@ -68,7 +68,7 @@ void CMaillistView::RegisterMenu()
         Item(kCmdStudent, "&Student select"), Item(kCmdPrint, "&Print"), Item(kCmdFormat, "&Format"),
         Item(kCmdPageLayout, "page &Layout"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CMaillistView");
 }
 
 CMaillistView::CMaillistView()

@@ -26,7 +26,7 @@ void CPaymentView::RegisterMenu()
         Item(kCmdEdit, "&Edit"), Item(kCmdRefund, "&Refund"), Item(kCmdDelete, "&Delete"),
         Item(kCmdFormat, "&Format"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CPaymentView");
 }
 
 CPaymentView::CPaymentView()

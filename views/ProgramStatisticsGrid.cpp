@@ -1,4 +1,5 @@
 #include "views/ProgramStatisticsGrid.h"
+#include "views/WindowMenus.h"
 
 #include "common/Money.h"
 #include "common/TextFormat.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr int kMenuStatistics = 118;
 constexpr int kBlockColumns = 6;
 
+}  // namespace
+
 void RegisterProgramStatisticsGridMenu()
 {
     using ui::Item;
@@ -20,8 +23,10 @@ void RegisterProgramStatisticsGridMenu()
         Item(CReportGrid::kCmdPrevious, "p&Revious"), Item(CReportGrid::kCmdCurrent, "&Current"),
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CProgramStatisticsGrid");
 }
+
+namespace {
 
 const char* FrameTitle(char kind)
 {

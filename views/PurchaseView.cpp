@@ -25,7 +25,7 @@ void CPurchaseView::RegisterMenu()
         Item(kCmdSortDate, "&Date"), Item(kCmdSortPerson, "&Person"), Item(kCmdSortItem, "&Item"),
         Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CPurchaseView");
 }
 
 CPurchaseView::CPurchaseView()

@@ -1,4 +1,5 @@
 #include "views/RoomGrid.h"
+#include "views/WindowMenus.h"
 
 #include "database/Database.h"
 #include "platform/host/Format.h"
@@ -14,16 +15,16 @@ constexpr int kMenuRooms = 113;
 using namespace grid_commands;
 constexpr uint32_t kRoomGridHelpTopic = 131185;
 
+}  // namespace
+
 void RegisterRoomGridMenu()
 {
     static const ui::MenuTemplate rooms = {kMenuRooms, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(rooms);
+    ui::RegisterMenu(rooms, "CRoomGrid");
 }
-
-}  // namespace
 
 CRoomGrid::CRoomGrid(ui::Window* parent, CDatabase* database, char mode)
     : CStudioGrid(parent, database, &CDatabase::m_pRoomGrid, "CRoomGrid::OnUpdateGridMsg()\n"),

@@ -1,4 +1,5 @@
 #include "views/RtfViewer.h"
+#include "views/WindowMenus.h"
 
 #include "common/Diagnostic.h"
 #include "database/StudioFileDoor.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int kEditId = 0xE900;
 constexpr const char* kDocumentName = "Dorvalquintex print RTF document";
 
+}  // namespace
+
 void RegisterViewerMenu()
 {
     static bool done = false;
@@ -46,8 +49,10 @@ void RegisterViewerMenu()
                               ui::Item(V::kCmdFont, "&Font..."), ui::Item(V::kCmdTabStops, "&Tab stops")}),
         ui::Item(V::kCmdPrint, "&Print"),
         ui::Popup("&Help", {ui::Item(V::kCmdAbout, "&About Rich-Text Editor...")}),
-    }});
+    }}, "CRtfViewerFrame");
 }
+
+namespace {
 
 // The box that lets the user stop a print between pages.
 const ui::DialogTemplate kAbortTemplate{0, "Rich-Text Editor", 0, 0, {

@@ -1,4 +1,6 @@
 #include "views/ScheduleGrid.h"
+#include "widgets/CommandTable.h"
+#include "views/WindowMenus.h"
 
 #include <cmath>
 
@@ -26,7 +28,9 @@ constexpr uint32_t kScheduleGridAddNonPriceList = 1;
 constexpr uint32_t kScheduleGridAddPriceList = 2;
 constexpr uint32_t kFirstEntryChoice = 100;
 
-void RegisterMenus()
+}  // namespace
+
+void RegisterScheduleGridMenus()
 {
     static const ui::MenuTemplate schedule = {kMenuSchedule, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
@@ -37,16 +41,14 @@ void RegisterMenus()
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdWebPage, "&Web page create"),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(schedule);
-    ui::RegisterMenu(classes);
+    ui::RegisterMenu(schedule, "CScheduleGrid");
+    ui::RegisterMenu(classes, "CScheduleGrid");
 }
-
-}  // namespace
 
 CScheduleGrid::CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mode)
     : CStudioGrid(parent, database, &CDatabase::m_pScheduleGrid, "CScheduleGrid::OnUpdateGridMsg()\n"), m_nMode(mode)
 {
-    RegisterMenus();
+    RegisterScheduleGridMenus();
     CurrentWeek();
     CreateGridFrame("Weekly schedule", mode == -2 ? kMenuClasses : kMenuSchedule, parent);
     BuildGrid();
@@ -203,7 +205,7 @@ void CScheduleGrid::OnGridLButtonDblClk(int x, int y)
     if (!IsDayTimeCell(row, column) || !m_pDB) return;
     const stDataToken* entry = EntryAt(row, column, m_nHitLine);
     if (entry != nullptr) {
-        if (m_pDB->EditScheduleEntry(entry) == 1 && IsCreated()) BuildGrid();
+        if (RoadRuns(kCmdGridEntryOpen) && m_pDB->EditScheduleEntry(entry) == 1 && IsCreated()) BuildGrid();
     } else {
         ClickCell(row, column);
     }
@@ -212,6 +214,7 @@ void CScheduleGrid::OnGridLButtonDblClk(int x, int y)
 
 void CScheduleGrid::Drop(int row, int column)
 {
+    if (!RoadRuns(kCmdGridEntryDrag)) return;
     if (!IsDayTimeCell(row, column)) {
         GetResponse("Can't drop outside of grid.", MB_OK);
         return;
@@ -227,7 +230,7 @@ void CScheduleGrid::Drop(int row, int column)
 
 void CScheduleGrid::ClickCell(int row, int column)
 {
-    if (!IsDayTimeCell(row, column) || !m_pDB) return;
+    if (!IsDayTimeCell(row, column) || !m_pDB || !RoadRuns(kCmdGridCellClick)) return;
     const DATE when = CellMoment(row, column);
     CDialogMenu menu(m_pDB, "Add", 'S', 'N', -1, 0, "", this);
     menu.AddItem(kScheduleGridAddNonPriceList, "Add schedulable non-pricelist event");
@@ -280,7 +283,7 @@ void CScheduleGrid::OnGridRButtonDown(int x, int y)
     CellFromPoint(0, x, y);
     const int column = m_nHitColumn - 2;
     const int row = m_nHitRow - 2;
-    if (!IsDayTimeCell(row, column)) return;
+    if (!IsDayTimeCell(row, column) || !RoadRuns(kCmdGridCellDialog)) return;
     if (m_pDB->m_fnScheduleCellDialog)
         m_pDB->m_fnScheduleCellDialog(m_aEntries, row, column, m_nMode, m_dWeekStart, m_dWeekEnd, m_Cells, m_aDays,
                                       m_aTimes);

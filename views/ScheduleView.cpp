@@ -35,7 +35,7 @@ void CScheduleView::RegisterMenu()
         Item(kCmdEdit, "&Edit"), Item(kCmdDelete, "&Delete"), Item(kCmdFormat, "Format"), Item(kCmdPrint, "&Print"),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CScheduleView");
 }
 
 CScheduleView::CScheduleView()

@@ -520,6 +520,9 @@ bool CScrollBase::OnCommand(int id, int code)
     if (window == 0) return OnViewCommand(id, code);
     if (FindCommand(window, id) == nullptr) return ui::View::OnCommand(id, code);
     if (CheckCommandAccess(window, id) != 1) return true;
+    // The rule that greys the menu item holds for every road to the command.
+    ui::CmdUI state(id);
+    if (Updaters().RunUpdateHandler(state) && !state.IsEnabled()) return true;
     return OnViewCommand(id, code);
 }
 
@@ -649,7 +652,7 @@ int CScrollBase::LineFromPoint(int y) const
 void CScrollBase::OnLButtonDown(int x, int y)
 {
     (void)x;
-    if (m_nDragSeparator >= 0 && m_bHeader && UserAccessLevel >= 9) {
+    if (m_nDragSeparator >= 0 && m_bHeader && ColumnDragHolds()) {
         m_bDragging = true;
         ShowSizeCursor(true);
         Invalidate();
@@ -669,7 +672,7 @@ void CScrollBase::OnLButtonUp(int, int)
     m_nDragSeparator = -1;
     ShowSizeCursor(false);
     if (m_bLayoutChanged) {
-        if (m_pHeaderFormat && m_pHeaderFormat->nCode != -1) SaveHeaderFormat();
+        if (m_pHeaderFormat && m_pHeaderFormat->nCode != -1 && ColumnDragHolds()) SaveHeaderFormat();
         m_bLayoutChanged = 0;
         if (ui::FrameWindow* frame = GetFrame()) frame->BringWindowToTop();
     }
@@ -694,6 +697,12 @@ void CScrollBase::OnRButtonDown(int, int y)
     if (m_nMaxLines > 0) RunCommand(kCmdEditLine);
 }
 
+bool CScrollBase::ColumnDragHolds() const
+{
+    if (const stMenuCommand* format = FindCommand(CommandWindow(), kCmdFormatLine)) return CommandLevelHolds(*format);
+    return UserAccessLevel >= kSetupAccessLevel;
+}
+
 void CScrollBase::ShowSizeCursor(bool on)
 {
     SetCursorShape(on ? ui::CursorShape::SizeWE : ui::CursorShape::Arrow);
@@ -701,7 +710,7 @@ void CScrollBase::ShowSizeCursor(bool on)
 
 void CScrollBase::OnMouseMove(int x, int y)
 {
-    if (!m_bSeparatorsDrawn || !m_bHeader || UserAccessLevel < 9 || !m_pHeaderFormat) {
+    if (!m_bSeparatorsDrawn || !m_bHeader || !ColumnDragHolds() || !m_pHeaderFormat) {
         ShowSizeCursor(false);
         return;
     }

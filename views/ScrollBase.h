@@ -111,14 +111,14 @@ public:
 
     // The ids of every view's Edit and Delete commands, which the right button and the Delete key
     // run.
-    enum : int { kCmdEditLine = 30047, kCmdDeleteLine = 30048 };
+    enum : int { kCmdEditLine = 30047, kCmdDeleteLine = 30048, kCmdFormatLine = 30066 };
 
     // The window whose commands the command table lists for this view (its menu resource); 0 for
     // a view whose commands need no level and are not listed (the report view).
     virtual int CommandWindow() const = 0;
     // Every command reaches the view here: a command of the view's window runs only when the
-    // table's rule holds now (else the user is told why), through OnViewCommand; an id the
-    // window does not list is not the view's.
+    // table's rule holds now (else the user is told why) and the view's own rule for the menu
+    // item enables it, through OnViewCommand; an id the window does not list is not the view's.
     bool OnCommand(int id, int code) final;
     // Runs a command of the view's window as its menu does, for a key or the mouse; a command the
     // view's window does not list does nothing. True when it was the view's.
@@ -213,6 +213,9 @@ protected:
     virtual void EditHighlighted() {}
     // The sizing arrows while the pointer is over a header separator that may be dragged.
     void ShowSizeCursor(bool on);
+    // Whether the header's separators may be dragged now: the rule of the window's Format
+    // command (the setup level in a view without one).
+    bool ColumnDragHolds() const;
     // Saves the header's format after a separator was dragged (stored formats only).
     virtual void SaveHeaderFormat();
     // The line index of the first match from `start` in the direction, or -1.

@@ -1,4 +1,6 @@
 #include "views/SpreadsheetGrid.h"
+#include "widgets/CommandTable.h"
+#include "views/WindowMenus.h"
 
 #include <algorithm>
 
@@ -28,6 +30,8 @@ constexpr int kCmdSaveComma = 32932;
 constexpr uint32_t kSpreadsheetGridHelpTopic = 804;
 constexpr int kCellTextLength = 60;
 
+}  // namespace
+
 void RegisterSpreadsheetGridMenu()
 {
     static const ui::MenuTemplate sheet = {kMenuSheet, {
@@ -37,10 +41,8 @@ void RegisterSpreadsheetGridMenu()
         Item(kCmdPrint, "&Print"),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(sheet);
+    ui::RegisterMenu(sheet, "CSpreadsheetGrid");
 }
-
-}  // namespace
 
 CSpreadsheetGrid::CSpreadsheetGrid(ui::Window* parent, CDatabase* database, const std::string& path)
     : m_pDB(database), m_pParent(parent), m_strFileName(path)
@@ -161,6 +163,7 @@ void CSpreadsheetGrid::OnGridRButtonDown(int x, int y)
     const int row = m_nHitRow;
     const int column = m_nHitColumn;
     if (row < 1 || column < 1 || row > m_Cells.GetRows() || column > m_Cells.GetColumns()) return;
+    if (!RoadRuns(kCmdGridCellDialog)) return;
     CDialogPromptForString dialog(this);
     dialog.m_strPrompt = Format("Enter text for cell row %i, column %i", row, column);
     dialog.m_nMaxLength = kCellTextLength;

@@ -33,7 +33,7 @@ void CStudentView::RegisterMenu()
         }),
         Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(menu);
+    ui::RegisterMenu(menu, "CStudentView");
 }
 
 CStudentView::CStudentView()

@@ -1,4 +1,5 @@
 #include "views/TeacherActivityGrid.h"
+#include "views/WindowMenus.h"
 
 #include "database/Database.h"
 #include "platform/host/Format.h"
@@ -16,14 +17,18 @@ using namespace grid_commands;
 constexpr int kFixedRows = 7;
 constexpr uint32_t kTeacherActivityGridWhite = 0xFFFFFF;
 
+}  // namespace
+
 void RegisterTeacherActivityGridMenu()
 {
     static const ui::MenuTemplate activities = {kMenuActivities, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNext, "&Next"), Item(kCmdPrevious, "p&Revious"),
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"),
     }};
-    ui::RegisterMenu(activities);
+    ui::RegisterMenu(activities, "CTeacherActivityGrid");
 }
+
+namespace {
 
 // The name over a person's column: first and last name on two lines.
 std::string ColumnName(std::string name)

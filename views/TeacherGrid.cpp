@@ -1,4 +1,6 @@
 #include "views/TeacherGrid.h"
+#include "widgets/CommandTable.h"
+#include "views/WindowMenus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +26,18 @@ constexpr uint32_t kTeacherGridHelpTopic = 131187;
 constexpr int kTeacherGridAddNonPriceList = -3;
 constexpr int kTeacherGridAddPriceList = -2;
 
+}  // namespace
+
 void RegisterTeacherGridMenu()
 {
     static const ui::MenuTemplate teachers = {kMenuTeachers, {
         Item(kCmdExit, "e&Xit"), Item(kCmdNextDay, "&Next"), Item(kCmdPreviousDay, "p&Revious"),
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
-    ui::RegisterMenu(teachers);
+    ui::RegisterMenu(teachers, "CTeacherGrid");
 }
+
+namespace {
 
 // The moment in whole minutes, for comparing to the minute.
 long long Minutes(DATE date) { return std::llround(date * 1440.0); }
@@ -205,7 +211,7 @@ void CTeacherGrid::OnGridLButtonDown(int x, int y)
     const int column = m_nHitColumn - 2;
     const int row = m_nHitRow - 2;
     if (column < 0 || row < 0 || static_cast<size_t>(column) >= m_aTeachers.size() ||
-        static_cast<size_t>(row) >= m_aTimes.size())
+        static_cast<size_t>(row) >= m_aTimes.size() || !RoadRuns(kCmdGridCellClick))
         return;
     const stTeacherIndex& teacher = m_aTeachers[static_cast<size_t>(column)];
     // What the menu needs afterwards is taken now: the grid may be rebuilt while it is open.

@@ -2,6 +2,8 @@
 
 #include "widgets/CommandGuards.h"
 
+#include "platform/ui/CommandPolicy.h"
+
 namespace {
 
 using R = MenuRule;
@@ -11,7 +13,7 @@ constexpr bool kWhole = true;
 constexpr int L = kWindowLauncher;
 
 // window, id, rule, level, built, whole database
-const std::vector<stMenuCommand> kCommands = {
+const std::vector<stMenuCommand> kListed = {
     // The launcher's main menu.
     {L, 57601, R::Always, 0, true},  {L, 57602, R::Level, 0, true},    {L, 32911, R::Level, 1, true},
     {L, 30003, R::Level, 5, true},  {L, 30000, R::Level, 5, true},
@@ -38,7 +40,7 @@ const std::vector<stMenuCommand> kCommands = {
     {L, 30101, R::Level, 7, true},  {L, 32860, R::Level, 7, true},   {L, 32880, R::Level, 9, true},
     {L, 32881, R::Level, 9, true},  {L, 32910, R::Level, 9, true},   {L, 30084, R::Level, 9, true},
     {L, 32908, R::Level, 5, true},  {L, 32884, R::Level, 9, true},   {L, 32885, R::Level, 7, true},
-    {L, 32886, R::Always, 0, true}, {L, 30063, R::Level, 5, true},   {L, 32846, R::Level, 8, true},
+    {L, 32886, R::Level, 9, true}, {L, 30063, R::Level, 5, true},   {L, 32846, R::Level, 8, true},
     {L, 32890, R::Level, 5, true},
     {L, 30096, R::Level, kSetup, true, kWhole}, {L, 30099, R::Level, kSetup, true, kWhole},
     {L, 32924, R::Always, 0, true}, {L, 32935, R::LevelSingle, 9, true}, {L, 32893, R::LevelSingle, 10, true},
@@ -59,7 +61,8 @@ const std::vector<stMenuCommand> kCommands = {
     {L, 30010, R::Always, 0, false}, {L, 32936, R::Always, 0, false}, {L, 33233, R::Always, 0, false},
     {L, 32933, R::Always, 0, false},
     // Launcher buttons whose work has no menu command: F10 new person, F11 purchase, F12 payment.
-    {L, 189, R::Level, 5, true}, {L, 190, R::Level, 5, true}, {L, 191, R::Level, 5, true},
+    {L, 189, R::Level, 5, true, false, kRoadButton}, {L, 190, R::Level, 5, true, false, kRoadButton},
+    {L, 191, R::Level, 5, true, false, kRoadButton},
 
     // The raw database view: what writes the file's bytes needs the setup level.
     {kWindowDatabaseView, 33301, R::Always, 0, true},
@@ -139,18 +142,149 @@ const std::vector<stMenuCommand> kCommands = {
     {kWindowUserList, 1044, R::Level, 10, true}, {kWindowUserList, 1050, R::Level, 10, true},
     {kWindowUserList, 1056, R::Level, 10, true}, {kWindowUserList, 2061, R::Level, 10, true},
     {kWindowUserList, 2062, R::Level, 10, true},
+
+    // The weekly schedule grid and its classes form; the drag, the click, the double click and the
+    // right button are rows of their own.
+    {kWindowScheduleGrid, 30055, R::Always, 0, true}, {kWindowScheduleGrid, 30061, R::Always, 0, true},
+    {kWindowScheduleGrid, 30062, R::Always, 0, true}, {kWindowScheduleGrid, 32850, R::Always, 0, true},
+    {kWindowScheduleGrid, 30056, R::Always, 0, true}, {kWindowScheduleGrid, 57670, R::Always, 0, true},
+    {kWindowScheduleGrid, kCmdGridEntryDrag, R::Always, 0, true, false, kRoadMouse},
+    {kWindowScheduleGrid, kCmdGridCellClick, R::Always, 0, true, false, kRoadMouse},
+    {kWindowScheduleGrid, kCmdGridEntryOpen, R::Always, 0, true, false, kRoadMouse},
+    {kWindowScheduleGrid, kCmdGridCellDialog, R::Always, 0, true, false, kRoadMouse},
+    {kWindowClassesGrid, 30055, R::Always, 0, true}, {kWindowClassesGrid, 30061, R::Always, 0, true},
+    {kWindowClassesGrid, 30062, R::Always, 0, true}, {kWindowClassesGrid, 32850, R::Always, 0, true},
+    {kWindowClassesGrid, 30056, R::Always, 0, true}, {kWindowClassesGrid, 32923, R::Always, 0, true},
+    {kWindowClassesGrid, 57670, R::Always, 0, true},
+    // The room grid.
+    {kWindowRoomGrid, 30055, R::Always, 0, true}, {kWindowRoomGrid, 30061, R::Always, 0, true},
+    {kWindowRoomGrid, 30062, R::Always, 0, true}, {kWindowRoomGrid, 32850, R::Always, 0, true},
+    {kWindowRoomGrid, 30056, R::Always, 0, true}, {kWindowRoomGrid, 57670, R::Always, 0, true},
+    // The teacher grid: a click on a cell offers what to add or open there.
+    {kWindowTeacherGrid, 30055, R::Always, 0, true}, {kWindowTeacherGrid, 30077, R::Always, 0, true},
+    {kWindowTeacherGrid, 30078, R::Always, 0, true}, {kWindowTeacherGrid, 32850, R::Always, 0, true},
+    {kWindowTeacherGrid, 30056, R::Always, 0, true}, {kWindowTeacherGrid, 57670, R::Always, 0, true},
+    {kWindowTeacherGrid, kCmdGridCellClick, R::Always, 0, true, false, kRoadMouse},
+    // The teacher activity grid.
+    {kWindowTeacherActivityGrid, 30055, R::Always, 0, true}, {kWindowTeacherActivityGrid, 30061, R::Always, 0, true},
+    {kWindowTeacherActivityGrid, 30062, R::Always, 0, true}, {kWindowTeacherActivityGrid, 32850, R::Always, 0, true},
+    {kWindowTeacherActivityGrid, 30056, R::Always, 0, true},
+    // The IIF file's grid: the right button edits a cell, Save writes the file.
+    {kWindowIifGrid, 30055, R::Always, 0, true}, {kWindowIifGrid, 32775, R::Always, 0, true},
+    {kWindowIifGrid, 32776, R::Always, 0, true}, {kWindowIifGrid, 32777, R::Always, 0, true},
+    {kWindowIifGrid, 32932, R::Always, 0, true}, {kWindowIifGrid, 30056, R::Always, 0, true},
+    {kWindowIifGrid, 57670, R::Always, 0, true},
+    {kWindowIifGrid, kCmdGridCellDialog, R::Always, 0, true, false, kRoadMouse},
+    // The report frame and its menu while lines are marked (the font items follow below).
+    {kWindowReportFrame, 30005, R::Always, 0, true}, {kWindowReportFrame, 30004, R::Always, 0, true},
+    {kWindowReportFrame, 30023, R::Always, 0, true}, {kWindowReportFrame, 30019, R::Always, 0, true},
+    {kWindowReportFrame, 30006, R::Always, 0, true}, {kWindowReportFrame, 30025, R::Always, 0, true},
+    {kWindowReportFrame, 30051, R::Always, 0, true},
+    {kWindowReportMarked, 30022, R::Always, 0, true}, {kWindowReportMarked, 30024, R::Always, 0, true},
+    {kWindowReportMarked, 1331, R::Always, 0, true},
+    // The HTML and help windows.
+    {kWindowHtml, 30055, R::Always, 0, true}, {kWindowHtml, 32773, R::Always, 0, true},
+    // The rich-text viewer.
+    {kWindowRichTextViewer, 900, R::Always, 0, true}, {kWindowRichTextViewer, 901, R::Always, 0, true},
+    {kWindowRichTextViewer, 902, R::Always, 0, true}, {kWindowRichTextViewer, 903, R::Always, 0, true},
+    {kWindowRichTextViewer, 904, R::Always, 0, true}, {kWindowRichTextViewer, 905, R::Always, 0, true},
+    {kWindowRichTextViewer, 906, R::Always, 0, true}, {kWindowRichTextViewer, 907, R::Always, 0, true},
+    {kWindowRichTextViewer, 908, R::Always, 0, true}, {kWindowRichTextViewer, 909, R::Always, 0, true},
+    {kWindowRichTextViewer, 910, R::Always, 0, true}, {kWindowRichTextViewer, 911, R::Always, 0, true},
+    {kWindowRichTextViewer, 912, R::Always, 0, true}, {kWindowRichTextViewer, 913, R::Always, 0, true},
+    {kWindowRichTextViewer, 914, R::Always, 0, true}, {kWindowRichTextViewer, 915, R::Always, 0, true},
+    {kWindowRichTextViewer, 916, R::Always, 0, true}, {kWindowRichTextViewer, 917, R::Always, 0, true},
+    {kWindowRichTextViewer, 918, R::Always, 0, true}, {kWindowRichTextViewer, 919, R::Always, 0, true},
+    {kWindowRichTextViewer, 920, R::Always, 0, true}, {kWindowRichTextViewer, 921, R::Always, 0, true},
+    {kWindowRichTextViewer, 32876, R::Always, 0, true},
+};
+
+// The report grids share one menu of their own each.
+constexpr int kReportGrids[] = {kWindowFinanceGrid,    kWindowAdvertisingGrid,  kWindowStatisticsGrid,
+                                kWindowEnrollmentGrid, kWindowActivityHourGrid, kWindowDailyBalanceGrid};
+
+// The list views live in the main frame: its Ctrl keys reach them, and their F4, F5, Ctrl+B and
+// Ctrl+R run the launcher's commands through the frame, at the launcher's levels.
+constexpr int kMainFrameViews[] = {kWindowDatabaseView,  kWindowStudentView, kWindowTeacherView,
+                                   kWindowMaillistView,  kWindowPaymentView, kWindowPurchaseView,
+                                   kWindowScheduleView,  kWindowInterviewView};
+
+std::vector<stMenuCommand> BuildTable()
+{
+    std::vector<stMenuCommand> table = kListed;
+    // A list view's Format command also rules the drag of its header's separators.
+    for (stMenuCommand& c : table)
+        if (c.id == 30066 && c.window != L) c.roads = static_cast<uint8_t>(c.roads | kRoadMouse);
+    // A list view's Edit runs from Return, a double click and the right button too; its Delete
+    // from the Delete key.
+    for (stMenuCommand& c : table) {
+        if (c.window == L || c.window == kWindowMaillistView) continue;
+        if (c.id == 30047) c.roads = kRoadMenu | kRoadKey | kRoadMouse;
+        if (c.id == 30048) c.roads = kRoadMenu | kRoadKey;
+    }
+    for (int grid : kReportGrids) {
+        for (int id : {30055, 30061, 30062, 32850, 30056})
+            table.push_back({grid, id, R::Always, 0, true});
+        if (grid == kWindowDailyBalanceGrid) table.push_back({grid, 57670, R::Always, 0, true});
+    }
+    // One font item per format code the report uses.
+    for (int id = 540; id <= 540 + 64; ++id) table.push_back({kWindowReportFrame, id, R::Always, 0, true});
+    const auto launcherRow = [](int id) {
+        for (const stMenuCommand& c : kListed)
+            if (c.window == L && c.id == id) return c;
+        return stMenuCommand{L, id, R::Always, 0, true};
+    };
+    for (int window : {int(L), kMainFrameViews[0], kMainFrameViews[1], kMainFrameViews[2], kMainFrameViews[3],
+                       kMainFrameViews[4], kMainFrameViews[5], kMainFrameViews[6], kMainFrameViews[7]}) {
+        for (int vk : {0x71, 0x72, 0x73, 0x74, int('B'), int('R')})
+            table.push_back({window, kCtrlKeyFirst + vk, R::Always, 0, true, false, kRoadKey});
+        if (window == L) continue;
+        // The launcher's purchase and payment lists (its buttons), backup and refresh.
+        for (int id : {183, 184, 30000, 30003}) {
+            stMenuCommand row = launcherRow(id);
+            row.window = window;
+            row.roads = kRoadKey;
+            table.push_back(row);
+        }
+    }
+    return table;
+}
+
+const std::vector<stMenuCommand> kCommands = BuildTable();
+const std::vector<stMenuCommand>* g_pTable = &kCommands;
+
+// The window layer asks the table.
+class CCommandTablePolicy : public ui::CommandPolicy {
+public:
+    bool Lists(int menuId, int id) const override { return WindowListsCommand(menuId, id); }
+    bool Holds(int menuId, int id) const override
+    {
+        const stMenuCommand* command = FindCommand(menuId, id);
+        return command != nullptr && CommandLevelHolds(*command);
+    }
+    bool MayRun(int menuId, int id) const override { return CheckCommandAccess(menuId, id) == 1; }
 };
 
 }  // namespace
 
-const std::vector<stMenuCommand>& CommandTable() { return kCommands; }
+const std::vector<stMenuCommand>& CommandTable() { return *g_pTable; }
+
+CScopedCommandTable::CScopedCommandTable(std::vector<stMenuCommand> table)
+    : table_(std::move(table)), previous_(g_pTable)
+{
+    g_pTable = &table_;
+}
+
+CScopedCommandTable::~CScopedCommandTable() { g_pTable = previous_; }
 
 const stMenuCommand* FindCommand(int window, int id)
 {
-    for (const stMenuCommand& c : kCommands)
+    for (const stMenuCommand& c : *g_pTable)
         if (c.window == window && c.id == id) return &c;
     return nullptr;
 }
+
+bool WindowListsCommand(int window, int id) { return FindCommand(window, id) != nullptr; }
 
 bool CommandLevelHolds(const stMenuCommand& command)
 {
@@ -179,4 +313,16 @@ int CheckCommandAccess(int window, int id)
     default:
         return 1;
     }
+}
+
+uint8_t MoneyDeleteLevel()
+{
+    const stMenuCommand* deleteStudent = FindCommand(kWindowStudentView, 30048);
+    return deleteStudent != nullptr ? deleteStudent->level : kSetupAccessLevel;
+}
+
+void InstallCommandTablePolicy()
+{
+    static const CCommandTablePolicy policy;
+    ui::SetCommandPolicy(&policy);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Who may run a command: one table of every command of every window (the launcher's main menu,
-// each list view's menu, the raw database view, the user list's buttons), with the rule and the
-// access level that enable it. The menus' enabling, the handlers, every key and mouse road and
-// the launcher's buttons read it; a command that a window's table does not list does not run.
+// each list view's menu, the raw database view, the grids, the report frames, the viewers, the
+// user list's buttons), with the rule and the access level that enable it. The menus' enabling,
+// the handlers, every key and mouse road and the launcher's buttons read it; a command that a
+// window's table does not list does not run. InstallCommandTablePolicy puts it before the window
+// layer's dispatch: every frame with a menu runs only what its window's rows list.
 
 #include <cstdint>
 #include <vector>
@@ -24,18 +26,53 @@ enum class MenuRule : char {
 // its handler.
 inline constexpr uint8_t kSetupAccessLevel = 9;
 
-// The windows of the table, by the resource that holds their commands.
+// The windows of the table, by the menu resource that holds their commands.
 enum CommandWindow : int {
+    kWindowRichTextViewer = 100,
+    kWindowReportMarked = 101,
+    kWindowReportFrame = 102,
     kWindowDatabaseView = 103,
     kWindowLauncher = 104,
     kWindowStudentView = 105,
     kWindowTeacherView = 106,
+    kWindowScheduleGrid = 107,
     kWindowMaillistView = 108,
     kWindowPaymentView = 109,
     kWindowPurchaseView = 110,
     kWindowScheduleView = 111,
     kWindowInterviewView = 112,
+    kWindowRoomGrid = 113,
+    kWindowFinanceGrid = 114,
+    kWindowTeacherGrid = 115,
+    kWindowTeacherActivityGrid = 116,
+    kWindowAdvertisingGrid = 117,
+    kWindowStatisticsGrid = 118,
+    kWindowEnrollmentGrid = 119,
+    kWindowActivityHourGrid = 120,
+    kWindowDailyBalanceGrid = 121,
+    kWindowClassesGrid = 122,
+    kWindowHtml = 130,
+    kWindowIifGrid = 131,
     kWindowUserList = 220,
+};
+
+// What runs a row: its menu item, a key, the mouse, a dialog's button (any of them).
+enum CommandRoad : uint8_t {
+    kRoadMenu = 1,
+    kRoadKey = 2,
+    kRoadMouse = 4,
+    kRoadButton = 8,
+};
+
+// Rows of the mouse and keys that run no menu command of their window.
+enum RoadCommand : int {
+    // The main frame's Ctrl keys: kCtrlKeyFirst + the key's code.
+    kCtrlKeyFirst = 0x7E00,
+    // The grids' mouse.
+    kCmdGridEntryDrag = 0x7F00,  // an entry dragged to another cell
+    kCmdGridCellClick,           // a click on a cell: the menu of what to add or take there
+    kCmdGridEntryOpen,           // a double click on an entry: its dialog
+    kCmdGridCellDialog,          // the right button: the cell's dialog
 };
 
 // One command of one window: the rule that enables it, which every road to it checks again when
@@ -49,10 +86,25 @@ struct stMenuCommand {
     // It replaces or rewrites the whole database file (restores, archives, purges, repairs):
     // at least the setup level, and with no database open a log-on to the file first.
     bool wholeDatabase = false;
+    uint8_t roads = kRoadMenu;  // CommandRoad bits
 };
 
 // Every command of every window, in table order.
 const std::vector<stMenuCommand>& CommandTable();
+// Puts another table in the program's place while it lives (tests raise a row's level).
+class CScopedCommandTable {
+public:
+    explicit CScopedCommandTable(std::vector<stMenuCommand> table);
+    ~CScopedCommandTable();
+    CScopedCommandTable(const CScopedCommandTable&) = delete;
+    CScopedCommandTable& operator=(const CScopedCommandTable&) = delete;
+
+private:
+    std::vector<stMenuCommand> table_;
+    const std::vector<stMenuCommand>* previous_;
+};
+// Whether the window lists the id at all.
+bool WindowListsCommand(int window, int id);
 // The command of a window, or null for an id the window does not have.
 const stMenuCommand* FindCommand(int window, int id);
 // Whether the command's level holds now, for its enabling: true for the rules without a level;
@@ -63,3 +115,10 @@ bool CommandLevelHolds(const stMenuCommand& command);
 // open.", "Access denied to this user."); 1 when it may run. A window's id that the table does not
 // list never runs (0, without a message).
 int CheckCommandAccess(int window, int id);
+
+// The level that deletes money: a received payment, a refund, a purchase with money received on
+// it. It is the level that deletes a student (the student view's Delete).
+uint8_t MoneyDeleteLevel();
+
+// Installs the table as the window layer's command policy (see ui::CommandPolicy).
+void InstallCommandTablePolicy();

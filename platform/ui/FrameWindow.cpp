@@ -1,4 +1,5 @@
 #include "platform/ui/FrameWindow.h"
+#include "platform/ui/CommandPolicy.h"
 
 #include "platform/ui/DCQt.h"
 #include "platform/ui/Messages.h"
@@ -187,6 +188,8 @@ void FrameWindow::DrawMenuBar()
 
 void FrameWindow::ApplyState(const CmdUI& cmd)
 {
+    // The menu keeps the command's own state; the bar shows it greyed too while the policy's
+    // rule does not hold, which a later change of level lifts.
     menu_.EnableMenuItem(cmd.GetId(), cmd.IsEnabled());
     menu_.CheckMenuItem(cmd.GetId(), cmd.IsChecked());
     if (cmd.TextSet())
@@ -195,14 +198,28 @@ void FrameWindow::ApplyState(const CmdUI& cmd)
     if (it == impl_->actions.end())
         return;
     QAction* action = it->second;
-    action->setEnabled(cmd.IsEnabled());
+    action->setEnabled(cmd.IsEnabled() && PolicyHolds(cmd.GetId()));
     action->setCheckable(cmd.IsChecked() || action->isCheckable());
     action->setChecked(cmd.IsChecked());
     if (cmd.TextSet())
         action->setText(TextToQString(cmd.Text()));
 }
 
+bool FrameWindow::PolicyHolds(int id) const
+{
+    const CommandPolicy* policy = GetCommandPolicy();
+    return !policy || menu_.GetId() == 0 || (policy->Lists(menu_.GetId(), id) && policy->Holds(menu_.GetId(), id));
+}
+
 CmdUI FrameWindow::QueryCommandState(int id)
+{
+    CmdUI cmd = OwnCommandState(id);
+    if (!PolicyHolds(id))
+        cmd.Enable(false);
+    return cmd;
+}
+
+CmdUI FrameWindow::OwnCommandState(int id)
 {
     const MenuItem* item = menu_.Find(id);
     CmdUI cmd(id, item ? item->enabled : true, item ? item->checked : false);
@@ -216,14 +233,14 @@ CmdUI FrameWindow::QueryCommandState(int id)
 void FrameWindow::UpdateMenuState()
 {
     for (int id : menu_.CommandIds())
-        ApplyState(QueryCommandState(id));
+        ApplyState(OwnCommandState(id));
 }
 
 void FrameWindow::UpdateBarState()
 {
     for (const MenuItem& item : menu_.Items())
         if (!item.IsPopup() && !item.IsSeparator())
-            ApplyState(QueryCommandState(item.id));
+            ApplyState(OwnCommandState(item.id));
 }
 
 void FrameWindow::SetAccelerators(std::vector<Accelerator> accelerators)
@@ -362,9 +379,13 @@ void FrameWindow::SwitchView(View* view)
 
 bool FrameWindow::SendCommand(int id)
 {
-    const CmdUI cmd = QueryCommandState(id);
+    const CmdUI cmd = OwnCommandState(id);
     ApplyState(cmd);
-    if (!cmd.IsEnabled())
+    if (!cmd.IsEnabled() || !PolicyHolds(id))
+        return false;
+    // The rule again as it runs: the state may have changed since the menu was drawn.
+    if (const CommandPolicy* policy = GetCommandPolicy(); policy && menu_.GetId() != 0 &&
+        !policy->MayRun(menu_.GetId(), id))
         return false;
     return OnCmdMsg(id);
 }

@@ -77,7 +77,7 @@ public:
     // Update handlers for the frame's own commands.
     CommandUpdaters& Updaters() { return updaters_; }
     // The state of a command now: the menu item's state, changed by the view's update handler,
-    // or else by the frame's.
+    // or else by the frame's; greyed while the installed command policy's rule does not hold.
     CmdUI QueryCommandState(int id);
     // A command from the menu, an accelerator or code that sends one: runs its update first and
     // drops it when disabled; then OnCmdMsg. True when someone handled it.
@@ -93,6 +93,9 @@ private:
     struct Impl;
     void Layout();
     void ApplyState(const CmdUI& cmd);
+    // The command's state without the policy, and whether the policy lets it run now.
+    CmdUI OwnCommandState(int id);
+    bool PolicyHolds(int id) const;
     // After a menu closed: the keyboard goes from the menu bar back to the view.
     void ReturnKeysFromBar();
 

@@ -6,10 +6,27 @@ namespace ui {
 
 namespace {
 
-std::map<int, MenuTemplate>& Templates()
+struct Registered {
+    MenuTemplate menu;
+    std::string owner;
+};
+
+std::map<int, Registered>& Templates()
 {
-    static std::map<int, MenuTemplate> templates;
+    static std::map<int, Registered> templates;
     return templates;
+}
+
+void CollectPaths(const std::vector<MenuItem>& items, const std::string& prefix, std::vector<MenuPath>& paths)
+{
+    for (const MenuItem& item : items) {
+        if (item.IsSeparator())
+            continue;
+        const std::string path = prefix.empty() ? MenuTextPlain(item.text) : prefix + " > " + MenuTextPlain(item.text);
+        if (item.id != 0)
+            paths.push_back({item.id, path});
+        CollectPaths(item.items, path, paths);
+    }
 }
 
 MenuItem* FindIn(std::vector<MenuItem>& items, int id)
@@ -34,12 +51,31 @@ void CollectIds(const std::vector<MenuItem>& items, std::vector<int>& ids)
 
 } // namespace
 
-void RegisterMenu(const MenuTemplate& menu) { Templates()[menu.id] = menu; }
+void RegisterMenu(const MenuTemplate& menu, const std::string& owner)
+{
+    Templates()[menu.id] = Registered{menu, owner};
+}
 
 const MenuTemplate* FindMenuTemplate(int id)
 {
     auto it = Templates().find(id);
-    return it == Templates().end() ? nullptr : &it->second;
+    return it == Templates().end() ? nullptr : &it->second.menu;
+}
+
+std::vector<RegisteredMenu> RegisteredMenus()
+{
+    std::vector<RegisteredMenu> menus;
+    for (const auto& [id, registered] : Templates())
+        menus.push_back({id, registered.owner});
+    return menus;
+}
+
+std::vector<MenuPath> MenuItemPaths(int menuId)
+{
+    std::vector<MenuPath> paths;
+    if (const MenuTemplate* menu = FindMenuTemplate(menuId))
+        CollectPaths(menu->items, {}, paths);
+    return paths;
 }
 
 MenuItem* Menu::Find(int id) { return FindIn(items_, id); }

@@ -50,9 +50,26 @@ struct MenuTemplate {
     std::vector<MenuItem> items;  // the menu bar's entries (popups, or plain commands)
 };
 
-// The table of menu resources. Registering an id again replaces its table.
-void RegisterMenu(const MenuTemplate& menu);
+// The registry of menu resources: every menu a window of the program loads is registered here,
+// with the window class that loads it. Registering an id again replaces its table.
+void RegisterMenu(const MenuTemplate& menu, const std::string& owner = {});
 const MenuTemplate* FindMenuTemplate(int id);
+
+struct RegisteredMenu {
+    int id = 0;
+    std::string owner;  // the window class that loads the menu ("" when not named)
+};
+// Every registered menu, by id.
+std::vector<RegisteredMenu> RegisteredMenus();
+
+// A command of a menu with the texts of the items that lead to it, plain (no '&', no
+// accelerator), joined by " > ": "Reports > Activities > Lessons taught".
+struct MenuPath {
+    int id = 0;
+    std::string path;
+};
+// The paths of every command of a registered menu, in menu order (none for an unknown id).
+std::vector<MenuPath> MenuItemPaths(int menuId);
 
 class Menu {
 public:

@@ -7,6 +7,7 @@
 
 #include "dialogs/DialogAutoCheckIn.h"
 #include "platform/ui/Application.h"
+#include "widgets/CommandGuards.h"
 
 namespace {
 
@@ -52,9 +53,27 @@ protected:
     void SetUp() override
     {
         CheckInTest::SetUp();
-        db_->m_aUserPasswords = {"Front", "Office7"};
+        // The front desk's user (level 1) and the office's (level 7).
+        db_->m_aUsers.clear();
+        for (const auto& [password, level] : {std::pair<const char*, uint8_t>{"Front", 1}, {"Office7", 7}}) {
+            stUserRegData user;
+            user.SetUserID(password);
+            user.SetPassword(password);
+            user.nUserCode = static_cast<uint8_t>(db_->m_aUsers.size() + 1);
+            user.nAccessLevel = level;
+            db_->m_aUsers.push_back(user);
+        }
+        db_->RebuildUserLists();
+        level_ = UserAccessLevel;
+        UserAccessLevel = 1;
         student_->m_sText10 = "M-100";
     }
+    void TearDown() override
+    {
+        UserAccessLevel = level_;
+        CheckInTest::TearDown();
+    }
+    uint8_t level_ = 0;
     // Types `text` into the entry box and presses `vk` there.
     static void Enter(ui::Dialog& d, const std::string& text, int vk = ui::VK_RETURN)
     {
@@ -135,6 +154,24 @@ TEST_F(AutoCheckInTest, OnlyAUsersPasswordClosesIt)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Enter user password.", "Password not in list. Can not cancel.",
                                                  "Nothing entered in data entry box."}));
     EXPECT_EQ(RunKiosk([&](ui::Dialog& d) { Enter(d, "fRONT"); }), ui::IDCANCEL);
+}
+
+// The desk goes back to no lower user than opened the kiosk: opened at level 7, the front desk's
+// password (level 1) does not close it, the office's does.
+TEST_F(AutoCheckInTest, OnlyAPasswordOfTheOpenersLevelClosesIt)
+{
+    UserAccessLevel = 7;
+    Answer({ui::IDOK, ui::IDOK});
+    EXPECT_EQ(RunKiosk([&](ui::Dialog& d) {
+                  Enter(d, "front", ui::VK_ESCAPE);
+                  EXPECT_FALSE(d.HasEnded());
+                  Enter(d, "Front");
+                  EXPECT_FALSE(d.HasEnded());
+                  Enter(d, "office7");
+                  EXPECT_TRUE(d.HasEnded());
+              }),
+              ui::IDCANCEL);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Password not in list. Can not cancel.", "Code not recognized."}));
 }
 
 TEST_F(AutoCheckInTest, CodesFindTheStudent)

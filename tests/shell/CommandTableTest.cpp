@@ -120,19 +120,17 @@ TEST_F(CommandTableTest, EveryMenuCommandIsInTheTable)
     for (int window : TableWindows()) {
         if (window == kWindowUserList) continue;  // a dialog's buttons, not a menu
         SCOPED_TRACE(window);
-        if (window != kWindowLauncher) {
-            ASSERT_NE(OpenView(window), nullptr) << "a list view opener for the window";
-        }
+        // The other windows (grids, report frames, viewers) are walked from the menu registry.
+        if (window != kWindowLauncher && OpenView(window) == nullptr) continue;
         const ui::MenuTemplate* menu = ui::FindMenuTemplate(window);
         ASSERT_NE(menu, nullptr);
         const std::vector<int> ids = ui::Menu(*menu).CommandIds();
         for (int id : ids) EXPECT_NE(FindCommand(window, id), nullptr) << "menu command " << id;
         for (const stMenuCommand& c : CommandTable()) {
             if (c.window != window) continue;
-            // The launcher's F10, F11 and F12 buttons have no menu command.
-            const bool buttonOnly = window == kWindowLauncher && c.id >= CMainView::kFirstButtonId &&
-                                    c.id < CMainView::kFirstButtonId + CMainView::kButtonCount;
-            if (!buttonOnly) {
+            // The launcher's F10, F11 and F12 buttons and the keys the frame passes on have no menu
+            // command.
+            if ((c.roads & kRoadMenu) != 0) {
                 EXPECT_NE(std::find(ids.begin(), ids.end(), c.id), ids.end()) << "table command " << c.id;
             }
         }

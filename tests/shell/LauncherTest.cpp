@@ -223,8 +223,8 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         {32885, 1, 6, false},
         {32885, 1, 7, true},
         {32885, 0, 10, false},
-        {32886, 0, 0, true},    // the merge needs no database
-        {32886, 1, 1, true},
+        {32886, 1, 8, false},   // the merge stores the page layout: the weekly summary's level
+        {32886, 1, 9, true},
         {32909, 1, 8, false},   // lessons taught, teacher activity, all obligations at level 9
         {32909, 1, 9, true},
         {30102, 1, 8, false},
@@ -508,7 +508,14 @@ TEST_F(LauncherTest, SignInCommandsReachTheirDialogs)
     student->m_sLastName = "Quill";
     student->m_sFirstName = "Zelda";
     db->AddIndex(TABLE_PERSON, student, 7, 0, 0, 0xFFFFFFFE, -1);
-    db->m_aUserPasswords = {"Front"};
+    // The desk's own user closes the kiosk it opened.
+    stUserRegData front;
+    front.SetUserID("Front");
+    front.SetPassword("Front");
+    front.nUserCode = 1;
+    front.nAccessLevel = 10;
+    db->m_aUsers = {front};
+    db->RebuildUserLists();
     ui::test::Hooks& h = ui::test::GetHooks();
     h.driveDialogs = true;
     auto signIn = [&] {

@@ -224,13 +224,13 @@ TEST_F(LauncherWalkTest, WeeklyReportCommandsReachTheirDialogs)
         });
         EXPECT_TRUE(launcher().OnCommand(id, 0)) << id;
     }
-    DatabaseOpen = 0;
-    UserAccessLevel = 0;
     ui::test::GetHooks().messageBoxAnswers = {ui::IDOK};
     EXPECT_TRUE(frame_->QueryCommandState(32886).IsEnabled());
     EXPECT_TRUE(launcher().OnCommand(32886, 0));
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{"No files matching *.rpt were found."});
     EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+    DatabaseOpen = 0;
+    UserAccessLevel = 0;
     ASSERT_EQ(chdir(here), 0);
 }
 

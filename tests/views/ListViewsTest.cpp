@@ -94,6 +94,12 @@ protected:
         UserAccessLevel = 0;
         StudioTest::TearDown();
     }
+    // The file read back, logged on as the desk's user (level 9).
+    void Reopen()
+    {
+        StudioTest::Reopen();
+        db_->SetUserAccessLevel(9);
+    }
     void ReopenInto(CScrollBase& view)
     {
         view.ClearLines();
@@ -107,6 +113,20 @@ protected:
         for (size_t i = 0; i < texts.size(); ++i)
             if (texts[i].find(part) != std::string::npos) return static_cast<int>(i) - (view.m_bHeader ? 1 : 0);
         return -1;
+    }
+
+    // Ada's waltz lessons: 213.00 received, 57.00 refunded, 300.00 due (and `alsoDue` when not 0).
+    uint32_t SaveWaltzLessons(double alsoDue = 0.0)
+    {
+        CPurchaseRecord lessons;
+        lessons.m_nPerson = ada_;
+        lessons.m_sDescription = "Waltz lessons";
+        lessons.m_dDate = D(2026, 3, 2, 10, 0);
+        lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
+        lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
+        lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
+        if (alsoDue != 0.0) lessons.m_Payments.push_back(Scheduled('U', 0.0, alsoDue));
+        return Save(TABLE_PURCHASE, lessons);
     }
 
     uint32_t oldPayment_ = NO_CODE, ada_ = NO_CODE, shoes_ = NO_CODE;
@@ -262,14 +282,7 @@ TEST_F(ListViewsTest, DeleteLeavesNoLineHighlighted)
 // Money that moved is removed only after a question that names it and the student; No keeps it.
 TEST_F(ListViewsTest, ReceivedOrRefundedMoneyGoesOnlyAfterTheQuestion)
 {
-    CPurchaseRecord lessons;
-    lessons.m_nPerson = ada_;
-    lessons.m_sDescription = "Waltz lessons";
-    lessons.m_dDate = D(2026, 3, 2, 10, 0);
-    lessons.m_Payments.push_back(Scheduled('R', D(2026, 3, 2, 10, 0), 213.0));
-    lessons.m_Payments.push_back(Scheduled('F', D(2026, 3, 3, 10, 0), 57.0));
-    lessons.m_Payments.push_back(Scheduled('U', 0.0, 300.0));
-    const uint32_t code = Save(TABLE_PURCHASE, lessons);
+    const uint32_t code = SaveWaltzLessons();
     CPaymentView view;
     view.SetLineViewDatabase(db_.get());
     ReopenInto(view);
@@ -476,6 +489,112 @@ TEST_F(ListViewsTest, CancelUncancelAndConvertAfterReopening)
         if (view.m_aLines[static_cast<size_t>(i)].nCode == codes_.purchase) view.m_nHiLiteLine = i;
     EXPECT_EQ(view.GetHighlightedPurchase()->GetStatusText(), "Converted");
     EXPECT_EQ(states(), "0001");
+}
+
+// Edit of a purchase not in force is greyed in the menu; the command sent to the view and the
+// right button follow the menu's rule and open nothing.
+TEST_F(ListViewsTest, EditOfAPurchaseNotInForceRunsFromNoRoad)
+{
+    CPurchaseRecord cancelled;
+    cancelled.m_nPerson = ada_;
+    cancelled.m_sDescription = "Cancelled tango";
+    cancelled.m_dDate = D(2026, 3, 2, 11, 0);
+    cancelled.m_nStatus = CPurchaseRecord::STATUS_CANCELLED;
+    cancelled.m_Payments.push_back(Scheduled('U', 0.0, 80.0));
+    Save(TABLE_PURCHASE, cancelled);
+    int edits = 0;
+    ListViewOperations().editItem = [&edits](CDatabase&, uint8_t, uint32_t, const CInterview*) {
+        ++edits;
+        return 2;
+    };
+    CPurchaseView view;
+    view.SetLineViewDatabase(db_.get());
+    ReopenInto(view);
+    view.m_nHiLiteLine = FindLine(view, "Cancelled tango");
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    EXPECT_FALSE(Enabled(view, CPurchaseView::kCmdEdit));
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"command", [&] { view.OnCommand(CPurchaseView::kCmdEdit, 0); }},
+        {"right button", [&] { view.OnRButtonDown(10, -100); }},
+    };
+    for (const auto& [name, use] : roads) {
+        use();
+        EXPECT_EQ(edits, 0) << name;
+    }
+    // In force, every road opens it.
+    view.m_nHiLiteLine = FindLine(view, "Amber shoes");
+    ASSERT_GE(view.m_nHiLiteLine, 0);
+    EXPECT_TRUE(Enabled(view, CPurchaseView::kCmdEdit));
+    for (const auto& road : roads) road.second();
+    EXPECT_EQ(edits, 2);
+}
+
+// Money received or refunded goes only at the level that deletes a student: a clerk of level 5 is
+// refused a received payment, a refund, a received payment record and a purchase with money on
+// it, and deletes what carries no money; level 7 is asked.
+TEST_F(ListViewsTest, DeletingMoneyNeedsTheLevelThatDeletesAStudent)
+{
+    const uint32_t code = SaveWaltzLessons(19.75);
+    CPaymentRecord received;
+    received.m_cType = 'R';
+    received.m_cReceived = 'R';
+    received.m_dAmount = 75.0;
+    received.m_nPerson = ada_;
+    received.m_dDate = D(2026, 3, 5, 9, 0);
+    const uint32_t record = Save(TABLE_PAYMENT, received);
+    CPaymentView payments;
+    payments.SetLineViewDatabase(db_.get());
+    ReopenInto(payments);
+    UserAccessLevel = 5;
+    db_->SetUserAccessLevel(5);
+    const std::string denied = "Access denied to this user.\nThis command needs access level 7; this user has level 5.";
+    for (const char* amount : {"213.00", "57.00", "75.00"}) {
+        SCOPED_TRACE(amount);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        payments.m_nHiLiteLine = FindLine(payments, amount);
+        ASSERT_GE(payments.m_nHiLiteLine, 0);
+        dqtest::QueueAnswers({ui::IDOK});
+        payments.OnCommand(CPaymentView::kCmdDelete, 0);
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{denied});
+    }
+    EXPECT_EQ(Purchase(code)->m_Payments.size(), 4u);
+    EXPECT_NE(db_->GetItem(TABLE_PAYMENT, record), nullptr);
+    // A payment still due carries no money: it goes at once.
+    payments.m_nHiLiteLine = FindLine(payments, "19.75");
+    ASSERT_GE(payments.m_nHiLiteLine, 0);
+    ui::test::GetHooks().messageBoxTexts.clear();
+    payments.OnCommand(CPaymentView::kCmdDelete, 0);
+    EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+    EXPECT_EQ(Purchase(code)->m_Payments.size(), 3u);
+
+    CPurchaseView purchases;
+    purchases.SetLineViewDatabase(db_.get());
+    ReopenInto(purchases);
+    UserAccessLevel = 5;
+    db_->SetUserAccessLevel(5);
+    ui::test::GetHooks().messageBoxTexts.clear();
+    purchases.m_nHiLiteLine = FindLine(purchases, "Waltz lessons");
+    ASSERT_GE(purchases.m_nHiLiteLine, 0);
+    dqtest::QueueAnswers({ui::IDOK});
+    purchases.HandleKey(ui::VK_DELETE, false);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{denied});
+    EXPECT_NE(Purchase(code), nullptr);
+    ui::test::GetHooks().messageBoxTexts.clear();
+    purchases.m_nHiLiteLine = FindLine(purchases, "Amber shoes");
+    dqtest::QueueAnswers({ui::IDNO});
+    purchases.HandleKey(ui::VK_DELETE, false);
+    ASSERT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts[0].rfind("Are you sure you want to delete purchase item?", 0), 0u);
+
+    UserAccessLevel = 7;
+    db_->SetUserAccessLevel(7);
+    ui::test::GetHooks().messageBoxTexts.clear();
+    purchases.m_nHiLiteLine = FindLine(purchases, "Waltz lessons");
+    dqtest::QueueAnswers({ui::IDNO});
+    purchases.HandleKey(ui::VK_DELETE, false);
+    ASSERT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts[0].rfind("Are you sure you want to delete purchase item?", 0), 0u);
+    EXPECT_NE(Purchase(code), nullptr);
 }
 
 // What Carl owes at the sign-in through cancel, uncancel and convert. Worked by hand: Bronze 480.00

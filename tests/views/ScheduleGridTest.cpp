@@ -14,6 +14,11 @@
 #include "views/ScheduleGrid.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/CommandPolicy.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
+
+#include <functional>
 
 namespace {
 
@@ -275,6 +280,81 @@ TEST_F(ScheduleGridTest, TheRightClickOpensTheCellDialogAndTheGridRebuilds)
     // Outside the day/time cells nothing opens.
     ui::test::RightClickAt(grid_->GridView(), 1, 1);
     EXPECT_EQ(calls, 1);
+}
+
+// Every road of the grid reads its row of the command table: with a copy of the table in which
+// the road's row needs one level more than the user has, the menu's Next is greyed and does
+// nothing, and the drag, the click, the double click and the right button are refused with the
+// level they need; nothing is moved, offered or opened.
+TEST_F(ScheduleGridTest, EveryRoadOfTheGridReadsItsRow)
+{
+    InstallCommandTablePolicy();
+    DatabaseOpen = 1;
+    Open(-1);
+    auto* salsa = Get<CPriceListItem>(TABLE_PRICELIST, codes_.salsa);
+    const auto [row, column, line] = Place('$', salsa, 0);
+    const auto at = Point(row, column, line);
+    const CScheduleRecord* tango = Get<CScheduleRecord>(TABLE_SCHEDULE, codes_.tango);
+    const stDataToken* lesson = nullptr;
+    for (const stDataToken& e : grid_->m_aEntries)
+        if (e.type == 's' && e.record == tango) lesson = &e;
+    ASSERT_NE(lesson, nullptr);
+    const auto [lessonRow, lessonColumn, lessonLine] = Place('s', tango, lesson->index1);
+    const auto lessonAt = Point(lessonRow, lessonColumn, lessonLine);
+    int cellDialogs = 0;
+    db_->m_fnScheduleCellDialog = [&](std::vector<stDataToken>&, int, int, int32_t, DATE, DATE, CTextArray2D&,
+                                      std::vector<DATE>&, std::vector<DATE>&) { ++cellDialogs; };
+    struct Road {
+        int row;
+        bool menu;  // greyed, without a word
+        std::function<void()> use;
+    };
+    const Road roads[] = {
+        {30061, true, [&] { grid_->SendCommand(30061); }},
+        {kCmdGridEntryDrag, false, [&] { Drag(at, Point(RowOf(18), 3)); }},
+        {kCmdGridCellClick, false,
+         [&] {
+             ui::test::ClickAt(grid_->GridView(), at.first, at.second);
+             ui::test::FireTimer(*grid_, CScheduleGrid::kClickTimer);
+         }},
+        {kCmdGridEntryOpen, false, [&] { ui::test::DoubleClickAt(grid_->GridView(), lessonAt.first, lessonAt.second); }},
+        {kCmdGridCellDialog, false, [&] { ui::test::RightClickAt(grid_->GridView(), at.first, at.second); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.row);
+        std::vector<stMenuCommand> table = CommandTable();
+        bool found = false;
+        for (stMenuCommand& c : table) {
+            if (c.window != kWindowScheduleGrid || c.id != road.row) continue;
+            c.rule = MenuRule::Level;
+            c.level = 9;
+            found = true;
+        }
+        ASSERT_TRUE(found) << "the road has a row";
+        CScopedCommandTable raised(table);
+        UserAccessLevel = 8;
+        ui::test::GetHooks().messageBoxTexts.clear();
+        ui::test::GetHooks().dialogsRun.clear();
+        if (!road.menu) dqtest::QueueAnswers({ui::IDOK});
+        road.use();
+        const std::vector<std::string> denied = {
+            "Access denied to this user.\nThis command needs access level 9; this user has level 8."};
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, road.menu ? std::vector<std::string>{} : denied);
+        EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
+        EXPECT_EQ(grid_->m_dWeekStart, D(2026, 3, 1));
+        EXPECT_EQ(cellDialogs, 0);
+        EXPECT_EQ(Get<CPriceListItem>(TABLE_PRICELIST, codes_.salsa)->m_Dates.front(), D(2026, 3, 3, 19, 0));
+    }
+    // At the level the rows ask, the same roads run.
+    UserAccessLevel = 9;
+    grid_->SendCommand(30061);
+    EXPECT_EQ(grid_->m_dWeekStart, D(2026, 3, 8));
+    grid_->SendCommand(32850);
+    ui::test::RightClickAt(grid_->GridView(), at.first, at.second);
+    EXPECT_EQ(cellDialogs, 1);
+    UserAccessLevel = 0;
+    DatabaseOpen = 0;
+    ui::SetCommandPolicy(nullptr);
 }
 
 // A refresh that reloads the tables leaves the grid's entries pointing at freed records: the grid

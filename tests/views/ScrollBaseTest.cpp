@@ -6,6 +6,7 @@
 #include "platform/host/Format.h"
 #include "widgets/CommandTable.h"
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -566,20 +567,35 @@ TEST_F(ScrollBaseTest, DraggedSeparatorIsSavedInTheFormatRecord)
     reread.CloseDB();
 }
 
-TEST_F(ScrollBaseTest, BelowLevelNineTheHeaderNeverGivesTheSizeCursor)
+// The header's separators are dragged at the level of the window's Format command, read from the
+// table: the student view's Format asks level 7; a copy of the table raising it to 9 refuses 8.
+TEST_F(ScrollBaseTest, TheHeaderDragFollowsTheFormatRow)
 {
-    UserAccessLevel = 8;
-    CTestLines view;
-    view.SetLines(5);
-    view.SetLineViewDatabase(db_.get());
-    Show(view);
-    const int first = view.m_aHeaderTabs.at(0);
-    view.OnMouseMove(first, 2);
-    EXPECT_FALSE(view.IsSizeCursor());
-    view.OnLButtonDown(first, 2);
-    view.OnMouseMove(first + 40, 2);
-    view.OnLButtonUp(first + 40, 2);
-    EXPECT_EQ(view.m_aHeaderTabs[0], first);
+    std::vector<stMenuCommand> raised = CommandTable();
+    for (stMenuCommand& c : raised)
+        if (c.window == kWindowStudentView && c.id == CScrollBase::kCmdFormatLine) c.level = 9;
+    struct Case {
+        const std::vector<stMenuCommand>* table;  // null: the program's
+        uint8_t level;
+        bool drags;
+    } cases[] = {{nullptr, 6, false}, {nullptr, 7, true}, {&raised, 8, false}, {&raised, 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Format("level %u, %s table", c.level, c.table ? "raised" : "program's"));
+        std::optional<CScopedCommandTable> scoped;
+        if (c.table) scoped.emplace(*c.table);
+        UserAccessLevel = c.level;
+        CTestLines view;
+        view.SetLines(5);
+        view.SetLineViewDatabase(db_.get());
+        Show(view);
+        const int first = view.m_aHeaderTabs.at(0);
+        view.OnMouseMove(first, 2);
+        EXPECT_EQ(view.IsSizeCursor(), c.drags);
+        view.OnLButtonDown(first, 2);
+        view.OnMouseMove(first + 40, 2);
+        view.OnLButtonUp(first + 40, 2);
+        EXPECT_EQ(view.m_aHeaderTabs[0], c.drags ? first + 40 : first);
+    }
 }
 
 // ---- Printing ------------------------------------------------------------------------------

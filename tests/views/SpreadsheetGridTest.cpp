@@ -12,6 +12,9 @@
 #include "views/ViewFrame.h"
 #include "platform/ui/PrinterDC.h"
 #include "widgets/DialogPromptForString.h"
+#include "platform/ui/CommandPolicy.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -196,6 +199,55 @@ TEST_F(SpreadsheetGridTest, SavingWritesEveryRowWithTheChosenSeparator)
     h.fileDialogAnswers.push_back(target);
     single.SendCommand(32776);
     EXPECT_EQ(Read(target), "a\r\n\r\n");
+}
+
+// Save and the right button read their rows: with a copy of the table in which a row needs one
+// level more than the user has, Save is greyed and writes nothing, and the right button asks
+// nothing and changes no cell.
+TEST_F(SpreadsheetGridTest, SaveAndTheCellDialogReadTheirRows)
+{
+    InstallCommandTablePolicy();
+    DatabaseOpen = 1;
+    UserAccessLevel = 8;
+    const std::string source = WriteFile("a.iif", "a\tb\r\nc\td\r\n");
+    CSpreadsheetGrid& grid = Open(source);
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.scriptFileDialogs = true;
+    const auto raised = [](int id) {
+        std::vector<stMenuCommand> table = CommandTable();
+        for (stMenuCommand& c : table)
+            if (c.window == kWindowIifGrid && c.id == id) {
+                c.rule = MenuRule::Level;
+                c.level = 9;
+            }
+        return table;
+    };
+    {
+        CScopedCommandTable table(raised(32775));
+        h.fileDialogAnswers.push_back(source);
+        EXPECT_FALSE(grid.QueryCommandState(32775).IsEnabled());
+        EXPECT_FALSE(grid.SendCommand(32775));
+        EXPECT_EQ(Read(source), "a\tb\r\nc\td\r\n");
+        EXPECT_TRUE(h.fileDialogRequests.empty());
+        h.fileDialogAnswers.clear();
+    }
+    {
+        CScopedCommandTable table(raised(kCmdGridCellDialog));
+        dqtest::QueueAnswers({ui::IDOK});
+        auto [x, y] = PointOf(1, 2);
+        grid.OnGridRButtonDown(x, y);
+        EXPECT_TRUE(h.dialogsRun.empty());
+        EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>{"Access denied to this user.\nThis command needs "
+                                                              "access level 9; this user has level 8."});
+        EXPECT_EQ(Cells(), (Rows{{"a", "b"}, {"c", "d"}}));
+    }
+    const std::string target = folder_ + "/saved.txt";
+    h.fileDialogAnswers.push_back(target);
+    EXPECT_TRUE(grid.SendCommand(32776));
+    EXPECT_EQ(Read(target), "a;b\r\nc;d\r\n");
+    UserAccessLevel = 0;
+    DatabaseOpen = 0;
+    ui::SetCommandPolicy(nullptr);
 }
 
 TEST_F(SpreadsheetGridTest, PrintedToAPdfFileTheCellsCanBeRead)

@@ -11,6 +11,8 @@
 #include "platform/ui/ListBox.h"
 #include "platform/ui/View.h"
 #include "views/TeacherGrid.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -133,6 +135,40 @@ TEST_F(TeacherGridTest, ACellClickOffersToAddAndToEditItsLessons)
     ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[2].rfind("Edit: ", 0), 0u);
     EXPECT_EQ(edited, std::vector<char>{'T'});
+}
+
+// The click on a cell reads its row: raised one level above the user, it offers nothing and says
+// the level it needs.
+TEST_F(TeacherGridTest, TheCellClickReadsItsRow)
+{
+    CTeacherGrid& grid = Open();
+    grid.SendCommand(30078);
+    ui::test::RecordPaint(grid.GridView());
+    const int row = RowOf("10:30AM") - 1;
+    const int column = ColumnOf(codes_.ann) - 1;
+    const int x = static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2;
+    const int y = static_cast<int>(grid.m_aRowEdges[row + 1]) + 3;
+    std::vector<stMenuCommand> table = CommandTable();
+    for (stMenuCommand& c : table)
+        if (c.window == kWindowTeacherGrid && c.id == kCmdGridCellClick) {
+            c.rule = MenuRule::Level;
+            c.level = 9;
+        }
+    CScopedCommandTable raised(table);
+    DatabaseOpen = 1;
+    UserAccessLevel = 8;
+    dqtest::QueueAnswers({ui::IDOK});
+    ui::test::ClickAt(grid.GridView(), x, y);
+    EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>{"Access denied to this user.\nThis command needs access level 9; this user "
+                                       "has level 8."});
+    UserAccessLevel = 9;
+    ui::test::GetHooks().dialogScripts.push_back([](ui::Dialog& d) { d.EndDialog(-1); });
+    ui::test::ClickAt(grid.GridView(), x, y);
+    EXPECT_EQ(ui::test::GetHooks().dialogsRun.size(), 1u);
+    UserAccessLevel = 0;
+    DatabaseOpen = 0;
 }
 
 // The grid is rebuilt while the cell's menu is open, and the lesson offered was changed meanwhile

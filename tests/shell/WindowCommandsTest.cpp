@@ -1,0 +1,231 @@
+// Every menu the window layer registers is a window of the command table, and the layer's
+// dispatch runs only what the window's rows list, at the rows' levels: the windows and their
+// commands are taken from the layer's registry, not from the table.
+
+#include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
+#include "shell/ProgramState.h"
+#include "tests/views/ViewsFixture.h"
+#include "views/ScrollBase.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
+
+#include "platform/host/Format.h"
+#include "platform/ui/CommandPolicy.h"
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/Menu.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A frame with a registered menu that notes every command its handlers are given.
+class ProbeFrame : public ui::FrameWindow {
+public:
+    bool OnCommand(int id, int) override
+    {
+        ran.push_back(id);
+        return true;
+    }
+    std::vector<int> ran;
+};
+
+class WindowCommandsTest : public ViewsTest {
+protected:
+    void SetUp() override
+    {
+        ViewsTest::SetUp();
+        frame_main_ = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame_main_->CreateMainFrame());
+        MainFrame = frame_main_.get();
+        probe_ = std::make_unique<ProbeFrame>();
+        ASSERT_TRUE(probe_->CreateFrame("probe", {0, 0, 400, 300}));
+        level_ = UserAccessLevel;
+        UserAccessLevel = 9;
+    }
+    void TearDown() override
+    {
+        UserAccessLevel = level_;
+        probe_.reset();
+        frame_main_.reset();
+        MainFrame = nullptr;
+        ViewsTest::TearDown();
+    }
+    // The registry's menus; the program registers them all as its main frame starts.
+    static std::vector<ui::RegisteredMenu> Menus()
+    {
+        std::vector<ui::RegisteredMenu> menus = ui::RegisteredMenus();
+        EXPECT_GT(menus.size(), 20u);
+        return menus;
+    }
+    // Sends the command on the probe's copy of the menu; true when a handler was given it.
+    bool Runs(int menu, int id)
+    {
+        probe_->ran.clear();
+        EXPECT_TRUE(probe_->LoadMenu(menu));
+        probe_->SendCommand(id);
+        return std::find(probe_->ran.begin(), probe_->ran.end(), id) != probe_->ran.end();
+    }
+
+    std::unique_ptr<CMainFrame> frame_main_;
+    std::unique_ptr<ProbeFrame> probe_;
+    uint8_t level_ = 0;
+};
+
+// Every command of every registered menu has a row of its menu's window, named by its path.
+TEST_F(WindowCommandsTest, EveryRegisteredMenuIsAWindowOfTheTable)
+{
+    std::set<std::string> owners;
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        SCOPED_TRACE(Format("menu %i of %s", menu.id, menu.owner.c_str()));
+        EXPECT_FALSE(menu.owner.empty());
+        owners.insert(menu.owner);
+        const std::vector<ui::MenuPath> paths = ui::MenuItemPaths(menu.id);
+        EXPECT_FALSE(paths.empty());
+        for (const ui::MenuPath& item : paths) {
+            const stMenuCommand* row = FindCommand(menu.id, item.id);
+            EXPECT_TRUE(row != nullptr && (row->roads & kRoadMenu) != 0) << item.path << " has no row";
+        }
+    }
+    // The grids, the report frames and the viewers are among them.
+    for (const char* owner : {"CScheduleGrid", "CRoomGrid", "CFrameWndReport", "CSpreadsheetGrid", "CRtfViewerFrame",
+                              "CFrameHtml", "CFinanceGrid", "CMainFrame", "CStudentView"})
+        EXPECT_EQ(owners.count(owner), 1u) << owner;
+}
+
+// The paths name each command by the texts that lead to it.
+TEST_F(WindowCommandsTest, MenuPathsJoinThePlainTexts)
+{
+    const std::vector<ui::MenuPath> paths = ui::MenuItemPaths(kWindowRichTextViewer);
+    const auto find = [&](int id) {
+        for (const ui::MenuPath& p : paths)
+            if (p.id == id) return p.path;
+        return std::string("(none)");
+    };
+    EXPECT_EQ(find(903), "File > Open...");
+    EXPECT_EQ(find(906), "Print");
+    EXPECT_EQ(find(901), "Help > About Rich-Text Editor...");
+    EXPECT_TRUE(ui::MenuItemPaths(4242).empty());
+}
+
+// In every registered menu's window the commands its rows let through run, and an id no row lists
+// runs nowhere.
+TEST_F(WindowCommandsTest, TheDispatchRunsOnlyWhatTheWindowsRowsList)
+{
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        SCOPED_TRACE(Format("menu %i", menu.id));
+        EXPECT_FALSE(Runs(menu.id, 0x7DFF)) << "an id no row lists";
+        for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) {
+            const stMenuCommand* row = FindCommand(menu.id, item.id);
+            if (row == nullptr || !row->built || row->rule != MenuRule::Always) continue;
+            EXPECT_TRUE(Runs(menu.id, item.id)) << item.path;
+        }
+    }
+}
+
+// A copy of the table with one row's level raised: one level below it the command is greyed and
+// its menu and key road does nothing, in every registered menu's window.
+TEST_F(WindowCommandsTest, EveryMenuRoadReadsItsRow)
+{
+    DatabaseOpen = 1;
+    size_t walked = 0;
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) {
+            std::vector<stMenuCommand> table = CommandTable();
+            auto row = std::find_if(table.begin(), table.end(),
+                                    [&](const stMenuCommand& c) { return c.window == menu.id && c.id == item.id; });
+            ASSERT_NE(row, table.end()) << menu.id << " " << item.path;
+            if (!row->built) continue;
+            row->rule = MenuRule::Level;
+            row->level = 9;
+            CScopedCommandTable raised(table);
+            SCOPED_TRACE(Format("menu %i, %s", menu.id, item.path.c_str()));
+            UserAccessLevel = 8;
+            ASSERT_TRUE(probe_->LoadMenu(menu.id));
+            EXPECT_FALSE(probe_->QueryCommandState(item.id).IsEnabled());
+            EXPECT_FALSE(Runs(menu.id, item.id));
+            UserAccessLevel = 9;
+            EXPECT_TRUE(probe_->QueryCommandState(item.id).IsEnabled());
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 200u);
+}
+
+// The keys the main frame passes on are rows of the launcher and of each list view: raised one
+// level above the user, the accelerator and the list view's own keys (F4, F5, Ctrl+B, Ctrl+R
+// through the frame) run nothing and show nothing.
+TEST_F(WindowCommandsTest, EveryKeyRoadOfTheMainFrameReadsItsRow)
+{
+    AddPerson("Smith", "Ann");
+    db_->FlushDbFile();
+    const std::map<int, std::function<void(CScrollBase&)>> viewKeys = {
+        {183, [](CScrollBase& v) { v.HandleKey(ui::VK_F4, false); }},
+        {184, [](CScrollBase& v) { v.HandleKey(ui::VK_F5, false); }},
+        {30000, [](CScrollBase& v) { v.HandleKey('B', true); }},
+        {30003, [](CScrollBase& v) { v.HandleKey('R', true); }},
+    };
+    size_t walked = 0;
+    for (const int window : {int(kWindowLauncher), int(kWindowStudentView)}) {
+        for (const stMenuCommand& c : CommandTable()) {
+            if (c.window != window || c.roads != kRoadKey) continue;
+            SCOPED_TRACE(Format("window %i, row %i", window, c.id));
+            std::vector<stMenuCommand> table = CommandTable();
+            for (stMenuCommand& r : table)
+                if (r.window == window && r.id == c.id) {
+                    r.rule = MenuRule::Level;
+                    r.level = 9;
+                }
+            CScopedCommandTable raised(table);
+            frame_main_->ReturnToMainView();
+            if (window == kWindowStudentView) frame_main_->StudentView(db_.get());
+            UserAccessLevel = 8;
+            ui::test::GetHooks().messageBoxTexts.clear();
+            ui::test::GetHooks().dialogsRun.clear();
+            const std::string before = ReadFileBytes(DbPath());
+            if (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100) {
+                EXPECT_FALSE(frame_main_->TranslateAccelerator(c.id - kCtrlKeyFirst, true, false, false));
+            } else {
+                auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(frame_main_->GetCurrentView()));
+                ASSERT_NE(view, nullptr);
+                const auto key = viewKeys.find(c.id);
+                ASSERT_NE(key, viewKeys.end()) << "a key for the row";
+                key->second(*view);
+            }
+            EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+            EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
+            EXPECT_TRUE(ReadFileBytes(DbPath()) == before) << "the file changed";
+            ++walked;
+        }
+    }
+    EXPECT_EQ(walked, 16u);
+    frame_main_->ReturnToMainView();
+}
+
+// Merge weekly reports stores the page layout: it needs the weekly summary's level.
+TEST_F(WindowCommandsTest, MergeWeeklyReportsNeedsTheWeeklySummarysLevel)
+{
+    frame_main_->ReturnToMainView();
+    UserAccessLevel = 8;
+    EXPECT_FALSE(frame_main_->QueryCommandState(32886).IsEnabled());
+    EXPECT_FALSE(frame_main_->SendCommand(32886));
+    Answer({ui::IDOK});
+    EXPECT_TRUE(frame_main_->GetLauncher().OnCommand(32886, 0));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Access denied to this user.\nThis command needs access level 9; "
+                                                   "this user has level 8."});
+}
+
+}  // namespace
