@@ -725,7 +725,12 @@ public:
 
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
+    // A lesson of a studio class goes to a moment the class has no date at only when the clerk
+    // agrees to kClassLessonOffClass.
     int RescheduleEntry(const stDataToken& entry, DATE when);
+    // The question (class name, then the day and hour) before a class lesson leaves its class.
+    static constexpr const char* kClassLessonOffClass =
+        "This lesson belongs to the class %s, which does not meet on %s.\nMove it there anyway?";
     // The same for an entry named as it was shown (a grid's entry kept from the press to the drop).
     int RescheduleEntry(const stShownEntry& shown, DATE when);
     // The entry as a list now shows it, named by its record's table and code and a copy of what it
@@ -796,7 +801,8 @@ public:
     // empty token no stored one equals).
     static stShownToken ShowToken(const CPurchaseRecord& purchase, size_t item, size_t token);
     // Marks a token used: linked to `activity` and taught by `teacher` when these are not NO_CODE,
-    // dated `date` when it is not 0.0. A quantity item whose uses are all taken is refused.
+    // dated `date` when it is not 0.0, except a lesson booked on a date its class has, which keeps
+    // the class's date and hour. A quantity item whose uses are all taken is refused.
     int UseToken(CPurchaseRecord* purchase, const stShownToken& shown, uint32_t activity, uint32_t teacher,
                  DATE date, int save);
     // A cancelled token becomes unscheduled, any other cancelled.
@@ -837,6 +843,10 @@ public:
     // A lesson booked in a studio class on a date the class no longer has (its students kept
     // where they were when the class moved): shown marked with kNotInClass.
     bool IsLessonOffClass(const CScheduleToken& token);
+    // The studio class (a price-list item with dates) a lesson was booked in or used for, or null.
+    const CPriceListItem* ClassOfLesson(const CScheduleToken& token);
+    // A lesson booked (state 'S') in a studio class on one of the class's dates.
+    bool IsLessonOnClassDate(const CScheduleToken& token);
     static constexpr const char* kNotInClass = " (not in the class)";
     // Puts an edited copy of the token in its place (the status dialog's result).
     int SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited, int save);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
+#include "platform/host/Format.h"
 #include "studio/ScheduleOccurrences.h"
 
 namespace {
@@ -295,6 +297,15 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
         // card's unused token in step; a moved one keeps its state.
         auto* purchase = static_cast<CPurchaseRecord*>(record);
         if (when == 0.0) return MarkTokenUnused(purchase, shown.lesson, 1);
+        // A class lesson stays with its class unless the clerk says otherwise.
+        if (const CPriceListItem* lessonClass = ClassOfLesson(shown.lesson.token)) {
+            const auto& dates = lessonClass->m_Dates;
+            if (std::find(dates.begin(), dates.end(), when) == dates.end() &&
+                GetResponse(Format(kClassLessonOffClass, lessonClass->m_sName.c_str(),
+                                   FormatDateTime(when, "%A %m/%d/%Y at %I:%M%p").c_str()),
+                            MB_YESNO | MB_DEFBUTTON2) != IDYES)
+                return 0;
+        }
         CScheduleToken moved;
         moved.CopyFrom(shown.lesson.token);
         moved.m_dDate = when;
