@@ -726,8 +726,11 @@ public:
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
     // A lesson of a studio class goes to a moment the class has no date at only when the clerk
-    // agrees to kClassLessonOffClass.
+    // agrees (MayMoveClassLesson).
     int RescheduleEntry(const stDataToken& entry, DATE when);
+    // Whether a lesson may go to `when`: always, unless it is a lesson of a studio class and the
+    // class has no date then; for such a move the clerk is asked kClassLessonOffClass (No first).
+    bool MayMoveClassLesson(const CScheduleToken& lesson, DATE when);
     // The question (class name, then the day and hour) before a class lesson leaves its class.
     static constexpr const char* kClassLessonOffClass =
         "This lesson belongs to the class %s, which does not meet on %s.\nMove it there anyway?";
@@ -774,7 +777,8 @@ public:
     int ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown = nullptr);
     // Gives the entry shown without a date (a lesson, a scheduled payment of a purchase or a
     // payment record) the date `when` and the status scheduled ('S'), under the lock and only
-    // while it is as shown (else the clerk is told); 1 when stored, 0 otherwise or for another kind.
+    // while it is as shown (else the clerk is told), a class lesson only as MayMoveClassLesson lets
+    // it; 1 when stored, 0 otherwise or for another kind.
     int ScheduleShownEntry(const stShownEntry& shown, DATE when);
     // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
     // as the caller showed it (0.0: not checked): moved or removed meanwhile, nothing is done.

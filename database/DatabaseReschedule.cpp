@@ -258,6 +258,17 @@ bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken
     return same;
 }
 
+bool CDatabase::MayMoveClassLesson(const CScheduleToken& lesson, DATE when)
+{
+    const CPriceListItem* lessonClass = ClassOfLesson(lesson);
+    if (lessonClass == nullptr || when == 0.0) return true;
+    const auto& dates = lessonClass->m_Dates;
+    if (std::find(dates.begin(), dates.end(), when) != dates.end()) return true;
+    return GetResponse(Format(kClassLessonOffClass, lessonClass->m_sName.c_str(),
+                              FormatDateTime(when, "%A %m/%d/%Y at %I:%M%p").c_str()),
+                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
 {
     if (entry.record == nullptr) return 0;
@@ -297,15 +308,7 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
         // card's unused token in step; a moved one keeps its state.
         auto* purchase = static_cast<CPurchaseRecord*>(record);
         if (when == 0.0) return MarkTokenUnused(purchase, shown.lesson, 1);
-        // A class lesson stays with its class unless the clerk says otherwise.
-        if (const CPriceListItem* lessonClass = ClassOfLesson(shown.lesson.token)) {
-            const auto& dates = lessonClass->m_Dates;
-            if (std::find(dates.begin(), dates.end(), when) == dates.end() &&
-                GetResponse(Format(kClassLessonOffClass, lessonClass->m_sName.c_str(),
-                                   FormatDateTime(when, "%A %m/%d/%Y at %I:%M%p").c_str()),
-                            MB_YESNO | MB_DEFBUTTON2) != IDYES)
-                return 0;
-        }
+        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
         CScheduleToken moved;
         moved.CopyFrom(shown.lesson.token);
         moved.m_dDate = when;
@@ -375,8 +378,10 @@ int CDatabase::ScheduleShownEntry(const stShownEntry& shown, DATE when)
         GetResponse(kDeletedElsewhere, MB_OK);
         return 0;
     }
-    if (kind == 'T')
+    if (kind == 'T') {
+        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
         return ScheduleTokens(static_cast<CPurchaseRecord*>(record), {stTokenDate{shown.lesson, when}}, 1);
+    }
     if (kind == 'p')
         return ChangeShownPayment(shown.code, shown.payment, [when](CPurchaseRecord& p, size_t at) {
             CSchedulePayment& payment = *p.m_Payments[at];

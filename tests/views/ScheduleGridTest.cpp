@@ -145,10 +145,13 @@ TEST_F(ScheduleGridTest, AClassLessonLeavesItsClassOnlyWhenTheClerkSaysSo)
     CPurchaseRecord booking;
     booking.m_nPerson = codes_.carl;
     booking.m_sDescription = "Salsa";
-    auto item = Item("Group salsa", 's', 2, 24.0, codes_.groupType);
+    auto item = Item("Group salsa", 's', 3, 36.0, codes_.groupType);
     item->m_nPriceListCode = codes_.salsa;
     item->MakeTokens(salsa->m_Dates, codes_.salsa, codes_.bob, NO_CODE);
     item->m_Tokens[0]->m_cState = 'U';
+    // and has a lesson of the class not yet booked.
+    item->m_Tokens.push_back(Token('N', 0.0, codes_.bob, NO_CODE, 's'));
+    item->m_Tokens.back()->m_nActivity = codes_.salsa;
     booking.m_Items.push_back(std::move(item));
     ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &booking, 0, 0, nullptr), 1);
     const uint32_t salsaBooking = booking.m_nCode;
@@ -210,6 +213,19 @@ TEST_F(ScheduleGridTest, AClassLessonLeavesItsClassOnlyWhenTheClerkSaysSo)
                   FormatDateTime(c.after, "%m/%d %H:%M"))
             << "was " << FormatDateTime(before, "%m/%d %H:%M");
     }
+
+    // The cell dialog's scheduling of the unbooked lesson asks the same, at a moment without the
+    // class; at a date of the class it books it at once.
+    const stShownEntry unbooked = db_->TakeShownEntry(MakeDataToken('T', 0.0, Purchase(salsaBooking), 0, 2));
+    ui::test::GetHooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({IDNO});
+    EXPECT_EQ(db_->ScheduleShownEntry(unbooked, D(2026, 3, 2, 21, 0)), 0);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>{Format(question.c_str(), "Monday 03/02/2026 at 09:00PM")});
+    EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[2]->m_cState, 'N');
+    EXPECT_EQ(db_->ScheduleShownEntry(unbooked, D(2026, 3, 5, 19, 0)), 1);
+    EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[2]->m_dDate, D(2026, 3, 5, 19, 0));
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
 }
 
 TEST_F(ScheduleGridTest, DropsOutsideTheCellsOrFromAnEmptyLineAreRefused)

@@ -294,6 +294,51 @@ TEST_F(ScrollBaseTest, ScrollingNeverMovesTheHighlight)
     EXPECT_EQ(shortList.m_nTopLine, 0);
 }
 
+// Lines that name their records (here by their text) as the last SetUpLines listed them.
+class CKeyedLines : public CTestLines {
+public:
+    void SetUpLines() override
+    {
+        CTestLines::SetUpLines();
+        shown = lines;
+    }
+    std::string LineKey(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(index)] : "";
+    }
+    std::vector<std::string> shown;
+};
+
+// A refill keeps the highlight on its record; scrolled away from it, the window stays on the
+// records it showed rather than jumping back to the highlight.
+TEST_F(ScrollBaseTest, ARefillKeepsTheWindowWhereTheClerkScrolledIt)
+{
+    CKeyedLines view;
+    view.SetLines(45);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    view.m_nHiLiteLine = 2;
+    Paint(view);
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 20));
+    Paint(view);
+    const std::string top = view.lines[20];
+    view.lines.insert(view.lines.begin(), "Aaron, Test");  // added at the other desk
+    view.RefreshLineView(1);
+    Paint(view);
+    EXPECT_EQ(view.m_nHiLiteLine, 3) << "the highlighted record, one line further down";
+    EXPECT_EQ(view.m_nTopLine, 21);
+    EXPECT_EQ(view.lines[static_cast<size_t>(view.m_nTopLine)], top);
+
+    // In the window, the highlighted record keeps its place in it.
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 0));
+    Paint(view);
+    view.lines.insert(view.lines.begin(), "Aardvark, Al");
+    view.RefreshLineView(1);
+    Paint(view);
+    EXPECT_EQ(view.m_nHiLiteLine, 4);
+    EXPECT_EQ(view.m_nHiLiteLine - view.m_nTopLine, 3);
+}
+
 // Ctrl counts only when it comes with the key: a Ctrl press whose release went to a dialog
 // leaves Home horizontal.
 TEST_F(ScrollBaseTest, CtrlReleasedElsewhereDoesNotStick)
