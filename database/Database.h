@@ -760,7 +760,15 @@ public:
 
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
+    // A lesson of a studio class goes to a moment the class has no date at only when the clerk
+    // agrees (MayMoveClassLesson).
     int RescheduleEntry(const stDataToken& entry, DATE when);
+    // Whether a lesson may go to `when`: always, unless it is a lesson of a studio class and the
+    // class has no date then; for such a move the clerk is asked kClassLessonOffClass (No first).
+    bool MayMoveClassLesson(const CScheduleToken& lesson, DATE when);
+    // The question (class name, then the day and hour) before a class lesson leaves its class.
+    static constexpr const char* kClassLessonOffClass =
+        "This lesson belongs to the class %s, which does not meet on %s.\nMove it there anyway?";
     // The same for an entry named as it was shown (a grid's entry kept from the press to the drop).
     int RescheduleEntry(const stShownEntry& shown, DATE when);
     // The entry as a list now shows it, named by its record's table and code and a copy of what it
@@ -804,7 +812,8 @@ public:
     int ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown = nullptr);
     // Gives the entry shown without a date (a lesson, a scheduled payment of a purchase or a
     // payment record) the date `when` and the status scheduled ('S'), under the lock and only
-    // while it is as shown (else the clerk is told); 1 when stored, 0 otherwise or for another kind.
+    // while it is as shown (else the clerk is told), a class lesson only as MayMoveClassLesson lets
+    // it; 1 when stored, 0 otherwise or for another kind.
     int ScheduleShownEntry(const stShownEntry& shown, DATE when);
     // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
     // as the caller showed it (0.0: not checked): moved or removed meanwhile, nothing is done.
@@ -831,7 +840,8 @@ public:
     // empty token no stored one equals).
     static stShownToken ShowToken(const CPurchaseRecord& purchase, size_t item, size_t token);
     // Marks a token used: linked to `activity` and taught by `teacher` when these are not NO_CODE,
-    // dated `date` when it is not 0.0. A quantity item whose uses are all taken is refused.
+    // dated `date` when it is not 0.0, except a lesson booked on a date its class has, which keeps
+    // the class's date and hour. A quantity item whose uses are all taken is refused.
     int UseToken(CPurchaseRecord* purchase, const stShownToken& shown, uint32_t activity, uint32_t teacher,
                  DATE date, int save);
     // A cancelled token becomes unscheduled, any other cancelled.
@@ -872,6 +882,10 @@ public:
     // A lesson booked in a studio class on a date the class no longer has (its students kept
     // where they were when the class moved): shown marked with kNotInClass.
     bool IsLessonOffClass(const CScheduleToken& token);
+    // The studio class (a price-list item with dates) a lesson was booked in or used for, or null.
+    const CPriceListItem* ClassOfLesson(const CScheduleToken& token);
+    // A lesson booked (state 'S') in a studio class on one of the class's dates.
+    bool IsLessonOnClassDate(const CScheduleToken& token);
     static constexpr const char* kNotInClass = " (not in the class)";
     // Puts an edited copy of the token in its place (the status dialog's result).
     int SetTokenStatus(CPurchaseRecord* purchase, const stShownToken& shown, const CScheduleToken& edited, int save);

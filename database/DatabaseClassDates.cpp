@@ -114,6 +114,20 @@ void CDatabase::MoveClassLessons(const std::vector<stClassLessons>& lessons)
                     "desk." + held, MB_OK);
 }
 
+const CPriceListItem* CDatabase::ClassOfLesson(const CScheduleToken& token)
+{
+    if (token.m_nActivity == NO_CODE) return nullptr;
+    const auto* item = static_cast<const CPriceListItem*>(GetItem(TABLE_PRICELIST, token.m_nActivity));
+    return item != nullptr && item->m_cKind == 's' && !item->m_Dates.empty() ? item : nullptr;
+}
+
+bool CDatabase::IsLessonOnClassDate(const CScheduleToken& token)
+{
+    if (token.m_cState != 'S' || token.m_dDate == 0.0) return false;
+    const CPriceListItem* item = ClassOfLesson(token);
+    return item != nullptr && std::find(item->m_Dates.begin(), item->m_Dates.end(), token.m_dDate) != item->m_Dates.end();
+}
+
 bool CDatabase::IsLessonOffClass(const CScheduleToken& token)
 {
     if (token.m_cKind != 's' || token.m_cState != 'S' || token.m_nActivity == NO_CODE) return false;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
+#include "platform/host/Format.h"
 #include "studio/ScheduleOccurrences.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
@@ -260,6 +262,17 @@ bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken
     return same;
 }
 
+bool CDatabase::MayMoveClassLesson(const CScheduleToken& lesson, DATE when)
+{
+    const CPriceListItem* lessonClass = ClassOfLesson(lesson);
+    if (lessonClass == nullptr || when == 0.0) return true;
+    const auto& dates = lessonClass->m_Dates;
+    if (std::find(dates.begin(), dates.end(), when) != dates.end()) return true;
+    return GetResponse(Format(kClassLessonOffClass, lessonClass->m_sName.c_str(),
+                              FormatDateTime(when, "%A %m/%d/%Y at %I:%M%p").c_str()),
+                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
 {
     if (entry.record == nullptr) return 0;
@@ -308,6 +321,7 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
         // card's unused token in step; a moved one keeps its state.
         auto* purchase = static_cast<CPurchaseRecord*>(record);
         if (when == 0.0) return MarkTokenUnused(purchase, shown.lesson, 1);
+        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
         CScheduleToken moved;
         moved.CopyFrom(shown.lesson.token);
         moved.m_dDate = when;
@@ -399,8 +413,10 @@ int CDatabase::ScheduleShownEntry(const stShownEntry& shown, DATE when)
         GetResponse(kDeletedElsewhere, MB_OK);
         return 0;
     }
-    if (kind == 'T')
+    if (kind == 'T') {
+        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
         return ScheduleTokens(static_cast<CPurchaseRecord*>(record), {stTokenDate{shown.lesson, when}}, 1);
+    }
     if (kind == 'p') {
         if (!MayRescheduleEntry(shown.payment, shown.payment.m_cKind == 'R',
                                 static_cast<const CPurchaseRecord*>(record)->GetPayer()))

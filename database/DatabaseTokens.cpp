@@ -158,10 +158,12 @@ int CDatabase::UseToken(CPurchaseRecord* purchase, const stShownToken& shown, ui
 {
     return EditOneToken(*this, purchase, shown, save, [&](CScheduleToken& t) {
         if (t.m_cState == 'U') return false;
+        // A class lesson is taken at the class, whenever the student signed in.
+        const bool atClass = IsLessonOnClassDate(t);
         t.m_cState = 'U';
         if (activity != NO_CODE) t.m_nActivity = activity;
         if (teacher != NO_CODE) t.m_nField8 = teacher;
-        if (date != 0.0) t.m_dDate = date;
+        if (date != 0.0 && !atClass) t.m_dDate = date;
         Stamp(t);
         return true;
     });

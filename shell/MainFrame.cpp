@@ -233,6 +233,21 @@ void CMainFrame::ScheduleView(CDatabase* database)
              "CMainFrame::ScheduleView pointer %u\n");
 }
 
+void CMainFrame::OpenListView(int n, CDatabase* database)
+{
+    switch (n) {
+    case 1: DatabaseView(database, 0); break;
+    case 2: TeacherView(database); break;
+    case 3: StudentView(database); break;
+    case 4: MaillistView(database, 'C'); break;
+    case 5: PurchaseView(database); break;
+    case 6: PaymentView(database); break;
+    case 7: ScheduleView(database); break;
+    case 8: InterviewView(database); break;
+    default: break;
+    }
+}
+
 // ---- Status bar ---------------------------------------------------------------------------
 
 void CMainFrame::SetStatusPanes()

@@ -56,6 +56,9 @@ public:
     void PurchaseView(CDatabase* database);
     void PaymentView(CDatabase* database);
     void ScheduleView(CDatabase* database);
+    // Opens list view n (1 .. kViewCount - 1) through its opener above, over the database as the
+    // launcher opens it (the raw view not owning it, the students' mail list).
+    void OpenListView(int n, CDatabase* database);
     int GetCurrentView() const { return m_nCurrentView; }
     int GetPreviousView() const { return m_nPreviousView; }
     ui::View* GetViewObject(int n) const { return n > 0 && n < kViewCount ? m_pViews[n] : nullptr; }

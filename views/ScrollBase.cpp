@@ -142,26 +142,38 @@ stFormatRecord* CScrollBase::GetLine(int, char&, char& status, std::string& text
     return nullptr;
 }
 
+int CScrollBase::FindLineKey(const std::string& key) const
+{
+    if (key.empty()) return -1;
+    for (int i = 0; i < m_nMaxLines; ++i)
+        if (LineKey(i) == key) return i;
+    return -1;
+}
+
 void CScrollBase::RefillLines()
 {
-    const std::string key = m_nHiLiteLine >= 0 && m_nHiLiteLine < m_nMaxLines ? LineKey(m_nHiLiteLine) : std::string();
+    auto keyAt = [this](int line) { return line >= 0 && line < m_nMaxLines ? LineKey(line) : std::string(); };
+    const std::string key = keyAt(m_nHiLiteLine);
+    // A highlight scrolled out of the window leaves the window on the records it showed.
+    const bool hiliteInView = m_nHiLiteLine >= m_nTopLine && m_nHiLiteLine < m_nTopLine + LinesPerPage();
+    const std::string topKey = keyAt(m_nTopLine);
     const int before = m_nHiLiteLine;
     SetUpLines();
-    if (key.empty()) {
+    if (key.empty() && topKey.empty()) {
         ClampLines();
         return;
     }
-    m_nHiLiteLine = -1;
-    for (int i = 0; i < m_nMaxLines; ++i) {
-        if (LineKey(i) == key) {
-            m_nHiLiteLine = i;
-            break;
-        }
+    if (!key.empty()) m_nHiLiteLine = FindLineKey(key);
+    if (hiliteInView && m_nHiLiteLine >= 0) {
+        // The highlighted record stays where the clerk saw it in the window.
+        m_nTopLine += m_nHiLiteLine - before;
+        ClampLines();
+        ShowHighlight();
+        return;
     }
-    // The highlighted record stays where the clerk saw it in the window.
-    if (m_nHiLiteLine >= 0) m_nTopLine += m_nHiLiteLine - before;
+    const int top = FindLineKey(topKey);
+    if (top >= 0) m_nTopLine = top;
     ClampLines();
-    if (m_nHiLiteLine >= 0) ShowHighlight();
 }
 
 void CScrollBase::OnF4()
@@ -409,8 +421,8 @@ void CScrollBase::OnVScroll(int code, int pos)
         Invalidate();
         return;
     }
-    // The scroll bar and the wheel move the window over the list, and the highlight with it: it
-    // stays on a line the clerk sees, so Delete and Edit act on a line in view.
+    // The scroll bar, the wheel and the page keys move the window over the list; the highlight
+    // stays on the record the clerk chose, in view or not, so Edit and Delete act on that record.
     int top = m_nTopLine;
     const int page = std::max(LinesPerPage() - 1, 1);
     switch (code) {
@@ -424,31 +436,18 @@ void CScrollBase::OnVScroll(int code, int pos)
     case ui::SB_BOTTOM: top = LastTopLine(); break;
     default: return;
     }
-    top = std::clamp(top, 0, LastTopLine());
-    const int lastInWindow = std::min(top + LinesPerPage() - 1, m_nMaxLines - 1);
-    const int hilite =
-        m_nHiLiteLine < 0 ? -1 : std::clamp(m_nHiLiteLine + (top - m_nTopLine), top, std::max(lastInWindow, top));
-    SetTopAndHighlight(top, hilite, false);
+    SetTopAndHighlight(top, m_nHiLiteLine, false);
 }
 
 void CScrollBase::MoveHighlight(int code)
 {
     if (m_nMaxLines <= 0) return;
     const int last = m_nMaxLines - 1;
-    const int page = std::max(LinesPerPage() - 1, 1);
     int top = m_nTopLine;
     int hilite = m_nHiLiteLine;
     switch (code) {
     case ui::SB_LINEUP: --hilite; break;
     case ui::SB_LINEDOWN: ++hilite; break;
-    case ui::SB_PAGEUP:
-        top -= page;
-        hilite -= page;
-        break;
-    case ui::SB_PAGEDOWN:
-        top += page;
-        hilite += page;
-        break;
     case ui::SB_TOP: top = hilite = 0; break;
     case ui::SB_BOTTOM:
         top = LastTopLine();
@@ -570,8 +569,9 @@ void CScrollBase::HandleKey(int vk, bool ctrl)
     case ui::VK_TAB: OnTab(); return;
     case ui::VK_ESCAPE: OnEscape(); return;
     case ui::VK_SPACE: OnChooseLine(); return;
-    case ui::VK_PRIOR: MoveHighlight(ui::SB_PAGEUP); return;
-    case ui::VK_NEXT: MoveHighlight(ui::SB_PAGEDOWN); return;
+    // The page keys scroll the window, as the bar's page areas do; the arrows move the highlight.
+    case ui::VK_PRIOR: OnVScroll(ui::SB_PAGEUP, 0); return;
+    case ui::VK_NEXT: OnVScroll(ui::SB_PAGEDOWN, 0); return;
     case ui::VK_HOME:
         if (ctrl) MoveHighlight(ui::SB_TOP);
         else OnHScroll(ui::SB_LEFT, 0);

@@ -104,9 +104,10 @@ public:
     virtual std::string LineKey(int index) const { (void)index; return {}; }
 
     // Rebuilds the lines (SetUpLines) with the highlight kept on the record it was on: found
-    // again by its key at its new line, or cleared when the record is no longer listed. Every
+    // again by its key at its new line, or cleared when the record is no longer listed; the window
+    // keeps the highlight where it stood in it, or, scrolled away from it, its top record. Every
     // rebuild of the base and the frame comes here; views whose lines name no record keep the
-    // line number within the list.
+    // line numbers within the list.
     void RefillLines() override;
 
     // The ids of every view's Edit and Delete commands, which the right button and the Delete key
@@ -222,10 +223,13 @@ protected:
     int SearchLines(int start, char direction);
     void RunSearch(int start);
     void ClampLines();
+    // The line whose LineKey is `key`, or -1 (also for an empty key).
+    int FindLineKey(const std::string& key) const;
     // The lines a window of the list holds (at least 1), and the top line that shows the last.
     int LinesPerPage() const;
     int LastTopLine() const;
-    // A key's move of the highlight (SB_LINEUP ... SB_BOTTOM), the window following it.
+    // A key's move of the highlight (SB_LINEUP, SB_LINEDOWN, SB_TOP, SB_BOTTOM), the window
+    // following it.
     void MoveHighlight(int code);
     // Stores the top line (kept within the list) and the highlight and repaints; with
     // `showHighlight` the window first moves as little as brings the highlight into it.

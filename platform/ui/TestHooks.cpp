@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
@@ -499,6 +500,36 @@ bool DragScrollBox(Window& window, bool vertical, int value)
     bar->setSliderDown(true);
     if (bar) bar->setSliderPosition(value);
     if (bar) bar->setSliderDown(false);
+    return true;
+}
+
+bool ClickScrollArrow(Window& window, bool vertical, bool forward)
+{
+    QPointer<QScrollBar> bar = ViewScrollBar(window, vertical);
+    if (!bar || bar->isHidden()) return false;
+    // Where the style draws the arrow, as the bar itself finds it.
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    if (option.orientation == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    const QStyle::SubControl arrow = forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine;
+    const QRect area = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+    if (area.isEmpty()) return false;
+    const QPointF at(area.center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar.data(), &press);
+    if (!bar) return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar.data(), &release);
     return true;
 }
 

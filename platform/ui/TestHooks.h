@@ -185,6 +185,8 @@ struct ScrollBarState {
 ScrollBarState GetScrollBarState(Window& window, bool vertical);
 // Drags the scroll box of the window's bar to `value` with the mouse and lets it go.
 bool DragScrollBox(Window& window, bool vertical, int value);
+// Clicks the arrow of the window's bar with the mouse (forward: the down or right arrow).
+bool ClickScrollArrow(Window& window, bool vertical, bool forward);
 // Runs the timer's handler now; false when the window has no such timer.
 bool FireTimer(Window& window, uint32_t id);
 

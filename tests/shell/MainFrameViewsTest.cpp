@@ -5,6 +5,10 @@
 #include "tests/views/ViewsFixture.h"
 #include "views/ContactView.h"
 #include "views/StudentView.h"
+#include "platform/host/Format.h"
+#include "records/Interview.h"
+#include "records/PaymentRecord.h"
+#include "records/PurchaseRecord.h"
 
 #include <functional>
 #include <memory>
@@ -162,6 +166,125 @@ TEST_F(MainFrameViewsTest, HighlightedCommandsShowTheirPrompts)
         EXPECT_EQ(bar.GetPaneText(0), "Ready");
     }
     frame->ReturnToMainView();
+    frame.reset();
+    MainFrame = nullptr;
+}
+
+// Every list view the frame opens, its window a few lines high over twenty records of each kind:
+// the wheel, the bar's arrows, the page keys and the scroll box move the window and never the
+// highlight; the highlighted line shows the same record afterwards and Edit acts on that record.
+TEST_F(MainFrameViewsTest, ScrollingKeepsTheHighlightedRecordInEveryListView)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto person = std::make_unique<CPerson>('C');
+        person->m_sLastName = Format("Student%02d", i);
+        person->m_sFirstName = "Sam";
+        person->m_cStatus = 'A';
+        person->m_nSequence = sequence_++;
+        auto interview = std::make_unique<CInterview>();
+        interview->m_cKind = 'V';
+        interview->m_dDate = MakeDate(2026, 3, 1 + i, 10, 0);
+        person->m_Interviews.push_back(std::move(interview));
+        const CPerson* student = AddItem(TABLE_PERSON, std::move(person));
+        AddPerson(Format("Teacher%02d", i), "Tess", 'E');
+        auto purchase = std::make_unique<CPurchaseRecord>();
+        purchase->m_nPerson = student->m_nCode;
+        purchase->m_sDescription = Format("Lessons %02d", i);
+        purchase->m_dDate = MakeDate(2026, 2, 1 + i, 0, 0);
+        auto item = std::make_unique<CPurchaseItem>();
+        item->m_sName = "Private lesson";
+        item->m_cKind = 'p';
+        item->m_nCount = 1;
+        auto token = std::make_unique<CScheduleToken>();
+        token->m_cKind = 'p';
+        token->m_cState = 'S';
+        token->m_dDate = MakeDate(2026, 3, 1 + i, 15, 0);
+        item->m_Tokens.push_back(std::move(token));
+        purchase->m_Items.push_back(std::move(item));
+        purchase->m_nSequence = i;
+        AddItem(TABLE_PURCHASE, std::move(purchase));
+        auto payment = std::make_unique<CPaymentRecord>();
+        payment->m_cType = 'R';
+        payment->m_cReceived = 'R';
+        payment->m_dAmount = 10.0 + i;
+        payment->m_dDate = MakeDate(2026, 3, 1 + i, 12, 0);
+        payment->m_nPerson = student->m_nCode;
+        payment->m_nSequence = i;
+        AddItem(TABLE_PAYMENT, std::move(payment));
+    }
+    // What Edit acts on, as its operation is handed it.
+    std::string edited;
+    ListViewOperations().editItem = [&](CDatabase&, uint8_t table, uint32_t code, const CInterview* interview) {
+        edited = Format("table %u code %u%s", table, code, interview ? " contact" : "");
+        return 2;
+    };
+    ListViewOperations().editScheduleEntry = [&](CDatabase&, const stDataToken& entry) {
+        edited = Format("entry %c %p %d/%d", entry.type, entry.record, entry.index1, entry.index2);
+        return 2;
+    };
+    ListViewOperations().editScheduledPayment = [&](CDatabase&, CPurchaseRecord& purchase, CSchedulePayment& payment,
+                                                     uint32_t) {
+        edited = Format("scheduled payment of %u %.2f", purchase.m_nCode, payment.m_dAmount);
+        return 2;
+    };
+
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->CreateMainFrame());
+    MainFrame = frame.get();
+    frame->ShowWindow(true);
+    int opened = 0;
+    for (int n = 1; n < CMainFrame::kViewCount; ++n) {
+        SCOPED_TRACE(n);
+        frame->OpenListView(n, db_.get());
+        ASSERT_EQ(frame->GetCurrentView(), n) << "every view of the frame opens";
+        auto* view = dynamic_cast<CScrollBase*>(frame->GetViewObject(n));
+        ASSERT_NE(view, nullptr);
+        ++opened;
+        view->MoveWindow({0, 0, 400, 100});
+        view->OnSize(400, 100);
+        Paint(*view);
+        ASSERT_GT(view->m_nMaxLines, 2 * view->m_nLinesFit + 3) << "a list longer than two windows";
+        view->m_nTopLine = 0;
+        view->m_nHiLiteLine = 1;
+        Paint(*view);
+        const std::string key = view->LineKey(1);
+        char mark = 0, status = 0;
+        std::string text;
+        view->GetLine(1, mark, status, text);
+        edited.clear();
+        view->RunCommand(CScrollBase::kCmdEditLine);
+        const std::string editedBefore = edited;
+
+        struct Step {
+            const char* name;
+            std::function<bool()> scroll;
+        };
+        const Step steps[] = {
+            {"wheel", [&] { return ui::test::WheelAt(*view, 50, 60, -1); }},
+            {"arrow", [&] { return ui::test::ClickScrollArrow(*view, true, true); }},
+            {"arrow again", [&] { return ui::test::ClickScrollArrow(*view, true, true); }},
+            {"Page Down", [&] { ui::test::PressKey(*view, ui::VK_NEXT); return true; }},
+            {"Page Up", [&] { ui::test::PressKey(*view, ui::VK_PRIOR); return true; }},
+            {"scroll box", [&] { return ui::test::DragScrollBox(*view, true, view->m_nMaxLines); }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const int top = view->m_nTopLine;
+            ASSERT_TRUE(step.scroll());
+            Paint(*view);
+            EXPECT_NE(view->m_nTopLine, top) << "the window moved";
+            EXPECT_EQ(view->m_nHiLiteLine, 1);
+            EXPECT_EQ(view->LineKey(1), key);
+            std::string now;
+            view->GetLine(1, mark, status, now);
+            EXPECT_EQ(now, text);
+        }
+        edited.clear();
+        view->RunCommand(CScrollBase::kCmdEditLine);
+        EXPECT_EQ(edited, editedBefore) << "Edit acts on the record chosen";
+        frame->ReturnToMainView();
+    }
+    EXPECT_EQ(opened, CMainFrame::kViewCount - 1);
     frame.reset();
     MainFrame = nullptr;
 }

@@ -184,6 +184,43 @@ TEST_P(ListHighlightCopiesTest, HighlightStaysOnItsRecordOrClears)
 INSTANTIATE_TEST_SUITE_P(Refills, ListHighlightCopiesTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<stHighlightCase>& info) { return std::string(info.param.name); });
 
+// The clerk chose Gagnon and wheeled the list on until Gagnon left the window; the other desk then
+// adds a student before her. The highlight is still Gagnon's, the window still shows what it
+// showed, and Edit and Delete act on Gagnon.
+class ScrolledHighlightCopiesTest : public ListHighlightCopiesTest {};
+
+TEST_F(ScrolledHighlightCopiesTest, ScrollingAndTheOtherDesksAddLeaveTheHighlightOnItsRecord)
+{
+    CStudentView view;
+    Show(view);
+    view.MoveWindow({0, 0, 400, 60});
+    view.OnSize(400, 60);
+    ui::test::RecordPaint(view);
+    ASSERT_LT(view.m_nLinesFit, 3);
+    for (int line = 0; line < view.m_nMaxLines; ++line)
+        if (view.m_aLines[static_cast<size_t>(line)]->m_sLastName == "Gagnon") view.m_nHiLiteLine = line;
+    ui::test::RecordPaint(view);
+    ASSERT_TRUE(ui::test::WheelAt(view, 50, 30, -1));
+    ui::test::RecordPaint(view);
+    ASSERT_GT(view.m_nTopLine, view.m_nHiLiteLine) << "Gagnon out of the window";
+    ASSERT_EQ(HighlightedName(view), "Gagnon");
+    const std::string top = view.m_aLines[static_cast<size_t>(view.m_nTopLine)]->m_sLastName;
+
+    const Words answer = Land("addperson Aaron Test");
+    ASSERT_FALSE(answer.empty());
+    ASSERT_EQ(answer[0], "1") << other_->Transcript();
+    RefreshNow();
+    ASSERT_EQ(view.m_nMaxLines, 5);
+    EXPECT_EQ(HighlightedName(view), "Gagnon");
+    EXPECT_EQ(view.m_aLines[static_cast<size_t>(view.m_nTopLine)]->m_sLastName, top);
+
+    view.OnCommand(CScrollBase::kCmdEditLine, 0);
+    view.OnCommand(CScrollBase::kCmdDeleteLine, 0);
+    EXPECT_EQ(acted_, (Words{"edit Gagnon", "delete Gagnon"}));
+    ui_.view = nullptr;
+    view.DestroyWindow();
+}
+
 // The schedule view's lines of a purchase's payments while the other desk deletes or changes one:
 // the highlight stays on the payment it was on (not on the place it had in the purchase), or is
 // cleared when that payment is gone; Edit acts on it.

@@ -141,6 +141,99 @@ TEST_F(ScheduleGridTest, DraggedClassDateKeepsItsNewMomentAfterReopening)
               (std::vector<DATE>{D(2026, 3, 4, 18, 0), D(2026, 3, 5, 19, 0)}));
 }
 
+// A lesson of the salsa class dragged to a moment the class has no date at asks first, naming the
+// class and the day; No leaves it at the class. Dropped on another date of its class, or a
+// private lesson dropped anywhere, it moves at once.
+TEST_F(ScheduleGridTest, AClassLessonLeavesItsClassOnlyWhenTheClerkSaysSo)
+{
+    // Carl signed in to Tuesday's salsa class and is booked for Thursday's.
+    const auto* salsa = Get<CPriceListItem>(TABLE_PRICELIST, codes_.salsa);
+    CPurchaseRecord booking;
+    booking.m_nPerson = codes_.carl;
+    booking.m_sDescription = "Salsa";
+    auto item = Item("Group salsa", 's', 3, 36.0, codes_.groupType);
+    item->m_nPriceListCode = codes_.salsa;
+    item->MakeTokens(salsa->m_Dates, codes_.salsa, codes_.bob, NO_CODE);
+    item->m_Tokens[0]->m_cState = 'U';
+    // and has a lesson of the class not yet booked.
+    item->m_Tokens.push_back(Token('N', 0.0, codes_.bob, NO_CODE, 's'));
+    item->m_Tokens.back()->m_nActivity = codes_.salsa;
+    booking.m_Items.push_back(std::move(item));
+    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &booking, 0, 0, nullptr), 1);
+    const uint32_t salsaBooking = booking.m_nCode;
+
+    struct Case {
+        const char* name;
+        uint32_t purchase;
+        int token;         // the lesson dragged
+        int day, hour;     // the cell dropped on: day column (0 Sunday) and hour
+        int answer;        // to the question; 0: none asked
+        DATE after;        // the lesson's moment in the file afterwards
+    };
+    const Case cases[] = {
+        {"signed-in class lesson, No", salsaBooking, 0, 1, 21, IDNO, D(2026, 3, 3, 19, 0)},
+        {"signed-in class lesson, Yes", salsaBooking, 0, 1, 21, IDYES, D(2026, 3, 2, 21, 0)},
+        {"booked class lesson, No", salsaBooking, 1, 3, 19, IDNO, D(2026, 3, 5, 19, 0)},
+        {"to the class's other date", salsaBooking, 1, 2, 19, 0, D(2026, 3, 3, 19, 0)},
+        {"private lesson", codes_.purchase, 1, 1, 21, 0, D(2026, 3, 2, 21, 0)},
+    };
+    const std::string question =
+        "This lesson belongs to the class Group salsa, which does not meet on %s.\nMove it there anyway?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(-1);
+        const CPurchaseRecord* purchase = Purchase(c.purchase);
+        ASSERT_NE(purchase, nullptr);
+        const DATE before = purchase->m_Items[0]->m_Tokens[static_cast<size_t>(c.token)]->m_dDate;
+        int row = -1, column = -1, line = 0;
+        for (const stDataToken& e : grid_->m_aEntries) {
+            if (e.type == 'T' && e.record == purchase && e.index1 == 0 && e.index2 == c.token) {
+                row = e.row;
+                column = e.column;
+                break;
+            }
+        }
+        ASSERT_GE(row, 0);
+        for (const stDataToken& e : grid_->m_aEntries) {
+            if (e.type == 'T' && e.record == purchase && e.index1 == 0 && e.index2 == c.token) break;
+            if (e.row == row && e.column == column) ++line;
+        }
+        const int target = RowOf(c.hour);
+        ASSERT_GE(target, 0);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        if (c.answer != 0) dqtest::QueueAnswers({c.answer});
+        Drag(Point(row, column, line), Point(target, c.day));
+        if (c.answer != 0) {
+            const DATE to = D(2026, 3, 1 + c.day, c.hour, 0);
+            ASSERT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+            EXPECT_EQ(ui::test::GetHooks().messageBoxTexts[0],
+                      Format(question.c_str(), FormatDateTime(to, "%A %m/%d/%Y at %I:%M%p").c_str()));
+        } else {
+            EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
+        }
+        Close();
+        Reopen();
+        const CPurchaseRecord* stored = Purchase(c.purchase);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(FormatDateTime(stored->m_Items[0]->m_Tokens[static_cast<size_t>(c.token)]->m_dDate, "%m/%d %H:%M"),
+                  FormatDateTime(c.after, "%m/%d %H:%M"))
+            << "was " << FormatDateTime(before, "%m/%d %H:%M");
+    }
+
+    // The cell dialog's scheduling of the unbooked lesson asks the same, at a moment without the
+    // class; at a date of the class it books it at once.
+    const stShownEntry unbooked = db_->TakeShownEntry(MakeDataToken('T', 0.0, Purchase(salsaBooking), 0, 2));
+    ui::test::GetHooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({IDNO});
+    EXPECT_EQ(db_->ScheduleShownEntry(unbooked, D(2026, 3, 2, 21, 0)), 0);
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts,
+              std::vector<std::string>{Format(question.c_str(), "Monday 03/02/2026 at 09:00PM")});
+    EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[2]->m_cState, 'N');
+    EXPECT_EQ(db_->ScheduleShownEntry(unbooked, D(2026, 3, 5, 19, 0)), 1);
+    EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[2]->m_dDate, D(2026, 3, 5, 19, 0));
+    EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+}
+
 TEST_F(ScheduleGridTest, DropsOutsideTheCellsOrFromAnEmptyLineAreRefused)
 {
     Open(-1);

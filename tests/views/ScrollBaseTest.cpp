@@ -6,6 +6,7 @@
 #include "platform/host/Format.h"
 #include "widgets/CommandTable.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -93,8 +94,9 @@ TEST_F(ScrollBaseTest, KeysMoveTopAndHighlightWithinTheList)
         {"down at window bottom scrolls", 0, L - 1, ui::VK_DOWN, false, 1, L},
         {"up at top line scrolls", 5, 5, ui::VK_UP, false, 4, 4},
         {"up inside the window", 5, 7, ui::VK_UP, false, 5, 6},
-        {"page down", 0, 0, ui::VK_NEXT, false, L - 1, L - 1},
-        {"page up near the top clamps", 2, 3, ui::VK_PRIOR, false, 0, 0},
+        // The page keys scroll the window; the highlight stays on its line.
+        {"page down", 0, 0, ui::VK_NEXT, false, L - 1, 0},
+        {"page up near the top clamps", 2, 3, ui::VK_PRIOR, false, 0, 3},
         {"ctrl end", 0, 0, ui::VK_END, true, 50 - L, 49},
         {"ctrl home", 10, 12, ui::VK_HOME, true, 0, 0},
         {"down at the last line", 50 - L, 49, ui::VK_DOWN, false, 50 - L, 49},
@@ -181,8 +183,9 @@ TEST_F(ScrollBaseTest, CtrlEndShowsTheLastLineAboveTheScrollBar)
 }
 
 // A list longer than its window, as the student list of 45: Page Down, End and Ctrl+End each
-// end on the last line, highlighted and shown with its names (its first columns); the scroll
-// box stands at the bottom end of a bar drawn along the view's right edge.
+// show the last line with its names (its first columns); End and Ctrl+End highlight it, Page Down
+// leaves the highlight on the line the clerk chose; the scroll box stands at the bottom end of a
+// bar drawn along the view's right edge.
 TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
 {
     CTestLines view;
@@ -195,9 +198,10 @@ TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
         int vk;
         bool ctrl;
         int presses;
+        int hilite;
     };
-    const KeyCase cases[] = {{"Page Down", ui::VK_NEXT, false, 10}, {"End", ui::VK_END, false, 1},
-                             {"Ctrl+End", ui::VK_END, true, 1}};
+    const KeyCase cases[] = {{"Page Down", ui::VK_NEXT, false, 10, 0}, {"End", ui::VK_END, false, 1, 44},
+                             {"Ctrl+End", ui::VK_END, true, 1, 44}};
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         view.m_nTopLine = view.m_nHiLiteLine = 0;
@@ -211,10 +215,10 @@ TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
             else ui::test::PressKey(view, c.vk);
             Paint(view);
         }
-        EXPECT_EQ(view.m_nHiLiteLine, 44);
+        EXPECT_EQ(view.m_nHiLiteLine, c.hilite);
         ASSERT_FALSE(view.m_aPageLines.empty());
         EXPECT_EQ(view.m_aPageLines.back().nIndex, 44);
-        EXPECT_EQ(view.m_aPageLines.back().cMark, 'H');
+        EXPECT_EQ(view.m_aPageLines.back().cMark, c.hilite == 44 ? 'H' : 0);
         EXPECT_EQ(view.m_nHorzOffset, 0) << "the names in view";
         EXPECT_NE(Paint(view).Find("Line 44"), nullptr);
         bar = ui::test::GetScrollBarState(view, true);
@@ -225,46 +229,59 @@ TEST_F(ScrollBaseTest, FortyFiveLinesReachTheirEndByEveryKey)
     }
 }
 
-// The wheel and the scroll box move the window over the list and the highlight with it: the
-// highlighted line is always one the clerk sees, so Delete and Edit never act off screen.
-TEST_F(ScrollBaseTest, WheelAndScrollBoxCarryTheHighlightWithTheWindow)
+// The wheel, the bar's arrows and page areas, the page keys and the scroll box move the window
+// over the list and never the highlight: it stays on the line the clerk chose, out of view or
+// not, and Edit acts on that line. The arrow keys move the highlight and bring it back into view.
+TEST_F(ScrollBaseTest, ScrollingNeverMovesTheHighlight)
 {
     CTestLines view;
     view.SetLines(45);
     view.SetLineViewDatabase(db_.get());
     Show(view);
+    const int lastTop = 45 - view.m_nLinesFit;
+    const int page = view.m_nLinesFit - 1;
+    ASSERT_GT(page, 3);
+    struct Step {
+        const char* name;
+        std::function<bool()> scroll;
+        int top;  // the top line afterwards
+    };
+    const Step steps[] = {
+        {"wheel down a notch", [&] { return ui::test::WheelAt(view, 50, 100, -1); }, 3},
+        {"arrow down", [&] { return ui::test::ClickScrollArrow(view, true, true); }, 4},
+        {"arrow down again", [&] { return ui::test::ClickScrollArrow(view, true, true); }, 5},
+        {"arrow up", [&] { return ui::test::ClickScrollArrow(view, true, false); }, 4},
+        {"Page Down", [&] { ui::test::PressKey(view, ui::VK_NEXT); return true; }, 4 + page},
+        {"Page Up", [&] { ui::test::PressKey(view, ui::VK_PRIOR); return true; }, 4},
+        {"wheel to the end", [&] { return ui::test::WheelAt(view, 50, 100, -40); }, lastTop},
+        {"wheel up two notches", [&] { return ui::test::WheelAt(view, 50, 100, 2); }, lastTop - 6},
+        {"scroll box", [&] { return ui::test::DragScrollBox(view, true, 10); }, 10},
+        {"scroll box to the top", [&] { return ui::test::DragScrollBox(view, true, 0); }, 0},
+        {"bar's page area", [&] { view.OnVScroll(ui::SB_PAGEDOWN, 0); return true; }, page},
+        {"bar's bottom", [&] { view.OnVScroll(ui::SB_BOTTOM, 0); return true; }, lastTop},
+    };
     view.m_nHiLiteLine = 2;
     Paint(view);
-    const int lastTop = 45 - view.m_nLinesFit;
-    auto inView = [&] {
-        return view.m_nHiLiteLine >= view.m_nTopLine && view.m_nHiLiteLine < view.m_nTopLine + view.m_nLinesFit;
-    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.scroll());
+        Paint(view);
+        EXPECT_EQ(view.m_nTopLine, s.top);
+        EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, s.top);
+        EXPECT_EQ(view.m_nHiLiteLine, 2) << "the line the clerk chose";
+        const bool shown = s.top <= 2;
+        EXPECT_EQ(Paint(view).Find("Line 02") != nullptr, shown);
+    }
+    view.edited.clear();
+    ASSERT_TRUE(view.RunCommand(CScrollBase::kCmdEditLine));
+    EXPECT_EQ(view.edited, std::vector<int>{2}) << "Edit acts on the line chosen, out of view";
 
-    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -1));
+    // Down moves the highlight from where it stands and brings it into the window.
+    ui::test::PressKey(view, ui::VK_DOWN);
     Paint(view);
-    EXPECT_EQ(view.m_nTopLine, 3) << "three lines a notch";
-    EXPECT_EQ(view.m_nHiLiteLine, 5) << "the highlight moves with the window";
-    EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 3);
-    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, -40));
-    Paint(view);
-    EXPECT_EQ(view.m_nTopLine, lastTop) << "no further than the last line";
-    EXPECT_EQ(view.m_aPageLines.back().nIndex, 44);
-    EXPECT_TRUE(inView());
-    ASSERT_TRUE(ui::test::WheelAt(view, 50, 100, 2));
-    Paint(view);
-    EXPECT_EQ(view.m_nTopLine, lastTop - 6);
-    EXPECT_TRUE(inView());
-
-    const int before = view.m_nHiLiteLine - view.m_nTopLine;
-    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 10));
-    Paint(view);
-    EXPECT_EQ(view.m_nTopLine, 10);
-    EXPECT_EQ(view.m_nHiLiteLine - view.m_nTopLine, before) << "dragging the box carries the highlight";
-    EXPECT_EQ(ui::test::GetScrollBarState(view, true).value, 10);
-    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 0));
-    Paint(view);
-    EXPECT_EQ(view.m_nTopLine, 0);
-    EXPECT_TRUE(inView());
+    EXPECT_EQ(view.m_nHiLiteLine, 3);
+    EXPECT_LE(view.m_nTopLine, 3);
+    EXPECT_NE(Paint(view).Find("Line 03"), nullptr);
 
     // A list that fits leaves the wheel to the window around it.
     CTestLines shortList;
@@ -276,6 +293,51 @@ TEST_F(ScrollBaseTest, WheelAndScrollBoxCarryTheHighlightWithTheWindow)
     Paint(shortList);
     EXPECT_FALSE(shortList.OnMouseWheel(-120));
     EXPECT_EQ(shortList.m_nTopLine, 0);
+}
+
+// Lines that name their records (here by their text) as the last SetUpLines listed them.
+class CKeyedLines : public CTestLines {
+public:
+    void SetUpLines() override
+    {
+        CTestLines::SetUpLines();
+        shown = lines;
+    }
+    std::string LineKey(int index) const override
+    {
+        return index >= 0 && index < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(index)] : "";
+    }
+    std::vector<std::string> shown;
+};
+
+// A refill keeps the highlight on its record; scrolled away from it, the window stays on the
+// records it showed rather than jumping back to the highlight.
+TEST_F(ScrollBaseTest, ARefillKeepsTheWindowWhereTheClerkScrolledIt)
+{
+    CKeyedLines view;
+    view.SetLines(45);
+    view.SetLineViewDatabase(db_.get());
+    Show(view);
+    view.m_nHiLiteLine = 2;
+    Paint(view);
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 20));
+    Paint(view);
+    const std::string top = view.lines[20];
+    view.lines.insert(view.lines.begin(), "Aaron, Test");  // added at the other desk
+    view.RefreshLineView(1);
+    Paint(view);
+    EXPECT_EQ(view.m_nHiLiteLine, 3) << "the highlighted record, one line further down";
+    EXPECT_EQ(view.m_nTopLine, 21);
+    EXPECT_EQ(view.lines[static_cast<size_t>(view.m_nTopLine)], top);
+
+    // In the window, the highlighted record keeps its place in it.
+    ASSERT_TRUE(ui::test::DragScrollBox(view, true, 0));
+    Paint(view);
+    view.lines.insert(view.lines.begin(), "Aardvark, Al");
+    view.RefreshLineView(1);
+    Paint(view);
+    EXPECT_EQ(view.m_nHiLiteLine, 4);
+    EXPECT_EQ(view.m_nHiLiteLine - view.m_nTopLine, 3);
 }
 
 // Ctrl counts only when it comes with the key: a Ctrl press whose release went to a dialog
