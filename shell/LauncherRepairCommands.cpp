@@ -142,7 +142,8 @@ void CMainView::ViewDatabaseStructure()
     std::string fileName;
     if (!OpenRawDatabaseFile(fileName, true)) return;
     CMainFrame* frame = Frame();
-    if (frame == nullptr) {
+    // Every record of a studio: for a user of it at the setup level only.
+    if (frame == nullptr || !CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())) {
         m_pRawDB->CloseRawFile();
         m_pRawDB.reset();
         return;
@@ -178,6 +179,12 @@ void CMainView::AnalyzeAndReconstruct()
     std::string fileName;
     if (!OpenRawDatabaseFile(fileName)) return;
     CDatabase& db = *m_pRawDB;
+    // The reports show the studio's records: for a user of it at the setup level only.
+    if (!CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())) {
+        m_pRawDB->CloseRawFile();
+        m_pRawDB.reset();
+        return;
+    }
     if (db.IsDatabaseLocked(2) != 0) {
         GetResponse("The database is locked by another user.\nThe file was not changed.", MB_OK);
         m_pRawDB->CloseRawFile();

@@ -208,3 +208,18 @@ bool SetCurrentFolder(std::string_view programPath) {
 }
 
 }  // namespace host
+
+namespace host {
+
+bool FinalPath(std::string_view programPath, std::string& out) {
+    out.clear();
+    std::string host;
+    if (!ToHostPath(programPath, host)) return false;
+    char* real = ::realpath(host.c_str(), nullptr);
+    if (real == nullptr) return false;
+    const bool ok = FromHostPath(real, out);
+    std::free(real);
+    return ok;
+}
+
+}  // namespace host

@@ -36,6 +36,10 @@ ResolvedPath ResolvePath(std::string_view programPath);
 // character that Windows-1252 cannot hold.
 bool FromHostPath(std::string_view hostPath, std::string& out);
 
+// The file a path reaches once every link on the way is followed, as an absolute program
+// path; false when it is not there.
+bool FinalPath(std::string_view programPath, std::string& out);
+
 // The drive letter (upper case) a path begins with ("c:\x" -> 'C'), or 0.
 char DriveLetterOf(std::string_view path);
 
