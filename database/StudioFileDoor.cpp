@@ -92,6 +92,9 @@ bool CStudioFileDoor::IsStudioFile(const std::string& path)
 {
     if (HasStudioExtension(path)) return true;
     if (!host::FileExists(path)) return false;
+    // The file a link leads to is judged by its own name and entries too.
+    std::string real;
+    if (host::FinalPath(path, real) && (HasStudioExtension(real) || HasUsersEntries(real))) return true;
     return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
 }
 

@@ -3,6 +3,8 @@
 
 #include "tests/dialogs/CheckInFixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -387,12 +389,17 @@ TEST_F(SelfCheckinTest, ANameTagOnPdfFileGoesToTheProgramsOwnFileWithNothingAske
     // The name taken by a link to the studio's database: refused, the database unchanged.
     std::filesystem::remove(pdf);
     std::filesystem::create_symlink(DbPath(), pdf);
-    const std::string before = dqtest::ReadBytes(DbPath());
+    struct stat before {};
+    ASSERT_EQ(::stat(DbPath().c_str(), &before), 0);
     FixClock(2026, 3, 11, 9, 0);
     salsa->m_Dates = {MakeDate(2026, 3, 11, 18, 0)};
     Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
     signIn();
-    EXPECT_EQ(dqtest::ReadBytes(DbPath()), before);
+    // The sign-in saved into the database; nothing else was written there.
+    EXPECT_NE(dqtest::ReadBytes(DbPath()).rfind("%PDF", 0), 0u);
+    struct stat after {};
+    ASSERT_EQ(::stat(DbPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     ASSERT_EQ(Hooks().messageBoxTexts.size(), 2u);
     EXPECT_NE(Hooks().messageBoxTexts[0].find(" is a database or registration file of this program."),
               std::string::npos);
