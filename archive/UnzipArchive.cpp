@@ -193,16 +193,16 @@ int CUnzipArchive::GetItem(int index, ZIP_ITEM_INFO* info)
     return kZipOk;
 }
 
-int CUnzipArchive::ExtractItem(int index, const std::string& fileName)
+int CUnzipArchive::ExtractItem(int index, const std::string& fileName, int modeWhenNew)
 {
     writeError_ = host::FileError::None;
     if (zip_ == nullptr || index < 0 || index >= count_ || fileName.empty())
         return kZipErrArgs;
     if (IsAbsoluteName(fileName))
-        return ExtractTo(index, fileName);
+        return ExtractTo(index, fileName, modeWhenNew);
     if (ClimbsOut(fileName))
         return kZipErrArgs;
-    return ExtractTo(index, base_ + fileName);
+    return ExtractTo(index, base_ + fileName, modeWhenNew);
 }
 
 int CUnzipArchive::ExtractItemUnder(int index, const std::string& folder)
@@ -212,10 +212,10 @@ int CUnzipArchive::ExtractItemUnder(int index, const std::string& folder)
         return r;
     if (!IsSafeItemName(info.name))
         return kZipErrArgs;
-    return ExtractTo(index, host::JoinPath(folder, info.name));
+    return ExtractTo(index, host::JoinPath(folder, info.name), -1);
 }
 
-int CUnzipArchive::ExtractTo(int index, const std::string& path)
+int CUnzipArchive::ExtractTo(int index, const std::string& path, int modeWhenNew)
 {
     writeError_ = host::FileError::None;
     ZIP_ITEM_INFO info;
@@ -235,7 +235,7 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
     // truncated file where a good one was.
     // A name of its own beside the target: two restores into one folder never share it.
     host::File out;
-    if (!out.CreateUnique(path + ".$$$", 0644)) {
+    if (!out.CreateUnique(path + ".$$$", modeWhenNew >= 0 ? 0600 : 0644)) {
         unzCloseCurrentFile(Zip(zip_));
         return kZipErrOpen;
     }
@@ -268,7 +268,7 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path)
         result = kZipErrWrite;
     }
     const std::string scratch = out.Path();
-    if (result == kZipOk && !host::ReplaceFile(scratch, path))
+    if (result == kZipOk && !host::ReplaceFile(scratch, path, modeWhenNew))
         result = kZipErrOpen;
     if (result == kZipOk) {
         std::string hostPath;

@@ -33,7 +33,8 @@ public:
     // may not climb out of it with ".."), an absolute one is used as it is. Missing
     // folders are created; the file is written whole under a scratch name beside it, synced,
     // and renamed over the old one, so a failed item leaves the old file as it was.
-    int ExtractItem(int index, const std::string& fileName);
+    // A file made new gets `modeWhenNew` when given (>= 0), else 0644; a file replaced keeps its mode.
+    int ExtractItem(int index, const std::string& fileName, int modeWhenNew = -1);
     // Extracts an item under its own stored name below `folder`; a stored name that would
     // land outside the folder (absolute, a drive prefix, "..") is refused.
     int ExtractItemUnder(int index, const std::string& folder);
@@ -48,7 +49,7 @@ public:
 
 private:
     int GoTo(int index);
-    int ExtractTo(int index, const std::string& path);
+    int ExtractTo(int index, const std::string& path, int modeWhenNew);
 
     void* zip_ = nullptr;  // the minizip handle
     int count_ = 0;

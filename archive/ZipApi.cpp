@@ -69,11 +69,11 @@ int GetUnzipItem(HZIP handle, int index, ZIP_ITEM_INFO* entry)
     return Unzip(Reader(handle)->GetItem(index, entry));
 }
 
-int UnzipItemToFile(HZIP handle, int index, const std::string& fileName)
+int UnzipItemToFile(HZIP handle, int index, const std::string& fileName, int modeWhenNew)
 {
     if (const int r = Check(handle, kZipHandleReader); r != kZipOk)
         return Unzip(r);
-    const int r = Reader(handle)->ExtractItem(index, fileName);
+    const int r = Reader(handle)->ExtractItem(index, fileName, modeWhenNew);
     g_unzipLastWriteError = r == kZipOk ? host::FileError::None : Reader(handle)->WriteError();
     return Unzip(r);
 }

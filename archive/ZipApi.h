@@ -20,7 +20,8 @@ typedef stZipHandle* HZIP;
 // Reading. The password is never used (null).
 HZIP OpenUnzipFile(const std::string& archivePath, const char* password = nullptr);
 int GetUnzipItem(HZIP handle, int index, ZIP_ITEM_INFO* entry);
-int UnzipItemToFile(HZIP handle, int index, const std::string& fileName);
+// A file made new gets `modeWhenNew` when given (>= 0); a file replaced keeps its mode.
+int UnzipItemToFile(HZIP handle, int index, const std::string& fileName, int modeWhenNew = -1);
 int SetUnzipBaseFolder(HZIP handle, const std::string& folder);
 int CloseUnzip(HZIP handle);
 

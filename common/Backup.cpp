@@ -250,7 +250,7 @@ int UnzipFiles(const std::string& archive, const std::string& target,
             // restore. The target's own name under its own folder, absolute or not.
             if (folderItem)
                 continue;
-            if (UnzipItemToFile(handle, item, GetFileNamePart(target)) != 0) {
+            if (UnzipItemToFile(handle, item, GetFileNamePart(target), kStudioFileMode) != 0) {
                 if (!toldFull(target)) ReportFailedItem(archive, info.name);
                 outcome = 3;
             } else {
@@ -271,11 +271,12 @@ int UnzipFiles(const std::string& archive, const std::string& target,
         const std::string path = host::IsSeparator(base.back())
                                      ? base + name
                                      : Format("%s\\%s", base.c_str(), name.c_str());
-        if (FileExists(path) == 1 &&
-            ((mayReplace && !mayReplace(path)) ||
-             !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str()))))
+        if (mayReplace && !mayReplace(path))
             continue;
-        if (UnzipItemToFile(handle, item, name) != 0) {
+        if (FileExists(path) == 1 &&
+            !ConfirmLosingData(Format("File %s exists. Overwrite it?", ShownPath(path).c_str())))
+            continue;
+        if (UnzipItemToFile(handle, item, name, kStudioFileMode) != 0) {
             if (!toldFull(path)) ReportFailedItem(archive, info.name);
             outcome = 3;
         } else {

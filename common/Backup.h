@@ -54,8 +54,9 @@ int ZipFileList(const std::string& archive, const std::vector<std::string>& file
 // missing or not opened, 2 an item's description could not be read, 3 an item not extracted.
 // An item that could not be written for lack of space is told as that, not as a damaged archive;
 // with `failure` given it is not reported here (*failure becomes DiskFull, the outcome 3): the
-// caller says so once. With a list, `mayReplace` (when given) is asked before an item lands on a
-// file that is there; false skips the item (it has told the user why).
+// caller says so once. With a list, `mayReplace` (when given) is asked before an item lands on its
+// file, there or not; false skips the item (it has told the user why). A file made new gets the
+// mode of the studio's files (kStudioFileMode).
 int UnzipFiles(const std::string& archive, const std::string& target,
                std::vector<std::string>* restored, host::FileError* failure = nullptr,
                const std::function<bool(const std::string& path)>& mayReplace = nullptr);

@@ -10,6 +10,7 @@
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "platform/host/WaitCursor.h"
 
 #include <algorithm>
@@ -116,6 +117,42 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
+namespace {
+
+// Whether some handle, of this copy of the program or another, holds a lock on the file: a
+// database open at a desk holds one as long as it is open.
+bool IsLockedByAnyone(const std::string& path)
+{
+    host::File probe;
+    if (!probe.OpenExisting(path)) return false;
+    constexpr uint64_t kEverything = uint64_t{1} << 62;
+    if (!probe.Lock(0, kEverything)) return true;
+    probe.Unlock(0, kEverything);
+    return false;
+}
+
+// Whether the drive holds a file that a desk has open, or the users file of one; the user is then
+// told that nothing was deleted.
+bool RefuseWhileInUse(char drive, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        const std::string path = Format("%c:%s", drive, name.c_str());
+        const std::string database = StripExtension(path) + ".dbs";
+        const size_t dot = name.rfind('.');
+        const bool users = dot != std::string::npos && host::EqualsNoCase(name.substr(dot), ".rgs");
+        if (!IsLockedByAnyone(path) && !(users && host::FileExists(database) && IsLockedByAnyone(database)))
+            continue;
+        GetResponse(Format("Drive %c: holds %s, a database or registration file in use at a computer.\nNothing "
+                           "was deleted.",
+                           drive, name.c_str()),
+                    MB_OK);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool PrepareDiskette(char drive)
 {
     const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
@@ -134,6 +171,8 @@ bool PrepareDiskette(char drive)
     ListFilesWithDates(Format("%c:\\*.*", drive), names, dates, 0);
     if (names.empty())
         return true;
+    if (RefuseWhileInUse(drive, names))
+        return false;
     std::string list;
     for (const std::string& n : names)
         list += n + "\n";
@@ -165,15 +204,11 @@ std::string GetRecombineInfoPath(char drive)
 int WriteRecombineInfo(const std::string& path, uint32_t piece, uint32_t offset, uint32_t size,
                        uint32_t total)
 {
-    std::FILE* file = OpenTextFile(path, "wb");
-    if (file == nullptr)
-        return 0;
-    std::string line = Format("%u,%u,%u,%u\n", piece, offset, size, total);
-    line.pop_back();  // the file is written in binary: the line ends in CR LF
-    const bool written = std::fprintf(file, "%s\r\n", line.c_str()) > 0 && std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
+    std::string line = Format("%u,%u,%u,%u", piece, offset, size, total);
+    // Written beside and renamed: a link under the file's name is replaced, never followed.
+    const bool written = host::WriteFileBeside(path, line + "\r\n");
     Trace(Format("FileCopyToFloppies save %s in %s\n", line.c_str(), path.c_str()));
-    return written && closed ? 1 : 0;
+    return written ? 1 : 0;
 }
 
 int ReadRecombineInfo(const std::string& path, uint32_t& piece, uint32_t& total, uint32_t& offset,
@@ -240,6 +275,8 @@ int ClearDiskette(char drive)
     }
     std::vector<std::string> names, dates;
     ListFilesWithDates(Format("%c:*.*", drive), names, dates, 0);
+    if (RefuseWhileInUse(drive, names))
+        return 0;
     int result = 1;
     for (const std::string& name : names)
         if (!host::DeleteFile(Format("%c:%s", drive, name.c_str())))

@@ -8,8 +8,10 @@
 #include "common/TextFormat.h"
 #include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
+#include "platform/host/Directory.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/host/Path.h"
 #include "platform/host/WaitCursor.h"
 
 namespace {
@@ -107,6 +109,24 @@ std::string MakeScratchBeside(const std::string& target)
     if (!file.CreateUnique(target, kStudioFileMode)) return std::string();
     file.Close();
     return file.Path();
+}
+
+void RemoveStaleScratch(const std::string& prefix)
+{
+    const std::string folder = host::DirectoryPart(prefix);
+    const std::string name = host::FileNamePart(prefix);
+    if (name.empty()) return;
+    // A copy that host::CopyFile was writing has a dot before the name.
+    for (const std::string& pattern : {name + ".*", "." + name + ".*"}) {
+        std::vector<host::DirEntry> entries;
+        if (!host::ListDirectory(host::JoinPath(folder, pattern), entries)) continue;
+        for (const host::DirEntry& e : entries) {
+            if (e.isDirectory) continue;
+            const std::string stale = host::JoinPath(folder, e.name);
+            if (DiagnosticLevel > 0) WriteDiagnosticFormat("RemoveStaleScratch %s\n", stale.c_str());
+            host::DeleteFile(stale);
+        }
+    }
 }
 
 ChangeLock LockForChange(const std::string& path, host::File& file)

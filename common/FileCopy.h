@@ -34,6 +34,11 @@ constexpr unsigned kStudioFileMode = 0660;
 // two desks working on one target are thereby never the same file.
 std::string MakeScratchBeside(const std::string& target);
 
+// Deletes what MakeScratchBeside(prefix) made, and the copies written beside those, left by a copy
+// of the program that ended before it could. Only for the holder of the target alone, under whose
+// hold every such scratch file is made.
+void RemoveStaleScratch(const std::string& prefix);
+
 // A file that desks rewrite whole (a list of users or computers) is changed by one desk at a time:
 // each writer opens it and holds a lock past its contents (readers take none) until its new file
 // is in place. Held: `file` holds the lock on the file now at `path`; Busy: another desk kept it

@@ -1,6 +1,7 @@
 #include "common/ListHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "common/Backup.h"
@@ -9,9 +10,9 @@
 #include "common/TextFormat.h"
 #include "common/WaitForOthers.h"
 #include "platform/host/Clock.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/Directory.h"
-#include "platform/host/File.h"
 #include "platform/host/Path.h"
 
 namespace {
@@ -103,10 +104,7 @@ void SplitTypedKey(uint32_t key, uint8_t& type, uint32_t& number) {
 }
 
 std::FILE* OpenTextFile(const std::string& path, const char* mode) {
-    std::string hostPath;
-    if (!host::ToHostPath(path, hostPath))
-        return nullptr;
-    return std::fopen(hostPath.c_str(), mode);
+    return host::OpenStream(path, mode);
 }
 
 int FileExists(const std::string& path) {
@@ -192,6 +190,40 @@ bool LockGenerations(const std::string& databaseFile, host::File& file)
 }
 
 }  // namespace
+
+bool IsBackupGenerationName(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot != 4) return false;
+    std::string kind = name.substr(dot + 1);
+    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return (kind.rfind("BK", 0) == 0 || kind.rfind("PK", 0) == 0 || kind.rfind("ZP", 0) == 0) && kind[2] >= 'A' &&
+           kind[2] <= 'Z';
+}
+
+bool KeepReplacedCopy(const std::string& target, int count, const std::string& fresh, std::string* keptAs)
+{
+    const std::string root = StripExtension(target);
+    if (!IsBackupGenerationName(target)) return PutInNewGeneration(root, 'B', count, fresh, keptAs);
+    if (keptAs != nullptr) keptAs->clear();
+    host::File turn;
+    if (!LockGenerations(root + ".dbs", turn)) {
+        GetResponse(Format("The backups of %s are being changed at another computer.\nThe new backup was not "
+                           "saved; please try again.",
+                           ShownPath(root).c_str()),
+                    MB_OK);
+        return false;
+    }
+    for (int generation = std::max(1, std::min(count, 26)); generation < 26; ++generation) {
+        const std::string name = root + GetBackupExtension('B', generation);
+        if (host::FileExists(name)) continue;
+        if (!host::RenameFile(fresh, name)) return false;
+        if (keptAs != nullptr) *keptAs = name;
+        return true;
+    }
+    return false;
+}
 
 int ReplacedCopyGenerations(int configured) { return std::clamp(configured, kFewestReplacedCopies, 26); }
 

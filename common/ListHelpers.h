@@ -211,6 +211,13 @@ bool RotateGenerations(const std::string& databaseName, char kind, int count);
 bool PutInNewGeneration(const std::string& databaseName, char kind, int count, const std::string& fresh,
                         std::string* keptAs = nullptr,
                         const std::function<void(const std::string&)>& whilePlaced = {});
+// Whether the name is a backup generation of a database ("x.BKC", "x.PKA", "x.ZPB").
+bool IsBackupGenerationName(const std::string& path);
+// Keeps `fresh`, a copy of the file `target` made before it is replaced, as a plain-copy backup: the
+// newest of `count` generations of its database; or, when `target` is itself a backup generation,
+// under the first free letter past `count`, so that no generation moves (the target among them).
+// `keptAs` and the outcome as for PutInNewGeneration.
+bool KeepReplacedCopy(const std::string& target, int count, const std::string& fresh, std::string* keptAs);
 // How many plain-copy generations keep the files that a restore, a compaction, a rebuild or a
 // repair replaced (and the timed backups): the configured number, but never so few that the next
 // of them drops the copy the last one kept.

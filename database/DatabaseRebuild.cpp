@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void CDatabase::CloseRawFile()
 
 bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError* failure)
 {
+    host::FileRoad fileRoad(door_road::kBackup);
     if (failure != nullptr) *failure = host::FileError::None;
     if (!m_bOpen || !m_File.IsOpen()) {
         GetResponse("No database file is open to back up.", MB_OK);
@@ -152,21 +154,20 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError*
 
 std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, host::FileError* failure)
 {
+    host::FileRoad fileRoad(door_road::kBackup);
     if (failure != nullptr) *failure = host::FileError::None;
     (void)reopen;  // the file stays open: the backup is read through this object's own handle
     backupName.clear();
     if (IsDatabaseLocked(2) != 0) return backupName;
-    std::string root = GetDatabaseName();
-    if (root.empty()) root = StripExtension(m_sFileName);
-    const std::string target = root + GetBackupExtension('B', 0);
     CDialogWaitBox* box = ShowWaitBox("Saving backup file to hard disk.", false, 0);
     // The new copy is complete before the generations move, so a failed copy costs no backup.
-    const std::string fresh = MakeScratchBeside(root + ".BK$");
+    const std::string fresh = MakeScratchBeside(m_sFileName + ".BK$");
     host::FileError error = host::FileError::None;
     bool ok = !fresh.empty() && SnapshotDatabaseFile(fresh, &error);
     // Every older generation stays until the new copy is in place.
     std::string kept;
-    if (ok) ok = PutInNewGeneration(root, 'B', ReplacedCopyGenerations(Ui().GetBackupGenerations()), fresh, &kept);
+    // A file that is itself a backup generation moves no generation: every one stays.
+    if (ok) ok = KeepReplacedCopy(m_sFileName, ReplacedCopyGenerations(Ui().GetBackupGenerations()), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     CloseWaitBox(box);
     if (!ok && error == host::FileError::DiskFull) {
@@ -176,8 +177,8 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, hos
     }
     if (!ok) return backupName;
     m_bDataChangedForTimer = false;
-    backupName = target;
-    if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::MakeRepairBackup %s\n", target.c_str());
+    backupName = kept;
+    if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::MakeRepairBackup %s\n", kept.c_str());
     return backupName;
 }
 
@@ -185,6 +186,7 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, hos
 
 int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report)
 {
+    host::FileRoad fileRoad(door_road::kReplace);
     if (!m_File.IsOpen()) return 0;
     if (rewrite == 1 && !IsDatabaseOfThisProgram()) {
         GetResponse(Format("%s is not a database file of this program.\nThe file was not rebuilt.", m_sFileName.c_str()),

@@ -17,6 +17,8 @@
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
+#include "database/StudioFileDoor.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ void CDatabase::ReadUserEntries(host::File& file, std::vector<stUserRegData>& us
 
 bool CDatabase::SaveRegistration(const std::string& databaseName, const std::vector<stUserRegData>& users)
 {
+    host::FileRoad fileRoad(door_road::kUsersFile);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::SaveRegistration, Timer=%s\n", GetTimerText().c_str());
     const std::string fileName = databaseName + ".rgs";

@@ -14,6 +14,8 @@
 #include "platform/host/Clock.h"
 #include "platform/host/Format.h"
 #include "platform/host/Path.h"
+#include "database/StudioFileDoor.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -301,6 +303,7 @@ uint32_t CDbEngine::SetFileCloseStatus(uint32_t status) {
 }
 
 int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
+    host::FileRoad fileRoad(door_road::kEngine);
     const char* name = fileName.c_str();
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::OpenDB(%s)\n", name);
     if (m_bOpen) {

@@ -12,10 +12,13 @@
 #include "archive/Crc32.h"
 #include "common/Diagnostic.h"
 #include "common/TextFile.h"
+#include "common/QuestionBox.h"
+#include "database/StudioFileDoor.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Clock.h"
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
+#include "platform/host/FileActs.h"
 #include "platform/host/Format.h"
 #include "platform/host/HostName.h"
 #include "platform/host/Path.h"
@@ -210,7 +213,12 @@ void GetComputerList(std::vector<std::string>& list, const std::string& ownName,
     EnumerateNetworkComputers(list, ownName, 2, 1);
     std::vector<std::string> lines = list;
     lines.push_back(ownName);
-    WriteLinesToFile(listFile, lines);
+    // The first list, written beside and renamed: a link under its name is replaced, never followed.
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    host::FileRoad fileRoad(door_road::kComputerList);
+    if (!host::WriteFileBeside(listFile, text))
+        GetResponse(Format("Error in writing file %s", listFile.c_str()), MB_OK);
 }
 
 uint16_t GetLanPort(const std::string& identity) {

@@ -7,28 +7,22 @@
 #include "common/TextFile.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/StudioFilePolicy.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
-#include "platform/host/Text.h"
 #include "platform/host/Path.h"
+#include "platform/host/Text.h"
 #include "platform/ui/HtmlView.h"
 #include "platform/ui/PrinterDC.h"
 #include "database/UserRegData.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
-bool HasStudioExtension(const std::string& path)
-{
-    const std::string name = GetFileNamePart(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string extension = name.substr(dot);
-    return host::EqualsNoCase(extension, ".dbs") || host::EqualsNoCase(extension, ".rgs");
-}
-
-bool HasDatabaseHeader(const std::string& path)
+// A database of this program by the header at its start.
+bool StartsAsDatabase(const std::string& path)
 {
     CDatabase probe;
     if (!probe.OpenRawFile(path, true)) return false;
@@ -88,15 +82,16 @@ const std::vector<stOutputRoad>& CStudioFileDoor::OutputRoads()
     return roads;
 }
 
-bool CStudioFileDoor::IsStudioFile(const std::string& path)
+const std::vector<const char*>& CStudioFileDoor::FileRoads()
 {
-    if (HasStudioExtension(path)) return true;
-    if (!host::FileExists(path)) return false;
-    // The file a link leads to is judged by its own name and entries too.
-    std::string real;
-    if (host::FinalPath(path, real) && (HasStudioExtension(real) || HasUsersEntries(real))) return true;
-    return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
+    using namespace door_road;
+    static const std::vector<const char*> roads = {kReplace, kOutput, kBackup, kRestore, kDisketteSet,
+                                                   kArchive, kNewDatabase, kEngine, kUsersFile, kComputerList,
+                                                   kSettingsFile, kProgramBackup, kScratch};
+    return roads;
 }
+
+bool CStudioFileDoor::IsStudioFile(const std::string& path) { return CStudioFilePolicy::IsStudioFile(path); }
 
 bool CStudioFileDoor::MayWriteOutput(OutputRoad road, const std::string& path, bool ask)
 {
@@ -145,9 +140,9 @@ void CStudioFileDoor::InstallWindowDoors()
 bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
 {
     // The file itself, whatever name or link reached it: its studio is named by where it lies.
-    std::string real;
-    if (!host::FinalPath(path, real) || !host::FileExists(real)) return true;
-    if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !HasDatabaseHeader(real)) return true;
+    const std::string real = host::FinalPath(path);
+    if (!host::FileExists(real)) return true;
+    if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !StartsAsDatabase(real)) return true;
     const std::string root = StripExtension(real);
     if (open != nullptr && open->IsOpen() &&
         (host::SameFile(open->GetFileName(), real) || host::SameFile(open->GetDatabaseName() + ".rgs", real)))
@@ -232,9 +227,9 @@ bool HoldAlone(const std::string& path, host::File& hold)
 // root; gives the name it is kept under, "" when it could not be kept (the clerk told why).
 std::string KeepReplaced(const std::string& target, const stReplaceSteps& steps, const stReplaceRoad& road)
 {
-    const std::string root = StripExtension(target);
-    // The new copy is complete before the generations move, so a failed copy costs no backup.
-    const std::string fresh = MakeScratchBeside(root + ".BK$");
+    // The new copy is complete before the generations move, so a failed copy costs no backup. Its
+    // name is the target's own: only a holder of the target alone makes it (RemoveStaleScratch).
+    const std::string fresh = MakeScratchBeside(target + ".BK$");
     host::FileError failure = host::FileError::None;
     bool copied = false;
     if (!fresh.empty() && steps.copyReplaced) {
@@ -246,7 +241,8 @@ std::string KeepReplaced(const std::string& target, const stReplaceSteps& steps,
     }
     std::string kept;
     // A generation that cannot be renamed keeps the copy under another name, which is named too.
-    if (copied) PutInNewGeneration(root, 'B', ReplacedCopyGenerations(steps.generations), fresh, &kept);
+    // A target that is itself a backup generation moves no generation: every one stays.
+    if (copied) KeepReplacedCopy(target, ReplacedCopyGenerations(steps.generations), fresh, &kept);
     if (!fresh.empty() && kept.empty()) host::DeleteFile(fresh);
     if (kept.empty() && failure == host::FileError::DiskFull)
         ShowDiskFull("the backup file could not be made.", road.nothing);
@@ -293,8 +289,12 @@ bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui,
     return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
 }
 
-bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& target, const stReplaceSteps& steps)
+bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& named, const stReplaceSteps& steps)
 {
+    host::FileRoad fileRoad(door_road::kReplace);
+    // A database reached through a symbolic link is replaced in the file the link names: desks that
+    // open it by that name find the new file, and the link stays.
+    const std::string target = host::IsSymbolicLink(named) ? host::FinalPath(named) : named;
     const stReplaceRoad& r = ReplaceRoadOf(road);
     if (steps.kept != nullptr) steps.kept->clear();
     if (DiagnosticLevel > 0)
@@ -310,6 +310,14 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
     if (!alone) {
         ShowOpenElsewhere(target, road);
         return false;
+    }
+    // Held alone: every scratch file of a replace of this target still there is one that a copy
+    // ended before it could remove.
+    {
+        host::FileRoad cleaning(door_road::kScratch);
+        RemoveStaleScratch(target + ".new");
+        RemoveStaleScratch(target + ".BK$");
+        RemoveStaleScratch(StripExtension(target) + ".BK$");
     }
     // A new database file is for its owner and group only.
     const std::string scratch = MakeScratchBeside(target + ".new");
@@ -336,9 +344,9 @@ bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& targe
         ok = false;
     }
     if (ok && steps.afterRename) steps.afterRename();
+    host::DeleteFile(scratch);
     newHold.Close();
     hold.Close();
-    host::DeleteFile(scratch);
     // A copy kept before a failed rename is named too: it is there.
     if (steps.kept != nullptr) *steps.kept = keptAs;
     return ok;

@@ -85,6 +85,25 @@ struct stReplaceSteps {
     std::function<void()> afterRename;
 };
 
+// The door's own roads for the files of a studio: the only roads on which a file of a studio may
+// be made, emptied, renamed or deleted (CStudioFilePolicy). A command takes its road for the time
+// it changes such files with host::FileRoad.
+namespace door_road {
+inline constexpr const char* kReplace = "replace a database";
+inline constexpr const char* kOutput = "the clerk's output file";
+inline constexpr const char* kBackup = "backup and its generations";
+inline constexpr const char* kRestore = "restore from a backup";
+inline constexpr const char* kDisketteSet = "diskette set";
+inline constexpr const char* kArchive = "archive";
+inline constexpr const char* kNewDatabase = "new database";
+inline constexpr const char* kEngine = "the database engine's own file";
+inline constexpr const char* kUsersFile = "users file";
+inline constexpr const char* kComputerList = "computer list";
+inline constexpr const char* kSettingsFile = "settings file";
+inline constexpr const char* kProgramBackup = "program backup";
+inline constexpr const char* kScratch = "scratch files of dead copies";
+}  // namespace door_road
+
 struct stOutputRoad {
     OutputRoad road;
     const char* name;
@@ -94,9 +113,12 @@ class CStudioFileDoor {
 public:
     static const std::vector<stOutputRoad>& OutputRoads();
     static const std::vector<stReplaceRoad>& ReplaceRoads();
+    // The door's roads for files of a studio (door_road).
+    static const std::vector<const char*>& FileRoads();
 
-    // Whether the file is a database or users file of this program: by its extension, by a
-    // database header at its start, or because some copy holds it open.
+    // Whether the file is a file of a studio (CStudioFilePolicy): a database or users file by its
+    // extension, by a database header at its start, or because some copy holds it open; a backup
+    // generation; the computer list or the settings file.
     static bool IsStudioFile(const std::string& path);
 
     // Whether the clerk may have the named file written: not a file of this program (the clerk
@@ -149,5 +171,7 @@ public:
     // alone, so a copy that opens it meanwhile waits and then finds the new file. The file
     // replaced is kept as the newest of `steps.generations` plain-copy backups. False when
     // refused or failed (the clerk told): the target is then unchanged.
+    // A target that is a symbolic link is replaced in the file it names. Scratch files of earlier
+    // replaces of the target that a copy left when it ended are removed.
     static bool ReplaceDatabase(ReplaceRoad road, const std::string& target, const stReplaceSteps& steps);
 };

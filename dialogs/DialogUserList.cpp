@@ -13,6 +13,8 @@
 #include "database/LanServer.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
+#include "database/StudioFileDoor.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ int CDialogUserList::SelectedUserCode()
 
 void CDialogUserList::OnResetComputerList()
 {
+    host::FileRoad fileRoad(door_road::kComputerList);
     if (m_pDatabase == nullptr) return;
     // The computers the list names now, besides this one: the reset keeps only those the network
     // finds again.
@@ -173,6 +176,7 @@ bool CDialogUserList::PreTranslateMessage(const ui::Msg& msg)
 
 void CDialogUserList::OnEditComputerList()
 {
+    host::FileRoad fileRoad(door_road::kComputerList);
     const std::string& path = m_pDatabase->m_sComputerListFile;
     std::vector<std::string> lines;
     if (host::FileExists(path)) ReadLinesFromFile(path, lines);

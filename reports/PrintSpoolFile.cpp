@@ -300,15 +300,15 @@ CPageLineArchive& ReadPageLineRecord(CPageLineArchive& ar, stFmtString& line)
 
 bool WritePageLineFile(const std::vector<stFmtString>& lines)
 {
-    host::File file;
-    if (!file.Open(kSpoolFileName, host::File::Access::ReadWrite,
-                   host::File::Disposition::CreateAlways)) {
+    // Written beside and renamed: a link under the spool file's name is replaced, never followed.
+    host::FileBeside beside;
+    if (!beside.Open(kSpoolFileName)) {
         GetResponse(Format("Cannot create the print file %s: %s", kSpoolFileName,
                            host::LastFileErrorText().c_str()));
         return false;
     }
     try {
-        CPageLineArchive ar(file, CPageLineArchive::store);
+        CPageLineArchive ar(beside.Out(), CPageLineArchive::store);
         stFmtString end;
         for (const stFmtString& line : lines) {
             WritePageLineRecord(ar, line);
@@ -318,15 +318,15 @@ bool WritePageLineFile(const std::vector<stFmtString>& lines)
         WritePageLineRecord(ar, end);
         ar.Close();
     } catch (const CArchiveException&) {
-        const std::string reason = file.LastErrorText();
-        file.Close();
+        const std::string reason = beside.Out().LastErrorText();
+        beside.Discard();
         GetResponse(Format("Cannot write the print file %s: %s", kSpoolFileName,
                            reason.c_str()));
         return false;
     }
-    if (!file.Close()) {
+    if (!beside.PutInPlace()) {
         GetResponse(Format("Cannot write the print file %s: %s", kSpoolFileName,
-                           file.LastErrorText().c_str()));
+                           host::LastFileErrorText().c_str()));
         return false;
     }
     return true;

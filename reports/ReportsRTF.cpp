@@ -103,12 +103,8 @@ std::string CReportsRTF::BuildReport(const stFormatRecord& format, const std::ve
 bool CReportsRTF::WriteReportFile(const std::vector<std::string>& lines)
 {
     std::string bytes = BuildReport(m_Format, lines);
-    host::File file;
-    bool ok = file.Open(kReportRtfFileName, host::File::Access::ReadWrite,
-                        host::File::Disposition::CreateAlways);
-    if (ok) ok = file.Write(bytes.data(), bytes.size());
-    if (ok) ok = file.Close();
-    if (!ok) {
+    // Written beside and renamed: a link under the report's name is replaced, never followed.
+    if (!host::WriteFileBeside(kReportRtfFileName, bytes)) {
         GetResponse("Cannot open report file", 0, 0);
         return false;
     }

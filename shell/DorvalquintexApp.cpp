@@ -1,5 +1,7 @@
 #include "shell/DorvalquintexApp.h"
 
+#include "database/StudioFilePolicy.h"
+
 #include "shell/PictureDisplay.h"
 #include "widgets/AppHelpers.h"
 #include "views/FrameHelp.h"
@@ -38,7 +40,10 @@ CDorvalquintexApp::CDorvalquintexApp() : m_Mutex("DorvalquintexMutex")
     DefaultLabelFormat = stLabelFormat();
 }
 
-CDorvalquintexApp::~CDorvalquintexApp() = default;
+CDorvalquintexApp::~CDorvalquintexApp()
+{
+    if (m_bFilePolicyInstalled) CStudioFilePolicy::Uninstall();
+}
 
 bool CDorvalquintexApp::InitApplication()
 {
@@ -70,6 +75,9 @@ bool CDorvalquintexApp::InitInstance()
         app->SetIcon(ProgramIcon());
     }
     SetDefaultDatabaseUi(&CDatabaseDialogs::Instance());
+    // From here on a file of a studio is changed only on the door's roads.
+    CStudioFilePolicy::Install();
+    m_bFilePolicyInstalled = true;
     // A wait on another desk's lock shows the wait box once it lasts.
     InstallWaitForOthersBox();
     // The list views' commands: the database's editors and the dialogs they open.

@@ -35,6 +35,7 @@ public:
 
 private:
     host::SingleInstance m_Mutex;
+    bool m_bFilePolicyInstalled = false;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::string m_sProgramFolder;  // "" : the executable's folder
     bool m_bConfigRead = false;

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ void CMainView::BackupDatabase() { BackupDatabaseWithResult(); }
 
 int CMainView::BackupDatabaseWithResult()
 {
+    host::FileRoad fileRoad(door_road::kBackup);
     // Kept as typed: folder names are case-sensitive here.
     const std::string typed = PromptForString("Path for backup", 60, AppSettings().m_sBackupDrive, 0);
     if (typed.empty()) return 0;
@@ -154,6 +156,16 @@ int CMainView::BackupDatabaseWithResult()
     // The folder asked for is made when it is missing.
     if (!disketteMode && !host::MakeFolders(answer)) {
         GetResponse(Format("Folder %s could not be made.", ShownPath(typed).c_str()), MB_OK);
+        return 0;
+    }
+    // Another database of the same name in that folder keeps its own backups: asked before anything
+    // is copied, since its newest backup has the name this one would take.
+    const std::string sameName = Format("%s%s.dbs", answer.c_str(), name.c_str());
+    if (!disketteMode && host::FileExists(sameName) && !host::SameFile(sameName, databaseFile)) {
+        GetResponse(Format("The folder %s holds another database named %s.\nIts backups stay as they are: "
+                           "nothing was written there. Please choose another folder.",
+                           ShownPath(typed).c_str(), name.c_str()),
+                    MB_OK);
         return 0;
     }
 
@@ -252,6 +264,7 @@ int CMainView::BackupDatabaseWithResult()
 
 void CMainView::CreateArchive()
 {
+    host::FileRoad fileRoad(door_road::kArchive);
     const std::string root = CurrentDatabasePath;
     if (root.empty() || !m_pDB || !m_pDB->IsOpen()) return;
     if (CheckDatabaseAccess(kSetupAccessLevel) == 0) return;
@@ -354,6 +367,7 @@ int CMainView::RestoreBackupFile(const std::string& source, const std::string& t
 int CMainView::RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
                                      const std::string& stagedUsersFile, ReplaceRoad road, char packedKind)
 {
+    host::FileRoad fileRoad(door_road::kRestore);
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
     const char kind = packedKind != 0 ? packedKind : BackupKindOf(source);
@@ -515,6 +529,7 @@ void CMainView::RestoreFromDiskette()
 void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const std::string& target,
                                       const std::string& databaseName)
 {
+    host::FileRoad fileRoad(door_road::kRestore);
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
     const char kind = BackupKindOf(file);
@@ -549,6 +564,7 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
 
 std::string CMainView::ChooseUsersFile()
 {
+    host::FileRoad fileRoad(door_road::kUsersFile);
     std::string path, title;
     if (!BrowseForFile("Dorvalquintex registration files", "*.rgs;*.reg", path, title, 1) || path.empty())
         return std::string();

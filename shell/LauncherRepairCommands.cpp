@@ -22,6 +22,8 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "database/StudioFileDoor.h"
+#include "database/StudioFilePolicy.h"
+#include "platform/host/FileActs.h"
 #include "dialogs/DialogMenu.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
@@ -104,6 +106,14 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
     return -1;
 }
 
+void RefuseProgramList(const std::string& path)
+{
+    GetResponse(Format("%s is the computer list or the settings file of this program.\nNothing was unpacked "
+                       "over it.",
+                       ShownPath(path).c_str()),
+                MB_OK);
+}
+
 bool HasUsersFileExtension(const std::string& path)
 {
     const std::string name = GetFileNamePart(path);
@@ -113,6 +123,10 @@ bool HasUsersFileExtension(const std::string& path)
 
 void RefuseUsersFileTarget(const std::string& path)
 {
+    if (CStudioFilePolicy::IsProgramList(path)) {
+        RefuseProgramList(path);
+        return;
+    }
     GetResponse(Format("%s is the registration file of a database.\nIt is replaced only with its database, by a "
                        "restore; nothing was unpacked.",
                        ShownPath(path).c_str()),
@@ -261,8 +275,9 @@ void CMainView::UnpackCompressedFile()
         return;
     }
     if (CStudioFileDoor::IsStudioFile(output)) {
-        // A users file goes in only with its database, by a restore.
-        if (HasUsersFileExtension(output)) {
+        // A users file goes in only with its database, by a restore; the computer list and the
+        // settings file never by an unpack.
+        if (HasUsersFileExtension(output) || CStudioFilePolicy::IsProgramList(output)) {
             RefuseUsersFileTarget(output);
             return;
         }
@@ -284,9 +299,17 @@ void CMainView::UnzipCompressedFile()
     const std::string folder = PromptForString("Folder for saving files", 60, ProgramFolder, 0);
     if (folder.empty()) return;
     std::vector<std::string> names;
-    // A database or users file that is there is replaced only by a restore.
+    // A database or users file that is there is replaced only by a restore; a new one may be made.
+    // The computer list and the settings file are never made or replaced here.
+    host::FileRoad fileRoad(door_road::kRestore);
     UnzipFiles(path, folder, &names, nullptr, [](const std::string& target) {
-        if (!CStudioFileDoor::IsStudioFile(target)) return true;
+        if (!CStudioFilePolicy::IsProgramList(target) &&
+            (!host::FileExists(target) || !CStudioFileDoor::IsStudioFile(target)))
+            return true;
+        if (CStudioFilePolicy::IsProgramList(target)) {
+            RefuseProgramList(target);
+            return false;
+        }
         GetResponse(Format("%s is a database or registration file of this program.\nIt was not replaced; restore "
                            "it with File, Restore from.",
                            ShownPath(target).c_str()),

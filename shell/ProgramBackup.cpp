@@ -19,6 +19,8 @@
 
 #include <optional>
 #include <vector>
+#include "database/StudioFileDoor.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ void HoldRefresh(bool on, const char* caller)
 
 int RunProgramBackup(const std::string& programPath)
 {
+    host::FileRoad fileRoad(door_road::kProgramBackup);
     const std::string installer = Format("%s\\%s", ProgramFolder.c_str(), kInstallerFileName);
     if (!host::FileExists(installer)) {
         GetResponse(Format("Missing required file %s.", ShownPath(installer).c_str()), MB_OK);

@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <vector>
+#include "database/StudioFileDoor.h"
+#include "platform/host/FileActs.h"
 
 namespace {
 
@@ -143,6 +145,7 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
 
 bool CSettingsFile::WriteConfig(const std::string& folder, const std::string& lastDatabase, bool tell)
 {
+    host::FileRoad fileRoad(door_road::kSettingsFile);
     std::string text;
     if (!lastDatabase.empty()) text += Format("LAST|%s\n", lastDatabase.c_str());
     if (!m_sOpenDatabase.empty())

@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 
 void CDatabase::DumpDatabase()
@@ -14,14 +15,13 @@ void CDatabase::DumpDatabase()
     const std::string folder = GetFolderPart(GetFileName());
     const std::string path = folder.empty() ? BuildDataFilePath("Dorvalquintex", "dmp")
                                             : Format("%s\\%s", folder.c_str(), "Dorvalquintex.dmp");
-    std::FILE* file = OpenTextFile(path, "wb");
-    if (file == nullptr) {
+    // Written beside and renamed: a link under the dump's name is replaced, never followed.
+    const std::vector<stIndex>& index = m_aIndex[TABLE_CATEGORY];
+    std::string text = WithCrLf(Format("%i CATEGORIES\n", static_cast<int>(index.size())));
+    for (const stIndex& e : index) text += WithCrLf(static_cast<const CCategory*>(e.pItem)->GetDumpLine());
+    if (!host::WriteFileBeside(path, text)) {
         GetResponse(Format("Cannot save dump file %s", ShownPath(path).c_str()), MB_OK);
         return;
     }
-    const std::vector<stIndex>& index = m_aIndex[TABLE_CATEGORY];
-    WriteText(Format("%i CATEGORIES\n", static_cast<int>(index.size())), file);
-    for (const stIndex& e : index) WriteText(static_cast<const CCategory*>(e.pItem)->GetDumpLine(), file);
-    std::fclose(file);
     GetResponse(Format("The dump file was written to %s", ShownPath(path).c_str()), MB_OK);
 }

@@ -1,6 +1,7 @@
 #include "platform/host/File.h"
 
 #include "platform/host/Drives.h"
+#include "platform/host/FileActs.h"
 #include "platform/host/Path.h"
 #include "platform/host/Text.h"
 
@@ -347,6 +348,13 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     if (!Resolve(path, r)) return Fail(tLastError.error, tLastError.err);
 
     int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+    if (disposition != Disposition::OpenExisting) {
+        struct stat there{};
+        const bool exists = ::stat(r.hostPath.c_str(), &there) == 0;
+        if (!exists && !MayAct(FileAct::Create, path)) return Fail(FileError::AccessDenied, EACCES);
+        if (exists && disposition == Disposition::CreateAlways && !MayAct(FileAct::Truncate, path))
+            return Fail(FileError::AccessDenied, EACCES);
+    }
     switch (disposition) {
     case Disposition::OpenExisting: break;
     case Disposition::OpenAlways: flags |= O_CREAT; break;
@@ -601,6 +609,8 @@ bool FileExists(const std::string& path) {
 std::FILE* OpenPrivateStream(const std::string& path) {
     ResolvedPath r;
     if (!Resolve(path, r)) return nullptr;
+    struct stat there{};
+    if (!MayAct(::lstat(r.hostPath.c_str(), &there) == 0 ? FileAct::Truncate : FileAct::Create, path)) return nullptr;
     int fd = ::open(r.hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         Record(ClassifyPathErrno(errno, r.hostPath), errno);
@@ -621,17 +631,35 @@ std::FILE* OpenPrivateStream(const std::string& path) {
     return stream;
 }
 
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+    ResolvedPath r;
+    if (!Resolve(path, r)) return nullptr;
+    const std::string m = mode;
+    if (m.find_first_of("wa+") != std::string::npos) {
+        struct stat there{};
+        const bool exists = ::stat(r.hostPath.c_str(), &there) == 0;
+        if (!exists && !MayAct(FileAct::Create, path)) return nullptr;
+        if (exists && m.find('w') != std::string::npos && !MayAct(FileAct::Truncate, path)) return nullptr;
+    }
+    std::FILE* stream = std::fopen(r.hostPath.c_str(), mode);
+    if (stream == nullptr) Record(ClassifyPathErrno(errno, r.hostPath), errno);
+    else Record(FileError::None, 0);
+    return stream;
+}
+
 bool FolderExists(const std::string& path) {
     struct stat st{};
     return StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool DeleteFile(const std::string& path) {
+    if (!MayAct(FileAct::Delete, path)) return false;
     return RunPathCall(FileOp::Delete, path, [](const char* p) { return ::unlink(p); });
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
     if (Injected(FileOp::Rename)) return false;
+    if (!MayAct(FileAct::Rename, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
     struct stat st{};
@@ -680,6 +708,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
 
 bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew) {
     if (Injected(FileOp::Rename)) return false;
+    if (!MayAct(FileAct::Replace, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
     struct stat old{};
@@ -723,6 +752,7 @@ bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     if (Injected(FileOp::Copy)) return false;
+    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
 
@@ -874,6 +904,48 @@ bool SameFile(const std::string& a, const std::string& b) {
     FileId x = IdentityOf(a);
     FileId y = IdentityOf(b);
     return x == y;
+}
+
+// ---- a file written beside its target ----
+
+FileBeside::~FileBeside() { Discard(); }
+
+bool FileBeside::Open(const std::string& target, unsigned modeWhenNew) {
+    Discard();
+    target_ = target;
+    mode_ = modeWhenNew;
+    if (!file_.CreateUnique(target, 0600)) return false;
+    scratch_ = file_.Path();
+    return true;
+}
+
+bool FileBeside::PutInPlace() {
+    if (scratch_.empty()) return false;
+    bool ok = file_.Flush();
+    ok = file_.Close() && ok;
+    if (ok && ReplaceFile(scratch_, target_, static_cast<int>(mode_))) {
+        scratch_.clear();
+        return true;
+    }
+    const FileError error = LastFileError();
+    Discard();
+    SetLastFileError(error == FileError::None ? FileError::Other : error);
+    return false;
+}
+
+void FileBeside::Discard() {
+    file_.Close();
+    if (!scratch_.empty()) {
+        // Only the scratch file made here goes: no act on any other name.
+        ResolvedPath r;
+        if (Resolve(scratch_, r)) ::unlink(r.hostPath.c_str());
+        scratch_.clear();
+    }
+}
+
+bool WriteFileBeside(const std::string& target, const std::string& bytes, unsigned modeWhenNew) {
+    FileBeside out;
+    return out.Open(target, modeWhenNew) && out.Out().Write(bytes.data(), bytes.size()) && out.PutInPlace();
 }
 
 }  // namespace host

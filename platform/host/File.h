@@ -177,6 +177,37 @@ private:
     std::vector<HeldRange> locks_;
 };
 
+// A file written whole under a name of its own beside its target, then renamed over it. The
+// target is never opened: a symbolic link there is replaced, not followed, and a write that
+// fails leaves the old file as it was. The rename is one file act (FileActs.h) on the target,
+// asked then. Destroyed without PutInPlace, it deletes its scratch file.
+class FileBeside {
+public:
+    FileBeside() = default;
+    ~FileBeside();
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+    // Makes the scratch file beside `target`; a new target gets `modeWhenNew` at PutInPlace, a
+    // file replaced keeps its own mode.
+    bool Open(const std::string& target, unsigned modeWhenNew = 0644);
+    File& Out() { return file_; }
+    const std::string& Scratch() const { return scratch_; }
+    const std::string& Target() const { return target_; }
+    // Closes the scratch file and renames it over the target; false (file error set) when either
+    // fails, the scratch then deleted.
+    bool PutInPlace();
+    // Deletes the scratch file.
+    void Discard();
+
+private:
+    File file_;
+    std::string target_;
+    std::string scratch_;
+    unsigned mode_ = 0644;
+};
+// The whole of `bytes` written as `target` through a FileBeside.
+bool WriteFileBeside(const std::string& target, const std::string& bytes, unsigned modeWhenNew = 0644);
+
 // Free functions. They set the thread's last file error on failure.
 bool FileExists(const std::string& path);       // a file (not a folder) is there
 bool FolderExists(const std::string& path);
@@ -207,6 +238,9 @@ bool RemoveDirectory(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Identity of the file at a path (valid false when missing).
 FileId IdentityOf(const std::string& path);
+// Opens a stream as fopen does (mode "rb", "wb", "ab"...); a mode that writes asks the file act
+// policy (FileActs.h) first. nullptr on failure.
+std::FILE* OpenStream(const std::string& path, const char* mode);
 // Opens a text stream for writing from empty that only its owner may read or write (a file
 // already there is made so before it is emptied); nullptr on failure.
 std::FILE* OpenPrivateStream(const std::string& path);

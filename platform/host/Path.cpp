@@ -5,6 +5,7 @@
 #include "platform/host/Text.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -211,15 +212,20 @@ bool SetCurrentFolder(std::string_view programPath) {
 
 namespace host {
 
-bool FinalPath(std::string_view programPath, std::string& out) {
-    out.clear();
-    std::string host;
-    if (!ToHostPath(programPath, host)) return false;
-    char* real = ::realpath(host.c_str(), nullptr);
-    if (real == nullptr) return false;
-    const bool ok = FromHostPath(real, out);
-    std::free(real);
-    return ok;
+std::string FinalPath(std::string_view programPath) {
+    std::string hostPath;
+    if (!ToHostPath(programPath, hostPath) || hostPath.empty()) return std::string(programPath);
+    char buffer[PATH_MAX];
+    if (::realpath(hostPath.c_str(), buffer) == nullptr) return std::string(programPath);
+    std::string out;
+    return FromHostPath(buffer, out) ? out : std::string(programPath);
+}
+
+bool IsSymbolicLink(std::string_view programPath) {
+    std::string hostPath;
+    struct stat st{};
+    return ToHostPath(programPath, hostPath) && !hostPath.empty() && ::lstat(hostPath.c_str(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
 }
 
 }  // namespace host

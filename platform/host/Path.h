@@ -36,10 +36,6 @@ ResolvedPath ResolvePath(std::string_view programPath);
 // character that Windows-1252 cannot hold.
 bool FromHostPath(std::string_view hostPath, std::string& out);
 
-// The file a path reaches once every link on the way is followed, as an absolute program
-// path; false when it is not there.
-bool FinalPath(std::string_view programPath, std::string& out);
-
 // The drive letter (upper case) a path begins with ("c:\x" -> 'C'), or 0.
 char DriveLetterOf(std::string_view path);
 
@@ -60,4 +56,12 @@ std::string HomeFolder();
 // Changes the current folder.
 bool SetCurrentFolder(std::string_view programPath);
 
+}  // namespace host
+
+namespace host {
+// The file a program path finally names, every symbolic link followed, as an absolute host path
+// (which is a program path too); the path as given when it names nothing that can be resolved.
+std::string FinalPath(std::string_view programPath);
+// Whether the last component of the path is a symbolic link.
+bool IsSymbolicLink(std::string_view programPath);
 }  // namespace host

@@ -1,0 +1,99 @@
+#include "database/StudioFilePolicy.h"
+
+#include <cstring>
+
+#include "common/Diagnostic.h"
+#include "common/ListHelpers.h"
+#include "common/TextFormat.h"
+#include "database/Database.h"
+#include "database/StudioFileDoor.h"
+#include "platform/host/File.h"
+#include "platform/host/Path.h"
+#include "platform/host/Text.h"
+
+namespace {
+
+bool HasDatabaseHeader(const std::string& path)
+{
+    CDatabase probe;
+    if (!probe.OpenRawFile(path, true)) return false;
+    const bool ours = probe.IsDatabaseOfThisProgram(true);
+    probe.CloseRawFile();
+    return ours;
+}
+
+const char* ActName(host::FileAct act)
+{
+    switch (act) {
+    case host::FileAct::Create: return "create";
+    case host::FileAct::Truncate: return "truncate";
+    case host::FileAct::Rename: return "rename";
+    case host::FileAct::Replace: return "replace";
+    case host::FileAct::Delete: return "delete";
+    }
+    return "act";
+}
+
+CStudioFilePolicy& ThePolicy()
+{
+    static CStudioFilePolicy policy;
+    return policy;
+}
+
+}  // namespace
+
+bool CStudioFilePolicy::IsBackupGenerationName(const std::string& path) { return ::IsBackupGenerationName(path); }
+
+bool CStudioFilePolicy::IsProgramList(const std::string& path)
+{
+    const auto named = [](const std::string& p) {
+        const std::string name = GetFileNamePart(p);
+        return host::EqualsNoCase(name, "Dorvalquintex.usr") || host::EqualsNoCase(name, "Dorvalquintex.cfg");
+    };
+    return named(path) || (host::IsSymbolicLink(path) && named(host::FinalPath(path)));
+}
+
+bool CStudioFilePolicy::HasStudioFileName(const std::string& path)
+{
+    if (IsProgramList(path)) return true;
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos &&
+        (host::EqualsNoCase(name.substr(dot), ".dbs") || host::EqualsNoCase(name.substr(dot), ".rgs")))
+        return true;
+    return IsBackupGenerationName(path);
+}
+
+bool CStudioFilePolicy::IsStudioFile(const std::string& path)
+{
+    if (HasStudioFileName(path)) return true;
+    if (!host::FileExists(path)) return false;
+    if (host::IsSymbolicLink(path) && HasStudioFileName(host::FinalPath(path))) return true;
+    return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
+}
+
+bool CStudioFilePolicy::IsDoorRoad(const char* road)
+{
+    if (road == nullptr) return false;
+    for (const char* r : CStudioFileDoor::FileRoads())
+        if (r == road || std::strcmp(r, road) == 0) return true;
+    return false;
+}
+
+bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
+{
+    const bool door = IsDoorRoad(request.road);
+    // A file of a studio is never written through a link, not even by the door.
+    const bool studio = IsStudioFile(request.path) || (!request.from.empty() && IsStudioFile(request.from));
+    if (!studio) return true;
+    if (door && !request.throughLink) return true;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CStudioFilePolicy refused %s of %s%s%s (%s)\n", ActName(request.act),
+                              request.path.c_str(), request.from.empty() ? "" : " from ", request.from.c_str(),
+                              request.road != nullptr ? request.road : "no road");
+    return false;
+}
+
+void CStudioFilePolicy::Install() { host::InstallFileActPolicy(&ThePolicy()); }
+
+void CStudioFilePolicy::Uninstall() { host::InstallFileActPolicy(nullptr); }

@@ -1,0 +1,35 @@
+#pragma once
+// CStudioFilePolicy: the door at the host layer. Every act that makes, empties, renames or
+// deletes a file asks it (host/FileActs.h); an act on a file of a studio is let through only on
+// one of the door's own roads (CStudioFileDoor::FileRoads), and a file of a studio is never
+// written through a symbolic link. The program installs it at its start.
+//
+// A file of a studio: a database (by its extension, by a database header at its start, or
+// because some copy of the program has it open), a users file, a backup or backup generation of
+// any studio, the computer list and the settings file.
+
+#include <string>
+
+#include "platform/host/FileActs.h"
+
+class CStudioFilePolicy : public host::IFileActPolicy {
+public:
+    bool Allows(const host::FileActRequest& request) override;
+
+    // Whether the file at `path` (followed through a link, and by the link's own name) is a file
+    // of a studio.
+    static bool IsStudioFile(const std::string& path);
+    // By its name alone.
+    static bool HasStudioFileName(const std::string& path);
+    // Whether the name (or the name a link there leads to) is the computer list or the settings
+    // file, which no restore or unpack makes or replaces.
+    static bool IsProgramList(const std::string& path);
+    // Whether the name is a backup generation ("x.BKC", "x.ZPA", "x.PKB").
+    static bool IsBackupGenerationName(const std::string& path);
+    // Whether the road is one of the door's own.
+    static bool IsDoorRoad(const char* road);
+
+    // The one policy of the program, installed (or taken away) for the whole process.
+    static void Install();
+    static void Uninstall();
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The acts by which the program changes what a name holds: a file made, emptied, renamed or
+// renamed over, deleted. Every one of them is made by the functions of File.h, and each asks the
+// policy the program installed at its start (none installed: every act goes ahead). An act the
+// policy refuses fails with AccessDenied and touches nothing.
+//
+// The host layer knows nothing of what the files are: the policy decides, from the names, from
+// what the files hold, and from the road the calling thread is on (FileRoad).
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+enum class FileAct {
+    Create,    // a file made where none was
+    Truncate,  // an existing file opened to be written from empty
+    Rename,    // `from` renamed to `path`, which is not there
+    Replace,   // `from` renamed over `path`, or a copy put in its place
+    Delete,    // `path` removed
+};
+
+struct FileActRequest {
+    FileAct act = FileAct::Create;
+    std::string path;      // the name changed (program path as given)
+    std::string from;      // Rename and Replace: the name that goes
+    bool throughLink = false;  // `path` is a symbolic link that the act would follow
+    const char* road = nullptr;  // the calling thread's road (FileRoad), or nullptr
+};
+
+class IFileActPolicy {
+public:
+    virtual ~IFileActPolicy() = default;
+    // Whether the act may go ahead. Runs on the acting thread; it may read files, and acts it
+    // makes itself are not asked again.
+    virtual bool Allows(const FileActRequest& request) = 0;
+};
+
+// Installs the policy every act asks (nullptr: none); the previous one is given back.
+IFileActPolicy* InstallFileActPolicy(IFileActPolicy* policy);
+
+// Whether the act may go ahead: asks the policy (and tells the watch). Sets the thread's last
+// file error (AccessDenied) when refused. For the functions of File.h.
+bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string());
+
+// Names the road that the calling thread's acts belong to while it lives. Roads nest: the
+// innermost one is current.
+class FileRoad {
+public:
+    explicit FileRoad(const char* name);
+    ~FileRoad();
+    FileRoad(const FileRoad&) = delete;
+    FileRoad& operator=(const FileRoad&) = delete;
+    static const char* Current();
+
+private:
+    const char* previous_;
+};
+
+// Test hook: every act asked, with the policy's answer (empty: none).
+using FileActWatch = std::function<void(const FileActRequest& request, bool allowed)>;
+void SetFileActWatch(FileActWatch watch);
+
+}  // namespace host
