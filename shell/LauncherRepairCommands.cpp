@@ -193,19 +193,14 @@ void CMainView::AnalyzeAndReconstruct()
     std::string fileName;
     if (!OpenRawDatabaseFile(fileName)) return;
     CDatabase& db = *m_pRawDB;
-    // The reports show the studio's records: for a user of it at the setup level only.
-    if (!CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())) {
-        m_pRawDB->CloseRawFile();
-        m_pRawDB.reset();
-        return;
-    }
     if (db.IsDatabaseLocked(2) != 0) {
         GetResponse("The database is locked by another user.\nThe file was not changed.", MB_OK);
         m_pRawDB->CloseRawFile();
         m_pRawDB.reset();
         return;
     }
-    // Reports only read the file; a rebuild asks the log-on of a user of the setup level.
+    // A rebuild asks the log-on of a user of the setup level itself.
+    bool readAllowed = false;
     for (;;) {
         CDialogMenu menu(&db, "Select type of search for headers", 'S', 'N', 0, 0, "");
         for (const stSearchMethod& m : kSearchMethods) menu.AddItem(m.id, m.text);
@@ -213,6 +208,10 @@ void CMainView::AnalyzeAndReconstruct()
         if (chosen < 0 || chosen > 8) break;
         const stSearchMethod& m = kSearchMethods[chosen];
         std::vector<std::string> lines;
+        // The reports show the studio's records: to a user of it at the setup level, asked once.
+        if (chosen <= 4 && !readAllowed &&
+            !(readAllowed = CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())))
+            break;
         if (chosen == 0) {
             db.AnalyzeHeaderSearches(lines);
             ShowReport(m.text, lines);
