@@ -83,8 +83,16 @@ bool CStudioFilePolicy::IsDoorRoad(const char* road)
 bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
 {
     const bool door = IsDoorRoad(request.road);
+    // A link that is renamed, replaced or deleted is itself the file changed: only its own name
+    // counts. A file written through a link is the file the link names.
+    const auto studioFile = [&](const std::string& path) {
+        if (request.act != host::FileAct::Create && request.act != host::FileAct::Truncate &&
+            host::IsSymbolicLink(path))
+            return HasStudioFileName(path);
+        return IsStudioFile(path);
+    };
     // A file of a studio is never written through a link, not even by the door.
-    const bool studio = IsStudioFile(request.path) || (!request.from.empty() && IsStudioFile(request.from));
+    const bool studio = studioFile(request.path) || (!request.from.empty() && studioFile(request.from));
     if (!studio) return true;
     if (door && !request.throughLink) return true;
     if (DiagnosticLevel > 0)

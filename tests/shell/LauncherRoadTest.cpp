@@ -24,6 +24,10 @@
 #include "database/LanServer.h"
 #include "database/UserRegData.h"
 #include "database/SettingsRecords.h"
+#include "database/StudioFileDoor.h"
+#include "database/StudioFilePolicy.h"
+#include "platform/host/File.h"
+#include "platform/host/FileActs.h"
 #include "dialogs/DialogGetPurgeDates.h"
 #include "widgets/DialogSetDateTime.h"
 #include "platform/ui/Application.h"
@@ -931,9 +935,13 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     // What the commands read: a backup of the database under its own name, a packed copy, a zip of
     // the studio's two files, the same backup on a diskette in A:, and an archive whose database is
     // another name of the open one.
-    ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
-    ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
-    ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+    {
+        // Laid out as the door's own backup road would.
+        host::FileRoad layingOut(door_road::kBackup);
+        ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
+        ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
+        ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+    }
     std::filesystem::create_directory(folder + "/diskette");
     std::filesystem::copy_file(folder + "/" + base + ".ZPA", folder + "/diskette/" + base + ".ZPA");
     std::vector<host::DriveEntry> driveMap;
@@ -1051,7 +1059,7 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         {{kWindowLauncher, 33223}, command(33223, [&](const std::string& target) {
              fileDialog(folder + "/studio.pak");
              prompt(target);
-             if (target == database) logOn();
+             if (target != users) logOn();
          })},
         // Both of the studio's files are refused, then the rest is listed.
         {{kWindowLauncher, 32939}, command(32939, [&](const std::string&) {
@@ -1071,6 +1079,28 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
     };
+    // Every act on a file that the host layer lets through is watched: none on the studio's two
+    // files may come from a road that is not the door's.
+    const host::FileId databaseId = host::IdentityOf(database), usersId = host::IdentityOf(users);
+    std::vector<std::string> offRoad;
+    host::SetFileActWatch([&](const host::FileActRequest& act, bool allowed) {
+        for (const std::string* name : {&act.path, &act.from}) {
+            if (name->empty()) continue;
+            const host::FileId id = host::IdentityOf(*name);
+            if (allowed && (id == databaseId || id == usersId) && !CStudioFilePolicy::IsDoorRoad(act.road))
+                offRoad.push_back(*name + " on " + (act.road != nullptr ? act.road : "no road"));
+        }
+    });
+    // Run with the system-call watch loaded (LD_PRELOAD): every act of this process from here on is
+    // written to a log, by the inode it changes.
+    const bool watched = std::getenv("DQ_FILE_ACT_WATCH") != nullptr;
+    const std::string actLog = folder + "/file-acts.log";
+    if (watched) ::setenv("DQ_FILE_ACT_LOG", actLog.c_str(), 1);
+    // The two files by other names: another spelling of the database, and a link to it.
+    std::string spelled = database;
+    spelled.replace(spelled.size() - 4, 4, ".DBS");
+    const std::string link = folder + "/alias.dat";
+    std::filesystem::create_symlink(database, link);
     for (const bool here : {true, false}) {
         SCOPED_TRACE(here ? "open on this desk too" : "no database open on this desk");
         if (!here) {
@@ -1086,7 +1116,7 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
                                   << command.window;
                 continue;
             }
-            for (const std::string& target : {database, users}) {
+            for (const std::string& target : {database, users, spelled, link}) {
                 SCOPED_TRACE(Format("command %i of window %i naming %s", command.id, command.window, target.c_str()));
                 const std::string before = folder_.ReadFile(base + ".dbs");
                 const std::string usersBefore = folder_.ReadFile(base + ".rgs");
@@ -1110,7 +1140,28 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
                     ADD_FAILURE() << h.failures.front();
                     h.failures.clear();
                 }
+                for (const std::string& act : offRoad) ADD_FAILURE() << "an act off the door's roads: " << act;
+                offRoad.clear();
             }
+        }
+    }
+    host::SetFileActWatch(nullptr);
+    if (watched) {
+        ::unsetenv("DQ_FILE_ACT_LOG");
+        // No act of this process at the system calls changed either file, by any name or road.
+        const std::string log = folder_.ReadFile("file-acts.log");
+        EXPECT_NE(log.find(" rename-over "), std::string::npos) << "the system-call watch saw no act";
+        const auto key = [](const host::FileId& id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); };
+        const std::string self = std::to_string(::getpid()) + " ";
+        size_t start = 0;
+        while (start < log.size()) {
+            const size_t end = std::min(log.find('\n', start), log.size());
+            const std::string line = log.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind(self, 0) != 0) continue;
+            if (line.find(" " + key(databaseId) + " ") != std::string::npos ||
+                line.find(" " + key(usersId) + " ") != std::string::npos)
+                ADD_FAILURE() << "a system call changed a file of the studio: " << line;
         }
     }
     host::Drives::ClearMapForTesting();

@@ -191,23 +191,26 @@ TEST_F(BackupTest, FolderBackupHoldsTheDatabaseNameAndCopiesTheUsersFileOnlyAfte
     EXPECT_EQ(EntryNames(root + ".ZPA"), std::vector<std::string>{"studio.dbs"});
 }
 
-// A backup into the folder of another database of the same name never replaces that database's
-// users file: the backup arrives, the other users file stays, and the clerk is told.
-TEST_F(BackupTest, FolderBackupLeavesTheUsersFileOfAnotherDatabaseThere)
+// A backup into the folder of another database of the same name is refused before anything is
+// copied: neither that database's newest backup nor its users file is replaced, and the clerk is
+// told.
+TEST_F(BackupTest, FolderBackupLeavesTheBackupAndUsersFileOfAnotherDatabaseThere)
 {
     const std::string root = MakeDatabase(3, 200);
     fs::create_directories(root_ / "elsewhere");
     MakeDatabase(2, 100, "elsewhere/studio");
     Write("elsewhere/studio.rgs", "the other studio's users");
+    Write("elsewhere/studio.ZPA", "the other studio's newest backup");
     OpenInLauncher(root);
     Prompt(Path("elsewhere").c_str());
-    Answer({ui::IDOK, ui::IDOK});
-    EXPECT_EQ(View().BackupDatabaseWithResult(), 1);
-    ASSERT_FALSE(Shown().empty());
-    EXPECT_EQ(Shown()[0], Path("elsewhere") + "/studio.rgs is the registration file of another database.\nThe "
-                                              "backup was written; the registration file was not copied over it.");
+    Answer({ui::IDOK});
+    EXPECT_EQ(View().BackupDatabaseWithResult(), 0);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"The folder " + Path("elsewhere") +
+                                                " holds another database named studio.\nIts backups stay as they "
+                                                "are: nothing was written there. Please choose another folder."});
     EXPECT_EQ(Read("elsewhere/studio.rgs"), "the other studio's users");
-    EXPECT_EQ(EntryNames(Path("elsewhere/studio.ZPA")), std::vector<std::string>{"studio.dbs"});
+    EXPECT_EQ(Read("elsewhere/studio.ZPA"), "the other studio's newest backup");
+    EXPECT_FALSE(Exists("db/studio.ZPA"));
 }
 
 // A second desk that opens the database while a restore replaces it is refused; once the restore

@@ -1,0 +1,200 @@
+// Loaded with LD_PRELOAD: every system call that makes, empties, renames, deletes or changes the
+// mode of a file is written, before it runs, as a line "<pid> <act> <device>:<inode> <path>" to
+// the file named by DQ_FILE_ACT_LOG (nothing while it is unset). The inode is the file the act
+// changes (0:0 for a file that is not there yet), so a test can tell every act on a file whatever
+// name or road reached it, the host layer's own or one around it.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local bool tInside = false;
+
+template <class F>
+F Real(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+void Note(const char* act, int dirfd, const char* path, bool follow)
+{
+    if (tInside || path == nullptr) return;
+    const char* log = getenv("DQ_FILE_ACT_LOG");
+    if (log == nullptr || *log == '\0') return;
+    tInside = true;
+    struct stat st {};
+    const bool there = fstatat(dirfd, path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    static auto realOpen = Real<int (*)(const char*, int, ...)>("open");
+    const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char line[4096];
+        const int n = snprintf(line, sizeof line, "%d %s %llu:%llu %s\n", static_cast<int>(getpid()), act,
+                               there ? static_cast<unsigned long long>(st.st_dev) : 0ULL,
+                               there ? static_cast<unsigned long long>(st.st_ino) : 0ULL, path);
+        if (n > 0) (void)!write(fd, line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line);
+        close(fd);
+    }
+    tInside = false;
+}
+
+void NoteOpen(int dirfd, const char* path, int flags)
+{
+    if (flags & O_TRUNC) Note("truncate", dirfd, path, true);
+    else if (flags & O_CREAT) Note("create", dirfd, path, true);
+}
+
+void NoteFopen(const char* path, const char* mode)
+{
+    if (mode == nullptr) return;
+    if (strchr(mode, 'w') != nullptr) Note("truncate", AT_FDCWD, path, true);
+    else if (strchr(mode, 'a') != nullptr) Note("create", AT_FDCWD, path, true);
+}
+
+mode_t ModeArg(int flags, va_list args)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeArg(flags, args);
+    va_end(args);
+    NoteOpen(AT_FDCWD, path, flags);
+    static auto real = Real<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeArg(flags, args);
+    va_end(args);
+    NoteOpen(AT_FDCWD, path, flags);
+    static auto real = Real<int (*)(const char*, int, ...)>("open64");
+    return real(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeArg(flags, args);
+    va_end(args);
+    NoteOpen(dirfd, path, flags);
+    static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+    return real(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = ModeArg(flags, args);
+    va_end(args);
+    NoteOpen(dirfd, path, flags);
+    static auto real = Real<int (*)(int, const char*, int, ...)>("openat64");
+    return real(dirfd, path, flags, mode);
+}
+
+int creat(const char* path, mode_t mode)
+{
+    Note("truncate", AT_FDCWD, path, true);
+    static auto real = Real<int (*)(const char*, mode_t)>("creat");
+    return real(path, mode);
+}
+
+int creat64(const char* path, mode_t mode)
+{
+    Note("truncate", AT_FDCWD, path, true);
+    static auto real = Real<int (*)(const char*, mode_t)>("creat64");
+    return real(path, mode);
+}
+
+FILE* fopen(const char* path, const char* mode)
+{
+    NoteFopen(path, mode);
+    static auto real = Real<FILE* (*)(const char*, const char*)>("fopen");
+    return real(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode)
+{
+    NoteFopen(path, mode);
+    static auto real = Real<FILE* (*)(const char*, const char*)>("fopen64");
+    return real(path, mode);
+}
+
+int rename(const char* from, const char* to)
+{
+    Note("rename-from", AT_FDCWD, from, false);
+    Note("rename-over", AT_FDCWD, to, false);
+    static auto real = Real<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    Note("rename-from", fromDir, from, false);
+    Note("rename-over", toDir, to, false);
+    static auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    Note("rename-from", fromDir, from, false);
+    Note("rename-over", toDir, to, false);
+    static auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return real(fromDir, from, toDir, to, flags);
+}
+
+int unlink(const char* path)
+{
+    Note("unlink", AT_FDCWD, path, false);
+    static auto real = Real<int (*)(const char*)>("unlink");
+    return real(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    Note("unlink", dirfd, path, false);
+    static auto real = Real<int (*)(int, const char*, int)>("unlinkat");
+    return real(dirfd, path, flags);
+}
+
+int truncate(const char* path, off_t length)
+{
+    Note("truncate", AT_FDCWD, path, true);
+    static auto real = Real<int (*)(const char*, off_t)>("truncate");
+    return real(path, length);
+}
+
+int chmod(const char* path, mode_t mode)
+{
+    Note("chmod", AT_FDCWD, path, true);
+    static auto real = Real<int (*)(const char*, mode_t)>("chmod");
+    return real(path, mode);
+}
+
+int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
+{
+    Note("chmod", dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+    static auto real = Real<int (*)(int, const char*, mode_t, int)>("fchmodat");
+    return real(dirfd, path, mode, flags);
+}
+
+}  // extern "C"
