@@ -16,6 +16,7 @@
 #include "tests/support/TestFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HtmlView.h"
 #include "platform/ui/PrinterDC.h"
 
 namespace {
@@ -409,6 +410,7 @@ TEST_F(SelfCheckinTest, ANameTagOnPdfFileGoesToTheProgramsOwnFileWithNothingAske
     ui::test::SetPrintSetupHook(nullptr);
     CDialogSelfCheckinSelect::NameTagPrinter() = nullptr;
     ui::PrinterDC::SetPrintFileDoor({});
+    ui::HtmlView::SetFileGate(nullptr);
     ProgramFolder = savedFolder;
 }
 

@@ -16,6 +16,7 @@
 
 #include "database/StudioFileDoor.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HtmlView.h"
 #include "platform/ui/PrinterDC.h"
 #include "reports/PageLinePrint.h"
 #include "reports/PrintSpoolFile.h"
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         ui::PrinterDC::SetPrintFileDoor({});
+        ui::HtmlView::SetFileGate(nullptr);
         ui::test::ClearCommonDialogHooks();
         BesideCopyTest::TearDown();
     }

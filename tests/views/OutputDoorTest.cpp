@@ -6,6 +6,7 @@
 
 #include "common/DataPaths.h"
 #include "database/StudioFileDoor.h"
+#include "platform/ui/HtmlView.h"
 #include "platform/ui/PrinterDC.h"
 #include "reports/PageLinePrint.h"
 #include "reports/PrintSpoolFile.h"
@@ -149,6 +150,7 @@ protected:
             PrintPageLineFile(printer, stPageLayout(), 0);
             std::filesystem::remove(kSpoolFileName);
             ui::PrinterDC::SetPrintFileDoor({});
+            ui::HtmlView::SetFileGate(nullptr);
             ui::PrinterDC::SetDefaultPrinter("");
             return true;
         };
