@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,20 +20,13 @@
 #include "reports/PageLinePrint.h"
 #include "reports/PrintSpoolFile.h"
 #include "tests/support/BesideCopyTest.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char* const kRefusal = " is a database or registration file of this program.\nNothing was written to it;";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 ino_t InodeOf(const std::string& path)
 {
@@ -73,7 +65,7 @@ protected:
         ASSERT_TRUE(WritePageLineFile({{&format_, '-', "Balance of the studio"}}));
         if (!wholeSpool) {
             // The spool cut short: the print stops after it has started.
-            const std::string bytes = ReadAll(kSpoolFileName);
+            const std::string bytes = dqtest::ReadBytes(kSpoolFileName);
             std::ofstream(kSpoolFileName, std::ios::binary) << bytes.substr(0, bytes.size() - 4);
         }
         ui::test::SetFileDialogHook([target](const ui::FileDialog& d) -> std::optional<std::string> {
@@ -127,12 +119,12 @@ TEST_F(PrintDoorCopiesTest, APdfNeverLandsOnAStudioFileOrAFileTheClerkKeeps)
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.what);
-        const std::string bytes = ReadAll(target.path);
+        const std::string bytes = dqtest::ReadBytes(target.path);
         const ino_t inode = InodeOf(target.path);
         Hooks().messageBoxTexts.clear();
         Hooks().messageBoxAnswers.push_back(target.studioFile ? ui::IDOK : ui::IDNO);
         PrintNaming(target.path);
-        EXPECT_EQ(ReadAll(target.path), bytes);
+        EXPECT_EQ(dqtest::ReadBytes(target.path), bytes);
         EXPECT_EQ(InodeOf(target.path), inode);
         ASSERT_EQ(Hooks().messageBoxTexts.size(), 1u);
         const std::string& told = Hooks().messageBoxTexts[0];
@@ -154,14 +146,14 @@ TEST_F(PrintDoorCopiesTest, AFileReplacedAfterYesGetsThePdfThroughAFileBeside)
     const std::vector<std::string> before = Names();
     Hooks().messageBoxAnswers.push_back(ui::IDYES);
     PrintNaming(letter);
-    EXPECT_EQ(ReadAll(letter).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(dqtest::ReadBytes(letter).rfind("%PDF", 0), 0u);
     EXPECT_NE(InodeOf(letter), inode) << "renamed into place, not written over";
     EXPECT_EQ(Names(), before);
 
     // A new name: no question.
     Hooks().messageBoxTexts.clear();
     PrintNaming(folder_ + "/new.pdf");
-    EXPECT_EQ(ReadAll(folder_ + "/new.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_EQ(dqtest::ReadBytes(folder_ + "/new.pdf").rfind("%PDF", 0), 0u);
     EXPECT_TRUE(Hooks().messageBoxTexts.empty());
 }
 
@@ -169,14 +161,14 @@ TEST_F(PrintDoorCopiesTest, APrintStoppedAfterNamingAFileLeavesThatFileAsItWas)
 {
     const std::string letter = folder_ + "/letter.pdf";
     std::ofstream(letter, std::ios::binary) << "a file the clerk gave up, but nothing was printed";
-    const std::string bytes = ReadAll(letter);
+    const std::string bytes = dqtest::ReadBytes(letter);
     const std::vector<std::string> before = Names();
     Hooks().messageBoxAnswers = {ui::IDYES, ui::IDOK};
     PrintNaming(letter, false);
     ASSERT_EQ(Hooks().messageBoxTexts.size(), 2u);
     EXPECT_EQ(Hooks().messageBoxTexts[1],
               std::string("The print file ") + kSpoolFileName + " is damaged or incomplete; printing was stopped.");
-    EXPECT_EQ(ReadAll(letter), bytes);
+    EXPECT_EQ(dqtest::ReadBytes(letter), bytes);
     EXPECT_EQ(Names(), before);
 }
 
