@@ -12,11 +12,51 @@
 #include "platform/host/Format.h"
 #include "platform/host/Path.h"
 #include "platform/host/Text.h"
+#include "platform/ui/HtmlView.h"
+#include "platform/ui/PrinterDC.h"
+#include "database/UserRegData.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
 #include "platform/host/FileActs.h"
 
 namespace {
+
+// A database of this program by the header at its start.
+bool StartsAsDatabase(const std::string& path)
+{
+    CDatabase probe;
+    if (!probe.OpenRawFile(path, true)) return false;
+    const bool ours = probe.IsDatabaseOfThisProgram(true);
+    probe.CloseRawFile();
+    return ours;
+}
+
+bool HasUsersFileExtension(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && host::EqualsNoCase(name.substr(dot), ".rgs");
+}
+
+// Whether the file holds nothing but entries a users file may hold (under any name).
+bool HasUsersEntries(const std::string& path)
+{
+    uint64_t size = 0;
+    if (!host::GetFileSize(path, size) || size == 0 || size % USER_REG_SIZE != 0 ||
+        size > uint64_t{USER_REG_SIZE} * USER_CODE_LIMIT)
+        return false;
+    host::File file;
+    if (!file.OpenReadOnly(path)) return false;
+    uint8_t raw[USER_REG_SIZE];
+    for (uint64_t at = 0; at < size; at += USER_REG_SIZE) {
+        size_t done = 0;
+        if (!file.ReadAt(at, raw, USER_REG_SIZE, &done) || done != USER_REG_SIZE) return false;
+        stUserRegData entry;
+        entry.Unpack(raw);
+        if (!entry.IsAcceptable()) return false;
+    }
+    return true;
+}
 
 const char* RoadName(OutputRoad road)
 {
@@ -37,6 +77,7 @@ const std::vector<stOutputRoad>& CStudioFileDoor::OutputRoads()
         {OutputRoad::WeeklyClassesPage, "weekly classes page"},
         {OutputRoad::IifPersons, "IIF persons export"},
         {OutputRoad::IifTransactions, "IIF transactions export"},
+        {OutputRoad::PrintFile, "print to a PDF file"},
     };
     return roads;
 }
@@ -84,6 +125,39 @@ bool CStudioFileDoor::PutOutputInPlace(const std::string& scratch, const std::st
     host::DeleteFile(scratch);
     if (written) GetResponse(Format("Error in writing file %s", ShownPath(path).c_str()), MB_OK);
     return false;
+}
+
+void CStudioFileDoor::InstallWindowDoors()
+{
+    ui::PrinterDC::SetPrintFileDoor(
+        {[](const std::string& path, bool ask) { return BeginOutput(OutputRoad::PrintFile, path, ask); },
+         [](const std::string& scratch, const std::string& path, bool written) {
+             return PutOutputInPlace(scratch, path, written);
+         }});
+    ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path); });
+}
+
+bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
+{
+    // The file itself, whatever name or link reached it: its studio is named by where it lies.
+    const std::string real = host::FinalPath(path);
+    if (!host::FileExists(real)) return true;
+    if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !StartsAsDatabase(real)) return true;
+    const std::string root = StripExtension(real);
+    if (open != nullptr && open->IsOpen() &&
+        (host::SameFile(open->GetFileName(), real) || host::SameFile(open->GetDatabaseName() + ".rgs", real)))
+        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+    CDatabase logOn;
+    if (ui != nullptr) logOn.SetUi(ui);
+    // A users file away from its studio has nobody to log on to it.
+    if (!host::FileExists(root + ".rgs") || logOn.TestRegistration(root, 0) != 1) {
+        GetResponse(Format("%s was not shown.\nIt is a file of a studio: only a user of that studio at access level %u "
+                           "may read it.",
+                           ShownPath(path).c_str(), static_cast<unsigned>(kSetupAccessLevel)),
+                    MB_OK);
+        return false;
+    }
+    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
 }
 
 bool CStudioFileDoor::WriteOutput(OutputRoad road, const std::string& path,

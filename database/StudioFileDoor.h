@@ -32,6 +32,7 @@ enum class OutputRoad {
     WeeklyClassesPage,  // the weekly classes web page
     IifPersons,         // the persons' IIF export
     IifTransactions,    // the transactions' IIF export
+    PrintFile,          // a print on the "PDF file" printer
 };
 
 // The commands that replace a database file whole through ReplaceDatabase.
@@ -139,6 +140,18 @@ public:
     // target, or deletes it when `written` is false; false (the clerk told) when not in place.
     static std::string BeginOutput(OutputRoad road, const std::string& path, bool ask = true);
     static bool PutOutputInPlace(const std::string& scratch, const std::string& path, bool written);
+
+    // Installs the door in the window layer: the "PDF file" printer writes through it (the
+    // PrintFile road: the file named is asked about, written beside and renamed, never written
+    // over), and a web page view shows a file only when LogOnToRead lets it.
+    static void InstallWindowDoors();
+
+    // Whether the file may be shown or read raw at this desk: a users file (by its extension or
+    // its entries) or a database (by its header, its backup copies too), reached by any name or
+    // link, only to a user of that studio at the setup level: this copy's user when `open` is
+    // that studio's database, else one who logs on to it through `ui`. False (the clerk told)
+    // otherwise; any other file, or one that is not there, needs no log-on.
+    static bool LogOnToRead(const std::string& path, IDatabaseUi* ui = nullptr, const CDatabase* open = nullptr);
 
     // Whether some copy of the program (this one included) has the file open.
     static bool IsOpenByAnyCopy(const std::string& path);

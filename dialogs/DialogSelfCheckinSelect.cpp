@@ -5,11 +5,13 @@
 #include <map>
 #include <set>
 
+#include "common/DataPaths.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "database/PrintFont.h"
 #include "platform/host/Format.h"
+#include "platform/host/Path.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PrinterDC.h"
@@ -527,17 +529,29 @@ void CDialogSelfCheckinSelect::PrintNameTag()
         TellStudent("No activities selected.");
         return;
     }
-    ui::PrintSetupDialog setup(ui::PrintSetup{ui::PrinterDC::GetDefaultPrinter()});
-    if (setup.DoModal() != ui::IDOK) return;
+    // The tag goes to the printer the clerk set up, with nothing asked in front of the student.
+    if (!PrintTag()) TellStudent("The name tag could not be printed.\nPlease ask receptionist for assistance.");
+    m_bSalesConfirmed = true;
+    OnMyOk();
+}
+
+std::function<std::string()>& CDialogSelfCheckinSelect::NameTagPrinter()
+{
+    static std::function<std::string()> printer;
+    return printer;
+}
+
+bool CDialogSelfCheckinSelect::PrintTag()
+{
     ui::PrinterDC dc;
-    if (!dc.Open(setup.GetSetup().printer)) return;
-    if (dc.StartDoc("Label print job") <= 0) return;
+    if (!dc.Open(NameTagPrinter() ? NameTagPrinter()() : std::string())) return false;
+    // A tag on "PDF file" is the program's own file, replaced by every tag.
+    dc.SetPrintFile(ProgramFolder.empty() ? std::string(kNameTagFile) : host::JoinPath(ProgramFolder, kNameTagFile));
+    if (dc.StartDoc("Label print job") <= 0) return false;
     dc.StartPage();
     DrawNameTag(dc, 0, 0);
     dc.EndPage();
-    dc.EndDoc();
-    m_bSalesConfirmed = true;
-    OnMyOk();
+    return dc.EndDoc() > 0;
 }
 
 bool CDialogSelfCheckinSelect::OnCommand(int id, int code)

@@ -8,6 +8,7 @@
 // DoModal, and afterwards reads m_strPaymentNotice.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     void OnSelchangeSelectlist();
     // The tag: the name line, the selected activities and the date line from (x, y).
     void DrawNameTag(ui::DC& dc, int x, int y);
+
+    // The printer the clerk set up for name tags (a name or device string; "" the program's
+    // default printer). The program sets it at start.
+    static std::function<std::string()>& NameTagPrinter();
+    // The file a tag printed on "PDF file" is written to, in the program's folder.
+    static constexpr const char* kNameTagFile = "NAMETAG.PDF";
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
@@ -77,6 +84,8 @@ private:
     // The price-list item a row buys ('s' and '$' rows), else null.
     const CPriceListItem* SoldItem(const stDataToken& row) const;
     void PrintNameTag();
+    // The tag on the name tag printer, with no dialog; false when it was not printed.
+    bool PrintTag();
     // A message to the student, with the dialog out of the way while it is shown.
     void TellStudent(const std::string& text);
     std::string RowName(const stDataToken& row) const;

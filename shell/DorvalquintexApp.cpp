@@ -11,6 +11,7 @@
 
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogPaymentEdit.h"
+#include "dialogs/DialogSelfCheckinSelect.h"
 #include "dialogs/PrinterChoice.h"
 #include "reports/DialogPrintCheck.h"
 
@@ -22,6 +23,7 @@
 #include "platform/host/Process.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PrinterDC.h"
+#include "database/StudioFileDoor.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowList.h"
 #include "shell/AboutDlg.h"
@@ -86,6 +88,11 @@ bool CDorvalquintexApp::InitInstance()
     CReports::s_fnPrintSetup = [] { return &AppSettings().m_PrinterDef; };
     // A report printed to a PDF file is offered a place among the studio's files.
     ui::PrinterDC::SetPrintFileFolder([] { return DataFolder(); });
+    // A PDF file is written beside the name given and put in place through the door; a web page
+    // view shows a studio's files only after the log-on.
+    CStudioFileDoor::InstallWindowDoors();
+    // Name tags go to the label printer the clerk set up in Configure.
+    CDialogSelfCheckinSelect::NameTagPrinter() = [] { return AppSettings().m_LabelPrinterDef.sDevice; };
     // "Print receipt" and "Print contract" of the payment dialogs and the purchase sheet.
     CReports::InstallDocumentPrinters();
     // "Print check" of the payment dialogs opens the cheque dialog.

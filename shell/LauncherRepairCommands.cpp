@@ -156,7 +156,8 @@ void CMainView::ViewDatabaseStructure()
     std::string fileName;
     if (!OpenRawDatabaseFile(fileName, true)) return;
     CMainFrame* frame = Frame();
-    if (frame == nullptr) {
+    // Every record of a studio: for a user of it at the setup level only.
+    if (frame == nullptr || !CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())) {
         m_pRawDB->CloseRawFile();
         m_pRawDB.reset();
         return;
@@ -198,7 +199,8 @@ void CMainView::AnalyzeAndReconstruct()
         m_pRawDB.reset();
         return;
     }
-    // Reports only read the file; a rebuild asks the log-on of a user of the setup level.
+    // A rebuild asks the log-on of a user of the setup level itself.
+    bool readAllowed = false;
     for (;;) {
         CDialogMenu menu(&db, "Select type of search for headers", 'S', 'N', 0, 0, "");
         for (const stSearchMethod& m : kSearchMethods) menu.AddItem(m.id, m.text);
@@ -206,6 +208,10 @@ void CMainView::AnalyzeAndReconstruct()
         if (chosen < 0 || chosen > 8) break;
         const stSearchMethod& m = kSearchMethods[chosen];
         std::vector<std::string> lines;
+        // The reports show the studio's records: to a user of it at the setup level, asked once.
+        if (chosen <= 4 && !readAllowed &&
+            !(readAllowed = CStudioFileDoor::LogOnToRead(fileName, &m_rawDatabaseUi, m_pDB.get())))
+            break;
         if (chosen == 0) {
             db.AnalyzeHeaderSearches(lines);
             ShowReport(m.text, lines);

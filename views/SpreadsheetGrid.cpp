@@ -76,6 +76,7 @@ void CSpreadsheetGrid::OnDestroy()
 void CSpreadsheetGrid::LoadFile()
 {
     m_Cells.SetSize(0, 0);
+    if (!CStudioFileDoor::LogOnToRead(m_strFileName, nullptr, m_pDB)) return;
     CIifReader reader;
     if (!reader.Open(m_strFileName)) {
         GetResponse(reader.OpenError(m_strFileName), MB_OK);

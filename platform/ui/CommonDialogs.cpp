@@ -141,6 +141,8 @@ int FileDialog::DoModal()
     QFileDialog dialog(DialogParent(), TextToQString(title_));
     dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!open_ && !confirmOverwrite_)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!defaultExt_.empty())
         dialog.setDefaultSuffix(TextToQString(defaultExt_));
     QStringList filters;

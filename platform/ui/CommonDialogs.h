@@ -35,6 +35,9 @@ public:
 
     void SetTitle(std::string title) { title_ = std::move(title); }
     void SetInitialFolder(std::string folder) { folder_ = std::move(folder); }
+    // A save dialog that leaves the question before replacing a file to its caller.
+    void SetConfirmOverwrite(bool confirm) { confirmOverwrite_ = confirm; }
+    bool ConfirmsOverwrite() const { return confirmOverwrite_; }
 
     int DoModal();
 
@@ -61,6 +64,7 @@ private:
     std::string folder_;
     std::string path_;
     int filterIndex_ = 1;
+    bool confirmOverwrite_ = true;
 };
 
 class ColourDialog {

@@ -13,12 +13,31 @@ namespace ui {
 
 namespace {
 
+std::function<bool(const std::string&)>& FileGate()
+{
+    static std::function<bool(const std::string&)> gate;
+    return gate;
+}
+
+// Whether the gate lets the local file be shown.
+bool MayShow(const QString& localFile)
+{
+    if (!FileGate()) return true;
+    std::string path;
+    if (!host::FromHostPath(localFile.toStdString(), path)) return false;
+    return FileGate()(path);
+}
+
 class Browser : public QTextBrowser {
 public:
     explicit Browser(QWidget* parent) : QTextBrowser(parent) {}
 
     QVariant loadResource(int type, const QUrl& name) override
     {
+        if (name.isLocalFile() && !MayShow(name.toLocalFile())) {
+            refused = true;
+            return QVariant();
+        }
         if (type != QTextDocument::HtmlResource || !name.isLocalFile())
             return QTextBrowser::loadResource(type, name);
         QFile file(name.toLocalFile());
@@ -31,6 +50,8 @@ public:
         std::string utf8 = host::Cp1252ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
+
+    bool refused = false;  // the file gate kept the last page from the screen
 };
 
 }  // namespace
@@ -68,9 +89,14 @@ bool HtmlView::Navigate(const std::string& address)
         url = QUrl::fromLocalFile(QString::fromUtf8(hostPath.data(), static_cast<qsizetype>(hostPath.size())));
     }
     if (url.isLocalFile() && !QFile::exists(url.toLocalFile())) return false;
+    impl_->browser->refused = false;
     impl_->browser->setSource(url);
-    return true;
+    if (!impl_->browser->refused) return true;
+    impl_->browser->clear();
+    return false;
 }
+
+void HtmlView::SetFileGate(std::function<bool(const std::string& path)> gate) { FileGate() = std::move(gate); }
 
 void HtmlView::GoBack()
 {

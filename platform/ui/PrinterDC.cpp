@@ -1,11 +1,11 @@
 #include "platform/ui/PrinterDC.h"
 
+#include "platform/host/File.h"
 #include "platform/host/Path.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DCQt.h"
 #include "platform/ui/RecordingDC.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -41,6 +41,30 @@ std::function<std::string()>& PrintFileFolder()
     return folder;
 }
 
+PrinterDC::PrintFileDoor& TheDoor()
+{
+    static PrinterDC::PrintFileDoor door;
+    return door;
+}
+
+// Without the program's door: a file beside the name, renamed over it.
+std::string BeginBeside(const std::string& path)
+{
+    host::File file;
+    if (!file.CreateUnique(path + ".", 0644))
+        return std::string();
+    file.Close();
+    return file.Path();
+}
+
+bool FinishBeside(const std::string& scratch, const std::string& path, bool written)
+{
+    if (written && host::ReplaceFile(scratch, path))
+        return true;
+    host::DeleteFile(scratch);
+    return false;
+}
+
 // A file name from a document name: letters, digits, space, '-' and '_' kept.
 std::string PdfNameFor(const std::string& document)
 {
@@ -63,7 +87,8 @@ struct PrinterDC::Impl {
     // Printing.
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;
-    std::string pdfPath;  // host path of the PDF being written
+    std::string pdfTarget;   // the PDF's name (a program path), "" when not printing to a file
+    std::string pdfScratch;  // the file written beside it until EndDoc
     bool inDoc = false;
     bool inPage = false;
     bool startCancelled = false;
@@ -158,18 +183,36 @@ int PrinterDC::StartDoc(const std::string& documentName)
         return 1;
     }
     if (printer_ == kPdfPrinter) {
-        FileDialog dialog(false, "pdf", PdfNameFor(documentName), "PDF files (*.pdf)|*.pdf||");
-        dialog.SetTitle("Print to PDF file");
-        std::string folder = PrintFileFolder() ? PrintFileFolder()() : std::string();
-        dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
-        if (dialog.DoModal() != 1) {
-            impl_->startCancelled = true;
+        const PrintFileDoor& door = TheDoor();
+        std::string target = printFile_;
+        const bool named = !target.empty();
+        if (!named) {
+            FileDialog dialog(false, "pdf", PdfNameFor(documentName), "PDF files (*.pdf)|*.pdf||");
+            dialog.SetTitle("Print to PDF file");
+            std::string folder = PrintFileFolder() ? PrintFileFolder()() : std::string();
+            dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
+            // The door asks its own question before a file is replaced.
+            dialog.SetConfirmOverwrite(!door.begin);
+            if (dialog.DoModal() != 1) {
+                impl_->startCancelled = true;
+                return -1;
+            }
+            target = dialog.GetPathName();
+        }
+        // Never the named file itself: the PDF goes beside it until the document ends.
+        const std::string scratch = door.begin ? door.begin(target, !named) : BeginBeside(target);
+        if (scratch.empty()) {
+            // Refused or not to be replaced: the user was told, or chose so.
+            impl_->startCancelled = static_cast<bool>(door.begin);
             return -1;
         }
         std::string host;
-        if (!host::ToHostPath(dialog.GetPathName(), host))
+        if (!host::ToHostPath(scratch, host)) {
+            Finish(scratch, target, false);
             return -1;
-        impl_->pdfPath = host;
+        }
+        impl_->pdfTarget = target;
+        impl_->pdfScratch = scratch;
         impl_->printer->setOutputFileName(QString::fromStdString(host));
     }
     impl_->printer->setDocName(TextToQString(documentName));
@@ -217,10 +260,17 @@ int PrinterDC::EndDoc()
         impl_->model->documentsEnded++;
         return 1;
     }
-    if (impl_->painter->isActive())
-        return impl_->painter->end() ? 1 : -1;
-    // A document without pages: Qt writes nothing, as Win32 would print nothing.
-    return 1;
+    int result = 1;
+    bool written = false;
+    if (impl_->painter->isActive()) {
+        written = impl_->painter->end();
+        result = written ? 1 : -1;
+    }
+    // A document without pages: Qt writes nothing, as Win32 would print nothing, and a file
+    // named for it stays as it was.
+    if (!impl_->pdfScratch.empty() && !FinishPdf(written) && written)
+        result = -1;
+    return result;
 }
 
 int PrinterDC::AbortDoc()
@@ -237,10 +287,28 @@ int PrinterDC::AbortDoc()
         impl_->printer->abort();
         impl_->painter->end();
     }
-    if (!impl_->pdfPath.empty())
-        QFile::remove(QString::fromStdString(impl_->pdfPath));
+    FinishPdf(false);
     return 1;
 }
+
+bool PrinterDC::FinishPdf(bool written)
+{
+    const std::string scratch = std::move(impl_->pdfScratch);
+    const std::string target = std::move(impl_->pdfTarget);
+    impl_->pdfScratch.clear();
+    impl_->pdfTarget.clear();
+    if (scratch.empty())
+        return false;
+    return Finish(scratch, target, written);
+}
+
+bool PrinterDC::Finish(const std::string& scratch, const std::string& target, bool written)
+{
+    const PrintFileDoor& door = TheDoor();
+    return door.finish ? door.finish(scratch, target, written) : FinishBeside(scratch, target, written);
+}
+
+void PrinterDC::SetPrintFileDoor(PrintFileDoor door) { TheDoor() = std::move(door); }
 
 std::vector<std::string> PrinterDC::ListPrinters()
 {

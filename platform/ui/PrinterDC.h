@@ -11,7 +11,10 @@
 // Coordinates are device pixels of the printable area (GetDeviceCaps HORZRES, VERTRES,
 // LOGPIXELSX, LOGPIXELSY), as with a Win32 printer DC in MM_TEXT mode. Pages go to a printer of
 // the print system, or to "PDF file", which asks at StartDoc where to write through the save-file
-// dialog, starting in the user's documents folder (cancel: StartDoc fails).
+// dialog, starting in the user's documents folder (cancel: StartDoc fails), unless the program
+// named the file itself (SetPrintFile). The PDF is written to a scratch file beside the name and
+// put in its place by the print file door at EndDoc; AbortDoc, or a document without pages,
+// leaves the named file as it was.
 //
 // The program keeps its own default printer (SetDefaultPrinter, from its settings); the print
 // system's default printer is never changed.
@@ -62,8 +65,24 @@ public:
     int StartPage();
     int EndPage();
     int EndDoc();
-    // Ends the document without finishing it (an unfinished PDF file is removed).
+    // Ends the document without finishing it: the file named for a PDF is left as it was.
     int AbortDoc();
+
+    // The file "PDF file" writes, named by the program (set before StartDoc): no file dialog and
+    // no question before an existing file of that name is replaced.
+    void SetPrintFile(const std::string& path) { printFile_ = path; }
+
+    // How a PDF reaches the name the user gave (program paths). `begin` gives a scratch file
+    // beside `path` to write, or "" when the name is refused or the user would not replace the
+    // file there (the user told); `ask` false: replaced without a question. `finish` puts the
+    // scratch file in place when `written`, else removes it; false when the file is not in place
+    // (the user told). The program installs its own door at start; without one a PDF is still
+    // written beside the name and renamed over it.
+    struct PrintFileDoor {
+        std::function<std::string(const std::string& path, bool ask)> begin;
+        std::function<bool(const std::string& scratch, const std::string& path, bool written)> finish;
+    };
+    static void SetPrintFileDoor(PrintFileDoor door);
 
     // The print system's printers, then "PDF file".
     static std::vector<std::string> ListPrinters();
@@ -80,9 +99,14 @@ public:
     static void SetPrintFileFolder(std::function<std::string()> folder);
 
 private:
+    // Puts the PDF written beside its name in place (or removes it): false when not in place.
+    bool FinishPdf(bool written);
+    static bool Finish(const std::string& scratch, const std::string& target, bool written);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string printer_;
+    std::string printFile_;
     bool open_ = false;
     bool landscape_ = false;
     int copies_ = 1;

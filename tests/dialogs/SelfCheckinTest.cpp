@@ -3,14 +3,20 @@
 
 #include "tests/dialogs/CheckInFixture.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/DataPaths.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogSelfCheckinSelect.h"
+#include "tests/support/TestFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HtmlView.h"
 #include "platform/ui/PrinterDC.h"
 
 namespace {
@@ -304,7 +310,12 @@ TEST_F(SelfCheckinTest, NameTagPreviewFollowsTheSelectionAndPrints)
         const std::string day = FormatDateTime(GetNow(), "%m/%d/%Y");
         ui::PageModel printed;
         ui::test::SetPrintRecorder(&printed);
-        ui::test::SetPrintSetupHook([](const ui::PrintSetup& initial) { return std::optional<ui::PrintSetup>(initial); });
+        // Nothing is asked in front of the student: no print setup, no file.
+        ui::test::SetPrintSetupHook([](const ui::PrintSetup&) {
+            ADD_FAILURE() << "print setup shown at the kiosk";
+            return std::optional<ui::PrintSetup>();
+        });
+        Hooks().scriptFileDialogs = true;
         CDialogSelfCheckinSelect dialog(db_.get());
         Run(
             [&](ui::Dialog& d) {
@@ -325,6 +336,7 @@ TEST_F(SelfCheckinTest, NameTagPreviewFollowsTheSelectionAndPrints)
         ui::test::SetPrintSetupHook(nullptr);
         ui::test::SetPrintRecorder(nullptr);
         EXPECT_EQ(printed.document, "Label print job");
+        EXPECT_EQ(printed.printer, ui::PrinterDC::ResolvePrinterName(""));
         ASSERT_EQ(printed.pages.size(), 1u);
         EXPECT_EQ(printed.pages[0].TextLines(),
                   (std::vector<std::string>{c.name, "06:00PM Salsa Night", day}));
@@ -340,24 +352,32 @@ TEST_F(SelfCheckinTest, NameTagPreviewFollowsTheSelectionAndPrints)
     }
 }
 
-TEST_F(SelfCheckinTest, NameTagPrintedOnceToAPdfFile)
+// On the label printer the clerk set up; when that is "PDF file", the tag is the program's own
+// file in its folder, replaced by the next tag with no question; a name there that is a studio
+// file is refused, and the student still signed in.
+TEST_F(SelfCheckinTest, ANameTagOnPdfFileGoesToTheProgramsOwnFileWithNothingAsked)
 {
     CPriceListItem* salsa = AddClass("Salsa", NO_CODE, {Today(18)});
-    AddLimited(*salsa, 'N', 5, 0, DaysAgo(1));
-    const std::string pdf = folder_ + "/tag.pdf";
+    const uint32_t pass = AddLimited(*salsa, 'N', 5, 0, DaysAgo(1))->m_nCode;
+    const std::string savedFolder = ProgramFolder;
+    ProgramFolder = folder_;
+    CStudioFileDoor::InstallWindowDoors();
+    CDialogSelfCheckinSelect::NameTagPrinter() = [] { return std::string(ui::PrinterDC::kPdfPrinter); };
     Hooks().scriptFileDialogs = true;
-    Hooks().fileDialogAnswers.push_back(pdf);
-    ui::test::SetPrintSetupHook([](const ui::PrintSetup& initial) {
-        ui::PrintSetup setup = initial;
-        setup.printer = ui::PrinterDC::kPdfPrinter;
-        return std::optional<ui::PrintSetup>(setup);
+    ui::test::SetPrintSetupHook([](const ui::PrintSetup&) {
+        ADD_FAILURE() << "print setup shown at the kiosk";
+        return std::optional<ui::PrintSetup>();
     });
-    Run([&](ui::Dialog& d) {
-        ui::test::ToggleItem(d, kSelfCheckinList, 0);
-        ui::test::Click(d, kPrint);
-    });
-    ui::test::SetPrintSetupHook(nullptr);
-    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string pdf = folder_ + "/" + CDialogSelfCheckinSelect::kNameTagFile;
+    std::ofstream(pdf, std::ios::binary) << "the last tag";
+    auto signIn = [&] {
+        Run([&](ui::Dialog& d) {
+            ui::test::ToggleItem(d, kSelfCheckinList, 0);
+            ui::test::Click(d, kPrint);
+        });
+    };
+    signIn();
+    EXPECT_TRUE(Hooks().messageBoxTexts.empty());
     ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + pdf + ".txt'").c_str()), 0);
     std::ifstream in(pdf + ".txt");
     std::stringstream text;
@@ -365,6 +385,33 @@ TEST_F(SelfCheckinTest, NameTagPrintedOnceToAPdfFile)
     EXPECT_NE(text.str().find("Zelda Quill"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("06:00PM Salsa"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("03/10/2026"), std::string::npos) << text.str();
+    EXPECT_EQ(Used(Purchase(pass)), 1u);
+
+    // The name taken by a link to the studio's database: refused, the database unchanged.
+    std::filesystem::remove(pdf);
+    std::filesystem::create_symlink(DbPath(), pdf);
+    struct stat before {};
+    ASSERT_EQ(::stat(DbPath().c_str(), &before), 0);
+    FixClock(2026, 3, 11, 9, 0);
+    salsa->m_Dates = {MakeDate(2026, 3, 11, 18, 0)};
+    Hooks().messageBoxAnswers = {ui::IDOK, ui::IDOK};
+    signIn();
+    // The sign-in saved into the database; nothing else was written there.
+    EXPECT_NE(dqtest::ReadBytes(DbPath()).rfind("%PDF", 0), 0u);
+    struct stat after {};
+    ASSERT_EQ(::stat(DbPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(Hooks().messageBoxTexts.size(), 2u);
+    EXPECT_NE(Hooks().messageBoxTexts[0].find(" is a database or registration file of this program."),
+              std::string::npos);
+    EXPECT_EQ(Hooks().messageBoxTexts[1], "The name tag could not be printed.\nPlease ask receptionist for assistance.");
+    EXPECT_EQ(Used(Purchase(pass)), 2u) << "signed in all the same";
+
+    ui::test::SetPrintSetupHook(nullptr);
+    CDialogSelfCheckinSelect::NameTagPrinter() = nullptr;
+    ui::PrinterDC::SetPrintFileDoor({});
+    ui::HtmlView::SetFileGate(nullptr);
+    ProgramFolder = savedFolder;
 }
 
 TEST_F(SelfCheckinTest, AMissingTagFontGivesTheDefaultPrintFormat)

@@ -2,6 +2,7 @@
 
 #include "install/InstallCopy.h"
 #include "install/ZipExtraction.h"
+#include "database/Database.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 
@@ -191,3 +192,48 @@ TEST_F(InstallCopyTest, ItemWithDamagedDataIsNamed)
 }
 
 }  // namespace
+
+// A program backup extracted over a desk's program folder: the studio's own files there (the open
+// database, its users file, a backup, the computer list, the settings, and a database a copy has
+// open under any name) are kept byte for byte; the program's files are replaced; a studio file the
+// folder does not hold yet is extracted.
+TEST_F(InstallCopyTest, ExtractionKeepsTheStudiosFilesAndAnOpenDatabase)
+{
+    fs::create_directories(Path("target"));
+    CDatabase open;
+    ASSERT_NE(open.OpenDB(Prog("target/studio.dbs"), 1), 0);
+    open.SetDefaults();
+    open.InitializeDatabaseFile();
+    CDatabase openElsewhere;
+    ASSERT_NE(openElsewhere.OpenDB(Prog("target/Front desk data"), 1), 0);
+    openElsewhere.InitializeDatabaseFile();
+    const std::vector<std::string> kept = {"studio.dbs",        "studio.rgs",        "studio.BKA",
+                                           "Dorvalquintex.usr", "Dorvalquintex.cfg", "Front desk data"};
+    for (const std::string& name : kept)
+        if (!Exists("target/" + name)) Write("target/" + name, "the studio's " + name);
+    std::map<std::string, std::string> before;
+    for (const std::string& name : kept) before[name] = Read("target/" + name);
+    Write("target/Dorvalquintex.htm", "old help");
+
+    std::vector<ZipItem> items;
+    for (const std::string& name : kept) items.push_back({name, "backed-up " + name, kJan2020});
+    items.push_back({"Dorvalquintex.htm", "new help", kJan2020});
+    items.push_back({"other.rgs", "a users file not there yet", kJan2020});
+    WriteZip(Path("dist.zip"), items);
+    Answer({ui::IDOK});
+    EXPECT_EQ(UnzipArchive(Prog("dist.zip"), Prog("target")), 0);
+
+    std::string names;
+    for (const std::string& name : kept) names += "\n" + name;
+    EXPECT_EQ(Shown(), std::vector<std::string>{Format("The studio's own files in %s were kept as they were:%s",
+                                                       Prog("target").c_str(), names.c_str())});
+    for (const std::string& name : kept) EXPECT_EQ(Read("target/" + name), before[name]) << name;
+    EXPECT_EQ(Read("target/Dorvalquintex.htm"), "new help");
+    EXPECT_EQ(Read("target/other.rgs"), "a users file not there yet");
+    // Nothing left beside them.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(Path("target"))) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, kept.size() + 2);
+    open.CloseDB();
+    openElsewhere.CloseDB();
+}

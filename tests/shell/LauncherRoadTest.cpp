@@ -970,7 +970,10 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     // The raw view's dump of the view over the open database (here) or over the file (not here).
     const auto dump = [&](bool here, const std::string& target) {
         // With no database open here the view over the file lets no one write.
-        if (!here) fileDialog(database);
+        if (!here) {
+            fileDialog(database);
+            logOn();
+        }
         CDatabaseView* view = here ? ShowRawView() : (launcher(32841), dynamic_cast<CDatabaseView*>(
                                                                            app_->GetMainFrame()->GetViewObject(1)));
         ASSERT_NE(view, nullptr);

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "common/DataPaths.h"
+#include "dialogs/DialogSelfCheckinSelect.h"
 #include "dialogs/DialogEditScheduledPayment.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPaymentEdit.h"
@@ -305,6 +306,7 @@ TEST_F(StudioCommandsTest, TheStartInstallsEveryHookACommandNeeds)
         {"print setup", bool(CReports::s_fnPrintSetup)},
         {"tax report setup", bool(CReports::s_fnTaxReportSetup)},
         {"picture window", bool(ShowPictureWindow)},
+        {"name tag printer", bool(CDialogSelfCheckinSelect::NameTagPrinter())},
     };
     for (const auto& [name, set] : hooks) EXPECT_TRUE(set) << name;
     // Seams for tests only: unset, the database does the work itself.
@@ -513,7 +515,24 @@ TEST_F(StudioCommandsTest, ViewDatabaseStructureShowsAChosenFileWithoutWritingIt
     EXPECT_TRUE(Frame().SendCommand(32841));
     EXPECT_EQ(Frame().GetCurrentView(), 0) << "cancelled";
 
+    // Every record of the studio, with nobody logged on here: a log-on to it first.
+    const auto logOn = [&h](const char* password) {
+        h.dialogScripts.push_back([password](ui::Dialog& d) {
+            ui::test::SetText(d, 1005, password);
+            ui::test::Click(d, ui::IDOK);
+        });
+    };
     h.fileDialogAnswers = {FilePath()};
+    logOn("nobody");
+    h.messageBoxAnswers = {ui::IDNO, ui::IDOK};
+    EXPECT_TRUE(Frame().SendCommand(32841));
+    EXPECT_EQ(Frame().GetCurrentView(), 0) << "no user of the studio";
+    ASSERT_EQ(h.messageBoxTexts.size(), 2u);
+    EXPECT_EQ(h.messageBoxTexts[0], "Password not recognized. Try again?");
+    h.messageBoxTexts.clear();
+
+    h.fileDialogAnswers = {FilePath()};
+    logOn("desk");
     EXPECT_TRUE(Frame().SendCommand(32841));
     ASSERT_EQ(Frame().GetCurrentView(), 1);
     CDatabaseView& view = View<CDatabaseView>(1);
@@ -534,6 +553,7 @@ TEST_F(StudioCommandsTest, ViewDatabaseStructureShowsAChosenFileWithoutWritingIt
 
     // Shown again and left with the program's exit: still nothing written.
     h.fileDialogAnswers = {FilePath()};
+    logOn("desk");
     EXPECT_TRUE(Frame().SendCommand(32841));
     EXPECT_EQ(Frame().GetCurrentView(), 1);
     app_->ExitInstance();

@@ -6,6 +6,10 @@
 
 #include "common/DataPaths.h"
 #include "database/StudioFileDoor.h"
+#include "platform/ui/HtmlView.h"
+#include "platform/ui/PrinterDC.h"
+#include "reports/PageLinePrint.h"
+#include "reports/PrintSpoolFile.h"
 #include "reports/WeeklyClassesPage.h"
 #include "views/DatabaseView.h"
 #include "views/FrameWndReport.h"
@@ -131,6 +135,23 @@ protected:
         drivers[OutputRoad::IifTransactions] = [this, answerFileDialog](const std::string& target) {
             answerFileDialog(target);
             db_->ExportTransactionsIIF();
+            return true;
+        };
+        drivers[OutputRoad::PrintFile] = [answerFileDialog](const std::string& target) {
+            CStudioFileDoor::InstallWindowDoors();
+            stFormatRecord format;
+            format.SetFace("Times New Roman");
+            format.nSize = 100;
+            EXPECT_TRUE(WritePageLineFile({{&format, '-', "Balance of the studio"}}));
+            answerFileDialog(target);
+            stPrinterDef printer;
+            printer.nCopies = 1;
+            printer.sDevice = ui::PrinterDC::kPdfPrinter;
+            PrintPageLineFile(printer, stPageLayout(), 0);
+            std::filesystem::remove(kSpoolFileName);
+            ui::PrinterDC::SetPrintFileDoor({});
+            ui::HtmlView::SetFileGate(nullptr);
+            ui::PrinterDC::SetDefaultPrinter("");
             return true;
         };
         return drivers;

@@ -186,6 +186,7 @@ TEST_F(RepairTest, ReportOnlySearchShowsItsLinesInAReportFrame)
     CFrameWndReport::InstallFactory();
     FileDialog(file());
     ChooseMenuEntry(1);
+    LogOn("boss");
     std::vector<std::string> shown;
     Hooks().frameScripts.push_back([&shown](ui::Window& w) {
         auto& frame = dynamic_cast<CFrameWndReport&>(w);
@@ -201,4 +202,36 @@ TEST_F(RepairTest, ReportOnlySearchShowsItsLinesInAReportFrame)
     EXPECT_EQ(shown[0], "SEARCH FOR HEADERS BY FORWARD LINKS ONLY");
     EXPECT_EQ(ReadAll(file()), before);
     EXPECT_EQ(ReportViewDisplayed, 0);
+}
+
+// The reports show every record of the studio: with nobody logged on to this desk, only to a user
+// of that studio at the setup level.
+TEST_F(RepairTest, ReportsOfTheAnalysisNeedALogOnAtTheSetupLevel)
+{
+    MakeDamaged(*this, file());
+    dqtest::WriteBytes(Path("db/studio.rgs"),
+                       dqtest::UserEntry("boss", "boss", 1, 9) + dqtest::UserEntry("clerk", "clerk", 2, 5));
+    for (const char* password : {"clerk", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(password ? password : "cancelled");
+        Hooks().messageBoxTexts.clear();
+        FileDialog(file());
+        ChooseMenuEntry(0);
+        if (password) {
+            LogOn(password);
+        } else {
+            Hooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
+        }
+        Answer({ui::IDOK});
+        int reports = 0;
+        SetRichTextViewerOpener([&reports](const std::string&, const ui::DCRect&) { ++reports; });
+        View().AnalyzeAndReconstruct();
+        SetRichTextViewerOpener(nullptr);
+        EXPECT_EQ(reports, 0);
+        ASSERT_EQ(Shown().size(), 1u);
+        if (password)
+            EXPECT_EQ(Shown()[0], "Access denied to this user.\nThis command needs access level 9; this user has level 5.");
+        else
+            EXPECT_EQ(Shown()[0], file() + " was not shown.\nIt is a file of a studio: only a user of that studio at "
+                                           "access level 9 may read it.");
+    }
 }
