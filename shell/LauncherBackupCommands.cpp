@@ -32,6 +32,7 @@
 #include "shell/ProgramBackup.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
+#include "widgets/HelpTopicScope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -586,6 +587,9 @@ std::string CMainView::ChooseUsersFile()
 
 void CMainView::OnNewDatabase()
 {
+    // Its prompts and the first user's log-on open the topic of a new studio.
+    constexpr uint32_t kNewDatabaseHelpContext = 0x21003;
+    CHelpTopicScope topic(kNewDatabaseHelpContext);
     const std::string answer = PromptForString("Root name (no extension)", 20, "", 0);
     if (answer.empty()) return;
     const bool hasFolder = answer.find_first_of("\\/", 1) != std::string::npos;
