@@ -266,8 +266,9 @@ TEST_F(MoneyReports, GoldenLines)
             "3 H \tReport on price list item sales in period 03/01/2026 - 03/08/2026",
             "2 - ",
             "3 H Item name\tCount",
-            "2 - Ten privates\t2",
+            // By the letters: case does not count.
             "2 - group salsa\t1",
+            "2 - Ten privates\t2",
         }},
         {"account activity of Checking",
          [&] {

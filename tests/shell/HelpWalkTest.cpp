@@ -12,13 +12,16 @@
 #include "platform/host/Path.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TestHooks.h"
 #include "reports/Reports.h"
+#include "views/FrameWndReport.h"
 #include "shell/DorvalquintexApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MainView.h"
 #include "views/ScrollBase.h"
+#include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/HelpContents.h"
@@ -136,7 +139,7 @@ protected:
             topics_.clear();
             ui::test::PressKey(d, ui::VK_F1);
             EXPECT_EQ(topics_, std::vector<std::string>{topic})
-                << where << ": F1 in control " << c.id << " (" << c.text << ")";
+                << where << " (template " << d.GetTemplateId() << "): F1 in control " << c.id << " (" << c.text << ")";
             ++pressed;
         }
         EXPECT_GT(pressed, 0) << where;
@@ -166,8 +169,7 @@ TEST_F(HelpWalkTest, EveryMenuPathAndCommandTheHelpNamesIsInTheProgramsMenus)
         }
     }
     Frame().ReturnToMainView();
-    CReports(&Db()).BalanceDueReport();
-    ui::test::DeleteDestroyedWindows();
+    { CFrameWndReport report; }  // a report's window
 
     const std::map<int, std::set<std::string>> menus = RegisteredMenuPaths();
     ASSERT_TRUE(menus.count(kWindowLauncher));
@@ -255,16 +257,19 @@ TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
 
     // Report dates, its date fields included.
     Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetTemplateId(), 306);
         PressF1InEveryControl(d, OwnTopic(0x20132), "Report dates");
         ui::test::Click(d, ui::IDCANCEL);
     });
-    Frame().SendCommand(30073);
+    ASSERT_EQ(ReportViewDisplayed, 0);
+    Frame().SendCommand(32910);  // Reports > Performance > Breakdown of sale items
 
-    // The purchase sheet: its record page and its payments page.
+    // The purchase sheet: its record page and its payments page, the sheet's own buttons too.
     Script([&](ui::Dialog& d) {
         auto& sheet = static_cast<ui::PropertySheet&>(d);
         ASSERT_TRUE(sheet.SetActivePage(0));
         PressF1InEveryControl(*sheet.GetActivePage(), OwnTopic(0x200C9), "purchase record page");
+        PressF1InEveryControl(sheet, OwnTopic(0x200C9), "purchase sheet's buttons");
         for (int p = 1; p < sheet.GetPageCount(); ++p) {
             if (sheet.GetPage(p)->GetTemplateId() != 208) continue;
             ASSERT_TRUE(sheet.SetActivePage(p));
@@ -272,6 +277,9 @@ TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
         }
         ui::test::Click(d, ui::IDCANCEL);
     });
+    // The fixture's purchase is paid by more than its price: leaving its record page warns, and
+    // Cancel asks to drop what the walk left.
+    dqtest::QueueAnswers({ui::IDOK, ui::IDYES});
     db.EditTableItem(TABLE_PURCHASE, codes_.purchase, nullptr);
 
     // Person data.
@@ -290,7 +298,6 @@ TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
     } steps[] = {
         {"Select student", 0x21001, [&] { db.SelectPerson('C', 0, 0, 1); }},
         {"F12", 0x21002, [&] { db.RecordPayment(); }},
-        {"File > New", 0x21003, [&] { Frame().SendCommand(57600); }},
     };
     for (const auto& s : steps) {
         Script([&](ui::Dialog& d) {
@@ -315,6 +322,16 @@ TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
         ui::test::Click(d, ui::IDOK);
     });
     ShowMyMessageBox("Action item", "1 record could not be read.", 0, 802);
+
+    // File > New (with no studio open): its prompt.
+    Frame().ReturnToMainView();
+    Launcher().OnCloseView(false);
+    ASSERT_EQ(DatabaseOpen, 0);
+    Script([&](ui::Dialog& d) {
+        PressF1InEveryControl(d, OwnTopic(0x21003), "File > New");
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(57600));
     dqtest::ExpectScriptsUsed();
 }
 

@@ -1,5 +1,8 @@
 #include "BackupTestSupport.h"
 
+#include <ctime>
+#include <utime.h>
+
 #include "tests/database/DbFixture.h"
 #include "widgets/CommandGuards.h"
 #include "common/DataPaths.h"
