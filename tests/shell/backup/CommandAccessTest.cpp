@@ -322,7 +322,7 @@ TEST_F(CommandAccessTest, TheListOfBackupsNamesTheDatabaseWithTheDesksSeparators
         caption = d.GetWindowText();
         ui::test::Click(d, ui::IDCANCEL);
     });
-    Answer({ui::IDYES});
+    // The question comes once a backup is chosen: none is, so none is asked.
     EXPECT_TRUE(View().OnCommand(30014, 0));
     EXPECT_EQ(caption, "Restore " + root + " from:");
     EXPECT_EQ(DatabaseOpen, 1);
