@@ -234,6 +234,12 @@ std::string LetterKey(std::string_view text) {
 }
 
 int CompareByLetters(std::string_view a, std::string_view b) {
+    if (const int c = CompareLetterWeights(a, b)) return c;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareLetterWeights(std::string_view a, std::string_view b) {
     const LetterWeights& weights = Weights();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -242,8 +248,7 @@ int CompareByLetters(std::string_view a, std::string_view b) {
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return 0;
 }
 
 }  // namespace host

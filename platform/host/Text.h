@@ -46,5 +46,8 @@ uint8_t LetterWeight(char c);
 std::string LetterKey(std::string_view text);
 // <0, 0 or >0 as `a` comes before, with or after `b` in that order.
 int CompareByLetters(std::string_view a, std::string_view b);
+// The same by the weights alone: texts of the same letters compare equal (a sorted list keeps
+// them in the order they came).
+int CompareLetterWeights(std::string_view a, std::string_view b);
 
 }  // namespace host

@@ -54,7 +54,7 @@ int ComboBox::AddString(const std::string& text)
         int high = c->count();
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (host::CompareByLetters(text, FromQ(c->itemText(mid))) >= 0)
+            if (host::CompareLetterWeights(text, FromQ(c->itemText(mid))) >= 0)
                 low = mid + 1;
             else
                 high = mid;

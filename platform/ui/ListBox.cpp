@@ -19,7 +19,7 @@ QListWidget* List(const Window& w) { return qobject_cast<QListWidget*>(w.GetWidg
 // A sorted list keeps the order of names of every list of the program: by the letters.
 bool LessNoCase(const QString& a, const QString& b)
 {
-    return host::CompareByLetters(FromQ(a), FromQ(b)) < 0;
+    return host::CompareLetterWeights(FromQ(a), FromQ(b)) < 0;
 }
 
 // Draws a line's tab-separated columns at the list's tab stops (dialog units).
