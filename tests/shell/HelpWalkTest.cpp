@@ -146,6 +146,22 @@ protected:
         topics_.clear();
     }
 
+    // Opens the list window of a menu resource in the frame, as its launcher command does.
+    bool OpenListWindow(int window)
+    {
+        switch (window) {
+        case kWindowDatabaseView: Frame().DatabaseView(&Db(), 0); return true;
+        case kWindowTeacherView: Frame().TeacherView(&Db()); return true;
+        case kWindowStudentView: Frame().StudentView(&Db()); return true;
+        case kWindowMaillistView: Frame().MaillistView(&Db(), 'C'); return true;
+        case kWindowPurchaseView: Frame().PurchaseView(&Db()); return true;
+        case kWindowPaymentView: Frame().PaymentView(&Db()); return true;
+        case kWindowScheduleView: Frame().ScheduleView(&Db()); return true;
+        case kWindowInterviewView: Frame().InterviewView(&Db()); return true;
+        default: return false;
+        }
+    }
+
     CHelpContents contents_;
     std::vector<std::string> topics_;
 };
@@ -156,17 +172,7 @@ TEST_F(HelpWalkTest, EveryMenuPathAndCommandTheHelpNamesIsInTheProgramsMenus)
     // The windows register their menus as they open: every list view of the frame, and a report.
     for (int n = 1; n < CMainFrame::kViewCount; ++n) {
         Frame().ReturnToMainView();
-        switch (CMainFrame::MenuOfView(n)) {
-        case kWindowDatabaseView: Frame().DatabaseView(&Db(), 0); break;
-        case kWindowTeacherView: Frame().TeacherView(&Db()); break;
-        case kWindowStudentView: Frame().StudentView(&Db()); break;
-        case kWindowMaillistView: Frame().MaillistView(&Db(), 'C'); break;
-        case kWindowPurchaseView: Frame().PurchaseView(&Db()); break;
-        case kWindowPaymentView: Frame().PaymentView(&Db()); break;
-        case kWindowScheduleView: Frame().ScheduleView(&Db()); break;
-        case kWindowInterviewView: Frame().InterviewView(&Db()); break;
-        default: ADD_FAILURE() << "no way to open view " << n;
-        }
+        EXPECT_TRUE(OpenListWindow(CMainFrame::MenuOfView(n))) << "no way to open view " << n;
     }
     Frame().ReturnToMainView();
     { CFrameWndReport report; }  // a report's window
@@ -223,17 +229,7 @@ TEST_F(HelpWalkTest, F1InEveryWindowOfTheCommandTableOpensItsOwnTopic)
         while (n < CMainFrame::kViewCount && CMainFrame::MenuOfView(n) != window) ++n;
         ASSERT_LT(n, CMainFrame::kViewCount) << "a window of the table that no view shows";
         Frame().ReturnToMainView();
-        switch (window) {
-        case kWindowDatabaseView: Frame().DatabaseView(&Db(), 0); break;
-        case kWindowTeacherView: Frame().TeacherView(&Db()); break;
-        case kWindowStudentView: Frame().StudentView(&Db()); break;
-        case kWindowMaillistView: Frame().MaillistView(&Db(), 'C'); break;
-        case kWindowPurchaseView: Frame().PurchaseView(&Db()); break;
-        case kWindowPaymentView: Frame().PaymentView(&Db()); break;
-        case kWindowScheduleView: Frame().ScheduleView(&Db()); break;
-        case kWindowInterviewView: Frame().InterviewView(&Db()); break;
-        default: FAIL() << "no way to open window " << window;
-        }
+        ASSERT_TRUE(OpenListWindow(window)) << "no way to open window " << window;
         if (Frame().GetCurrentView() != n) continue;  // the view declined to open (no lines)
         ui::Window* view = Frame().GetViewObject(n);
         ASSERT_NE(view, nullptr);
