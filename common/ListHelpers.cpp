@@ -1,5 +1,7 @@
 #include "common/ListHelpers.h"
 
+#include "platform/host/Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -91,6 +93,11 @@ void SortNumbers(std::vector<uint32_t>& list) { SortPlain(list); }
 void SortDates(std::vector<double>& list) { SortPlain(list); }
 
 void SortStrings(std::vector<std::string>& list) { SortPlain(list); }
+
+void SortStringsByLetters(std::vector<std::string>& list) {
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return host::CompareByLetters(a, b) < 0; });
+}
 
 uint32_t MakeTypedKey(uint8_t type, uint32_t number) {
     if (number >= (1u << 24))

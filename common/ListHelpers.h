@@ -122,6 +122,8 @@ void SortNumbers(std::vector<uint32_t>& list);
 void SortDates(std::vector<double>& list);
 // Byte-wise, case-sensitive.
 void SortStrings(std::vector<std::string>& list);
+// Names and other texts a clerk reads in order: by the letters (host::CompareByLetters).
+void SortStringsByLetters(std::vector<std::string>& list);
 
 // Sorts the dates; the parallel entry moves with its date.
 template <class Data>

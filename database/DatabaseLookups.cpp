@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
+#include "widgets/HelpTopicScope.h"
 
 // ---------------------------------------------------------------------------------------------
 // Lookups
@@ -293,6 +294,9 @@ int32_t CDatabase::SelectPerson(char letter, char second, int withNone, int with
         const CPerson* p = FindPersonByTypedCode(typed);
         return p ? static_cast<int64_t>(p->m_nCode) : -1;
     };
+    // The shared selection list opens the topic of choosing a person.
+    constexpr uint32_t kSelectPersonHelpContext = 0x21001;
+    CHelpTopicScope topic(kSelectPersonHelpContext);
     return Ui().SelectOneWithLookup(title, items, lookup,
                                     "No name, code or membership number matches \"%s\".");
 }

@@ -298,7 +298,7 @@ void CDatabase::DeletedCountSummary(const std::string& label, const std::vector<
         lines.push_back(Format("\t%s deleted by %s: %u", label.c_str(), GetUserName(c.nCode & 0xFF).c_str(), c.nCount));
         total += c.nCount;
     }
-    SortStrings(lines);
+    SortStringsByLetters(lines);
     summary.push_back(Format("%s deleted %u", label.c_str(), total));
     summary.insert(summary.end(), lines.begin(), lines.end());
 }

@@ -13,6 +13,7 @@
 #include "database/MoneyRequests.h"
 #include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
+#include "widgets/HelpTopicScope.h"
 
 namespace {
 
@@ -290,7 +291,13 @@ void CDatabase::RecordPayment()
         GetPersonName(name, p->m_nPerson, 0);
         items.emplace_back(p->m_nCode, Format("By %s for %s", name.c_str(), p->m_sDescription.c_str()));
     }
-    const uint32_t choice = static_cast<uint32_t>(Ui().SelectOne("Select item", items));
+    // The shared selection list opens the topic of recording a payment (F12).
+    constexpr uint32_t kRecordPaymentHelpContext = 0x21002;
+    uint32_t choice = NO_CODE;
+    {
+        CHelpTopicScope topic(kRecordPaymentHelpContext);
+        choice = static_cast<uint32_t>(Ui().SelectOne("Select item", items));
+    }
     if (choice == NO_CODE) return;
     char kind = 0;
     if (choice == kPaymentByStudio) kind = 'P';

@@ -19,6 +19,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/host/Text.h"
 
 namespace {
 
@@ -43,18 +44,18 @@ std::string Upper(std::string text)
     return text;
 }
 
-// std::toupper of every byte, taken once for a walk over many names.
+// The letter weight of every byte (host::LetterWeight), taken once for a walk over many names.
 struct stUpperTable {
     uint8_t upper[256];
     stUpperTable()
     {
-        for (int c = 0; c < 256; ++c) upper[c] = static_cast<uint8_t>(std::toupper(c));
+        for (int c = 0; c < 256; ++c) upper[c] = host::LetterWeight(static_cast<char>(c));
     }
 };
 
-// Upper(a's last + first name) against Upper(b's), as std::string::compare would give, without
-// building either text. Equal bytes are equal upper-cased too: runs of them are passed eight
-// at a time, and only bytes that differ are upper-cased. Last names of one length are compared
+// The letter weights of a's last + first name against b's, without building either text (ties of
+// equal weights count as in order). Equal bytes weigh the same: runs of them are passed eight
+// at a time, and only bytes that differ are weighed. Last names of one length are compared
 // apart first (the common case).
 int ComparePersonKeys(const CPerson& a, const CPerson& b, const stUpperTable& table)
 {
@@ -693,7 +694,7 @@ void CDatabase::SortRecordsPerson()
     if (inOrder) return;
     std::vector<std::string> keys;
     keys.reserve(index.size());
-    for (size_t i = 0; i < index.size(); ++i) keys.push_back(Upper(person(i).m_sLastName + person(i).m_sFirstName));
+    for (size_t i = 0; i < index.size(); ++i) keys.push_back(host::LetterKey(person(i).m_sLastName + person(i).m_sFirstName));
     // After an add or an edit one entry is out of place: it moves, and only the entries between
     // its old and new places change their sequence. Anything else is sorted whole.
     size_t descent = 1;

@@ -252,12 +252,22 @@ int CDialogPersonData::OnExitPage()
     uint8_t mode = static_cast<uint8_t>(p.m_cField33);
     GetRadioGroup(*this, m_ContactMode, mode);
     // texts: 2 address line 1, 4 city, 6 state, 7 ZIP, 9 e-mail.
-    if (mode == '1' && (texts[2].empty() || texts[4].empty() || texts[6].empty() || texts[7].empty())) {
-        GetResponse("Incomplete address.", MB_OK);
-        return 0;
+    // A mode whose address is missing says which fields it needs and puts the caret in the first.
+    if (mode == '1') {
+        for (int i : {2, 4, 6, 7}) {
+            if (!texts[i].empty()) continue;
+            GetResponse("Incomplete address.\nContact mode \"Mail\" needs Address line 1, City, State and ZIP; "
+                        "fill them in, or choose \"Email\" or \"None\" under Contact mode.",
+                        MB_OK);
+            GotoDlgCtrl(kPersonDataTextIds[i]);
+            return 0;
+        }
     }
     if (mode == '2' && texts[9].empty()) {
-        GetResponse("No email address entered.", MB_OK);
+        GetResponse("No email address entered.\nContact mode \"Email\" needs the Email field; fill it in, or "
+                    "choose \"Mail\" or \"None\" under Contact mode.",
+                    MB_OK);
+        GotoDlgCtrl(kIdEmail);
         return 0;
     }
     if (!m_Birthday.CheckInput() || !m_Anniversary.CheckInput()) return 0;

@@ -15,6 +15,7 @@
 #include "platform/host/WaitCursor.h"
 #include "reports/ReportFrame.h"
 #include "widgets/CommandGuards.h"
+#include "platform/host/Text.h"
 
 std::function<stPrinterDef*()> CReports::s_fnPrintSetup;
 // The tax report's dates dialog. Its controls show dates only: the period runs from the start
@@ -70,7 +71,7 @@ void CReports::UpdateBalanceArray(stPersonBalance item, std::vector<stPersonBala
 {
     // Equal names stand together; the match is among them, else the item goes after them.
     auto first = std::lower_bound(list.begin(), list.end(), item.sName,
-                                  [](const stPersonBalance& e, const std::string& name) { return e.sName < name; });
+                                  [](const stPersonBalance& e, const std::string& name) { return host::CompareByLetters(e.sName, name) < 0; });
     auto it = first;
     for (; it != list.end() && it->sName == item.sName; ++it) {
         if (it->nCode != item.nCode) continue;

@@ -15,6 +15,7 @@
 #include "platform/host/WaitCursor.h"
 #include "reports/Reports.h"
 #include "studio/PersonLookup.h"
+#include "platform/host/Text.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void CReports::BalanceDueReport()
         std::vector<std::pair<const std::string*, std::vector<stPersonBalance>*>> names;
         names.reserve(byName.size());
         for (auto& [name, list] : byName) names.emplace_back(&name, &list);
-        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return host::CompareByLetters(*a.first, *b.first) < 0; });
         for (auto& [name, list] : names)
             for (stPersonBalance& b : *list) balances.push_back(std::move(b));
         plan.sTitle = Format("\tBalance due, %s", FormatCurrentTime(0).c_str());

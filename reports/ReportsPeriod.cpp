@@ -79,7 +79,7 @@ void CReports::TaxReport()
             AddUniqueString(item.sCategory, categories, 'A');
             items.push_back(std::move(item));
         }
-        SortStrings(categories);
+        SortStringsByLetters(categories);
         // Each category's items in collection order, dealt out in one pass.
         std::unordered_map<std::string, size_t> positions;
         for (size_t i = 0; i < categories.size(); ++i) positions.emplace(categories[i], i);
@@ -151,7 +151,7 @@ void CReports::SaleItemsReport()
             return false;
         }
         for (size_t i = 0; i < names.size(); ++i) rows.push_back(Format("%s\t%u", names[i].c_str(), counts[i]));
-        SortStrings(rows);
+        SortStringsByLetters(rows);
         return true;
     };
     plan.fnBody = [&] {

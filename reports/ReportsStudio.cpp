@@ -14,6 +14,7 @@
 #include "dialogs/DialogMenu.h"
 #include "platform/host/Format.h"
 #include "reports/Reports.h"
+#include "common/ListHelpers.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void CReports::MostRecentActivityReport(char kind)
             GetResponse("Nothing to report.", MB_OK);
             return false;
         }
-        std::sort(lines.begin(), lines.end());
+        SortStringsByLetters(lines);
         return true;
     };
     plan.fnBody = [&] {

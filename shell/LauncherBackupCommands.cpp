@@ -32,6 +32,7 @@
 #include "shell/ProgramBackup.h"
 #include "shell/ProgramState.h"
 #include "shell/SettingsFile.h"
+#include "widgets/HelpTopicScope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,6 +42,28 @@ namespace {
 
 const char* const kOtherUsersOnLine = "Can only restore when there is only one user on-line.";
 const char* const kOverwriteCurrent = "Are you sure? This will overwrite current database.";
+
+// The restore question over the database at `target`: what replaces it (the backup `source` and
+// the moment it was written), that everything entered since at any desk goes, and the copy of
+// the current file that the restore keeps (generation A of its plain copies).
+std::string RestoreQuestion(const std::string& source, const std::string& target)
+{
+    std::string text = kOverwriteCurrent;
+    time_t made = 0;
+    if (host::GetFileModifiedTime(source, made))
+        text += Format("\nThe backup %s was made %s.", ShownPath(source).c_str(),
+                       FormatFileTime(made, "%A, %B %d, %Y at %I:%M %p").c_str());
+    else
+        text += Format("\nThe backup is %s.", ShownPath(source).c_str());
+    text += "\nEverything entered after it, at this desk or any other, is replaced.";
+    const std::string root = StripExtension(target);
+    const std::string kept = root + GetBackupExtension('B', 0);
+    text += Format("\nThe current file is kept as %s", ShownPath(kept).c_str());
+    // Restored from that very generation: it moves up a letter to make room.
+    if (host::FileExists(kept) && host::SameFile(source, kept))
+        text += Format(" (the backup moves to %s)", ShownPath(root + GetBackupExtension('B', 1)).c_str());
+    return text + ".";
+}
 
 std::string Upper(std::string s)
 {
@@ -336,7 +359,7 @@ void CMainView::RecallArchive()
 
 // ---- Restore -----------------------------------------------------------------------------------
 
-bool CMainView::CheckRestoreTarget(const std::string& target, bool ask)
+bool CMainView::CheckRestoreTarget(const std::string& target, bool ask, const std::string& source)
 {
     if (!host::FileExists(target)) return true;
     const bool ours = m_pDB && m_pDB->IsOpen() && host::SameFile(m_pDB->GetFileName(), target);
@@ -346,7 +369,7 @@ bool CMainView::CheckRestoreTarget(const std::string& target, bool ask)
         return false;
     }
     if (!ask) return true;
-    const std::string question = ours ? std::string(kOverwriteCurrent)
+    const std::string question = ours ? RestoreQuestion(source, target)
                                       : Format("Database file %s exists. Overwrite it?", ShownPath(target).c_str());
     return ConfirmLosingData(question);
 }
@@ -398,7 +421,7 @@ int CMainView::RestoreBackupFileWith(const std::string& source, const std::strin
     steps.kept = &kept;
     steps.ui = &m_rawDatabaseUi;
     steps.open = m_pDB.get();
-    steps.confirm = [&] { return CheckRestoreTarget(target, !confirmed); };
+    steps.confirm = [&] { return CheckRestoreTarget(target, !confirmed, source); };
     bool closed = false;
     steps.release = [&] {
         if (wasOpen) OnDatabaseClose();
@@ -457,6 +480,8 @@ void CMainView::ChooseAndRestoreBackup(const std::string& root, const std::strin
     for (size_t i = 0; i < names.size(); ++i) menu.AddItem(static_cast<uint32_t>(i), entries[i]);
     const int chosen = menu.DoModal();
     if (chosen < 0 || chosen >= static_cast<int>(names.size())) return;
+    // Asked once the backup is known, so that the question can name it.
+    if (!ConfirmLosingData(RestoreQuestion(names[chosen], target))) return;
     m_bRestoreConfirmed = true;
     RestoreBackupFile(names[chosen], target, 1);
 }
@@ -468,7 +493,6 @@ void CMainView::RestoreFromBackupFile()
             GetResponse(OtherUsersOnLine(kOtherUsersOnLine), MB_OK);
             return;
         }
-        if (!ConfirmLosingData(kOverwriteCurrent)) return;
         ChooseAndRestoreBackup(CurrentDatabasePath, CurrentDatabasePath + ".dbs");
         return;
     }
@@ -511,8 +535,8 @@ void CMainView::RestoreFromDiskette()
     std::string target, databaseName;
     const bool open = DatabaseOpen == 1 && m_pDB && m_pDB->IsOpen();
     if (open) {
-        if (!ConfirmLosingData(kOverwriteCurrent)) return;
         target = CurrentDatabasePath + ".dbs";
+        if (!ConfirmLosingData(RestoreQuestion(Format("%c:%s", drive[0], file.c_str()), target))) return;
         databaseName = DatabaseNameOf(CurrentDatabasePath);
     } else {
         databaseName = StripExtension(file);
@@ -538,7 +562,7 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
         return;
     }
     // Nothing is copied over the target's users file before the target may be restored.
-    if (!CheckRestoreTarget(target, !confirmed)) return;
+    if (!CheckRestoreTarget(target, !confirmed, Format("%c:%s", drive, file.c_str()))) return;
     // The set is rebuilt under a name of its own: a backup of the same name there stays as it is.
     const std::string local =
         Format("%s\\%s.restore%s", ProgramFolder.c_str(), databaseName.c_str(), kind == 'P' ? ".PKA" : ".ZPA");
@@ -579,6 +603,9 @@ std::string CMainView::ChooseUsersFile()
 
 void CMainView::OnNewDatabase()
 {
+    // Its prompts and the first user's log-on open the topic of a new studio.
+    constexpr uint32_t kNewDatabaseHelpContext = 0x21003;
+    CHelpTopicScope topic(kNewDatabaseHelpContext);
     const std::string answer = PromptForString("Root name (no extension)", 20, "", 0);
     if (answer.empty()) return;
     const bool hasFolder = answer.find_first_of("\\/", 1) != std::string::npos;

@@ -164,7 +164,7 @@ private:
 
     // Restore helpers (LauncherBackupCommands.cpp): the refusal while another copy has the
     // target open, the question before it is overwritten, and the launcher without a database.
-    bool CheckRestoreTarget(const std::string& target, bool ask);
+    bool CheckRestoreTarget(const std::string& target, bool ask, const std::string& source);
     // RestoreBackupFile; a database file replaced is kept as the newest plain-copy backup
     // generation and named in the last message; a staged users file (when given) goes beside the target once the
     // database file has been restored, before the reopen, and is removed in any case.

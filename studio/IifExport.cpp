@@ -21,8 +21,17 @@
 #include "studio/RefreshHoldScope.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/WindowList.h"
+#include "widgets/HelpTopicScope.h"
 
 namespace {
+
+// The start-date box of an export: its help is the export's topic.
+bool AskExportStart(DATE& start, const std::string& caption)
+{
+    constexpr uint32_t kExportStartHelpContext = 0x21004;
+    CHelpTopicScope topic(kExportStartHelpContext);
+    return AskDateTime(start, caption);
+}
 
 constexpr int kLastTransactionType = 17;
 
@@ -176,7 +185,7 @@ void CDatabase::ExportPersonsIIF(char type)
     const uint32_t timeField = type == 'E' ? param::kLastExportTime1 : param::kLastExportTime2;
     // No date exports every person of the type.
     DATE start = m_Parameters.GetDouble(timeField);
-    if (!AskDateTime(start, "Specify starting date/time")) return;
+    if (!AskExportStart(start, "Specify starting date/time")) return;
     // The moment of the export becomes the next one's start once the file is there.
     const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
@@ -251,7 +260,7 @@ void CDatabase::ExportTransactionsIIF()
     }
     // No date exports every transaction; a date starts at 00:00 of its day.
     DATE start = proposed;
-    if (!AskDateTime(start, "Specify starting date")) return;
+    if (!AskExportStart(start, "Specify starting date")) return;
     if (start != 0.0) SetDateOnly(start);
     CRefreshHoldScope hold(this);
 

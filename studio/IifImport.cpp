@@ -128,6 +128,13 @@ void CDatabase::EndImportBatch()
 uint32_t CDatabase::AddImportedItem(uint8_t table, void* item)
 {
     if (item == nullptr) return NO_CODE;
+    // A person brought in without an e-mail address is not left on contact mode "Email", which
+    // needs one: the clerk could not leave the first page of the person's sheet.
+    if (table == TABLE_PERSON) {
+        auto* person = static_cast<CPerson*>(item);
+        if (person->m_cField33 == '2' && person->m_sEmail.find_first_not_of(' ') == std::string::npos)
+            person->m_cField33 = '0';
+    }
     const bool batched = m_bImportBatches;
     if (!batched || m_nImportBatchCount == 0) {
         if (!LockAndRefreshDatabase("save data", table, 0, 0, 0)) {

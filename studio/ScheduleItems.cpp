@@ -11,6 +11,7 @@
 #include "studio/ScheduleOccurrences.h"
 #include "studio/ScheduleTexts.h"
 #include "studio/ScheduleTrace.h"
+#include "platform/host/Text.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ void CDatabase::ArrangeScheduleEntries(std::vector<stDataToken>& list)
         undated.push_back({std::move(longText), order[place]});
     }
     std::sort(undated.begin(), undated.end(), [](const Undated& a, const Undated& b) {
-        const int c = a.text.compare(b.text);
+        const int c = host::CompareByLetters(a.text, b.text);
         return c != 0 ? c < 0 : a.gathered < b.gathered;
     });
     for (size_t i = 0; i < places.size(); ++i) order[places[i]] = undated[i].gathered;

@@ -13,6 +13,7 @@
 #include "views/ViewFrame.h"
 #include "widgets/AppHelpers.h"
 #include "widgets/ControlHelpers.h"
+#include "platform/host/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,6 @@ using ui::Item;
 using ui::Popup;
 
 namespace {
-
-std::string Upper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The name and address lines of a person's block; empty fields are left out.
 std::vector<std::string> AddressBlock(const CPerson& p)
@@ -140,7 +135,7 @@ void CMaillistView::SetUpLines()
         std::vector<std::string> keys;
         keys.reserve(persons.size());
         for (const CPerson* p : persons)
-            keys.push_back(m_nSortOrder == 1 ? p->m_sZip : Upper(Format("%s%s", p->m_sLastName.c_str(), p->m_sFirstName.c_str())));
+            keys.push_back(m_nSortOrder == 1 ? p->m_sZip : host::LetterKey(p->m_sLastName + p->m_sFirstName));
         SortStringsWithData(keys, persons);
         m_aPersons.reserve(persons.size());
         for (const CPerson* p : persons) m_aPersons.push_back(p->m_nCode);

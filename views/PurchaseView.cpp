@@ -8,6 +8,7 @@
 #include "views/ViewFrame.h"
 #include "widgets/AppHelpers.h"
 #include "widgets/ControlHelpers.h"
+#include "platform/host/Text.h"
 
 #include <unordered_map>
 
@@ -120,11 +121,11 @@ void CPurchaseView::ApplySort()
     for (const stViewEntry& line : m_aLines) {
         const auto* p = static_cast<const CPurchaseRecord*>(line.entry.record);
         if (m_cSortOrder == 'I') {
-            keys.push_back(p->m_sDescription);
+            keys.push_back(host::LetterKey(p->m_sDescription));
         } else {
             const auto found = persons.find(p->m_nPerson);
             const CPerson* person = found != persons.end() ? found->second : nullptr;
-            keys.push_back(person ? Format("%s, %s", person->m_sLastName.c_str(), person->m_sFirstName.c_str())
+            keys.push_back(person ? host::LetterKey(Format("%s, %s", person->m_sLastName.c_str(), person->m_sFirstName.c_str()))
                                   : std::string());
         }
     }

@@ -554,6 +554,8 @@ void CScrollBase::UpdateCommandState(ui::CmdUI& cmd)
 bool CScrollBase::OnKeyDown(int vk)
 {
     if (vk == ui::VK_CONTROL) return true;
+    // F1 is the frame's: the help of the window the view shows in.
+    if (vk == ui::VK_F1) return false;
     // Ctrl as it came with this key: a release the view never saw (inside a dialog) is no hold.
     HandleKey(vk, ui::IsControlKeyHeld());
     return true;

@@ -1,5 +1,6 @@
 #include "widgets/ControlHelpers.h"
 #include "widgets/HelpContents.h"
+#include "widgets/HelpTopicScope.h"
 
 #include "widgets/DateTimeControl.h"
 #include "common/DataPaths.h"
@@ -282,6 +283,11 @@ int ShowMyMessageBox(const std::string& title, const std::string& message, int y
     box.m_strMessage = message;
     box.m_nYesNo = yesNo;
     box.m_nHelpContext = helpContext;
+    // F1 in the box opens the topic its Help button names.
+    if (helpContext > 0) {
+        CHelpTopicScope topic(static_cast<uint32_t>(helpContext));
+        return box.DoModal();
+    }
     return box.DoModal();
 }
 
@@ -297,6 +303,7 @@ void SetHelpViewer(HelpViewer viewer) { InstalledHelpViewer() = std::move(viewer
 
 void ShowHelpTopic(uint32_t context)
 {
+    context = CHelpTopicScope::Resolve(context);
     // The help lies beside the program, in its folder.
     const std::string exe = GetProgramExePath();
     const std::string program = ProgramFolder.empty() ? exe : ProgramFolder + "\\" + GetFileNamePart(exe);

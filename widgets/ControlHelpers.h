@@ -98,7 +98,7 @@ int ShowMyMessageBox(const std::string& title, const std::string& message, int y
                      int helpContext);
 // Opens the program's help ("<program>.htm" beside it) at the topic the contents file gives the
 // context number, in the window the program installed (SetHelpViewer), else with the desktop's
-// opener; without a help file, tells the user so.
+// opener; without a help file, tells the user so. Inside a CHelpTopicScope, the scope's topic.
 void ShowHelpTopic(uint32_t context);
 // What shows the help: the help file and the topic's anchor; false when it could not be shown.
 using HelpViewer = std::function<bool(const std::string& helpFile, const std::string& topic)>;

@@ -1,5 +1,6 @@
 #include "platform/host/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace host {
@@ -184,6 +185,70 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (UpperCp1252(a[i]) != UpperCp1252(b[i])) return false;
     return true;
+}
+
+namespace {
+
+// Weights of the bytes 0x80-0xFF (0 where the byte weighs as itself).
+struct LetterWeights {
+    uint8_t w[256] = {};
+    LetterWeights() {
+        for (int c = 0; c < 256; ++c) w[c] = static_cast<uint8_t>(c);
+        for (int c = 'a'; c <= 'z'; ++c) w[c] = static_cast<uint8_t>(c - 32);
+        const auto set = [this](const char* bytes, char letter) {
+            for (const char* b = bytes; *b; ++b) w[static_cast<unsigned char>(*b)] = static_cast<uint8_t>(letter);
+        };
+        set("\x8A\x9A", 'S');          // S with caron
+        set("\x8C\x9C", 'O');          // OE
+        set("\x8E\x9E", 'Z');          // Z with caron
+        set("\x9F\xDD\xFD\xFF", 'Y');
+        set("\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xAA", 'A');
+        set("\xC7\xE7", 'C');
+        set("\xC8\xC9\xCA\xCB\xE8\xE9\xEA\xEB", 'E');
+        set("\xCC\xCD\xCE\xCF\xEC\xED\xEE\xEF", 'I');
+        set("\xD0\xF0", 'D');
+        set("\xD1\xF1", 'N');
+        set("\xD2\xD3\xD4\xD5\xD6\xD8\xF2\xF3\xF4\xF5\xF6\xF8\xBA", 'O');
+        set("\xD9\xDA\xDB\xDC\xF9\xFA\xFB\xFC", 'U');
+        set("\xDE\xFE", 'T');          // thorn
+        set("\xDF", 'S');              // sharp s
+    }
+};
+
+const LetterWeights& Weights() {
+    static const LetterWeights weights;
+    return weights;
+}
+
+}  // namespace
+
+uint8_t LetterWeight(char c) { return Weights().w[static_cast<unsigned char>(c)]; }
+
+std::string LetterKey(std::string_view text) {
+    std::string key;
+    key.reserve(text.size() * 2 + 1);
+    for (char c : text) key.push_back(static_cast<char>(LetterWeight(c)));
+    key.push_back('\0');
+    key.append(text);
+    return key;
+}
+
+int CompareByLetters(std::string_view a, std::string_view b) {
+    if (const int c = CompareLetterWeights(a, b)) return c;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareLetterWeights(std::string_view a, std::string_view b) {
+    const LetterWeights& weights = Weights();
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t x = weights.w[static_cast<unsigned char>(a[i])];
+        const uint8_t y = weights.w[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
 }
 
 }  // namespace host

@@ -35,4 +35,19 @@ char UpperCp1252(char c);
 // Comparison of two Windows-1252 texts without regard to case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The order of names in every list and report: by their letters, as a reader looks them up.
+// Case and accents do not count (\xC1lvarez before Zwolinski, B\xE9langer before Boucher); only
+// between texts of the same letters do the bytes decide. Used for ordering only: stored and
+// shown texts stay as they are.
+// The weight of one Windows-1252 byte: an accented Latin letter weighs as its plain capital
+// (\xC6 and \xDF as their first letter), a small letter as its capital; any other byte as itself.
+uint8_t LetterWeight(char c);
+// A key whose byte-wise order is that order: the weights, a 0 byte, then the text itself.
+std::string LetterKey(std::string_view text);
+// <0, 0 or >0 as `a` comes before, with or after `b` in that order.
+int CompareByLetters(std::string_view a, std::string_view b);
+// The same by the weights alone: texts of the same letters compare equal (a sorted list keeps
+// them in the order they came).
+int CompareLetterWeights(std::string_view a, std::string_view b);
+
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ItemSearch.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/host/Text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -49,12 +50,11 @@ int ComboBox::AddString(const std::string& text)
     int at = c->count();
     if (c->property("ui.sort").toBool()) {
         // After the last line that does not sort after it (the lines are kept in order).
-        const QString q = ToQ(text);
         int low = 0;
         int high = c->count();
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (QString::compare(q, c->itemText(mid), Qt::CaseInsensitive) >= 0)
+            if (host::CompareLetterWeights(text, FromQ(c->itemText(mid))) >= 0)
                 low = mid + 1;
             else
                 high = mid;

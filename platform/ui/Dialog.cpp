@@ -1,4 +1,6 @@
 #include "platform/ui/Dialog.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -868,6 +870,10 @@ bool Dialog::HandleDialogKey(int vk)
         return true;
     }
     if (vk == VK_F1) {
+        // On a property sheet's own buttons, the help of the page shown: the sheet has none.
+        if (auto* sheet = dynamic_cast<PropertySheet*>(this)) {
+            if (PropertyPage* page = sheet->GetActivePage()) return page->HandleDialogKey(vk);
+        }
         RequestHelp(kResourceHelpBase + static_cast<uint32_t>(GetTemplateId()));
         return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ItemSearch.h"
 #include "platform/ui/WindowImpl.h"
+#include "platform/host/Text.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -15,9 +16,10 @@ namespace {
 
 QListWidget* List(const Window& w) { return qobject_cast<QListWidget*>(w.GetWidget()); }
 
+// A sorted list keeps the order of names of every list of the program: by the letters.
 bool LessNoCase(const QString& a, const QString& b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return host::CompareLetterWeights(FromQ(a), FromQ(b)) < 0;
 }
 
 // Draws a line's tab-separated columns at the list's tab stops (dialog units).

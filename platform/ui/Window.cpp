@@ -513,10 +513,13 @@ bool Window::Impl::eventFilter(QObject* watched, QEvent* event)
             const int vk = VirtualKeyOf(ke->key(), ke->text());
             if (vk) handled = w->OnKeyDown(vk);
             if (!handled && vk == VK_F1) {
-                if (auto* frame = dynamic_cast<FrameWindow*>(w)) {
-                    const int menu = frame->GetMenu().GetId();
-                    RequestHelp(menu > 0 ? kResourceHelpBase + static_cast<uint32_t>(menu) : 0);
-                    return true;
+                // What the window leaves of F1 is the help of the frame it lies in.
+                for (Window* up = w; up; up = up->GetParent()) {
+                    if (auto* frame = dynamic_cast<FrameWindow*>(up)) {
+                        const int menu = frame->GetMenu().GetId();
+                        RequestHelp(menu > 0 ? kResourceHelpBase + static_cast<uint32_t>(menu) : 0);
+                        return true;
+                    }
                 }
             }
             const unsigned char ch = CharOfKey(ke->text());
@@ -881,6 +884,8 @@ void Window::BringWindowToTop()
 {
     QWidget* w = impl_->widget.data();
     if (!w) return;
+    // A minimised window comes back first: raising it alone would leave it on the task bar.
+    if (w->window()->isMinimized()) w->window()->showNormal();
     w->window()->raise();
     w->window()->activateWindow();
 }

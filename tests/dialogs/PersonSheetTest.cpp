@@ -17,6 +17,8 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
 
+#include <fstream>
+
 namespace {
 
 CPropertySheetPerson& PersonSheet(ui::Dialog& d)
@@ -190,23 +192,75 @@ TEST_F(PersonSheetTest, TextTooLongToStoreIsRefusedInTheSheet)
     EXPECT_EQ(after.m_Notes, (std::vector<std::string>{"short", longest}));
 }
 
+// A contact mode without its address keeps the page, names the fields it needs and puts the
+// caret in the first of them that is empty.
 TEST_F(PersonSheetTest, ContactModeNeedsItsAddress)
 {
     const uint32_t code = AddStudent("Lee", "Ann")->m_nCode;
+    std::vector<int> focused;
     Script([&](ui::Dialog& d) {
         CDialogPersonData& page = PersonSheet(d).m_PageData;
         ui::test::Click(page, CDialogPersonData::kIdMail);
+        page.SetDlgItemText(CDialogPersonData::kIdAddress1, "1 Main St");
         EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
+        focused.push_back(page.GetFocusId());
         ui::test::Click(page, CDialogPersonData::kIdEmailMode);
         EXPECT_FALSE(PersonSheet(d).SetActivePage(1));
+        focused.push_back(page.GetFocusId());
         ui::test::Click(page, CDialogPersonData::kIdNoContact);
         EXPECT_TRUE(PersonSheet(d).SetActivePage(1));
         ui::test::Click(d, ui::IDOK);
     });
     Answer({IDOK, IDOK});
     EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Incomplete address.", "No email address entered."}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "Incomplete address.\nContact mode \"Mail\" needs Address line 1, City, State and ZIP; "
+                           "fill them in, or choose \"Email\" or \"None\" under Contact mode.",
+                           "No email address entered.\nContact mode \"Email\" needs the Email field; fill it in, or "
+                           "choose \"Mail\" or \"None\" under Contact mode."}));
+    EXPECT_EQ(focused, (std::vector<int>{CDialogPersonData::kIdCity, CDialogPersonData::kIdEmail}));
     EXPECT_EQ(Person(code)->m_cField33, '0');
+}
+
+// Students imported from a text file: one without an e-mail address gets a contact mode that
+// needs none, so every page of the sheet opens and OK stores; one with an address keeps "Email".
+TEST_F(PersonSheetTest, AnImportedStudentWithoutAnEmailAddressOpensEveryPage)
+{
+    const std::string file = folder_ + "/students.txt";
+    std::ofstream(file, std::ios::binary)
+        << "Ann\tLee\t3/4/2026\t555-1234\t\t\t\t\t\t\t\tA\r\n"
+           "Bo\tKim\t3/4/2026\t\t\t\t\t\t\tbo@x.org\t\tA\r\n";
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers.push_back(file);
+    Answer({IDOK, IDOK});
+    db_->ImportStudentsAndContracts();
+    ui::test::GetHooks().messageBoxTexts.clear();
+    Reopen();
+    uint32_t lee = NO_CODE, kim = NO_CODE;
+    for (const stIndex& e : *db_->GetItemList(TABLE_PERSON)) {
+        const auto* p = static_cast<const CPerson*>(e.pItem);
+        if (p->m_sLastName == "Lee") lee = p->m_nCode;
+        if (p->m_sLastName == "Kim") kim = p->m_nCode;
+    }
+    ASSERT_NE(lee, NO_CODE);
+    ASSERT_NE(kim, NO_CODE);
+    EXPECT_EQ(Person(lee)->m_cField33, '0');
+    EXPECT_EQ(Person(kim)->m_cField33, '2');
+    for (const uint32_t code : {lee, kim}) {
+        int pages = 0;
+        Script([&](ui::Dialog& d) {
+            CDialogPersonData& page = PersonSheet(d).m_PageData;
+            pages = PersonSheet(d).GetPageCount();
+            for (int p = 1; p < pages; ++p) EXPECT_TRUE(PersonSheet(d).SetActivePage(p)) << p;
+            EXPECT_TRUE(PersonSheet(d).SetActivePage(0));
+            page.SetDlgItemText(CDialogPersonData::kIdFirstName, "Changed");
+            ui::test::Click(d, ui::IDOK);
+        });
+        EXPECT_EQ(db_->EditTableItem(TABLE_PERSON, code, nullptr), 1);
+        EXPECT_GT(pages, 1);
+        EXPECT_EQ(Person(code)->m_sFirstName, "Changed");
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(PersonSheetTest, ReferralCreditIsAddedOnlyWhenTheSheetEndsWithOk)

@@ -40,8 +40,9 @@ TEST(BalanceArray, KeepsNameOrderAndOneElementPerNameAndCode)
         {{{"b", 1}, {"a", 2}, {"c", 3}}, {"a 2 1.00", "b 1 1.00", "c 3 1.00"}},
         // Same name, other code: a second element after the first; same code: summed.
         {{{"Twin", 1}, {"Twin", 2}, {"Twin", 1}}, {"Twin 1 2.00", "Twin 2 1.00"}},
-        // Byte order: capitals before small letters.
-        {{{"adam", 1}, {"Zed", 2}}, {"Zed 2 1.00", "adam 1 1.00"}},
+        // By the letters: case and accents do not count.
+        {{{"adam", 1}, {"Zed", 2}}, {"adam 1 1.00", "Zed 2 1.00"}},
+        {{{"Zwolinski", 1}, {"\xC1lvarez", 2}, {"Boucher", 3}, {"B\xE9langer", 4}}, {"\xC1lvarez 2 1.00", "B\xE9langer 4 1.00", "Boucher 3 1.00", "Zwolinski 1 1.00"}},
         {{{"x", NO_CODE}, {"x", NO_CODE}}, {"x 4294967295 2.00"}},
     };
     for (const Case& c : cases) {
@@ -265,8 +266,9 @@ TEST_F(MoneyReports, GoldenLines)
             "3 H \tReport on price list item sales in period 03/01/2026 - 03/08/2026",
             "2 - ",
             "3 H Item name\tCount",
-            "2 - Ten privates\t2",
+            // By the letters: case does not count.
             "2 - group salsa\t1",
+            "2 - Ten privates\t2",
         }},
         {"account activity of Checking",
          [&] {

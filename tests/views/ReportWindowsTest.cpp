@@ -15,6 +15,7 @@
 #include "reports/ReportFrame.h"
 #include "reports/ReportsRTF.h"
 #include "tests/support/TestFiles.h"
+#include "views/FrameHelp.h"
 #include "views/FrameHtml.h"
 #include "views/FrameReportView.h"
 #include "views/FrameWndReport.h"
@@ -747,3 +748,23 @@ TEST_F(ReportWindows, ReportOpenedFromAModalDialogTakesInput)
 }
 
 }  // namespace
+
+// A help request while the help window is open, minimised, brings that window back at the new
+// topic: one help window, in front.
+TEST_F(ReportWindows, AHelpRequestBringsTheOpenHelpWindowBack)
+{
+    const std::string help =
+        std::filesystem::canonical(std::filesystem::path(DQ_FIXTURES_DIR) / ".." / ".." / "app" / "help" /
+                                   "Dorvalquintex.htm")
+            .string();
+    ASSERT_TRUE(CFrameHelp::ShowTopic(help, "faq"));
+    CFrameHelp* frame = CFrameHelp::Current();
+    ASSERT_NE(frame, nullptr);
+    frame->GetWidget()->window()->showMinimized();
+    ASSERT_TRUE(frame->IsIconic());
+    ASSERT_TRUE(CFrameHelp::ShowTopic(help, "users"));
+    EXPECT_EQ(CFrameHelp::Current(), frame);
+    EXPECT_FALSE(frame->IsIconic());
+    frame->DestroyWindow();
+    ui::test::DeleteDestroyedWindows();
+}

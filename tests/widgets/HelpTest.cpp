@@ -274,7 +274,7 @@ TEST_F(HelpWindowTest, ATopicOpensInTheViewerAndF1InADialogAsksForItsTemplate)
     });
     ui::Dialog dialog(kPersonLike);
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
-    EXPECT_EQ(shown, (std::vector<std::string>{"faq", "index", "windows", "students"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"faq", "contents", "windows", "persondata"}));
     EXPECT_TRUE(Hooks().messageBoxTexts.empty());
 }
 

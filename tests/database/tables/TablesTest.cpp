@@ -265,10 +265,10 @@ TEST_F(TablesTest, PersonSortWritesOnlyWhenOutOfOrder)
     EXPECT_FALSE(db_->m_bDatabaseChanged);
 }
 
-// The order is the upper-cased last name followed by the first name, byte by byte: long names
-// that differ only in case, last names of different lengths, a key that is the start of
-// another, bytes above 127.
-TEST_F(TablesTest, PersonSortOrdersByUpperCasedLastThenFirstName)
+// The order is the last name followed by the first name by their letters (case and accents do
+// not count): long names that differ only in case, last names of different lengths, a key that is
+// the start of another, accented letters.
+TEST_F(TablesTest, PersonSortOrdersByTheLettersOfLastThenFirstName)
 {
     struct Case {
         std::string firstLast, firstFirst, secondLast, secondFirst;
@@ -281,7 +281,13 @@ TEST_F(TablesTest, PersonSortOrdersByUpperCasedLastThenFirstName)
         {"Smithers", "Al", "Smith", "Zoe", false},
         {"Smith", "Al", "Smithers", "Al", false},
         {"Lee", "", "Lee", "Ann", false},
-        {"Zola", "A", "\xE9tienne", "B", false},
+        // By the letters: accents weigh as the plain letter.
+        {"\xE9tienne", "B", "Zola", "A", false},
+        {"\xC1lvarez", "Ana", "Zwolinski", "Bo", false},
+        {"B\xE9langer", "Ann", "Boucher", "Al", false},
+        {"L\xE9vesque", "Zoe", "Lukasiewicz", "Al", false},
+        {"M\xFCller", "Al", "Muller", "Bo", false},
+        {"Elise", "", "\xC9lise", "", true},
         {"Smith", "Ann", "SMITH", "ANN", true},
     };
     auto freshDatabase = [&] {

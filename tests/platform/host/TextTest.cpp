@@ -102,3 +102,35 @@ TEST(Text, DecodesTextFilesOfEitherCharacterSet) {
 }
 
 }  // namespace
+
+// Names are ordered by their letters: accented letters stand with their plain letter, case does
+// not count, and only texts of the same letters are told apart by their bytes.
+TEST(Text, NamesOrderByTheirLetters)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"\xC1lvarez", "Zwolinski"},
+        {"B\xE9langer", "Boucher"},
+        {"L\xE9vesque", "Lukasiewicz"},
+        {"\xE9tienne", "Zola"},
+        {"adam", "Zed"},
+        {"\xC7ot\xE9", "Cyr"},
+        {"Nu\xF1" "ez", "Nunn"},
+        {"\x8Akoda", "Sl"},
+        {"Lee", "Leeds"},
+        {"Elise", "\xC9lise"},       // same letters: the bytes decide
+        {"SMITH", "Smith"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " / " + c.after);
+        EXPECT_LT(host::CompareByLetters(c.before, c.after), 0);
+        EXPECT_GT(host::CompareByLetters(c.after, c.before), 0);
+        EXPECT_LT(host::LetterKey(c.before), host::LetterKey(c.after));
+    }
+    EXPECT_EQ(host::CompareByLetters("M\xFCller", "M\xFCller"), 0);
+    // Ordering only: the key ends with the text itself.
+    const std::string key = host::LetterKey("B\xE9langer");
+    EXPECT_EQ(key.substr(key.size() - 8), "B\xE9langer");
+}

@@ -500,7 +500,8 @@ TEST_F(ControlsTest, LongEntryKeepsTheDropDownListNarrow)
     });
 }
 
-// A sorted combo places each line without regard to case; a line equal to others goes after them.
+// A sorted combo places each line by its letters (case and accents do not count); a line equal to
+// others goes after them.
 TEST_F(ControlsTest, SortedComboBoxPlacesEachLineInOrder)
 {
     struct stCase {
@@ -512,6 +513,9 @@ TEST_F(ControlsTest, SortedComboBoxPlacesEachLineInOrder)
         {{"d", "c", "b", "a"}, {"a", "b", "c", "d"}},
         {{"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
         {{"Smith, Ann", "smith, ann", "SMITH, ANN", "Adams, Bo"}, {"Adams, Bo", "Smith, Ann", "smith, ann", "SMITH, ANN"}},
+        // By the letters: an accented name stands with its plain letter.
+        {{"Zwolinski, Al", "\xC1lvarez, Bo", "Boucher, Cy", "B\xE9langer, Di", "Lukasiewicz, Ed", "L\xE9vesque, Flo"},
+         {"\xC1lvarez, Bo", "B\xE9langer, Di", "Boucher, Cy", "L\xE9vesque, Flo", "Lukasiewicz, Ed", "Zwolinski, Al"}},
     };
     WithDialog([&cases](ControlsDialog& d) {
         ui::ComboBox& c = *d.Combo(42);

@@ -216,10 +216,16 @@ TEST_F(BackupTest, RestoreOverTheOpenDatabaseAsksThenReopensIt)
     const std::string wanted = Read("db/other.dbs");
     OpenInLauncher(root);
     const std::string replaced = WithoutOpenState(Read("db/studio.dbs"));
+    SetModifiedTime("db/studio.BKA", 2026, 3, 2, 21, 15);
     Answer({ui::IDYES, ui::IDOK});
     ChooseMenuEntry(0);
     View().RestoreFromBackupFile();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure? This will overwrite current database.",
+    // The question names the backup and its moment, what is lost, and the copy kept.
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure? This will overwrite current database.\nThe backup " +
+                                                     root + ".BKA was made Monday, March 02, 2026 at 09:15 PM.\n"
+                                                     "Everything entered after it, at this desk or any other, is "
+                                                     "replaced.\nThe current file is kept as " + root + ".BKA (the "
+                                                     "backup moves to " + root + ".BKB).",
                                                  "Database " + root + ".dbs restored.\nThe database as it was before "
                                                  "the restore is kept as " + root + ".BKA.\nRestore that file to undo "
                                                  "this restore."}));

@@ -1,5 +1,8 @@
 #include "BackupTestSupport.h"
 
+#include <ctime>
+#include <utime.h>
+
 #include "tests/database/DbFixture.h"
 #include "widgets/CommandGuards.h"
 #include "common/DataPaths.h"
@@ -107,6 +110,20 @@ void BackupTest::Write(const std::string& name, const std::string& contents) con
 std::string BackupTest::Read(const std::string& name) const { return dqtest::ReadBytes(root_ / name); }
 
 bool BackupTest::Exists(const std::string& name) const { return fs::exists(root_ / name); }
+
+void BackupTest::SetModifiedTime(const std::string& name, int year, int month, int day, int hour, int minute) const
+{
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const time_t when = std::mktime(&local);
+    const struct utimbuf times{when, when};
+    ASSERT_EQ(::utime((root_ / name).c_str(), &times), 0) << name;
+}
 
 std::string BackupTest::MakeDatabase(int records, size_t size, const std::string& name)
 {

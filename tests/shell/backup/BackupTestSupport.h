@@ -41,6 +41,8 @@ protected:
     void Write(const std::string& name, const std::string& contents) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    // Sets the file's last-write time to the local moment given.
+    void SetModifiedTime(const std::string& name, int year, int month, int day, int hour, int minute) const;
 
     // A database "db/studio" of `records` person records of `size` bytes each (data that does not
     // compress), with its users file; gives its root.

@@ -70,6 +70,7 @@ TEST_F(CommandAccessTest, WholeDatabaseCommandsNeedTheSetupLevel)
 TEST_F(CommandAccessTest, ALevelOneUserIsRefusedEachCommandThatReplacesTheOpenDatabase)
 {
     const std::string root = MakeDatabase(3, 300);
+    fs::copy_file(Path("db/studio.dbs"), Path("db/studio.BKA"));
     struct Case {
         int id;
         std::function<void()> script;  // for the setup-level user, up to the first question
@@ -79,7 +80,7 @@ TEST_F(CommandAccessTest, ALevelOneUserIsRefusedEachCommandThatReplacesTheOpenDa
     SetRichTextViewerOpener([&reports](const std::string&, const ui::DCRect&) { ++reports; });
     const Case cases[] = {
         {30001, [] { Prompt(nullptr); }, nullptr},
-        {30014, [] { Answer({ui::IDNO}); }, "Are you sure? This will overwrite current database."},
+        {30014, [] { ChooseMenuEntry(0); Answer({ui::IDNO}); }, "Are you sure? This will overwrite current database."},
         {30090, [] { Answer({ui::IDOK}); }, "Archive files "},
         {30096, [] { Answer({ui::IDNO}); Hooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); }); },
          "Would you like to do a backup first?"},
@@ -125,13 +126,16 @@ TEST_F(CommandAccessTest, QuestionsThatReplaceOrDeleteTheDatabaseDefaultToNo)
 {
     const std::string root = MakeDatabase(3, 300);
     fs::copy_file(Path("db/studio.dbs"), Path("db/studio.BKA"));
+    SetModifiedTime("db/studio.BKA", 2026, 3, 2, 21, 15);
     const struct {
         const char* name;
         std::function<void()> command;
         const char* question;
     } cases[] = {
-        {"restore from a backup file", [this] { View().RestoreFromBackupFile(); },
-         "Are you sure? This will overwrite current database."},
+        {"restore from a backup file", [this] { ChooseMenuEntry(0); View().RestoreFromBackupFile(); },
+         "Are you sure? This will overwrite current database.\nThe backup studio.BKA was made Monday, March 02, 2026 "
+         "at 09:15 PM.\nEverything entered after it, at this desk or any other, is replaced.\nThe current file is "
+         "kept as studio.BKA (the backup moves to studio.BKB)."},
         {"clear deleted data", [this] { View().OnCommand(30008, 0); },
          "Are you sure you want to permanently delete items marked for deletion?"},
         {"recover a trashed database", [this] { View().OnCommand(30016, 0); },
@@ -146,7 +150,11 @@ TEST_F(CommandAccessTest, QuestionsThatReplaceOrDeleteTheDatabaseDefaultToNo)
         Answer({ui::IDNO});
         c.command();
         ASSERT_EQ(Hooks().messageBoxes.size(), 1u);
-        EXPECT_EQ(Hooks().messageBoxes[0].text, c.question);
+        // The backups are named by their full path.
+        std::string question = c.question;
+        for (size_t at = 0; (at = question.find("studio.BK", at)) != std::string::npos; at += root.size() + 3)
+            question.replace(at, 9, root + ".BK");
+        EXPECT_EQ(Hooks().messageBoxes[0].text, question);
         EXPECT_EQ(Hooks().messageBoxes[0].style, static_cast<uint32_t>(MB_YESNO | MB_DEFBUTTON2));
         EXPECT_EQ(WithoutOpenState(Read("db/studio.dbs")), before);
         dqtest::ExpectScriptsUsed();
@@ -314,7 +322,7 @@ TEST_F(CommandAccessTest, TheListOfBackupsNamesTheDatabaseWithTheDesksSeparators
         caption = d.GetWindowText();
         ui::test::Click(d, ui::IDCANCEL);
     });
-    Answer({ui::IDYES});
+    // The question comes once a backup is chosen: none is, so none is asked.
     EXPECT_TRUE(View().OnCommand(30014, 0));
     EXPECT_EQ(caption, "Restore " + root + " from:");
     EXPECT_EQ(DatabaseOpen, 1);

@@ -90,8 +90,10 @@ TEST_F(BackupTest, DamagedBackupIsNamedAndLeavesTheDatabaseAsItWas)
     Answer({ui::IDYES, ui::IDOK});
     ChooseMenuEntry(0);
     View().RestoreFromBackupFile();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"Are you sure? This will overwrite current database.",
-                                                 "Error in unZIPping " + Path("db/studio.ZPB") + " (studio.dbs)"}));
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0].rfind("Are you sure? This will overwrite current database.\nThe backup " + Path("db/studio.ZPB") +
+                                   " was made ", 0), 0u) << Shown()[0];
+    EXPECT_EQ(Shown()[1], "Error in unZIPping " + Path("db/studio.ZPB") + " (studio.dbs)");
     EXPECT_NE(DatabaseOpen, 1);
     EXPECT_EQ(WithoutOpenState(Read("db/studio.dbs")), WithoutOpenState(before));
     EXPECT_FALSE(Exists("db/studio.dbs.restore.tmp"));

@@ -1,0 +1,334 @@
+// The help against the program, started on the fixture studio: every menu path and command name
+// the help names stands in the menus the program's windows register; F1 in every window of the
+// command table and in the dialogs a clerk reaches from them, with the focus in each kind of
+// control, opens the topic the contents file names for that window or step, a topic of its own.
+
+#include "StudioWalkTest.h"
+
+#include "common/DataPaths.h"
+#include "common/TextFormat.h"
+#include "dialogs/PropertySheetPerson.h"
+#include "dialogs/PropertySheetPurchase.h"
+#include "platform/host/Path.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
+#include "platform/ui/TestHooks.h"
+#include "reports/Reports.h"
+#include "views/FrameWndReport.h"
+#include "shell/DorvalquintexApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MainView.h"
+#include "views/ScrollBase.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
+#include "widgets/ControlHelpers.h"
+#include "widgets/HelpContents.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = fs::path(DQ_FIXTURES_DIR).parent_path().parent_path();
+const fs::path kHelpFile = kSourceDir / "app" / "help" / "Dorvalquintex.htm";
+const fs::path kContentsFile = kSourceDir / "app" / "help" / "Dorvalquintex.cnt";
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A menu text as the clerk reads it: no mnemonic marks, no accelerator after a tab.
+std::string Plain(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+        plain += text[i];
+    }
+    return plain;
+}
+
+void CollectPaths(const std::vector<ui::MenuItem>& items, const std::string& prefix, std::set<std::string>& paths)
+{
+    for (const ui::MenuItem& item : items) {
+        if (item.IsSeparator()) continue;
+        const std::string path = prefix.empty() ? Plain(item.text) : prefix + " > " + Plain(item.text);
+        if (item.IsPopup()) CollectPaths(item.items, path, paths);
+        else paths.insert(path);
+    }
+}
+
+// Every path of every menu registered with the window layer, by menu id.
+std::map<int, std::set<std::string>> RegisteredMenuPaths()
+{
+    std::map<int, std::set<std::string>> menus;
+    for (int id = 1; id < 0x10000; ++id) {
+        if (const ui::MenuTemplate* menu = ui::FindMenuTemplate(id)) CollectPaths(menu->items, "", menus[id]);
+    }
+    return menus;
+}
+
+// The menu paths the help names (<span class="menu">A &gt; B</span>), as plain text.
+std::vector<std::string> HelpMenuPaths(const std::string& html)
+{
+    std::vector<std::string> paths;
+    const std::regex span(R"re(<span class="menu">([^<]*)</span>)re");
+    for (std::sregex_iterator it(html.begin(), html.end(), span), end; it != end; ++it) {
+        std::string path = (*it)[1];
+        for (size_t at; (at = path.find("&gt;")) != std::string::npos;) path.replace(at, 4, ">");
+        for (size_t at; (at = path.find('\n')) != std::string::npos;) path[at] = ' ';
+        for (size_t at; (at = path.find("  ")) != std::string::npos;) path.erase(at, 1);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+class HelpWalkTest : public StudioWalkTest {
+protected:
+    void StartWithHelp()
+    {
+        StartProgram();
+        // The help beside the program, and a viewer that notes the topics asked for.
+        const std::string program = ProgramFolder + "\\" + GetFileNamePart(GetProgramExePath());
+        std::string helpFile, contentsFile;
+        host::ToHostPath(HelpFileOf(program), helpFile);
+        host::ToHostPath(HelpContentsFileOf(program), contentsFile);
+        fs::copy_file(kHelpFile, helpFile, fs::copy_options::overwrite_existing);
+        fs::copy_file(kContentsFile, contentsFile, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(contents_.Load(kContentsFile.string()));
+        SetHelpViewer([this](const std::string&, const std::string& topic) {
+            topics_.push_back(topic);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetHelpViewer(nullptr);
+        StudioWalkTest::TearDown();
+    }
+    // The topic a context opens, checked to be one of its own.
+    std::string OwnTopic(uint32_t context) const
+    {
+        EXPECT_TRUE(contents_.HasOwnTopic(context)) << "0x" << std::hex << context << " opens its family's topic";
+        return contents_.FindTopic(context);
+    }
+    // F1 with the focus in each control of the dialog that takes it: each opens `topic`.
+    void PressF1InEveryControl(ui::Dialog& d, const std::string& topic, const std::string& where)
+    {
+        int pressed = 0;
+        for (const ui::ControlTemplate& c : d.GetTemplate().controls) {
+            if (c.id <= 0 || c.kind == ui::Ctl::Label || c.kind == ui::Ctl::GroupBox || c.kind == ui::Ctl::Spin ||
+                c.kind == ui::Ctl::Progress)
+                continue;
+            ui::Window* control = d.GetDlgItem(c.id);
+            if (!control || !control->IsWindowEnabled() || !control->IsWindowVisible()) continue;
+            if (!ui::test::Focus(d, c.id)) continue;
+            topics_.clear();
+            ui::test::PressKey(d, ui::VK_F1);
+            EXPECT_EQ(topics_, std::vector<std::string>{topic})
+                << where << " (template " << d.GetTemplateId() << "): F1 in control " << c.id << " (" << c.text << ")";
+            ++pressed;
+        }
+        EXPECT_GT(pressed, 0) << where;
+        topics_.clear();
+    }
+
+    // Opens the list window of a menu resource in the frame, as its launcher command does.
+    bool OpenListWindow(int window)
+    {
+        switch (window) {
+        case kWindowDatabaseView: Frame().DatabaseView(&Db(), 0); return true;
+        case kWindowTeacherView: Frame().TeacherView(&Db()); return true;
+        case kWindowStudentView: Frame().StudentView(&Db()); return true;
+        case kWindowMaillistView: Frame().MaillistView(&Db(), 'C'); return true;
+        case kWindowPurchaseView: Frame().PurchaseView(&Db()); return true;
+        case kWindowPaymentView: Frame().PaymentView(&Db()); return true;
+        case kWindowScheduleView: Frame().ScheduleView(&Db()); return true;
+        case kWindowInterviewView: Frame().InterviewView(&Db()); return true;
+        default: return false;
+        }
+    }
+
+    CHelpContents contents_;
+    std::vector<std::string> topics_;
+};
+
+TEST_F(HelpWalkTest, EveryMenuPathAndCommandTheHelpNamesIsInTheProgramsMenus)
+{
+    StartWithHelp();
+    // The windows register their menus as they open: every list view of the frame, and a report.
+    for (int n = 1; n < CMainFrame::kViewCount; ++n) {
+        Frame().ReturnToMainView();
+        EXPECT_TRUE(OpenListWindow(CMainFrame::MenuOfView(n))) << "no way to open view " << n;
+    }
+    Frame().ReturnToMainView();
+    { CFrameWndReport report; }  // a report's window
+
+    const std::map<int, std::set<std::string>> menus = RegisteredMenuPaths();
+    ASSERT_TRUE(menus.count(kWindowLauncher));
+    std::set<std::string> names;  // the last step of every path: a command's own name
+    for (const auto& [id, paths] : menus) {
+        for (const std::string& path : paths) {
+            const size_t last = path.rfind(" > ");
+            names.insert(last == std::string::npos ? path : path.substr(last + 3));
+        }
+    }
+    const std::vector<std::string> named = HelpMenuPaths(ReadFile(kHelpFile));
+    ASSERT_GT(named.size(), 30u);
+    for (const std::string& path : named) {
+        if (path.find(" > ") == std::string::npos) {
+            EXPECT_TRUE(names.count(path)) << "the help names a command no menu has: " << path;
+            continue;
+        }
+        bool found = false;
+        for (const auto& [id, paths] : menus) {
+            // A path of a window's menu, from its bar, or from a popup of it.
+            for (const std::string& p : paths)
+                found = found || p == path || (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+                                               p.compare(p.size() - path.size() - 3, 3, " > ") == 0) ||
+                        p.rfind(path + " > ", 0) == 0;
+        }
+        EXPECT_TRUE(found) << "the help names a menu path the program does not have: " << path;
+    }
+}
+
+// F1 in each list window of the command table, wherever the focus is, opens the window's topic.
+TEST_F(HelpWalkTest, F1InEveryWindowOfTheCommandTableOpensItsOwnTopic)
+{
+    StartWithHelp();
+    std::set<int> windows;
+    for (const stMenuCommand& c : CommandTable()) windows.insert(c.window);
+    for (int window : windows) {
+        SCOPED_TRACE(window);
+        const std::string topic = OwnTopic(ui::kResourceHelpBase + static_cast<uint32_t>(window));
+        EXPECT_NE(topic, "windows");
+        if (window == kWindowLauncher) continue;  // its F1 types into the code box; F2 is its help
+        if (window == kWindowUserList) {
+            // A dialog: F1 in each of its controls.
+            Script([&](ui::Dialog& d) {
+                PressF1InEveryControl(d, topic, "user list");
+                ui::test::Click(d, ui::IDOK);
+            });
+            EXPECT_TRUE(Frame().SendCommand(30032));
+            continue;
+        }
+        int n = 0;
+        while (n < CMainFrame::kViewCount && CMainFrame::MenuOfView(n) != window) ++n;
+        ASSERT_LT(n, CMainFrame::kViewCount) << "a window of the table that no view shows";
+        Frame().ReturnToMainView();
+        ASSERT_TRUE(OpenListWindow(window)) << "no way to open window " << window;
+        if (Frame().GetCurrentView() != n) continue;  // the view declined to open (no lines)
+        ui::Window* view = Frame().GetViewObject(n);
+        ASSERT_NE(view, nullptr);
+        view->SetFocus();
+        topics_.clear();
+        ui::test::PressKey(*view, ui::VK_F1);
+        EXPECT_EQ(topics_, std::vector<std::string>{topic});
+    }
+    Frame().ReturnToMainView();
+}
+
+// F1 in the dialogs a clerk works in, the focus in each control: the step's own topic.
+TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
+{
+    StartWithHelp();
+    CDatabase& db = Db();
+    uint32_t student = NO_CODE;
+    for (const stIndex& e : *db.GetItemList(TABLE_PERSON))
+        if (static_cast<const CPerson*>(e.pItem)->m_cType == 'C' && student == NO_CODE) student = e.nCode;
+    ASSERT_NE(student, NO_CODE);
+
+    // Report dates, its date fields included.
+    Script([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetTemplateId(), 306);
+        PressF1InEveryControl(d, OwnTopic(0x20132), "Report dates");
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    ASSERT_EQ(ReportViewDisplayed, 0);
+    Frame().SendCommand(32910);  // Reports > Performance > Breakdown of sale items
+
+    // The purchase sheet: its record page and its payments page, the sheet's own buttons too.
+    Script([&](ui::Dialog& d) {
+        auto& sheet = static_cast<ui::PropertySheet&>(d);
+        ASSERT_TRUE(sheet.SetActivePage(0));
+        PressF1InEveryControl(*sheet.GetActivePage(), OwnTopic(0x200C9), "purchase record page");
+        PressF1InEveryControl(sheet, OwnTopic(0x200C9), "purchase sheet's buttons");
+        for (int p = 1; p < sheet.GetPageCount(); ++p) {
+            if (sheet.GetPage(p)->GetTemplateId() != 208) continue;
+            ASSERT_TRUE(sheet.SetActivePage(p));
+            PressF1InEveryControl(*sheet.GetActivePage(), OwnTopic(0x200D0), "payments page");
+        }
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    // The fixture's purchase is paid by more than its price: leaving its record page warns, and
+    // Cancel asks to drop what the walk left.
+    dqtest::QueueAnswers({ui::IDOK, ui::IDYES});
+    db.EditTableItem(TABLE_PURCHASE, codes_.purchase, nullptr);
+
+    // Person data.
+    Script([&](ui::Dialog& d) {
+        auto& sheet = static_cast<ui::PropertySheet&>(d);
+        PressF1InEveryControl(*sheet.GetActivePage(), OwnTopic(0x200CF), "Person data");
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    db.EditTableItem(TABLE_PERSON, student, nullptr);
+
+    // Steps through the shared selection list and prompt: Select student, F12, File > New.
+    const struct {
+        const char* step;
+        uint32_t context;
+        std::function<void()> run;
+    } steps[] = {
+        {"Select student", 0x21001, [&] { db.SelectPerson('C', 0, 0, 1); }},
+        {"F12", 0x21002, [&] { db.RecordPayment(); }},
+    };
+    for (const auto& s : steps) {
+        Script([&](ui::Dialog& d) {
+            PressF1InEveryControl(d, OwnTopic(s.context), s.step);
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        s.run();
+    }
+
+    // The export's start-date box.
+    ui::test::GetHooks().scriptFileDialogs = true;
+    ui::test::GetHooks().fileDialogAnswers.push_back(folder_ + "/out.iif");
+    Script([&](ui::Dialog& d) {
+        PressF1InEveryControl(d, OwnTopic(0x21004), "export start date");
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    Frame().SendCommand(32928);
+
+    // The Action item box: F1 and its Help button open the same topic.
+    Script([&](ui::Dialog& d) {
+        PressF1InEveryControl(d, OwnTopic(802), "Action item");
+        ui::test::Click(d, ui::IDOK);
+    });
+    ShowMyMessageBox("Action item", "1 record could not be read.", 0, 802);
+
+    // File > New (with no studio open): its prompt.
+    Frame().ReturnToMainView();
+    Launcher().OnCloseView(false);
+    ASSERT_EQ(DatabaseOpen, 0);
+    Script([&](ui::Dialog& d) {
+        PressF1InEveryControl(d, OwnTopic(0x21003), "File > New");
+        ui::test::Click(d, ui::IDCANCEL);
+    });
+    EXPECT_TRUE(Frame().SendCommand(57600));
+    dqtest::ExpectScriptsUsed();
+}
+
+}  // namespace
