@@ -95,6 +95,20 @@ protected:
         counted.receipts = static_cast<int>(receipts.size());
         return counted;
     }
+    // "Add private lesson" on a new purchase's contents page: the price list's private lesson, five.
+    static void ScriptFiveLessons()
+    {
+        Script([](ui::Dialog& menu) {
+            ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
+            ASSERT_NE(list, nullptr);
+            ui::test::SelectItem(menu, list->GetDlgCtrlID(), 0);
+            ui::test::Click(menu, ui::IDOK);
+        });
+        Script([](ui::Dialog& prompt) {
+            ui::test::SetText(prompt, kPromptText, "5");
+            ui::test::Click(prompt, ui::IDOK);
+        });
+    }
     // The status dialog: Used, OK.
     static void ScriptUsed()
     {
@@ -176,16 +190,7 @@ protected:
                 ui::test::Click(static_cast<CPropertySheetPurchase&>(d).m_PageEdit, kAddPrivateLesson);
                 WorkTheSheet(d, c.oks, c.sheetButton);
             });
-            Script([](ui::Dialog& menu) {
-                ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
-                ASSERT_NE(list, nullptr);
-                ui::test::SelectItem(menu, list->GetDlgCtrlID(), 0);
-                ui::test::Click(menu, ui::IDOK);
-            });
-            Script([](ui::Dialog& prompt) {
-                ui::test::SetText(prompt, kPromptText, "5");
-                ui::test::Click(prompt, ui::IDOK);
-            });
+            ScriptFiveLessons();
             const stDataToken request = MakeDataToken('R', 0.0, nullptr, static_cast<int32_t>(alice_));
             db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, nullptr, 1, 0, &request);
         }
@@ -286,18 +291,7 @@ TEST_F(SheetStoresTest, NothingOpenedFromASheetReachesItsRecordsRoad)
             ui::test::Click(d, c.button);
             Hooks().messageBoxAnswers.clear();
         });
-        if (c.table == TABLE_PURCHASE && c.isNew) {
-            Script([](ui::Dialog& menu) {
-                ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
-                ASSERT_NE(list, nullptr);
-                ui::test::SelectItem(menu, list->GetDlgCtrlID(), 0);
-                ui::test::Click(menu, ui::IDOK);
-            });
-            Script([](ui::Dialog& prompt) {
-                ui::test::SetText(prompt, kPromptText, "5");
-                ui::test::Click(prompt, ui::IDOK);
-            });
-        }
+        if (c.table == TABLE_PURCHASE && c.isNew) ScriptFiveLessons();
         if (c.isNew) {
             const stDataToken request = MakeDataToken('R', 0.0, nullptr, static_cast<int32_t>(alice_));
             char type = 'C';
