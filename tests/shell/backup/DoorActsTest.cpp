@@ -13,6 +13,7 @@
 #include "database/StudioFileDoor.h"
 #include "database/StudioFilePolicy.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/host/FileActs.h"
 #include "reports/PrintSpoolFile.h"
