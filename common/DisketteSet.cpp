@@ -9,6 +9,7 @@
 #include "platform/host/Clock.h"
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
 #include "platform/host/WaitCursor.h"

@@ -18,6 +18,7 @@
 #include "platform/host/Clock.h"
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/FileActs.h"
 #include "platform/host/Format.h"
 #include "platform/host/HostName.h"

@@ -1,6 +1,7 @@
 #include "reports/PrintSpoolFile.h"
 
 #include "common/QuestionBox.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
 

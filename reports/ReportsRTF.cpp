@@ -4,6 +4,7 @@
 #include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RtfDocument.h"

@@ -7,6 +7,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 
 void CDatabase::DumpDatabase()

@@ -13,6 +13,7 @@
 #include "database/StudioFileDoor.h"
 #include "database/StudioFilePolicy.h"
 #include "platform/host/File.h"
+#include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/host/FileActs.h"
 #include "reports/PrintSpoolFile.h"
@@ -318,6 +319,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesOnlyWholeFilesAfterTheNextOne)
         return CStudioFileDoor::ReplaceDatabase(ReplaceRoad::LoadRewrite, root + ".dbs", steps);
     };
     bool finished = false;
+    int killed = 0;
     for (int step = 0; !finished && step < 60; ++step) {
         SCOPED_TRACE(Format("killed at file act %i", step));
         std::error_code ec;
@@ -341,6 +343,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesOnlyWholeFilesAfterTheNextOne)
             continue;
         }
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ++killed;
         // The database is the old file or the restored one, whole.
         const std::string now = Read("db/studio.dbs");
         EXPECT_TRUE(now == changed || now == database);
@@ -353,4 +356,6 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesOnlyWholeFilesAfterTheNextOne)
         EXPECT_TRUE(names.empty()) << "left: " << *names.begin();
     }
     EXPECT_TRUE(finished) << "the restore was never let finish";
+    // Its scratch files, the copy kept, the generations and the rename: several acts to be killed at.
+    EXPECT_GE(killed, 4);
 }
