@@ -204,7 +204,8 @@ std::string GetRecombineInfoPath(char drive)
 int WriteRecombineInfo(const std::string& path, uint32_t piece, uint32_t offset, uint32_t size,
                        uint32_t total)
 {
-    std::string line = Format("%u,%u,%u,%u", piece, offset, size, total);
+    std::string line = Format("%u,%u,%u,%u\n", piece, offset, size, total);
+    line.pop_back();  // the file is written in binary: the line ends in CR LF
     // Written beside and renamed: a link under the file's name is replaced, never followed.
     const bool written = host::WriteFileBeside(path, line + "\r\n");
     Trace(Format("FileCopyToFloppies save %s in %s\n", line.c_str(), path.c_str()));

@@ -914,6 +914,11 @@ bool FileBeside::Open(const std::string& target, unsigned modeWhenNew) {
     Discard();
     target_ = target;
     mode_ = modeWhenNew;
+    // A folder under the name can never be replaced: told before anything is written.
+    if (FolderExists(target)) {
+        Record(FileError::AccessDenied, EISDIR);
+        return false;
+    }
     if (!file_.CreateUnique(target, 0600)) return false;
     scratch_ = file_.Path();
     return true;

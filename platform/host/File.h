@@ -187,8 +187,8 @@ public:
     ~FileBeside();
     FileBeside(const FileBeside&) = delete;
     FileBeside& operator=(const FileBeside&) = delete;
-    // Makes the scratch file beside `target`; a new target gets `modeWhenNew` at PutInPlace, a
-    // file replaced keeps its own mode.
+    // Makes the scratch file beside `target` (refused, AccessDenied, when a folder has that name);
+    // a new target gets `modeWhenNew` at PutInPlace, a file replaced keeps its own mode.
     bool Open(const std::string& target, unsigned modeWhenNew = 0644);
     File& Out() { return file_; }
     const std::string& Scratch() const { return scratch_; }

@@ -15,6 +15,7 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/FileActs.h"
+#include "reports/PrintSpoolFile.h"
 #include "reports/ReportsRTF.h"
 #include "shell/MainView.h"
 
@@ -247,6 +248,7 @@ TEST_F(BackupTest, FixedNameFilesNeverFollowALink)
          }},
         {"the rich-text report", Path("prog/REPORT.RTF"),
          [&] { EXPECT_TRUE(CReportsRTF(Db(), 0, {}).WriteReportFile({"a line"})); }},
+        {"the print spool file", Path("prog/") + kSpoolFileName, [&] { EXPECT_TRUE(WritePageLineFile({})); }},
         {"the diskette set's piece file", Path("prog/RecombineInfo.dat"),
          [&] { EXPECT_EQ(WriteRecombineInfo(Path("prog/RecombineInfo.dat"), 1, 0, 10, 20), 1); }},
     };
