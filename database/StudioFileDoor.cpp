@@ -21,16 +21,6 @@
 
 namespace {
 
-// A database of this program by the header at its start.
-bool StartsAsDatabase(const std::string& path)
-{
-    CDatabase probe;
-    if (!probe.OpenRawFile(path, true)) return false;
-    const bool ours = probe.IsDatabaseOfThisProgram(true);
-    probe.CloseRawFile();
-    return ours;
-}
-
 bool HasUsersFileExtension(const std::string& path)
 {
     const std::string name = GetFileNamePart(path);
@@ -142,7 +132,8 @@ bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, cons
     // The file itself, whatever name or link reached it: its studio is named by where it lies.
     const std::string real = host::FinalPath(path);
     if (!host::FileExists(real)) return true;
-    if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !StartsAsDatabase(real)) return true;
+    if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !CStudioFilePolicy::HasDatabaseHeader(real))
+        return true;
     const std::string root = StripExtension(real);
     if (open != nullptr && open->IsOpen() &&
         (host::SameFile(open->GetFileName(), real) || host::SameFile(open->GetDatabaseName() + ".rgs", real)))

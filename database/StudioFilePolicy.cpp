@@ -11,9 +11,7 @@
 #include "platform/host/Path.h"
 #include "platform/host/Text.h"
 
-namespace {
-
-bool HasDatabaseHeader(const std::string& path)
+bool CStudioFilePolicy::HasDatabaseHeader(const std::string& path)
 {
     CDatabase probe;
     if (!probe.OpenRawFile(path, true)) return false;
@@ -21,6 +19,8 @@ bool HasDatabaseHeader(const std::string& path)
     probe.CloseRawFile();
     return ours;
 }
+
+namespace {
 
 const char* ActName(host::FileAct act)
 {

@@ -21,6 +21,8 @@ public:
     static bool IsStudioFile(const std::string& path);
     // By its name alone.
     static bool HasStudioFileName(const std::string& path);
+    // Whether the file starts as a database of this program (its header), whatever its name.
+    static bool HasDatabaseHeader(const std::string& path);
     // Whether the name (or the name a link there leads to) is the computer list or the settings
     // file, which no restore or unpack makes or replaces.
     static bool IsProgramList(const std::string& path);
