@@ -18,7 +18,7 @@ fi
 
 # The tests that start several processes: running copies talking over loopback, copies killed
 # in the middle of their work, and desks backing up one studio at once.
-stressed='^((LanMultiCopyTest|RoadMultiCopyTest|LockOrderCopiesTest|SettingsCopiesTest|ClassDatesCopiesTest|MoneyGateCopiesTest|RecordDumpCopiesTest|Refills/[A-Za-z]+|Seeds/MoneyDayCopiesTest|UnlockAllCopiesTest|GridCopiesTest|DialogCopiesTest|SheetCopiesTest|TokenCopiesTest|SignInCopiesTest|SaleCopiesTest|SaveRoadCopiesTest|RefreshCopiesTest|ImportCopiesTest|Holders/RecordHoldersTest|Entries/ShownEntriesTest|Cells/CellMomentTest|Early/EarlyEntryTest|Entries/ScheduleHereTest|Items/TwinLessonsTest|PersonGoneTest|Grabbed/GridDragTest|LauncherRoadTest|DbSharedFileTest|FileLockTest|SingleInstance)\.|BackupTest\.TwoDesksBackingUpOneStudioAtOnce$)'
+stressed='^((LanMultiCopyTest|DesksApartCopiesTest|ComputerListCopiesTest|RoadMultiCopyTest|LockOrderCopiesTest|SettingsCopiesTest|ClassDatesCopiesTest|MoneyGateCopiesTest|RecordDumpCopiesTest|Refills/[A-Za-z]+|Seeds/MoneyDayCopiesTest|UnlockAllCopiesTest|GridCopiesTest|DialogCopiesTest|SheetCopiesTest|TokenCopiesTest|SignInCopiesTest|SaleCopiesTest|SaveRoadCopiesTest|RefreshCopiesTest|ImportCopiesTest|Holders/RecordHoldersTest|Entries/ShownEntriesTest|Cells/CellMomentTest|Early/EarlyEntryTest|Entries/ScheduleHereTest|Items/TwinLessonsTest|PersonGoneTest|Grabbed/GridDragTest|LauncherRoadTest|DbSharedFileTest|FileLockTest|SingleInstance)\.|BackupTest\.TwoDesksBackingUpOneStudioAtOnce$)'
 
 if [[ -f "$build/CMakeCache.txt" ]]; then
     cmake --build "$build" -j"$(nproc)" >/dev/null || { echo "build failed" >&2; exit 2; }
