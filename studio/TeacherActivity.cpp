@@ -235,10 +235,19 @@ void CDatabase::TeacherActivityData(char mode, DATE start, DATE end, std::vector
     for (const stTaughtLesson& lesson : CollectTaughtLessons(start, end)) {
         stTeacherActivityData* row = creditedRow(lesson.nTeacher);
         if (row == nullptr) continue;
-        if (trace) {
-            std::string kind, shortText, description;
-            MakeScheduleText(&lesson.entry, kind, shortText, description, 0);
-            WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", description.c_str());
+        if (trace && lesson.entry.type == 'T') {
+            const auto* purchase = static_cast<const CPurchaseRecord*>(lesson.entry.record);
+            const CPurchaseItem& item = *purchase->m_Items[static_cast<size_t>(lesson.entry.index1)];
+            const CScheduleToken& token = *item.m_Tokens[static_cast<size_t>(lesson.entry.index2)];
+            WriteDiagnosticFormat(" Test activities for teacher %u: %s, schedulable %s, duration %u\n", lesson.nTeacher,
+                                  item.m_sName.c_str(), FormatBool(token.m_cKind == 'p' ? 1 : 0).c_str(),
+                                  static_cast<uint32_t>(token.m_nLessonValue));
+            WriteDiagnosticFormat(" Update total person scheduled activities: %s\n", item.m_sName.c_str());
+        } else if (trace) {
+            const auto* item = static_cast<const CPriceListItem*>(lesson.entry.record);
+            WriteDiagnosticFormat(item->m_cKind == 's' ? " Update total studio scheduled activities: %s\n"
+                                                       : " Update total activities: %s\n",
+                                  item->m_sName.c_str());
         }
         AddToActivityTotal(lesson.cActivity, lesson.nType, lesson.nUnits, row->aActivities, 1);
     }
