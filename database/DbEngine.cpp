@@ -587,6 +587,8 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     if (m_nFormatVersion == DB_FORMAT_CURRENT && IsDatabaseOfThisProgram()) SetFileCloseStatus(0);
     else m_bFormatPending = true;
     ForgetChangeJournal();
+    // A file put in place is another file: the desks that open it from now on know it so.
+    TellLanFileIdentity(host::FileId());
     MakeFileHeaderArray(nullptr, nullptr);
     return true;
 }

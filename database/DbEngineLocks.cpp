@@ -724,19 +724,16 @@ bool CDbEngine::UnlockRecord(uint32_t loc, uint8_t table, uint32_t key) {
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return false;
     if (h.cStatus != DB_STATUS_LOCKED || h.nTable != table || h.nKey != key) {
-        // Another desk's save moved the record and its stamp with it: the stamp is cleared where
-        // the record stands now.
-        const uint32_t now = FindCheckedRecordLoc(table, key);
-        if (now != LOC_NONE && now != loc && ReadDbHeader(now, h, true) && h.cStatus == DB_STATUS_LOCKED &&
-            h.nLockOwner == GetCurrentUserCode())
-            return ClearRecordLock(now) == 1;
-        // This copy's own save took the stamp away; the companion goes with it, under the
-        // header's range (see ClearRecordLock).
-        const uint32_t at = now != LOC_NONE ? now : loc;
-        bool ranged = m_File.Lock(at, DB_HEADER_LEN);
+        // A save took the stamp away (this copy's own), or moved the record with its stamp into
+        // another block (another desk's): the companion, which names the record, goes, under the
+        // header's range (see ClearRecordLock). A stamp moved elsewhere is then one without its
+        // companion, which the next desk to test it clears.
+        bool ranged = m_File.Lock(loc, DB_HEADER_LEN);
         ReleaseRecordCompanion(table, key);
-        if (ranged) m_File.Unlock(at, DB_HEADER_LEN);
-        return false;
+        if (ranged) m_File.Unlock(loc, DB_HEADER_LEN);
+        // Released when a save replaced the block; a stamp cleared in place was not this copy's
+        // to clear.
+        return h.cStatus == DB_STATUS_DELETED && h.nTable == table && h.nKey == key;
     }
     return ClearRecordLock(loc) == 1;
 }

@@ -419,17 +419,6 @@ void CLanServer::ReceiverThread(Connection* connection) {
         if (s_ReceiveHook) s_ReceiveHook(lines);
         for (const std::string& line : lines)
             if (line.find("LOG_") != std::string::npos) LogOnOrOff(line);
-        // A desk of another file (a copy of the studio's file) speaks for nothing here.
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-            lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&](const std::string& line) {
-                                           return line.find("LOG_") == std::string::npos &&
-                                                  HasOtherFile(line.substr(0, line.find(':')));
-                                       }),
-                        lines.end());
-        }
-        if (lines.empty()) continue;
         if (m_pMessages != nullptr) m_pMessages->Append(lines);
         PostToMainWindow();
     }
@@ -647,14 +636,9 @@ void CLanServer::LogOnOrOff(const std::string& text) {
                                [&](const std::pair<std::string, std::string>& n) { return n.first == sender; });
         if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
         else at->second = named;
-        if (HasOtherFile(sender)) {
-            for (stNetworkName& e : m_aComputers)
-                if (e.sName == sender && e.nStatus == 1) CloseEntry(e);
-            RecountOnLine();
-            if (DiagnosticLevel > 0)
-                TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
-                                named.c_str(), m_sFileIdentity.c_str()));
-        }
+        if (DiagnosticLevel > 0 && HasOtherFile(sender))
+            TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
+                            named.c_str(), m_sFileIdentity.c_str()));
         return;
     }
     bool otherFile;
@@ -662,12 +646,14 @@ void CLanServer::LogOnOrOff(const std::string& text) {
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
         otherFile = HasOtherFile(sender);
     }
-    if (otherFile) {
-        // A desk of another file is never on line here; its log-on is answered so that it does
-        // not take this copy for on line either.
-        if (keyword == "LOG_ON") RefuseOtherFile(sender);
+    if (otherFile && keyword == "LOG_ON") {
+        // A desk of another file is never taken on line here; its log-on is answered so that it
+        // does not take this copy for on line either.
+        RefuseOtherFile(sender);
         return;
     }
+    // Its acknowledgement brings nothing on line and names no user here.
+    if (otherFile && keyword == "LOG_ON_ACKNOWLEDGE") return;
     if (keyword == "LOG_ON") {
         // Connect outside the list's lock: a connect may take time.
         stNetworkName fresh;

@@ -119,7 +119,7 @@ public:
     // The identity of the database file this copy has open (its inode, the same at every desk of
     // the share); set before InitListening. Every log-on says it first ("LOG_ON_FILE"), and a
     // computer that names another file (a copy of the studio's file opened elsewhere, whose name
-    // gives the same port) is not taken on line and its lines are not handed on. Empty: not told,
+    // gives the same port) is not taken on line, and is told so with a log-off. Empty: not told,
     // and every computer is taken as before.
     void SetFileIdentity(const std::string& identity);
     // Starts listening on the identity's port, builds the computer list and logs on to each

@@ -41,6 +41,9 @@ bool CDialogDefaultAccounts::OnInitDialog()
         m_pDatabase->FillCategoryComboBox(&m_Combos[i], 'A', code, 1, 0, NO_CODE);
         SelectCode(m_Combos[i], code, false);
         m_aShown[i] = GetSelectedCode(m_Combos[i]);
+        // A deleted category, shown "<None>", is stored as none at OK, as if the clerk chose it.
+        const uint32_t stored = m_pDatabase->m_Parameters.GetUInt(kSettings[i]);
+        m_bDangling[i] = stored != 0 && stored != NO_CODE && stored != m_aShown[i];
     }
     return true;
 }
@@ -61,12 +64,16 @@ void CDialogDefaultAccounts::OnOkButton()
     for (int i = 0; i < 4; ++i) chosen[i] = GetSelectedCode(m_Combos[i]);
     // Only the accounts the clerk changed go onto the Parameters record as the other desks left
     // it: an account chosen at another desk meanwhile stays.
+    bool write[4];
     bool changed = false;
-    for (int i = 0; i < 4; ++i) changed = changed || chosen[i] != m_aShown[i];
+    for (int i = 0; i < 4; ++i) {
+        write[i] = chosen[i] != m_aShown[i] || m_bDangling[i];
+        changed = changed || write[i];
+    }
     if (changed)
         m_pDatabase->SaveParameterFields([&](stParameters& p) {
             for (int i = 0; i < 4; ++i)
-                if (chosen[i] != m_aShown[i]) p.SetUInt(kSettings[i], chosen[i]);
+                if (write[i]) p.SetUInt(kSettings[i], chosen[i]);
             return true;
         });
     EndDialog(ui::IDOK);

@@ -22,4 +22,6 @@ protected:
 private:
     // The account each box showed at opening: only those the clerk changed are written.
     uint32_t m_aShown[4] = {};
+    // The stored account names a category that is gone.
+    bool m_bDangling[4] = {};
 };
