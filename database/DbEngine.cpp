@@ -433,6 +433,8 @@ int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
     m_nLockedAccessWaits = 0;
     m_nLockRequests = 0;
     m_nUnlockNotices = 0;
+    // A file the LAN link started before (the first desk creates it) is named from now on.
+    TellLanFileIdentity(host::FileId());
     return result;
 }
 

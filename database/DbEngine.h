@@ -452,6 +452,9 @@ public:
     void OnMessage();
     // Starts the LAN link for the database at `path`; false to abort opening it.
     bool InitializeLan(const std::string& path);
+    // Gives the LAN link the identity of the open file (else of `path`, the file about to be
+    // opened), when it is known.
+    void TellLanFileIdentity(const host::FileId& path);
     bool IsDuplicateUser();
     // Runs for every log line (a desk logging on or off, a presence line): the manager's state
     // changes here, and the clerk is told only when it changes.

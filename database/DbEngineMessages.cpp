@@ -284,6 +284,7 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     std::string identity =
         UpperCase(Format("%s.%s", m_sServerComputer.c_str(), host::FileNamePart(path).c_str()));
     m_pLanServer = new CLanServer();
+    TellLanFileIdentity(host::IdentityOf(path));
     if (!m_pLanServer->InitListening(&m_pMessageWindow, identity, GetCurrentUserCode(),
                                      &m_IncomingMessages, box)) {
         const bool failed = m_pLanServer->ListenFailed();
@@ -344,6 +345,15 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     }
     CloseWaitBox(box);
     return true;
+}
+
+void CDbEngine::TellLanFileIdentity(const host::FileId& path) {
+    if (m_pLanServer == nullptr) return;
+    // Desks of one studio know each other by its file, never its name: a copy of it opened from
+    // another folder has the same name, and so the same port. The inode is the file's at every
+    // desk of the share.
+    const host::FileId file = m_File.IsOpen() ? m_File.Identity() : path;
+    if (file.valid) m_pLanServer->SetFileIdentity(Format("%llu", static_cast<unsigned long long>(file.inode)));
 }
 
 void CDbEngine::StopLanServer() {

@@ -418,6 +418,17 @@ void CLanServer::ReceiverThread(Connection* connection) {
         if (s_ReceiveHook) s_ReceiveHook(lines);
         for (const std::string& line : lines)
             if (line.find("LOG_") != std::string::npos) LogOnOrOff(line);
+        // A desk of another file (a copy of the studio's file) speaks for nothing here.
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&](const std::string& line) {
+                                           return line.find("LOG_") == std::string::npos &&
+                                                  HasOtherFile(line.substr(0, line.find(':')));
+                                       }),
+                        lines.end());
+        }
+        if (lines.empty()) continue;
         if (m_pMessages != nullptr) m_pMessages->Append(lines);
         PostToMainWindow();
     }
@@ -484,8 +495,7 @@ void CLanServer::CallOffLineComputers() {
         stNetworkName call;
         call.sName = name;
         if (ConnectToHost(call) != 1) continue;
-        const std::string wire =
-            Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON") + kLineEnd;
+        const std::string wire = LogLines("LOG_ON") + kLineEnd;
         host::SendBytes(call.nSocket, wire.data(), wire.size());
         host::CloseSocket(call.nSocket);
     }
@@ -517,8 +527,7 @@ void CLanServer::CheckConnections() {
                     host::CloseSocket(e.nSocket);
                     e.nSocket = fresh.nSocket;
                     fresh.nSocket = host::kInvalidSocket;
-                    DoSend(e, Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON"),
-                           -1);
+                    DoSend(e, LogLines("LOG_ON"), -1);
                     if (DiagnosticLevel > 0)
                         TraceMsg(Format("**CLanServer::CheckConnections %s there again at %s\n", name.c_str(),
                                         GetTimerText().c_str()));
@@ -630,6 +639,34 @@ void CLanServer::LogOnOrOff(const std::string& text) {
     const std::string& sender = fields[0];
     uint8_t code = static_cast<uint8_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
     const std::string& keyword = fields[2];
+    if (keyword == "LOG_ON_FILE") {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        const std::string named = fields.size() > 3 ? fields[3] : std::string();
+        auto at = std::find_if(m_aNamedFiles.begin(), m_aNamedFiles.end(),
+                               [&](const std::pair<std::string, std::string>& n) { return n.first == sender; });
+        if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
+        else at->second = named;
+        if (HasOtherFile(sender)) {
+            for (stNetworkName& e : m_aComputers)
+                if (e.sName == sender && e.nStatus == 1) CloseEntry(e);
+            RecountOnLine();
+            if (DiagnosticLevel > 0)
+                TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
+                                named.c_str(), m_sFileIdentity.c_str()));
+        }
+        return;
+    }
+    bool otherFile;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        otherFile = HasOtherFile(sender);
+    }
+    if (otherFile) {
+        // A desk of another file is never on line here; its log-on is answered so that it does
+        // not take this copy for on line either.
+        if (keyword == "LOG_ON") RefuseOtherFile(sender);
+        return;
+    }
     if (keyword == "LOG_ON") {
         // Connect outside the list's lock: a connect may take time.
         stNetworkName fresh;
@@ -651,10 +688,7 @@ void CLanServer::LogOnOrOff(const std::string& text) {
                 e.nStatus = fresh.nStatus;
                 e.nSocket = fresh.nSocket;
                 used = true;
-                if (e.nStatus == 1)
-                    DoSend(e, Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()),
-                                     "LOG_ON_ACKNOWLEDGE"),
-                           -1);
+                if (e.nStatus == 1) DoSend(e, LogLines("LOG_ON_ACKNOWLEDGE"), -1);
             }
         }
         if (!used) host::CloseSocket(fresh.nSocket);
@@ -695,6 +729,35 @@ void CLanServer::LogOnOrOff(const std::string& text) {
     RecountOnLine();
 }
 
+void CLanServer::SetFileIdentity(const std::string& identity) {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    m_sFileIdentity = identity;
+}
+
+std::string CLanServer::LogLines(const char* keyword) const {
+    const int code = static_cast<int>(m_nUserCode.load());
+    const std::string line = Format("%s:%i:%s", m_sOwnName.c_str(), code, keyword);
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    if (m_sFileIdentity.empty()) return line;
+    return Format("%s:%i:LOG_ON_FILE:%s", m_sOwnName.c_str(), code, m_sFileIdentity.c_str()) + kLineEnd + line;
+}
+
+bool CLanServer::HasOtherFile(const std::string& computer) const {
+    if (m_sFileIdentity.empty()) return false;
+    for (const auto& [name, file] : m_aNamedFiles)
+        if (name == computer) return !file.empty() && file != m_sFileIdentity;
+    return false;
+}
+
+void CLanServer::RefuseOtherFile(const std::string& computer) {
+    stNetworkName call;
+    call.sName = computer;
+    if (m_bStopping.load() || ConnectToHost(call) != 1) return;
+    const std::string wire = LogLines("LOG_OFF") + kLineEnd;
+    host::SendBytes(call.nSocket, wire.data(), wire.size());
+    host::CloseSocket(call.nSocket);
+}
+
 void CLanServer::TestComputersOnLine(CDialogWaitBox* waitBox) {
     if (!m_bListLoaded) LoadListedComputers();
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
@@ -707,9 +770,7 @@ void CLanServer::TestComputersOnLine(CDialogWaitBox* waitBox) {
         ConnectToHost(entry);
         m_aComputers.push_back(entry);
         stNetworkName& added = m_aComputers.back();
-        if (added.nStatus == 1)
-            DoSend(added, Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON"),
-                   static_cast<int>(m_aComputers.size() - 1));
+        if (added.nStatus == 1) DoSend(added, LogLines("LOG_ON"), static_cast<int>(m_aComputers.size() - 1));
     }
     RecountOnLine();
 }

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/NetworkName.h"
@@ -115,6 +116,12 @@ public:
     CLanServer(const CLanServer&) = delete;
     CLanServer& operator=(const CLanServer&) = delete;
 
+    // The identity of the database file this copy has open (its inode, the same at every desk of
+    // the share); set before InitListening. Every log-on says it first ("LOG_ON_FILE"), and a
+    // computer that names another file (a copy of the studio's file opened elsewhere, whose name
+    // gives the same port) is not taken on line and its lines are not handed on. Empty: not told,
+    // and every computer is taken as before.
+    void SetFileIdentity(const std::string& identity);
     // Starts listening on the identity's port, builds the computer list and logs on to each
     // computer. True once the listening socket is up; false when the user aborted or the port
     // could not be listened on.
@@ -192,6 +199,14 @@ private:
     bool IsListedAt(const std::string& name, uint32_t address) const;
     bool IsListedAddress(uint32_t address) const;
     void RecountOnLine();  // caller holds m_listMutex
+    // This copy's `keyword` log line, after the line that names its file when it has one (one
+    // text for DoSend or a send of its own).
+    std::string LogLines(const char* keyword) const;
+    // Whether `computer` named another file than this copy's (caller holds m_listMutex).
+    bool HasOtherFile(const std::string& computer) const;
+    // Tells a computer of another file, on a connection of its own, that this copy is not on
+    // line for it: the file line and a log-off.
+    void RefuseOtherFile(const std::string& computer);
     void CloseEntry(stNetworkName& entry);  // caller holds m_listMutex
 
     uint16_t m_nPort = 0;
@@ -222,6 +237,9 @@ private:
 
     mutable std::recursive_mutex m_listMutex;
     std::vector<stNetworkName> m_aComputers;
+    std::string m_sFileIdentity;  // m_listMutex
+    // The file each computer named last (m_listMutex).
+    std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
 };
 

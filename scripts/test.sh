@@ -6,7 +6,7 @@ bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 # The suites where desks change records under open windows, again under AddressSanitizer (a tree
 # of its own, with its own running copies).
-asan_suites=(test_record_holders test_sheet_stores test_refresh_copies test_signin_copies test_dialog_copies test_sheet_copies test_sale_copies test_save_road_copies test_lock_order_copies test_settings_copies test_shown_entries test_money_gate_copies test_money_day_copies test_list_highlight_copies test_class_dates_copies test_tables test_tokens test_exit_signal)
+asan_suites=(test_record_holders test_desks_apart_copies test_sheet_stores test_refresh_copies test_signin_copies test_dialog_copies test_sheet_copies test_sale_copies test_save_road_copies test_lock_order_copies test_settings_copies test_shown_entries test_money_gate_copies test_money_day_copies test_list_highlight_copies test_class_dates_copies test_tables test_tokens test_exit_signal)
 bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF
 cmake --build build-asan --target dq_driver "${asan_suites[@]}" -j"$(nproc)"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -L "^($(IFS="|"; echo "${asan_suites[*]}"))$"

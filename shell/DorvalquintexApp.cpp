@@ -9,6 +9,7 @@
 #include "views/ScrollBase.h"
 #include "reports/Reports.h"
 
+#include "database/LanServer.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "dialogs/DialogPaymentEdit.h"
 #include "dialogs/DialogSelfCheckinSelect.h"
@@ -146,9 +147,13 @@ bool CDorvalquintexApp::InitInstance()
     };
     InstallExitSignalHandlers();
     // A run that ended without its exit (killed, crashed) left its database marked open here.
-    const std::string leftOpen = settings.m_bOpenDatabaseChanged ? settings.m_sOpenDatabase : std::string();
+    // Only this computer's run counts: another desk sharing the program's folder may be running.
+    const bool ownRun = settings.m_sOpenComputer.empty() || settings.m_sOpenComputer == GetThisComputerName();
+    const std::string leftOpen =
+        settings.m_bOpenDatabaseChanged && ownRun ? settings.m_sOpenDatabase : std::string();
     settings.m_sOpenDatabase.clear();
     settings.m_bOpenDatabaseChanged = 0;
+    settings.m_sOpenComputer.clear();
     m_pMainFrame->GetLauncher().OnOpenView(last);
     // An open that failed or was cancelled keeps the last database for the next start.
     if (CurrentDatabasePath.empty()) CurrentDatabasePath = last;

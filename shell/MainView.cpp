@@ -7,6 +7,7 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "database/Database.h"
+#include "database/LanServer.h"
 #include "database/SettingsRecords.h"
 #include "database/StudioFileDoor.h"
 #include "dialogs/DialogMenu.h"
@@ -127,8 +128,7 @@ CMainView::CMainView()
     };
     m_fnChooseUsersFile = [this] { return ChooseUsersFile(); };
     m_fnLockAndRefresh = [this] {
-        if (m_pDB && (m_pDB->m_bRefreshPending || !m_pDB->m_aRefreshFlags.empty()))
-            m_pDB->LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
+        if (m_pDB) m_pDB->RefreshOnTimer();
     };
 }
 
@@ -955,6 +955,7 @@ void CMainView::NoteOpenDatabase()
     if (open == settings.m_sOpenDatabase && changed == settings.m_bOpenDatabaseChanged) return;
     settings.m_sOpenDatabase = open;
     settings.m_bOpenDatabaseChanged = changed;
+    settings.m_sOpenComputer = open.empty() ? std::string() : GetThisComputerName();
     // A file that cannot be written now is told at the exit's save.
     settings.WriteConfig(ProgramFolder, CurrentDatabasePath, false);
 }
@@ -962,6 +963,8 @@ void CMainView::NoteOpenDatabase()
 void CMainView::OfferBackupLeftByUncleanEnd(const std::string& path)
 {
     if (DatabaseOpen != 1 || CurrentDatabasePath != path || !m_pDB) return;
+    // Offered only to a user who may make it.
+    if (!MayMakeClosingBackup()) return;
     if (GetResponse(Format("Dorvalquintex was not ended properly while %s was open, and the database was changed "
                            "after its last backup.\nMake the backup now?",
                            ShownPath(path).c_str()),

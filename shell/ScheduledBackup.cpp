@@ -13,14 +13,17 @@ constexpr int kBackupCommand = 30000;
 
 }  // namespace
 
+bool MayMakeClosingBackup()
+{
+    const stMenuCommand* backup = FindMainMenuCommand(kBackupCommand);
+    return backup != nullptr && CommandLevelHolds(*backup);
+}
+
 int RunScheduledBackup(CDatabase* database, BackupReason reason)
 {
     if (database == nullptr || !database->IsOpen()) return 0;
     // The backup offered at closing is the Backup command's: not below its level.
-    if (reason == BackupReason::Closing) {
-        const stMenuCommand* backup = FindMainMenuCommand(kBackupCommand);
-        if (backup == nullptr || !CommandLevelHolds(*backup)) return 0;
-    }
+    if (reason == BackupReason::Closing && !MayMakeClosingBackup()) return 0;
     if (reason == BackupReason::Closing && MainFrame != nullptr &&
         MainFrame->GetLauncher().GetDatabase() == database)
         return MainFrame->GetLauncher().BackupDatabaseWithResult();

@@ -13,3 +13,5 @@ enum class BackupReason {
 
 // 1 when a backup was made, else 0.
 int RunScheduledBackup(CDatabase* database, BackupReason reason);
+// Whether the user logged on may run the Backup command, which the closing backup is.
+bool MayMakeClosingBackup();

@@ -127,6 +127,8 @@ std::string CSettingsFile::LoadConfig(const std::string& folder)
             // Whether it changed, then the path, which may itself hold a bar.
             m_bOpenDatabaseChanged = fields[1] == "CHANGED" ? 1 : 0;
             m_sOpenDatabase = line.substr(line.find('|', 5) + 1);
+        } else if (key == "OPENAT") {
+            m_sOpenComputer = fields[1];
         } else if (key == "SHOPPINGCARTFORMAT") {
             m_bShoppingCartFormat = 1;
         }
@@ -140,6 +142,7 @@ bool CSettingsFile::SaveConfig(const std::string& folder, const std::string& las
     DiagnosticLevel = 0;
     m_sOpenDatabase.clear();
     m_bOpenDatabaseChanged = 0;
+    m_sOpenComputer.clear();
     return WriteConfig(folder, lastDatabase);
 }
 
@@ -150,6 +153,7 @@ bool CSettingsFile::WriteConfig(const std::string& folder, const std::string& la
     if (!lastDatabase.empty()) text += Format("LAST|%s\n", lastDatabase.c_str());
     if (!m_sOpenDatabase.empty())
         text += Format("OPEN|%s|%s\n", m_bOpenDatabaseChanged ? "CHANGED" : "SAVED", m_sOpenDatabase.c_str());
+    if (!m_sOpenDatabase.empty() && !m_sOpenComputer.empty()) text += Format("OPENAT|%s\n", m_sOpenComputer.c_str());
     if (DiagnosticLevel > 0) text += Format("DIAGNOSTIC|%i\n", DiagnosticLevel);
     if (!m_sBackupDrive.empty()) text += Format("BACKUP|%s\n", m_sBackupDrive.c_str());
     if (m_nTimedBackup > 0) text += Format("TIMEDBACKUP|%i\n", m_nTimedBackup);

@@ -41,6 +41,9 @@ public:
     // a run left open when it ended without its exit (killed, crashed, power lost).
     std::string m_sOpenDatabase;
     int32_t m_bOpenDatabaseChanged = 0;
+    // The computer whose run wrote that line (copies may share the program's folder); empty in
+    // a file written before it was noted.
+    std::string m_sOpenComputer;
 
     // The settings file's path in a folder.
     static std::string PathIn(const std::string& folder);

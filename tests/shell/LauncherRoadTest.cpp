@@ -48,6 +48,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -321,8 +322,8 @@ TEST_F(LauncherRoadTest, CategoriesAddedOnAnotherDeskAreListedAfterTheRefresh)
 }
 
 // Two desks that did not find each other on the network (each counts one user): no notice
-// comes, the refresh timer has nothing to apply, and File, reFresh (Ctrl+R, here from the view
-// shown) re-reads the file whole.
+// comes, but the file's change journal counts the other desk's change, so the refresh timer
+// reads it; File, reFresh (Ctrl+R, here from the view shown) re-reads the file whole.
 TEST_F(LauncherRoadTest, CtrlRReadsWhatADeskOutsideTheLinkWrote)
 {
     StartWithLast();
@@ -336,8 +337,7 @@ TEST_F(LauncherRoadTest, CtrlRReadsWhatADeskOutsideTheLinkWrote)
     ASSERT_EQ(Run(*other, "categories"), Words{"35"});
     ASSERT_TRUE(ui::test::FireTimer(Launcher(), CMainView::kRefreshTimer));
     ui::Application::PumpMessages();
-    EXPECT_EQ(Categories(), 0u);
-    EXPECT_EQ(view->GetLocations().size(), blocksBefore);
+    EXPECT_EQ(Categories(), 35u);
 
     ASSERT_TRUE(app_->GetMainFrame()->QueryCommandState(30003).IsEnabled());
     view->HandleKey('R', true);
@@ -708,6 +708,51 @@ TEST_F(LauncherRoadTest, AStudioOpenedThenKilledIsTheLastAndItsBackupIsOfferedAt
     EXPECT_NE(folder_.ReadFile("Dorvalquintex.cfg").find("OPEN|SAVED|" + studio + "\r\n"), std::string::npos)
         << folder_.ReadFile("Dorvalquintex.cfg");
     h.messageBoxTexts.clear();
+}
+
+// The backup left due by a run that ended without its exit is offered only to the computer whose
+// run it was (copies may share the program's folder, and its settings file) and only to a user who
+// may make it.
+TEST_F(LauncherRoadTest, TheBackupLeftDueIsOfferedOnlyToItsOwnDeskAndToWhoMayMakeIt)
+{
+    std::ofstream(name_ + ".rgs", std::ios::binary | std::ios::app) << UserEntry("clerk", "low", 3, 1);
+    struct Row {
+        const char* what;
+        const char* computer;  // whose run left the note
+        const char* password;
+        size_t questions;
+    };
+    const Row rows[] = {
+        {"another desk's run", "127.0.0.2", "DESK", 0},
+        {"a user who may not back up", "127.0.0.1", "LOW", 0},
+        {"this desk's run", "127.0.0.1", "DESK", 1},
+    };
+    const std::string studio = name_ + ".dbs";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + studio + "\r\nOPEN|CHANGED|" + studio + "\r\nOPENAT|" +
+                                                   row.computer + "\r\n");
+        auto& h = ui::test::GetHooks();
+        h.messageBoxTexts.clear();
+        h.messageBoxAnswers = {ui::IDNO};
+        ScriptPassword(row.password);
+        app_ = std::make_unique<CDorvalquintexApp>();
+        app_->SetProgramFolder(folder_.Path());
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+        ASSERT_EQ(DatabaseOpen, 1);
+        const auto asked = std::count_if(h.messageBoxTexts.begin(), h.messageBoxTexts.end(), [](const std::string& t) {
+            return t.rfind("Dorvalquintex was not ended properly", 0) == 0;
+        });
+        EXPECT_EQ(static_cast<size_t>(asked), row.questions);
+        h.messageBoxAnswers.clear();
+        h.messageBoxTexts.clear();
+        Launcher().OnCloseView(false);
+        app_->ExitInstance();
+        app_.reset();
+        ResetProgramState();
+        ProgramFolder = folder_.Path();
+    }
 }
 
 // While the enrollment grid is open its hold on the refresh keeps another desk's purchase out of

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <string>
@@ -127,6 +128,34 @@ TEST_F(DesksApartCopiesTest, ADeskAwayPastTheIdleLimitMeetsTheOthersAgain)
     ASSERT_EQ(Copy(2).Command("renameperson " + person + " - Robert", 60000), Words{"1"}) << Copy(2).Transcript();
     for (int i : {1, 3}) EXPECT_TRUE(Notices(i, "person " + person, {"Jones", "Robert"})) << "desk " << i;
     EXPECT_EQ(Copy(2).Command("boxes"), boxes) << Copy(2).Transcript();
+}
+
+// A copy of the studio's file opened from another folder (same name, so the same port) is not one
+// of the studio's desks: logged on there as a user on line at the studio, no "Duplicate user"; a
+// record held in the copy keeps nobody at the studio waiting for the same record.
+TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
+{
+    const std::string person = Added(1, "addperson Copied File");
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+    const std::filesystem::path copied = std::filesystem::path(folder_) / "copy";
+    std::filesystem::create_directory(copied);
+    const std::string stem = std::filesystem::path(name_).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
+            std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
+    // As the first desk's user, who is on line at the studio.
+    const Words opened = Copy(3).Command("opendb " + (copied / stem).string() + " first", 60000);
+    ASSERT_EQ(opened.size(), 2u) << Copy(3).Transcript();
+    EXPECT_EQ(opened[0], "1") << Copy(3).Transcript();
+    EXPECT_TRUE(Notices(3, "users", {"1"}));
+    for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+    const Words held = Copy(3).Command("lockrecord 6 " + person);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_NE(held[0], kNone) << Copy(3).Transcript();
+    const Words locked = Copy(1).Command("lockrecord 6 " + person);
+    ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
+    EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
 }
 
 }  // namespace
