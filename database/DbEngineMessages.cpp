@@ -284,7 +284,7 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     std::string identity =
         UpperCase(Format("%s.%s", m_sServerComputer.c_str(), host::FileNamePart(path).c_str()));
     m_pLanServer = new CLanServer();
-    TellLanFileIdentity(host::IdentityOf(path));
+    if (mount.InodeIsTheServers()) TellLanFileIdentity(host::IdentityOf(path));
     if (!m_pLanServer->InitListening(&m_pMessageWindow, identity, GetCurrentUserCode(),
                                      &m_IncomingMessages, box)) {
         const bool failed = m_pLanServer->ListenFailed();
@@ -351,8 +351,10 @@ void CDbEngine::TellLanFileIdentity(const host::FileId& path) {
     if (m_pLanServer == nullptr) return;
     // Desks of one studio know each other by its file, never its name: a copy of it opened from
     // another folder has the same name, and so the same port. The inode is the file's at every
-    // desk of the share.
+    // desk of the share where it is the file server's own; elsewhere (a CIFS share) the desks
+    // could not agree on it, and every computer is taken as before.
     const host::FileId file = m_File.IsOpen() ? m_File.Identity() : path;
+    if (m_File.IsOpen() && !host::MountOptions::Of(m_File.Path()).InodeIsTheServers()) return;
     if (file.valid) m_pLanServer->SetFileIdentity(Format("%llu", static_cast<unsigned long long>(file.inode)));
 }
 

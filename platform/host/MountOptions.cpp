@@ -125,6 +125,10 @@ bool MountOptions::LocksStayLocal() const {
     return fuse || type_ == "davfs" || type_ == "9p";
 }
 
+bool MountOptions::InodeIsTheServers() const {
+    return !IsCifs(type_) && !LocksStayLocal();
+}
+
 bool MountOptions::HasOption(const std::string& name) const {
     std::istringstream options(options_);
     for (std::string option; std::getline(options, option, ',');)

@@ -30,6 +30,11 @@ public:
     // option, or a share mounted through a user-space or virtual-machine file system (FUSE,
     // WebDAV, 9P), which passes no locks on whatever its options.
     bool LocksStayLocal() const;
+    // Whether a file's inode here is the file server's own, the same at every computer that
+    // opens it: local disks and NFS. A CIFS share gives the server's file id (which a server may
+    // derive from the creation time rather than the inode) or, mounted "noserverino", a number
+    // made up at each computer; a user-space share makes its own.
+    bool InodeIsTheServers() const;
 
 private:
     bool HasOption(const std::string& name) const;

@@ -77,7 +77,13 @@ TEST(MountOptionsTest, UserSpaceSharesKeepLocksHere)
             host::MountOptions::FromTable(TableWith(c.type, c.source, "rw,user_id=1000"), "/srv/studio/STUDIO.dbs");
         EXPECT_EQ(m.LocksStayLocal(), c.local);
         EXPECT_EQ(m.LocalLockOption(), "");
+        // The inode names the file at every desk only where it is the file server's own.
+        EXPECT_EQ(m.InodeIsTheServers(), !c.local && std::string(c.type) != "cifs") << c.type;
     }
+    for (const char* options : {"rw,serverino", "rw,noserverino"})
+        EXPECT_FALSE(host::MountOptions::FromTable(TableWith("smb3", "//files/studio", options), "/srv/studio/x")
+                         .InodeIsTheServers())
+            << options;
     EXPECT_TRUE(host::MountOptions::FromTable(TableWith("cifs", "//files/studio", "rw,nobrl"), "/srv/studio/x")
                     .LocksStayLocal());
 }
