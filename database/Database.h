@@ -236,7 +236,6 @@ public:
     // The store gate's rule: a receipt number offered goes only to money received.
     std::string ReceiptNumberRefusal(uint8_t table, const void* item);
     std::set<uint32_t> m_ReceiptOffers;
-    std::set<uint32_t> m_ReceiptOffersShown;  // the offers an open dialog shows
     std::vector<std::pair<uint32_t, uint32_t>> m_aReceiptRenumbered;
     // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
     // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
@@ -1008,9 +1007,6 @@ public:
     // carrying it is written (TakeReceiptNumbers), and the offers end with the store.
     uint32_t OfferReceiptNumber();
     void WithdrawReceiptOffer(uint32_t number);
-    // The dialog that showed the offer ends with it kept for the store: an offer until the store
-    // road settles.
-    void ReleaseReceiptOffer(uint32_t number);
     bool IsReceiptOffer(uint32_t number) const;
     static constexpr const char* kReceiptOnlyForMoneyReceived =
         "A receipt number is given only to money received or to a number typed.";

@@ -54,19 +54,12 @@ uint32_t CDatabase::OfferReceiptNumber()
     uint32_t number = GetLastReceiptNumber() + 1;
     while (m_ReceiptOffers.count(number) != 0) ++number;
     m_ReceiptOffers.insert(number);
-    m_ReceiptOffersShown.insert(number);
     return number;
 }
 
 void CDatabase::WithdrawReceiptOffer(uint32_t number)
 {
     m_ReceiptOffers.erase(number);
-    m_ReceiptOffersShown.erase(number);
-}
-
-void CDatabase::ReleaseReceiptOffer(uint32_t number)
-{
-    m_ReceiptOffersShown.erase(number);
 }
 
 bool CDatabase::IsReceiptOffer(uint32_t number) const
@@ -121,12 +114,8 @@ bool CDatabase::TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32
 
 void CDatabase::PutBackReceiptCounter(uint32_t before)
 {
-    // A renumbered record kept by its open dialog carries its new number as this desk's offer,
-    // for as long as the dialog shows it.
-    for (const auto& [taken, number] : m_aReceiptRenumbered) {
-        m_ReceiptOffers.insert(number);
-        m_ReceiptOffersShown.insert(number);
-    }
+    // A renumbered record kept by its open dialog carries its new number as this desk's offer.
+    for (const auto& [taken, number] : m_aReceiptRenumbered) m_ReceiptOffers.insert(number);
     m_aReceiptRenumbered.clear();
     if (before == NO_CODE || GetLastReceiptNumber() == before) return;
     // The record was not written: its numbers are free again. Should the counter not be written
@@ -138,9 +127,7 @@ void CDatabase::SettleReceiptOffers()
 {
     // A road inside another's lock: the outer road settles.
     if (GetDatabaseLockDepth() != 0) return;
-    // An offer a dialog still shows stays one (the dialog may store another record meanwhile, or
-    // its store was refused and the clerk tries again); the others end with the store.
-    m_ReceiptOffers = m_ReceiptOffersShown;
+    m_ReceiptOffers.clear();
     const auto renumbered = std::move(m_aReceiptRenumbered);
     m_aReceiptRenumbered.clear();
     for (const auto& [taken, number] : renumbered)

@@ -7,7 +7,6 @@
 CReceiptNumberOffer::~CReceiptNumberOffer()
 {
     if (m_nConfirmed != m_nOffered) Withdraw();
-    else if (m_pDatabase != nullptr && m_nOffered != 0) m_pDatabase->ReleaseReceiptOffer(m_nOffered);
 }
 
 void CReceiptNumberOffer::Withdraw()

@@ -5,7 +5,6 @@
 
 #include "database/CreditLedger.h"
 #include "dialogs/DialogGetPurgeDates.h"
-#include "dialogs/ReceiptNumberOffer.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
@@ -241,50 +240,6 @@ TEST_F(GiveBacksTest, DeletingThePayerOfAnEntryClearsIt)
     std::vector<std::string> report;
     EXPECT_EQ(db_->TestTableReferences(report, 0, 0), 1);
     EXPECT_EQ(report.back(), "No problems found.");
-}
-
-// A payment dialog's receipt number stays its offer while the dialog is open, whatever else is
-// stored meanwhile (a person added from the dialog, a store of its own refused): another desk
-// that stores the number first leaves this desk the next one, never the same.
-TEST_F(GiveBacksTest, AReceiptNumberOfferedOutlivesOtherStores)
-{
-    const uint32_t ann = AddStudent("Ames", "Ann")->m_nCode;
-    Reopen();
-    CDatabase other;
-    OpenCopy(other);
-    CReceiptNumberOffer offer;
-    uint32_t shown = offer.Show(*db_, NO_CODE);
-    const uint32_t first = shown;
-    ASSERT_TRUE(offer.Confirm(*db_, shown));
-    // Meanwhile this desk stores a person ("Add to database" in the dialog).
-    CPerson cid('C');
-    cid.m_sLastName = "Cole";
-    ASSERT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, &cid, 0, 0, nullptr), 1);
-    // The other desk stores receipt 1.
-    auto payment = [ann](uint32_t receipt) {
-        CPaymentRecord r;
-        r.m_cType = 'R';
-        r.m_nPerson = ann;
-        r.m_dAmount = 10.0;
-        r.m_nReference = receipt;
-        return r;
-    };
-    CPaymentRecord theirs = payment(first);
-    ASSERT_EQ(other.AddTableItem(TABLE_PAYMENT, LOC_NONE, &theirs, 0, 0, nullptr), 1);
-    // This desk's OK.
-    CPaymentRecord mine = payment(shown);
-    Answer({IDOK});
-    ASSERT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &mine, 0, 0, nullptr), 1);
-    EXPECT_EQ(Boxes().back(), Format("Receipt number %u was used at another desk. This payment takes receipt number %u.",
-                                     first, first + 1));
-    other.CloseDB();
-    Reopen();
-    std::vector<uint32_t> receipts;
-    for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
-        receipts.push_back(static_cast<const CPaymentRecord*>(e.pItem)->m_nReference);
-    std::sort(receipts.begin(), receipts.end());
-    EXPECT_EQ(receipts, (std::vector<uint32_t>{first, first + 1}));
-    EXPECT_EQ(db_->GetLastReceiptNumber(), first + 1);
 }
 
 // A quick sale of 15.00 paid with Ann's 25.00 credit, each write of it failing in turn (a full

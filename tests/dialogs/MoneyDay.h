@@ -88,9 +88,10 @@ struct stModel {
         }
         add("negative", negative);
         add("percent", percent);
-        if (Sum('d') > 0) add("discounts past price", Sum('d') + Sum('c') - price);
-        else add("credits past price", Sum('c') - price);
+        // Credits past the price, with discounts or alone, are one rule.
+        add("past price", Sum('d') + Sum('c') - price);
         if (Sum('d') > (before ? before->Sum('d') : 0)) add("discount past unpaid", -Owed());
+        if (Sum('c') > (before ? before->Sum('c') : 0)) add("credit past unpaid", -Owed());
         add("refunds past received", Sum('F') - Sum('R'));
         return b;
     }

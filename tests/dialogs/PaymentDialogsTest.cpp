@@ -575,15 +575,10 @@ TEST_F(PaymentDialogsTest, ReceiptCounterMovesWithTheStore)
             EXPECT_EQ(saved->m_Payments[0]->m_nReference, 42u);
         }
         EXPECT_EQ(db_->ReadLastReceiptNumber(), c.counter);
-        // The number the refused store carried is offered again once the dialog that showed it
-        // ends (while it is open, it stays that dialog's).
+        // The number the refused store carried is offered again.
         if (!c.stored) {
-            EXPECT_EQ(db_->OfferReceiptNumber(), 43u);
-            db_->WithdrawReceiptOffer(43u);
-            db_->WithdrawReceiptOffer(42u);
             EXPECT_EQ(db_->OfferReceiptNumber(), 42u);
         }
-        db_->WithdrawReceiptOffer(42u);
         db_->SettleReceiptOffers();
     }
 }
