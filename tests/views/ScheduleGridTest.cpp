@@ -43,6 +43,12 @@ protected:
         main_.reset();
         StudioTest::TearDown();
     }
+    // The file read back, logged on as the desk's user (level 9: money may be moved back to due).
+    void Reopen()
+    {
+        StudioTest::Reopen();
+        db_->SetUserAccessLevel(9);
+    }
     CScheduleGrid& Open(int32_t mode)
     {
         grid_ = new CScheduleGrid(main_.get(), db_.get(), mode);
