@@ -4,6 +4,7 @@
 // control, opens the topic the contents file names for that window or step, a topic of its own.
 
 #include "StudioWalkTest.h"
+#include "tests/support/HelpFiles.h"
 
 #include "common/DataPaths.h"
 #include "common/TextFormat.h"
@@ -38,17 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = fs::path(DQ_FIXTURES_DIR).parent_path().parent_path();
-const fs::path kHelpFile = kSourceDir / "app" / "help" / "Dorvalquintex.htm";
-const fs::path kContentsFile = kSourceDir / "app" / "help" / "Dorvalquintex.cnt";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const fs::path kSourceDir = dqtest::SourceDir();
+const fs::path kHelpFile = dqtest::HelpFile();
+const fs::path kContentsFile = dqtest::HelpContentsFile();
+using dqtest::ReadFile;
 
 // A menu text as the clerk reads it: no mnemonic marks, no accelerator after a tab.
 std::string Plain(const std::string& text)

@@ -42,6 +42,15 @@ protected:
             if (grid_->m_aTeachers[t].pPerson->m_nCode == teacher) return static_cast<int>(t) + 1;
         return -1;
     }
+    // A client point inside Ann's 10:30AM cell, the grid laid out (the time rows are above).
+    std::pair<int, int> AnnsCellAtTenThirty(CTeacherGrid& grid)
+    {
+        ui::test::RecordPaint(grid.GridView());
+        const int row = RowOf("10:30AM") - 1;
+        const int column = ColumnOf(codes_.ann) - 1;
+        return {static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2,
+                static_cast<int>(grid.m_aRowEdges[row + 1]) + 3};
+    }
     CScheduleToken& AnnsTuesdayLesson()
     {
         return *Purchase(codes_.purchase)->m_Items[0]->m_Tokens[1];
@@ -104,11 +113,7 @@ TEST_F(TeacherGridTest, ACellClickOffersToAddAndToEditItsLessons)
 {
     CTeacherGrid& grid = Open();
     grid.SendCommand(30078);
-    ui::test::RecordPaint(grid.GridView());
-    const int row = RowOf("10:30AM") - 1;  // over the time rows
-    const int column = ColumnOf(codes_.ann) - 1;
-    const int x = static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2;
-    const int y = static_cast<int>(grid.m_aRowEdges[row + 1]) + 3;
+    const auto [x, y] = AnnsCellAtTenThirty(grid);
 
     std::vector<std::string> offered;
     auto capture = [&offered](ui::Dialog& d) {
@@ -143,11 +148,7 @@ TEST_F(TeacherGridTest, TheCellClickReadsItsRow)
 {
     CTeacherGrid& grid = Open();
     grid.SendCommand(30078);
-    ui::test::RecordPaint(grid.GridView());
-    const int row = RowOf("10:30AM") - 1;
-    const int column = ColumnOf(codes_.ann) - 1;
-    const int x = static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2;
-    const int y = static_cast<int>(grid.m_aRowEdges[row + 1]) + 3;
+    const auto [x, y] = AnnsCellAtTenThirty(grid);
     std::vector<stMenuCommand> table = CommandTable();
     for (stMenuCommand& c : table)
         if (c.window == kWindowTeacherGrid && c.id == kCmdGridCellClick) {
@@ -177,11 +178,7 @@ TEST_F(TeacherGridTest, ALessonChangedWhileTheMenuIsOpenIsNotEdited)
 {
     CTeacherGrid& grid = Open();
     grid.SendCommand(30078);
-    ui::test::RecordPaint(grid.GridView());
-    const int row = RowOf("10:30AM") - 1;
-    const int column = ColumnOf(codes_.ann) - 1;
-    const int x = static_cast<int>(grid.m_aColumnEdges[column + 1] + grid.m_aColumnEdges[column + 2]) / 2;
-    const int y = static_cast<int>(grid.m_aRowEdges[row + 1]) + 3;
+    const auto [x, y] = AnnsCellAtTenThirty(grid);
     int edits = 0;
     db_->m_fnEditScheduleEntry = [&edits](const stDataToken&) { return ++edits, 1; };
     ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& d) {

@@ -1,3 +1,4 @@
+#include "tests/support/HelpFiles.h"
 #include "tests/support/DialogTestSupport.h"
 
 #include "platform/host/Path.h"
@@ -20,17 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = fs::path(DQ_FIXTURES_DIR).parent_path().parent_path();
-const fs::path kHelpFile = kSourceDir / "app" / "help" / "Dorvalquintex.htm";
-const fs::path kContentsFile = kSourceDir / "app" / "help" / "Dorvalquintex.cnt";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const fs::path kSourceDir = dqtest::SourceDir();
+const fs::path kHelpFile = dqtest::HelpFile();
+const fs::path kContentsFile = dqtest::HelpContentsFile();
+using dqtest::ReadFile;
 
 uint32_t Evaluate(const std::string& expression)
 {
