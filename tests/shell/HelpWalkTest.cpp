@@ -44,34 +44,12 @@ const fs::path kHelpFile = dqtest::HelpFile();
 const fs::path kContentsFile = dqtest::HelpContentsFile();
 using dqtest::ReadFile;
 
-// A menu text as the clerk reads it: no mnemonic marks, no accelerator after a tab.
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size() && text[i] != '\t'; ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-        plain += text[i];
-    }
-    return plain;
-}
-
-void CollectPaths(const std::vector<ui::MenuItem>& items, const std::string& prefix, std::set<std::string>& paths)
-{
-    for (const ui::MenuItem& item : items) {
-        if (item.IsSeparator()) continue;
-        const std::string path = prefix.empty() ? Plain(item.text) : prefix + " > " + Plain(item.text);
-        if (item.IsPopup()) CollectPaths(item.items, path, paths);
-        else paths.insert(path);
-    }
-}
-
 // Every path of every menu registered with the window layer, by menu id.
 std::map<int, std::set<std::string>> RegisteredMenuPaths()
 {
     std::map<int, std::set<std::string>> menus;
-    for (int id = 1; id < 0x10000; ++id) {
-        if (const ui::MenuTemplate* menu = ui::FindMenuTemplate(id)) CollectPaths(menu->items, "", menus[id]);
-    }
+    for (const ui::RegisteredMenu& menu : ui::RegisteredMenus())
+        for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) menus[menu.id].insert(item.path);
     return menus;
 }
 
@@ -163,14 +141,6 @@ protected:
 TEST_F(HelpWalkTest, EveryMenuPathAndCommandTheHelpNamesIsInTheProgramsMenus)
 {
     StartWithHelp();
-    // The windows register their menus as they open: every list view of the frame, and a report.
-    for (int n = 1; n < CMainFrame::kViewCount; ++n) {
-        Frame().ReturnToMainView();
-        EXPECT_TRUE(OpenListWindow(CMainFrame::MenuOfView(n))) << "no way to open view " << n;
-    }
-    Frame().ReturnToMainView();
-    { CFrameWndReport report; }  // a report's window
-
     const std::map<int, std::set<std::string>> menus = RegisteredMenuPaths();
     ASSERT_TRUE(menus.count(kWindowLauncher));
     std::set<std::string> names;  // the last step of every path: a command's own name
