@@ -17,7 +17,6 @@
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/TestHooks.h"
 #include "reports/Reports.h"
-#include "views/FrameWndReport.h"
 #include "shell/DorvalquintexApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MainView.h"
