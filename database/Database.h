@@ -227,8 +227,8 @@ public:
     void PutBackReceiptCounter(uint32_t before);
     // The record was written after TakeReceiptNumbers: the numbers it carries are offers no more.
     void EndTakenReceiptOffers();
-    // At the end of a store road (no lock held): this desk's offers end, and a number changed
-    // by the store is told.
+    // At the end of a store road (no lock held): the offers no open dialog holds end, and a
+    // number changed by the store is told.
     void SettleReceiptOffers();
     // Settles the offers when a road ends, whichever way it returns.
     struct stReceiptOffersEnd {
@@ -1010,7 +1010,8 @@ public:
     uint32_t ReadLastReceiptNumber();
     // The number a payment dialog offers: the smallest above the counter not offered here
     // already. An offer is a number no store has taken yet: the counter moves only when a record
-    // carrying it is written (TakeReceiptNumbers), and the offers end with the store.
+    // carrying it is written (TakeReceiptNumbers), and an offer ends with that store, with the
+    // dialog that holds it, or (held by none) with any store.
     uint32_t OfferReceiptNumber();
     void WithdrawReceiptOffer(uint32_t number);
     // The dialog showing `number` holds it as an offer until it ends or the number is stored
