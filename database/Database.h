@@ -225,8 +225,10 @@ public:
     bool TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32_t& before);
     // The record was not written after TakeReceiptNumbers: the counter goes back to `before`.
     void PutBackReceiptCounter(uint32_t before);
-    // At the end of a store road (no lock held): this desk's offers end, and a number changed
-    // by the store is told.
+    // The record was written after TakeReceiptNumbers: the numbers it carries are offers no more.
+    void EndTakenReceiptOffers();
+    // At the end of a store road (no lock held): the offers no open dialog holds end, and a
+    // number changed by the store is told.
     void SettleReceiptOffers();
     // Settles the offers when a road ends, whichever way it returns.
     struct stReceiptOffersEnd {
@@ -236,7 +238,11 @@ public:
     // The store gate's rule: a receipt number offered goes only to money received.
     std::string ReceiptNumberRefusal(uint8_t table, const void* item);
     std::set<uint32_t> m_ReceiptOffers;
+    // The offers an open dialog shows: they outlast the stores made meanwhile.
+    std::set<uint32_t> m_ReceiptOffersHeld;
     std::vector<std::pair<uint32_t, uint32_t>> m_aReceiptRenumbered;
+    // The numbers the record being written carries: no longer offers once it is written.
+    std::vector<uint32_t> m_aReceiptTaking;
     // Saves a changed record over its stored one (under the database lock); LOC_NONE when the
     // store gate refused it (the reason in m_sStoreRefusal, told by TellStoreRefusal).
     uint32_t SaveModifiedItemAfterLock(uint8_t table, uint32_t code, void* item, int position,
@@ -1004,9 +1010,14 @@ public:
     uint32_t ReadLastReceiptNumber();
     // The number a payment dialog offers: the smallest above the counter not offered here
     // already. An offer is a number no store has taken yet: the counter moves only when a record
-    // carrying it is written (TakeReceiptNumbers), and the offers end with the store.
+    // carrying it is written (TakeReceiptNumbers), and an offer ends with that store, with the
+    // dialog that holds it, or (held by none) with any store.
     uint32_t OfferReceiptNumber();
     void WithdrawReceiptOffer(uint32_t number);
+    // The dialog showing `number` holds it as an offer until it ends or the number is stored
+    // (HoldReceiptOffer); ended, the offer lasts until the store road settles (ReleaseReceiptOffer).
+    void HoldReceiptOffer(uint32_t number);
+    void ReleaseReceiptOffer(uint32_t number);
     bool IsReceiptOffer(uint32_t number) const;
     static constexpr const char* kReceiptOnlyForMoneyReceived =
         "A receipt number is given only to money received or to a number typed.";

@@ -60,6 +60,17 @@ uint32_t CDatabase::OfferReceiptNumber()
 void CDatabase::WithdrawReceiptOffer(uint32_t number)
 {
     m_ReceiptOffers.erase(number);
+    m_ReceiptOffersHeld.erase(number);
+}
+
+void CDatabase::HoldReceiptOffer(uint32_t number)
+{
+    if (m_ReceiptOffers.count(number) != 0) m_ReceiptOffersHeld.insert(number);
+}
+
+void CDatabase::ReleaseReceiptOffer(uint32_t number)
+{
+    m_ReceiptOffersHeld.erase(number);
 }
 
 bool CDatabase::IsReceiptOffer(uint32_t number) const
@@ -92,6 +103,7 @@ bool CDatabase::TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32
     if (!isNew) VisitTableItem(table, item, [&](auto& r) { stored = GetItem(table, r.m_nCode); });
     if (stored == item) return true;
     const std::vector<stReceiptField> fresh = NewNumbers(table, item, stored);
+    m_aReceiptTaking.clear();
     if (fresh.empty()) return true;
     // The counter as the file holds it now: another desk's number may not be announced yet.
     ReadVarRecord();
@@ -103,13 +115,23 @@ bool CDatabase::TakeReceiptNumbers(uint8_t table, void* item, bool isNew, uint32
         } else if (IsReceiptOffer(*f.number)) {
             // The number offered here was taken at another desk meanwhile: the next free one.
             m_aReceiptRenumbered.emplace_back(*f.number, counter + 1);
+            m_aReceiptTaking.push_back(*f.number);
             *f.number = ++counter;
         }
         // A lower number typed by hand stays as typed and leaves the counter.
+        m_aReceiptTaking.push_back(*f.number);
     }
     if (counter == before || WriteReceiptCounter(counter)) return true;
     m_aReceiptRenumbered.clear();
+    m_aReceiptTaking.clear();
     return false;
+}
+
+void CDatabase::EndTakenReceiptOffers()
+{
+    // Written: the numbers the record carries are taken, also those an open dialog still shows.
+    for (const uint32_t number : m_aReceiptTaking) WithdrawReceiptOffer(number);
+    m_aReceiptTaking.clear();
 }
 
 void CDatabase::PutBackReceiptCounter(uint32_t before)
@@ -117,6 +139,7 @@ void CDatabase::PutBackReceiptCounter(uint32_t before)
     // A renumbered record kept by its open dialog carries its new number as this desk's offer.
     for (const auto& [taken, number] : m_aReceiptRenumbered) m_ReceiptOffers.insert(number);
     m_aReceiptRenumbered.clear();
+    m_aReceiptTaking.clear();
     if (before == NO_CODE || GetLastReceiptNumber() == before) return;
     // The record was not written: its numbers are free again. Should the counter not be written
     // back it stays higher, which never gives a number twice.
@@ -127,7 +150,9 @@ void CDatabase::SettleReceiptOffers()
 {
     // A road inside another's lock: the outer road settles.
     if (GetDatabaseLockDepth() != 0) return;
-    m_ReceiptOffers.clear();
+    // An offer an open dialog shows stays one (it may store a person meanwhile, or its store was
+    // refused and the clerk tries again); the others end with the store.
+    m_ReceiptOffers = m_ReceiptOffersHeld;
     const auto renumbered = std::move(m_aReceiptRenumbered);
     m_aReceiptRenumbered.clear();
     for (const auto& [taken, number] : renumbered)

@@ -414,6 +414,7 @@ uint32_t CDatabase::SaveItem(uint8_t table, void* item, uint32_t* newCode)
     uint32_t loc = LOC_NONE;
     VisitTableItem(table, item, [&](auto& r) { loc = r.SaveRecord(*this); });
     if (loc == LOC_NONE) PutBackReceiptCounter(counterBefore);
+    else EndTakenReceiptOffers();
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDatabase::SaveItem %s EXIT\n", name.c_str());
     return loc;
 }

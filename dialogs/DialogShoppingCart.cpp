@@ -71,6 +71,13 @@ CDialogShoppingCart::CDialogShoppingCart(CDatabase* database, ui::Window* parent
 {
 }
 
+int CDialogShoppingCart::DoModal()
+{
+    const int result = CRefreshHoldDialog::DoModal();
+    m_Receipt.End();
+    return result;
+}
+
 bool CDialogShoppingCart::OnInitDialog()
 {
     if (m_pDatabase == nullptr) {

@@ -19,6 +19,8 @@ public:
     explicit CDialogShoppingCart(CDatabase* database, ui::Window* parent = nullptr);
 
     bool OnInitDialog() override;
+    // The receipt number offered ends with the dialog (CReceiptNumberOffer::End).
+    int DoModal() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) override;
 

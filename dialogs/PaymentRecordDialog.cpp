@@ -22,6 +22,13 @@ CPaymentRecordDialog::CPaymentRecordDialog(const ui::DialogTemplate& tmpl, ui::W
     FollowInsteadOfHold([this](uint8_t table) { TakeIn(table); });
 }
 
+int CPaymentRecordDialog::DoModal()
+{
+    const int result = CRefreshHoldDialog::DoModal();
+    m_Receipt.End();
+    return result;
+}
+
 CPaymentRecordDialog::Rows CPaymentRecordDialog::ForRows(int forId)
 {
     return {{ui::Ctl::Label, -1, "For"}, {ui::Ctl::Edit, forId, ""}};

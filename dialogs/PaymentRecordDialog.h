@@ -30,6 +30,8 @@ public:
     CPaymentRecordDialog(const ui::DialogTemplate& tmpl, ui::Window* parent, CDatabase* database, std::string name,
                          int okButton = ui::IDOK);
 
+    // The receipt number offered ends with the dialog (CReceiptNumberOffer::End).
+    int DoModal() override;
     void DoDataExchange(ui::DataExchange& dx) override;
     bool OnCommand(int id, int code) final;
     // The dialog's own commands: the date spin, OK and "Paid" here.

@@ -6,7 +6,16 @@
 
 CReceiptNumberOffer::~CReceiptNumberOffer()
 {
-    if (m_nConfirmed != m_nOffered) Withdraw();
+    End();
+}
+
+void CReceiptNumberOffer::End()
+{
+    if (m_pDatabase == nullptr || m_nOffered == 0) return;
+    // Kept for the store, the number stays this desk's offer until the store road settles.
+    if (m_nConfirmed == m_nOffered) m_pDatabase->ReleaseReceiptOffer(m_nOffered);
+    else Withdraw();
+    m_pDatabase = nullptr;
 }
 
 void CReceiptNumberOffer::Withdraw()
@@ -19,6 +28,7 @@ uint32_t CReceiptNumberOffer::Show(CDatabase& database, uint32_t reference)
     Withdraw();
     m_pDatabase = &database;
     m_nOffered = reference == NO_CODE ? database.OfferReceiptNumber() : 0;
+    if (m_nOffered != 0) database.HoldReceiptOffer(m_nOffered);
     return reference == NO_CODE ? m_nOffered : reference;
 }
 
@@ -39,6 +49,7 @@ bool CReceiptNumberOffer::Confirm(CDatabase& database, uint32_t& shown)
     if (shown == m_nOffered && shown <= database.ReadLastReceiptNumber()) {
         Withdraw();
         Replace(shown, database.OfferReceiptNumber());
+        database.HoldReceiptOffer(shown);
         return false;
     }
     m_nConfirmed = shown;

@@ -14,8 +14,11 @@ public:
     CReceiptNumberOffer() = default;
     CReceiptNumberOffer(const CReceiptNumberOffer&) = delete;
     CReceiptNumberOffer& operator=(const CReceiptNumberOffer&) = delete;
-    // An offer that no OK kept for the store is free again.
+    // The offer belongs to the dialog that shows it: it outlasts the stores made while the dialog
+    // is open. At the dialog's end (End, or the destructor) an offer that no OK kept for the store
+    // is free again, and one kept lasts until the store road settles.
     ~CReceiptNumberOffer();
+    void End();
     // The number to show: the record's own `reference`, or a new offer when it has none
     // (NO_CODE).
     uint32_t Show(CDatabase& database, uint32_t reference);

@@ -447,6 +447,57 @@ TEST_F(SaleCopiesTest, ReceiptNumberTakenAtTheOtherDeskIsShownBeforeItIsStored)
     }
 }
 
+// A payment dialog's receipt number stays its offer while the dialog is open, whatever this desk
+// stores meanwhile: the first OK is refused (the payer is unknown), the clerk adds the payer ("Add
+// to database"), and the other desk takes the number shown. The next OK stores the next free
+// number and says so, with the other desk's notice read or not.
+TEST_F(SaleCopiesTest, ReceiptNumberOfferedOutlivesTheStoresMadeWhileItsDialogIsOpen)
+{
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "notice read" : "notice not read");
+        CPaymentRecord payment;
+        payment.m_cType = 'R';
+        payment.m_cReceived = 'R';
+        payment.m_nPerson = 999999;
+        payment.m_sText = "Shoes";
+        payment.m_dAmount = 40.0;
+        const uint32_t offered = db_->GetLastReceiptNumber() + 1;
+        Hooks().messageBoxTexts.clear();
+        Words taken;
+        Script([&](ui::Dialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
+            dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            ASSERT_FALSE(d.HasEnded()) << "stored for a payer that does not exist";
+            ui::test::Click(d, 1406);  // Add to database
+            if (!read) db_->DisableRefreshOn("SaleCopiesTest");
+            taken = Land("receipts 1");
+            if (read) {
+                EXPECT_TRUE(PumpUntil([&] { return db_->GetLastReceiptNumber() == offered; }));
+            }
+            EXPECT_EQ(d.GetDlgItemText(kReceipt), std::to_string(offered));
+            dqtest::QueueAnswers({ui::IDOK});
+            ui::test::Click(d, kOk);
+            EXPECT_TRUE(d.HasEnded());
+        });
+        Script([](ui::Dialog& d) {  // the new customer's short form
+            ui::test::SetText(d, 1023, "Lee");
+            ui::test::SetText(d, 1024, "Ann");
+            d.HandleDialogKey(ui::VK_RETURN);
+        });
+        EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, LOC_NONE, nullptr), 1);
+        if (!read) db_->DisableRefreshOff("SaleCopiesTest");
+        EXPECT_EQ(taken, Words{std::to_string(offered)});
+        EXPECT_EQ(payment.m_nReference, offered + 1);
+        ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+        EXPECT_EQ(Hooks().messageBoxTexts.back(),
+                  "Receipt number " + std::to_string(offered) + " was used at another desk. This payment takes "
+                  "receipt number " + std::to_string(offered + 1) + ".");
+        EXPECT_EQ(Run("refresh"), Words{"1"});
+        EXPECT_EQ(Run("lastreceipt"), Words{std::to_string(offered + 1)});
+    }
+}
+
 // Desk 1 has a student's payments open in the person sheet, a first name typed on its first page
 // and the payment due of one purchase selected; desk 2 takes the payment due of the other. On the
 // notice the page lists it as received, with the figures the file holds and the same row still
