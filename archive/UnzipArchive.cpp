@@ -2,9 +2,7 @@
 
 #include <minizip/unzip.h>
 
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "archive/ZipFormat.h"
@@ -263,6 +261,8 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path, int modeWhenNew
         writeError_ = out.LastError();
         result = kZipErrWrite;
     }
+    // The item's own time, kept through the rename.
+    if (result == kZipOk) out.SetModifiedTime(static_cast<time_t>(FileTimeToUnix(info.writeTime)));
     if (!out.Close() && result == kZipOk) {
         writeError_ = out.LastError();
         result = kZipErrWrite;
@@ -270,19 +270,9 @@ int CUnzipArchive::ExtractTo(int index, const std::string& path, int modeWhenNew
     const std::string scratch = out.Path();
     if (result == kZipOk && !host::ReplaceFile(scratch, path, modeWhenNew))
         result = kZipErrOpen;
-    if (result == kZipOk) {
-        std::string hostPath;
-        if (host::ToHostPath(path, hostPath)) {
-            std::error_code ec;
-            const auto t = std::chrono::sys_seconds(std::chrono::seconds(FileTimeToUnix(info.writeTime)));
-            std::filesystem::last_write_time(
-                hostPath, std::chrono::file_clock::from_sys(t), ec);
-            // A program stored with its owner's execute bit can run once restored.
-            if ((cachedMode_ & 0xF000) == 0x8000 && (cachedMode_ & 0x0040))
-                std::filesystem::permissions(hostPath, std::filesystem::perms::owner_exec,
-                                             std::filesystem::perm_options::add, ec);
-        }
-    }
+    // A program stored with its owner's execute bit can run once restored.
+    if (result == kZipOk && (cachedMode_ & 0xF000) == 0x8000 && (cachedMode_ & 0x0040))
+        host::AddFileModeBits(path, 0100);
     if (result != kZipOk)
         host::DeleteFile(scratch);
     return result;

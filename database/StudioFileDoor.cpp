@@ -88,8 +88,11 @@ bool CStudioFileDoor::MayWriteOutput(OutputRoad road, const std::string& path, b
     if (IsStudioFile(path)) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CStudioFileDoor %s refused %s\n", RoadName(road), path.c_str());
-        GetResponse(Format("%s is a database or registration file of this program.\nNothing was written to it; "
-                           "please choose another file name.",
+        GetResponse(Format(CStudioFilePolicy::IsProgramFile(path)
+                               ? "%s is a file of the program itself.\nNothing was written to it; please choose "
+                                 "another file name."
+                               : "%s is a database or registration file of this program.\nNothing was written to "
+                                 "it; please choose another file name.",
                            ShownPath(path).c_str()),
                     MB_OK);
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/DataPaths.h"
 #include "common/Diagnostic.h"
 #include "common/ListHelpers.h"
 #include "common/TextFormat.h"
@@ -9,6 +10,7 @@
 #include "database/StudioFileDoor.h"
 #include "platform/host/File.h"
 #include "platform/host/Path.h"
+#include "platform/host/Process.h"
 #include "platform/host/Text.h"
 
 bool CStudioFilePolicy::HasDatabaseHeader(const std::string& path)
@@ -30,6 +32,7 @@ const char* ActName(host::FileAct act)
     case host::FileAct::Rename: return "rename";
     case host::FileAct::Replace: return "replace";
     case host::FileAct::Delete: return "delete";
+    case host::FileAct::ChangeMode: return "mode change";
     }
     return "act";
 }
@@ -53,9 +56,36 @@ bool CStudioFilePolicy::IsProgramList(const std::string& path)
     return named(path) || (host::IsSymbolicLink(path) && named(host::FinalPath(path)));
 }
 
+bool CStudioFilePolicy::IsProgramFile(const std::string& path)
+{
+    const auto named = [](const std::string& p) {
+        const std::string name = GetFileNamePart(p);
+        // The installer's name is the one the program backup copies to its first diskette.
+        if (host::EqualsNoCase(name, "install")) return true;
+        const std::string running = GetFileNamePart(StripExtension(host::ExecutablePath()));
+        for (const std::string& stem : {std::string("Dorvalquintex"), running}) {
+            if (stem.empty()) continue;
+            for (const char* extension : {"", ".htm", ".cnt", ".zip"})
+                if (host::EqualsNoCase(name, stem + extension)) return true;
+        }
+        return false;
+    };
+    const auto inProgramFolder = [](const std::string& p) {
+        std::string folder = host::DirectoryPart(p);
+        if (folder.empty()) folder = ".";
+        const host::FileId id = host::IdentityOf(folder);
+        return id == host::IdentityOf(ProgramFolder.empty() ? std::string(".") : ProgramFolder) ||
+               id == host::IdentityOf(host::ExecutableFolder());
+    };
+    if (named(path) && inProgramFolder(path)) return true;
+    if (!host::IsSymbolicLink(path)) return false;
+    const std::string final = host::FinalPath(path);
+    return named(final) && inProgramFolder(final);
+}
+
 bool CStudioFilePolicy::HasStudioFileName(const std::string& path)
 {
-    if (IsProgramList(path)) return true;
+    if (IsProgramList(path) || IsProgramFile(path)) return true;
     const std::string name = GetFileNamePart(path);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos &&
@@ -84,10 +114,11 @@ bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
 {
     const bool door = IsDoorRoad(request.road);
     // A link that is renamed, replaced or deleted is itself the file changed: only its own name
-    // counts. A file written through a link is the file the link names.
+    // counts. A file written or whose mode is changed through a link is the file the link names.
+    const bool followsLink = request.act == host::FileAct::Create || request.act == host::FileAct::Truncate ||
+                             request.act == host::FileAct::ChangeMode;
     const auto studioFile = [&](const std::string& path) {
-        if (request.act != host::FileAct::Create && request.act != host::FileAct::Truncate &&
-            host::IsSymbolicLink(path))
+        if (!followsLink && host::IsSymbolicLink(path))
             return HasStudioFileName(path);
         return IsStudioFile(path);
     };

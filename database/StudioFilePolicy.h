@@ -6,7 +6,8 @@
 //
 // A file of a studio: a database (by its extension, by a database header at its start, or
 // because some copy of the program has it open), a users file, a backup or backup generation of
-// any studio, the computer list and the settings file.
+// any studio, the computer list and the settings file, and the program's own files in its folder
+// (the program, its installer, its help and the program backup's zip).
 
 #include <string>
 
@@ -28,6 +29,10 @@ public:
     static bool IsProgramList(const std::string& path);
     // Whether the name is a backup generation ("x.BKC", "x.ZPA", "x.PKB").
     static bool IsBackupGenerationName(const std::string& path);
+    // Whether the name (or the name a link there leads to) is one of the program's own files in
+    // the program's folder: the program, the installer ("install"), the help and its contents
+    // file, the program backup's zip; by the program's name or the running program's.
+    static bool IsProgramFile(const std::string& path);
     // Whether the road is one of the door's own.
     static bool IsDoorRoad(const char* road);
 

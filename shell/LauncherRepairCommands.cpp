@@ -106,10 +106,19 @@ int OfferRepairBackup(CDatabase& db, const std::string& fileName, std::string& n
     return -1;
 }
 
+// The computer list, the settings file and the program's own files: never made or replaced by an
+// unpack.
+bool IsProgramOwn(const std::string& path)
+{
+    return CStudioFilePolicy::IsProgramList(path) || CStudioFilePolicy::IsProgramFile(path);
+}
+
 void RefuseProgramList(const std::string& path)
 {
-    GetResponse(Format("%s is the computer list or the settings file of this program.\nNothing was unpacked "
-                       "over it.",
+    GetResponse(Format(CStudioFilePolicy::IsProgramList(path)
+                           ? "%s is the computer list or the settings file of this program.\nNothing was unpacked "
+                             "over it."
+                           : "%s is a file of the program itself.\nNothing was unpacked over it.",
                        ShownPath(path).c_str()),
                 MB_OK);
 }
@@ -123,7 +132,7 @@ bool HasUsersFileExtension(const std::string& path)
 
 void RefuseUsersFileTarget(const std::string& path)
 {
-    if (CStudioFilePolicy::IsProgramList(path)) {
+    if (IsProgramOwn(path)) {
         RefuseProgramList(path);
         return;
     }
@@ -274,9 +283,9 @@ void CMainView::UnpackCompressedFile()
         return;
     }
     if (CStudioFileDoor::IsStudioFile(output)) {
-        // A users file goes in only with its database, by a restore; the computer list and the
-        // settings file never by an unpack.
-        if (HasUsersFileExtension(output) || CStudioFilePolicy::IsProgramList(output)) {
+        // A users file goes in only with its database, by a restore; the computer list, the
+        // settings file and the program's own files never by an unpack.
+        if (HasUsersFileExtension(output) || IsProgramOwn(output)) {
             RefuseUsersFileTarget(output);
             return;
         }
@@ -299,13 +308,13 @@ void CMainView::UnzipCompressedFile()
     if (folder.empty()) return;
     std::vector<std::string> names;
     // A database or users file that is there is replaced only by a restore; a new one may be made.
-    // The computer list and the settings file are never made or replaced here.
+    // The computer list, the settings file and the program's own files are never made or
+    // replaced here.
     host::FileRoad fileRoad(door_road::kRestore);
     UnzipFiles(path, folder, &names, nullptr, [](const std::string& target) {
-        if (!CStudioFilePolicy::IsProgramList(target) &&
-            (!host::FileExists(target) || !CStudioFileDoor::IsStudioFile(target)))
+        if (!IsProgramOwn(target) && (!host::FileExists(target) || !CStudioFileDoor::IsStudioFile(target)))
             return true;
-        if (CStudioFilePolicy::IsProgramList(target)) {
+        if (IsProgramOwn(target)) {
             RefuseProgramList(target);
             return false;
         }

@@ -527,7 +527,18 @@ bool File::SetSize(uint64_t size) {
     if (FailInjected(FileOp::Write)) return false;
     if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return Fail(FileError::Other, EINVAL);
     if (!CheckGrowth(size)) return false;
+    struct stat st{};
+    if (fstat(fd_, &st) != 0) return Fail(errno);
+    if (size < static_cast<uint64_t>(st.st_size) && !MayAct(FileAct::Truncate, path_))
+        return Fail(FileError::AccessDenied, EACCES);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Fail(errno);
+    return Succeed();
+}
+
+bool File::SetModifiedTime(time_t modified) {
+    if (fd_ < 0) return Fail(FileError::Other, EBADF);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {modified, 0}};
+    if (::futimens(fd_, times) != 0) return Fail(errno);
     return Succeed();
 }
 
@@ -872,6 +883,20 @@ bool GetFileModifiedTime(const std::string& path, time_t& modified) {
     struct stat st{};
     if (!StatPath(path, st)) return false;
     modified = st.st_mtime;
+    return true;
+}
+
+bool AddFileModeBits(const std::string& path, unsigned bits) {
+    if (!MayAct(FileAct::ChangeMode, path)) return false;
+    ResolvedPath r;
+    if (!Resolve(path, r)) return false;
+    struct stat st{};
+    if (::stat(r.hostPath.c_str(), &st) != 0 || ::chmod(r.hostPath.c_str(), (st.st_mode | bits) & 07777) != 0) {
+        int err = errno;
+        Record(ClassifyPathErrno(err, r.hostPath), err);
+        return false;
+    }
+    Record(FileError::None, 0);
     return true;
 }
 

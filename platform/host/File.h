@@ -128,10 +128,13 @@ public:
     bool StartFlush();
     // Size in bytes, or -1.
     int64_t Size() const;
-    // Sets the size (extends with zeros or truncates).
+    // Sets the size (extends with zeros or truncates). Shortening the file asks the file act
+    // policy (FileActs.h) first, by the name the file was opened with.
     bool SetSize(uint64_t size);
     // Truncates (or extends) at the current position (SetEndOfFile).
     bool SetEndOfFile();
+    // Sets the last-write time (seconds since the epoch) of the open file.
+    bool SetModifiedTime(time_t modified);
 
     // Byte-range locks as LockFile: exclusive, non-blocking, refused (LockViolation) when
     // any other handle, in this process or another, holds an overlapping range. Ranges
@@ -196,6 +199,9 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 bool GetFileSize(const std::string& path, uint64_t& size);
 // Last-write time (seconds since the epoch); false when missing.
 bool GetFileModifiedTime(const std::string& path, time_t& modified);
+// Adds the mode bits `bits` (e.g. 0100, the owner's execute bit) to the file, through a link
+// there; asks the file act policy (ChangeMode) first.
+bool AddFileModeBits(const std::string& path, unsigned bits);
 // Makes one folder (its parent must exist); false (Exists) when it is there.
 bool MakeDirectory(const std::string& path);
 // Makes a folder and every missing folder above it; true when it is there afterwards. A

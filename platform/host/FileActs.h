@@ -1,6 +1,6 @@
 #pragma once
-// The acts by which the program changes what a name holds: a file made, emptied, renamed or
-// renamed over, deleted. Every one of them is made by the functions of File.h, and each asks the
+// The acts by which the program changes what a name holds: a file made, emptied or shortened,
+// renamed or renamed over, deleted, or its mode changed. Every one of them is made by the functions of File.h, and each asks the
 // policy the program installed at its start (none installed: every act goes ahead). An act the
 // policy refuses fails with AccessDenied and touches nothing.
 //
@@ -14,17 +14,18 @@ namespace host {
 
 enum class FileAct {
     Create,    // a file made where none was
-    Truncate,  // an existing file opened to be written from empty
+    Truncate,  // an existing file opened to be written from empty, or shortened
     Rename,    // `from` renamed to `path`, which is not there
     Replace,   // `from` renamed over `path`, or a copy put in its place
     Delete,    // `path` removed
+    ChangeMode,  // the mode of `path` changed
 };
 
 struct FileActRequest {
     FileAct act = FileAct::Create;
     std::string path;      // the name changed (program path as given)
     std::string from;      // Rename and Replace: the name that goes
-    bool throughLink = false;  // `path` is a symbolic link that the act would follow
+    bool throughLink = false;  // `path` is a symbolic link that the act would follow (Create, Truncate, ChangeMode)
     const char* road = nullptr;  // the calling thread's road (FileRoad), or nullptr
 };
 

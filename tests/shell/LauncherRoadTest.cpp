@@ -961,9 +961,11 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
 
 // Every command of the command table that replaces or rewrites the whole database, and those that
 // write a file the clerk names, run as the clerk runs them while another desk has the database
-// open: first with this desk on it too, then with no database open here. The database and its
-// users file stay byte for byte (the same file, not one renamed over it) and the clerk is told. A
-// whole-database command with no way here to drive it fails the test.
+// open: first with this desk on it too, then with no database open here, each naming in turn the
+// database, its users file, the database by another spelling and by a link, a backup generation,
+// another studio's backup, the computer list and the program's help. The database, its users file
+// and those other files stay byte for byte (the same files, not others renamed over them) and the
+// clerk is told. A whole-database command with no way here to drive it fails the test.
 TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHasOpen)
 {
     StartWith("LAST|" + name_ + "\r\n");
@@ -976,6 +978,17 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     const std::string base = std::filesystem::path(name_).filename().string();
     const std::string database = name_ + ".dbs";
     const std::string users = name_ + ".rgs";
+    // The database by other names: another spelling, and a link to it.
+    std::string spelled = database;
+    spelled.replace(spelled.size() - 4, 4, ".DBS");
+    const std::string link = folder + "/alias.dat";
+    // The other files of studios and of the program that no command may change: a backup
+    // generation of this studio, another studio's backup, the computer list, the program's help.
+    const std::string generation = name_ + ".BKC";
+    const std::string rivalBackup = folder + "/rival.ZPA";
+    const std::string computerList = folder + "/Dorvalquintex.usr";
+    const std::string help = folder + "/Dorvalquintex.htm";
+    folder_.WriteFile("Dorvalquintex.htm", "<html>help</html>");
 
     // What the commands read: a backup of the database under its own name, a packed copy, a zip of
     // the studio's two files, the same backup on a diskette in A:, and an archive whose database is
@@ -986,6 +999,8 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
         ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
         ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
+        ASSERT_TRUE(host::CopyFile(database, generation, true));
+        ASSERT_EQ(ZipOneFileAs(database, "rival.dbs", rivalBackup), 0);
     }
     std::filesystem::create_directory(folder + "/diskette");
     std::filesystem::copy_file(folder + "/" + base + ".ZPA", folder + "/diskette/" + base + ".ZPA");
@@ -1104,7 +1119,10 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         {{kWindowLauncher, 33223}, command(33223, [&](const std::string& target) {
              fileDialog(folder + "/studio.pak");
              prompt(target);
-             if (target != users) logOn();
+             // Unpacking onto a database is a restore: its log-on, then the refusal while the other
+             // desk has it, or the question for a generation, answered No.
+             if (target == database || target == spelled || target == link || target == generation) logOn();
+             if (target == generation) answers({ui::IDNO});
          })},
         // Both of the studio's files are refused, then the rest is listed.
         {{kWindowLauncher, 32939}, command(32939, [&](const std::string&) {
@@ -1126,13 +1144,16 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     };
     // Every act on a file that the host layer lets through is watched: none on the studio's two
     // files may come from a road that is not the door's.
-    const host::FileId databaseId = host::IdentityOf(database), usersId = host::IdentityOf(users);
+    const std::vector<std::string> guarded = {database, users, generation, rivalBackup, computerList, help};
+    std::vector<host::FileId> guardedIds;
+    for (const std::string& file : guarded) guardedIds.push_back(host::IdentityOf(file));
     std::vector<std::string> offRoad;
     host::SetFileActWatch([&](const host::FileActRequest& act, bool allowed) {
         for (const std::string* name : {&act.path, &act.from}) {
             if (name->empty()) continue;
             const host::FileId id = host::IdentityOf(*name);
-            if (allowed && (id == databaseId || id == usersId) && !CStudioFilePolicy::IsDoorRoad(act.road))
+            if (allowed && std::find(guardedIds.begin(), guardedIds.end(), id) != guardedIds.end() &&
+                !CStudioFilePolicy::IsDoorRoad(act.road))
                 offRoad.push_back(*name + " on " + (act.road != nullptr ? act.road : "no road"));
         }
     });
@@ -1141,10 +1162,6 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     const bool watched = std::getenv("DQ_FILE_ACT_WATCH") != nullptr;
     const std::string actLog = folder + "/file-acts.log";
     if (watched) ::setenv("DQ_FILE_ACT_LOG", actLog.c_str(), 1);
-    // The two files by other names: another spelling of the database, and a link to it.
-    std::string spelled = database;
-    spelled.replace(spelled.size() - 4, 4, ".DBS");
-    const std::string link = folder + "/alias.dat";
     std::filesystem::create_symlink(database, link);
     for (const bool here : {true, false}) {
         SCOPED_TRACE(here ? "open on this desk too" : "no database open on this desk");
@@ -1161,20 +1178,20 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
                                   << command.window;
                 continue;
             }
-            for (const std::string& target : {database, users, spelled, link}) {
+            for (const std::string& target :
+                 {database, users, spelled, link, generation, rivalBackup, computerList, help}) {
                 SCOPED_TRACE(Format("command %i of window %i naming %s", command.id, command.window, target.c_str()));
-                const std::string before = folder_.ReadFile(base + ".dbs");
-                const std::string usersBefore = folder_.ReadFile(base + ".rgs");
-                const ino_t databaseNode = inode(database), usersNode = inode(users);
+                std::vector<std::pair<std::string, ino_t>> before;
+                for (const std::string& file : guarded) before.emplace_back(dqtest::ReadBytes(file), inode(file));
                 h.messageBoxTexts.clear();
                 found->second(here, target);
                 std::string shown;
                 for (const std::string& text : h.messageBoxTexts) shown += "\n  " + text;
                 SCOPED_TRACE("shown:" + shown);
-                EXPECT_EQ(folder_.ReadFile(base + ".dbs"), before);
-                EXPECT_EQ(folder_.ReadFile(base + ".rgs"), usersBefore);
-                EXPECT_EQ(inode(database), databaseNode);
-                EXPECT_EQ(inode(users), usersNode);
+                for (size_t i = 0; i < guarded.size(); ++i) {
+                    EXPECT_EQ(dqtest::ReadBytes(guarded[i]), before[i].first) << guarded[i];
+                    EXPECT_EQ(inode(guarded[i]), before[i].second) << guarded[i];
+                }
                 EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
                 EXPECT_TRUE(h.dialogScripts.empty() && h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty())
                     << "a step of the command was not reached";
@@ -1204,9 +1221,9 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
             const std::string line = log.substr(start, end - start);
             start = end + 1;
             if (line.rfind(self, 0) != 0) continue;
-            if (line.find(" " + key(databaseId) + " ") != std::string::npos ||
-                line.find(" " + key(usersId) + " ") != std::string::npos)
-                ADD_FAILURE() << "a system call changed a file of the studio: " << line;
+            for (const host::FileId& id : guardedIds)
+                if (line.find(" " + key(id) + " ") != std::string::npos)
+                    ADD_FAILURE() << "a system call changed a file of a studio or of the program: " << line;
         }
     }
     host::Drives::ClearMapForTesting();

@@ -1,5 +1,5 @@
-// Loaded with LD_PRELOAD: every system call that makes, empties, renames, deletes or changes the
-// mode of a file is written, before it runs, as a line "<pid> <act> <device>:<inode> <path>" to
+// Loaded with LD_PRELOAD: every system call that makes, empties or shortens, renames, deletes or
+// changes the mode of a file is written, before it runs, as a line "<pid> <act> <device>:<inode> <path>" to
 // the file named by DQ_FILE_ACT_LOG (nothing while it is unset). The inode is the file the act
 // changes (0:0 for a file that is not there yet), so a test can tell every act on a file whatever
 // name or road reached it, the host layer's own or one around it.
@@ -23,25 +23,38 @@ F Real(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-void Note(const char* act, int dirfd, const char* path, bool follow)
+// `shown` is the name written for the file (the path when null); an empty path with `dirfd` an open
+// file names that file.
+void Note(const char* act, int dirfd, const char* path, bool follow, const char* shown = nullptr)
 {
     if (tInside || path == nullptr) return;
     const char* log = getenv("DQ_FILE_ACT_LOG");
     if (log == nullptr || *log == '\0') return;
     tInside = true;
     struct stat st {};
-    const bool there = fstatat(dirfd, path, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    const bool there =
+        fstatat(dirfd, path, &st, (follow ? 0 : AT_SYMLINK_NOFOLLOW) | (*path == '\0' ? AT_EMPTY_PATH : 0)) == 0;
     static auto realOpen = Real<int (*)(const char*, int, ...)>("open");
     const int fd = realOpen(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char line[4096];
         const int n = snprintf(line, sizeof line, "%d %s %llu:%llu %s\n", static_cast<int>(getpid()), act,
                                there ? static_cast<unsigned long long>(st.st_dev) : 0ULL,
-                               there ? static_cast<unsigned long long>(st.st_ino) : 0ULL, path);
+                               there ? static_cast<unsigned long long>(st.st_ino) : 0ULL,
+                               shown != nullptr ? shown : path);
         if (n > 0) (void)!write(fd, line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line);
         close(fd);
     }
     tInside = false;
+}
+
+// An act on an open file: the file its descriptor holds.
+void NoteByDescriptor(const char* act, int fd)
+{
+    if (tInside) return;
+    char path[32];
+    snprintf(path, sizeof path, "<fd %d>", fd);
+    Note(act, fd, "", true, path);
 }
 
 void NoteOpen(int dirfd, const char* path, int flags)
@@ -181,6 +194,30 @@ int truncate(const char* path, off_t length)
     Note("truncate", AT_FDCWD, path, true);
     static auto real = Real<int (*)(const char*, off_t)>("truncate");
     return real(path, length);
+}
+
+// Shortening an open file; growing one loses nothing and is not written.
+int ftruncate(int fd, off_t length)
+{
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && length < st.st_size) NoteByDescriptor("truncate", fd);
+    static auto real = Real<int (*)(int, off_t)>("ftruncate");
+    return real(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length)
+{
+    struct stat64 st {};
+    if (fstat64(fd, &st) == 0 && length < st.st_size) NoteByDescriptor("truncate", fd);
+    static auto real = Real<int (*)(int, off64_t)>("ftruncate64");
+    return real(fd, length);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    NoteByDescriptor("chmod", fd);
+    static auto real = Real<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
 }
 
 int chmod(const char* path, mode_t mode)

@@ -67,7 +67,11 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
     Write("db/Dorvalquintex.usr", "desk1\r\n");
     Write("db/studio.BKC", "a generation");
     Write("db/notes.txt", "notes");
+    Write("prog/Dorvalquintex.htm", "help");
+    Write("prog/install", "installer");
+    Write("db/long.txt", "a longer text file");
     fs::create_symlink(root + ".rgs", Path("db/link.txt"));
+    fs::create_symlink(Path("prog/Dorvalquintex.htm"), Path("db/help.txt"));
     DoorInstalled door;
     struct Case {
         const char* what;
@@ -84,8 +88,15 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
         if (f != nullptr) std::fclose(f);
         return f != nullptr;
     };
+    const auto shorten = [](const std::string& path) {
+        host::File f;
+        return f.OpenExisting(path) && f.SetSize(10);
+    };
     const std::vector<Case> cases = {
         {"database emptied", [&] { return truncate(root + ".dbs"); }, "db/studio.dbs", false},
+        {"database shortened", [&] { return shorten(root + ".dbs"); }, "db/studio.dbs", false},
+        {"users file made executable", [&] { return host::AddFileModeBits(root + ".rgs", 0111); },
+         "db/studio.rgs", false},
         {"users file written as text", [&] { return stream(root + ".rgs"); }, "db/studio.rgs", false},
         {"users file through a link", [&] { return stream(Path("db/link.txt")); }, "db/studio.rgs", false},
         {"computer list deleted", [&] { return host::DeleteFile(Path("db/Dorvalquintex.usr")); },
@@ -94,7 +105,15 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
          "db/studio.BKC", false},
         {"database copied over", [&] { return host::CopyFile(Path("db/notes.txt"), root + ".dbs", false); },
          "db/studio.dbs", false},
+        {"help written", [&] { return stream(Path("prog/Dorvalquintex.htm")); }, "prog/Dorvalquintex.htm", false},
+        {"help through a link", [&] { return stream(Path("db/help.txt")); }, "prog/Dorvalquintex.htm", false},
+        {"installer deleted", [&] { return host::DeleteFile(Path("prog/install")); }, "prog/install", false},
+        {"program backup's zip made", [&] { return stream(Path("prog/Dorvalquintex.zip")); }, "prog/install",
+         false},
         {"a text file", [&] { return stream(Path("db/other.txt")); }, "db/notes.txt", true},
+        {"a text file shortened", [&] { return shorten(Path("db/long.txt")); }, "db/studio.dbs", true},
+        {"a file named install away from the program", [&] { return stream(Path("db/install")); }, "db/notes.txt",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +132,15 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
         EXPECT_FALSE(stream(Path("db/link.txt")));
         EXPECT_TRUE(host::WriteFileBeside(root + ".rgs", UsersFile()));
     }
+    EXPECT_EQ(Read("db/long.txt"), "a longer t");
+    EXPECT_FALSE(Exists("prog/Dorvalquintex.zip"));
+    EXPECT_EQ(ModeBitsOf(root + ".rgs") & 0111, 0u);
+    // The engine's road shortens a studio file as any of the door's roads does.
+    {
+        host::FileRoad road(door_road::kEngine);
+        EXPECT_TRUE(shorten(Path("db/studio.BKC")));
+    }
+    EXPECT_EQ(Read("db/studio.BKC"), "a generati");
     // A road that is not the door's is none.
     host::FileRoad elsewhere("some road");
     EXPECT_FALSE(host::DeleteFile(Path("db/studio.BKC")));
@@ -224,6 +252,61 @@ TEST_F(BackupTest, TheComputerListIsNeitherSavedOverNorUnpacked)
     EXPECT_EQ(Read("prog/Dorvalquintex.usr"), "desk1\r\ndesk2\r\n");
     EXPECT_FALSE(Exists("fresh/Dorvalquintex.usr"));
     EXPECT_FALSE(Exists("fresh/Dorvalquintex.cfg"));
+}
+
+// The program's own files in its folder (the help, the installer) are no file a clerk's save, an
+// unpack or an unzip may write; files of those names elsewhere are the clerk's.
+TEST_F(BackupTest, TheProgramsOwnFilesAreNeitherSavedOverNorUnpacked)
+{
+    MakeDatabase(2, 100);
+    Write("prog/Dorvalquintex.htm", "help");
+    Write("prog/install", "installer");
+    Write("src/Dorvalquintex.htm", "other help");
+    Write("src/install", "other installer");
+    Write("src/notes.txt", "notes");
+    ASSERT_EQ(PackFile(Path("src/notes.txt"), Path("notes.pak"), Path("pack.tmp")), 0);
+    ASSERT_EQ(ZipFileList(Path("program.zip"), {Path("src/Dorvalquintex.htm"), Path("src/install"),
+                                                 Path("src/notes.txt")},
+                          1),
+              0);
+    fs::create_directories(root_ / "fresh");
+    DoorInstalled door;
+    const auto refused = [&](const std::string& name, const char* what) {
+        return Path(name) + " is a file of the program itself.\nNothing was " + what;
+    };
+    for (const char* name : {"prog/Dorvalquintex.htm", "prog/install"}) {
+        SCOPED_TRACE(name);
+        const std::string before = Read(name);
+        Hooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        EXPECT_FALSE(CStudioFileDoor::WriteOutputLines(OutputRoad::SpreadsheetSave, Path(name), {"text"}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{refused(name, "written to it; please choose another file name.")});
+        Hooks().messageBoxTexts.clear();
+        FileDialog(Path("notes.pak"));
+        Prompt(Path(name).c_str());
+        Answer({ui::IDOK});
+        View().UnpackCompressedFile();
+        EXPECT_EQ(Shown(), std::vector<std::string>{refused(name, "unpacked over it.")});
+        EXPECT_EQ(Read(name), before);
+    }
+    Hooks().messageBoxTexts.clear();
+    FileDialog(Path("program.zip"));
+    Prompt(Path("prog").c_str());
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    View().UnzipCompressedFile();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{refused("prog/Dorvalquintex.htm", "unpacked over it."),
+                                                 refused("prog/install", "unpacked over it."),
+                                                 "Unpacked files:\n" + Path("prog/notes.txt") + "\n"}));
+    EXPECT_EQ(Read("prog/Dorvalquintex.htm"), "help");
+    EXPECT_EQ(Read("prog/install"), "installer");
+
+    Hooks().messageBoxTexts.clear();
+    FileDialog(Path("program.zip"));
+    Prompt(Path("fresh").c_str());
+    Answer({ui::IDOK});
+    View().UnzipCompressedFile();
+    EXPECT_EQ(Read("fresh/Dorvalquintex.htm"), "other help");
+    EXPECT_EQ(Read("fresh/install"), "other installer");
 }
 
 // Files the program writes under a fixed name are written beside and renamed: a link under that
