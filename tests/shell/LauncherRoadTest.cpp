@@ -1116,14 +1116,17 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
              logOn();
          }))},
         {{kWindowLauncher, 57600}, command(57600, [&](const std::string&) { prompt(base); })},
-        {{kWindowLauncher, 33223}, command(33223, [&](const std::string& target) {
-             fileDialog(folder + "/studio.pak");
-             prompt(target);
-             // Unpacking onto a database is a restore: its log-on, then the refusal while the other
-             // desk has it, or the question for a generation, answered No.
-             if (target == database || target == spelled || target == link || target == generation) logOn();
-             if (target == generation) answers({ui::IDNO});
-         })},
+        // Unpacking onto a database is a restore: its log-on, then the refusal while the other desk
+        // has it, or for a generation the question, answered No.
+        {{kWindowLauncher, 33223}, [&](bool here, const std::string& target) {
+             if (!here) {
+                 fileDialog(folder + "/studio.pak");
+                 prompt(target);
+                 if (target == database || target == spelled || target == link || target == generation) logOn();
+             }
+             answers({!here && target == generation ? ui::IDNO : ui::IDOK});
+             launcher(33223);
+         }},
         // Both of the studio's files are refused, then the rest is listed.
         {{kWindowLauncher, 32939}, command(32939, [&](const std::string&) {
              fileDialog(folder + "/studio.zip");

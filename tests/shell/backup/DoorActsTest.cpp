@@ -147,6 +147,33 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
     EXPECT_TRUE(Exists("db/studio.BKC"));
 }
 
+// The engine's copy of its database empties its target first: that asks the door as every act
+// does. Onto another studio's database it is refused and that file keeps its bytes; the compaction,
+// whose copy goes to the door's file beside the database, goes ahead.
+TEST_F(BackupTest, TheEnginesCopyEmptiesNoFileOfAStudio)
+{
+    const std::string root = MakeDatabase(3, 300);
+    MakeDatabase(2, 100, "db/rival");
+    Write("db/rival.BKA", Read("db/rival.dbs"));
+    OpenInLauncher(root);
+    ASSERT_NE(Db(), nullptr);
+    DoorInstalled door;
+    for (const char* name : {"db/rival.dbs", "db/rival.BKA"}) {
+        SCOPED_TRACE(name);
+        const std::string before = Read(name);
+        Hooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        EXPECT_FALSE(Db()->MakeDBCopy(Path(name), 255));
+        EXPECT_EQ(Shown(), std::vector<std::string>{"File can't be opened, possibly in use."});
+        EXPECT_EQ(Read(name), before);
+    }
+    Hooks().messageBoxTexts.clear();
+    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
+    EXPECT_EQ(Db()->CompactDatabase(root), 1);
+    EXPECT_TRUE(Db()->IsOpen());
+    EXPECT_EQ(Db()->GetItemList(TABLE_PERSON)->size(), 3u);
+}
+
 // A replace whose target is itself a backup generation keeps the file it replaces past the kept
 // generations and moves none of them: an unpack onto one, and the repair backup of one.
 TEST_F(BackupTest, AReplaceOfABackupGenerationMovesNoGeneration)
