@@ -1,8 +1,9 @@
-// The door at the host layer: the studio's files change only on the door's roads, a replace whose
-// target is a backup generation moves no generation, a backup never lands on another studio's,
-// a diskette holding a database in use is not cleared, fixed-name files never follow a link, new
-// studio files from an archive are not for everyone, a database reached through a link is replaced
-// in its real file, and the scratch files of a copy that ended are cleaned by the next replace.
+// The door at the host layer: the studio's and the program's own files change only on the door's
+// roads (the engine's copy asks too), a replace whose target is a backup generation moves no
+// generation, a backup never lands on another studio's, a diskette holding a database in use is not
+// cleared, fixed-name files never follow a link, new studio files from an archive are not for
+// everyone, a database reached through a link is replaced in its real file, and the scratch files
+// of a copy that ended are cleaned by the next replace.
 
 #include "BackupTestSupport.h"
 
@@ -148,30 +149,27 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
 }
 
 // The engine's copy of its database empties its target first: that asks the door as every act
-// does. Onto another studio's database it is refused and that file keeps its bytes; the compaction,
-// whose copy goes to the door's file beside the database, goes ahead.
+// does. Onto another studio's database or backup it is refused and that file keeps its bytes.
 TEST_F(BackupTest, TheEnginesCopyEmptiesNoFileOfAStudio)
 {
-    const std::string root = MakeDatabase(3, 300);
     MakeDatabase(2, 100, "db/rival");
     Write("db/rival.BKA", Read("db/rival.dbs"));
-    OpenInLauncher(root);
-    ASSERT_NE(Db(), nullptr);
+    View().OnDatabaseOpen(Path("db/studio"), 1);
+    ASSERT_TRUE(Db() != nullptr && Db()->IsOpen());
+    CDatabase& db = *Db();
     DoorInstalled door;
     for (const char* name : {"db/rival.dbs", "db/rival.BKA"}) {
         SCOPED_TRACE(name);
         const std::string before = Read(name);
         Hooks().messageBoxTexts.clear();
         Answer({ui::IDOK});
-        EXPECT_FALSE(Db()->MakeDBCopy(Path(name), 255));
+        EXPECT_FALSE(db.MakeDBCopy(Path(name), 255));
         EXPECT_EQ(Shown(), std::vector<std::string>{"File can't be opened, possibly in use."});
         EXPECT_EQ(Read(name), before);
     }
-    Hooks().messageBoxTexts.clear();
-    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    EXPECT_EQ(Db()->CompactDatabase(root), 1);
-    EXPECT_TRUE(Db()->IsOpen());
-    EXPECT_EQ(Db()->GetItemList(TABLE_PERSON)->size(), 3u);
+    // Onto a file of its own it writes the copy whole.
+    EXPECT_TRUE(db.MakeDBCopy(Path("db/copy.tmp"), 255));
+    EXPECT_TRUE(CStudioFilePolicy::HasDatabaseHeader(Path("db/copy.tmp")));
 }
 
 // A replace whose target is itself a backup generation keeps the file it replaces past the kept
