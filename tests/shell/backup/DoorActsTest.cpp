@@ -237,101 +237,79 @@ TEST_F(BackupTest, ADisketteHoldingADatabaseInUseIsNotCleared)
     desk.CloseRawFile();
 }
 
-// The computer list is no file a clerk's save or an unpack may write: named in a save it is
-// refused, and an archive holding one neither replaces it nor makes it.
-TEST_F(BackupTest, TheComputerListIsNeitherSavedOverNorUnpacked)
+// The computer list, the settings file and the program's own files in its folder (the help, the
+// installer) are no files a clerk's save, an unpack or an unzip may write. The computer list and the
+// settings file are made by no unzip anywhere; files named as the program's are the clerk's
+// elsewhere.
+TEST_F(BackupTest, TheProgramsListsAndOwnFilesAreNeitherSavedOverNorUnpacked)
 {
     MakeDatabase(2, 100);
-    Write("prog/Dorvalquintex.usr", "desk1\r\ndesk2\r\n");
-    Answer({ui::IDOK});
-    EXPECT_FALSE(CStudioFileDoor::WriteOutputLines(OutputRoad::SpreadsheetSave, Path("prog/Dorvalquintex.usr"),
-                                                   {"stranger"}));
-    EXPECT_EQ(Shown(), std::vector<std::string>{Path("prog/Dorvalquintex.usr") +
-                                                " is a database or registration file of this program.\nNothing was "
-                                                "written to it; please choose another file name."});
-    EXPECT_EQ(Read("prog/Dorvalquintex.usr"), "desk1\r\ndesk2\r\n");
-
-    Write("src/Dorvalquintex.usr", "stranger\r\n");
-    Write("src/Dorvalquintex.cfg", "settings");
-    Write("src/notes.txt", "notes");
-    ASSERT_EQ(ZipFileList(Path("list.zip"), {Path("src/Dorvalquintex.usr"), Path("src/Dorvalquintex.cfg"),
-                                              Path("src/notes.txt")},
-                          1),
-              0);
-    fs::create_directories(root_ / "fresh");
-    DoorInstalled door;
-    for (const char* folder : {"prog", "fresh"}) {
-        SCOPED_TRACE(folder);
-        Hooks().messageBoxTexts.clear();
-        FileDialog(Path("list.zip"));
-        Prompt(Path(folder).c_str());
-        Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-        View().UnzipCompressedFile();
-        ASSERT_EQ(Shown().size(), 3u);
-        for (int i : {0, 1})
-            EXPECT_EQ(Shown()[i], Path(folder) + (i == 0 ? "/Dorvalquintex.usr" : "/Dorvalquintex.cfg") +
-                                      " is the computer list or the settings file of this program.\nNothing was "
-                                      "unpacked over it.");
-        EXPECT_EQ(Shown()[2], "Unpacked files:\n" + Path(folder) + "/notes.txt\n");
-    }
-    EXPECT_EQ(Read("prog/Dorvalquintex.usr"), "desk1\r\ndesk2\r\n");
-    EXPECT_FALSE(Exists("fresh/Dorvalquintex.usr"));
-    EXPECT_FALSE(Exists("fresh/Dorvalquintex.cfg"));
-}
-
-// The program's own files in its folder (the help, the installer) are no file a clerk's save, an
-// unpack or an unzip may write; files of those names elsewhere are the clerk's.
-TEST_F(BackupTest, TheProgramsOwnFilesAreNeitherSavedOverNorUnpacked)
-{
-    MakeDatabase(2, 100);
-    Write("prog/Dorvalquintex.htm", "help");
-    Write("prog/install", "installer");
-    Write("src/Dorvalquintex.htm", "other help");
-    Write("src/install", "other installer");
-    Write("src/notes.txt", "notes");
-    ASSERT_EQ(PackFile(Path("src/notes.txt"), Path("notes.pak"), Path("pack.tmp")), 0);
-    ASSERT_EQ(ZipFileList(Path("program.zip"), {Path("src/Dorvalquintex.htm"), Path("src/install"),
-                                                 Path("src/notes.txt")},
-                          1),
-              0);
-    fs::create_directories(root_ / "fresh");
-    DoorInstalled door;
-    const auto refused = [&](const std::string& name, const char* what) {
-        return Path(name) + " is a file of the program itself.\nNothing was " + what;
+    struct Case {
+        const char* name;
+        const char* saveRefused;    // the text after the name
+        const char* unpackRefused;  // the same
+        bool unzippedElsewhere;     // an unzip into another folder makes it
     };
-    for (const char* name : {"prog/Dorvalquintex.htm", "prog/install"}) {
-        SCOPED_TRACE(name);
-        const std::string before = Read(name);
+    const char* kStudioFile = " is a database or registration file of this program.\nNothing was written to it; "
+                              "please choose another file name.";
+    const char* kList = " is the computer list or the settings file of this program.\nNothing was unpacked over it.";
+    const char* kProgram = " is a file of the program itself.\nNothing was unpacked over it.";
+    const std::vector<Case> cases = {
+        {"Dorvalquintex.usr", kStudioFile, kList, false},
+        {"Dorvalquintex.cfg", kStudioFile, kList, false},
+        {"Dorvalquintex.htm",
+         " is a file of the program itself.\nNothing was written to it; please choose another file name.", kProgram,
+         true},
+        {"install", " is a file of the program itself.\nNothing was written to it; please choose another file name.",
+         kProgram, true},
+    };
+    std::vector<std::string> sources;
+    for (const Case& c : cases) {
+        Write(std::string("prog/") + c.name, std::string("the program's ") + c.name);
+        Write(std::string("src/") + c.name, std::string("another ") + c.name);
+        sources.push_back(Path(std::string("src/") + c.name));
+    }
+    Write("src/notes.txt", "notes");
+    sources.push_back(Path("src/notes.txt"));
+    ASSERT_EQ(PackFile(Path("src/notes.txt"), Path("notes.pak"), Path("pack.tmp")), 0);
+    ASSERT_EQ(ZipFileList(Path("program.zip"), sources, 1), 0);
+    fs::create_directories(root_ / "fresh");
+    DoorInstalled door;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("prog/") + c.name;
         Hooks().messageBoxTexts.clear();
         Answer({ui::IDOK});
-        EXPECT_FALSE(CStudioFileDoor::WriteOutputLines(OutputRoad::SpreadsheetSave, Path(name), {"text"}));
-        EXPECT_EQ(Shown(), std::vector<std::string>{refused(name, "written to it; please choose another file name.")});
+        EXPECT_FALSE(CStudioFileDoor::WriteOutputLines(OutputRoad::SpreadsheetSave, Path(name), {"stranger"}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{Path(name) + c.saveRefused});
         Hooks().messageBoxTexts.clear();
         FileDialog(Path("notes.pak"));
         Prompt(Path(name).c_str());
         Answer({ui::IDOK});
         View().UnpackCompressedFile();
-        EXPECT_EQ(Shown(), std::vector<std::string>{refused(name, "unpacked over it.")});
-        EXPECT_EQ(Read(name), before);
+        EXPECT_EQ(Shown(), std::vector<std::string>{Path(name) + c.unpackRefused});
     }
-    Hooks().messageBoxTexts.clear();
-    FileDialog(Path("program.zip"));
-    Prompt(Path("prog").c_str());
-    Answer({ui::IDOK, ui::IDOK, ui::IDOK});
-    View().UnzipCompressedFile();
-    EXPECT_EQ(Shown(), (std::vector<std::string>{refused("prog/Dorvalquintex.htm", "unpacked over it."),
-                                                 refused("prog/install", "unpacked over it."),
-                                                 "Unpacked files:\n" + Path("prog/notes.txt") + "\n"}));
-    EXPECT_EQ(Read("prog/Dorvalquintex.htm"), "help");
-    EXPECT_EQ(Read("prog/install"), "installer");
-
-    Hooks().messageBoxTexts.clear();
-    FileDialog(Path("program.zip"));
-    Prompt(Path("fresh").c_str());
-    Answer({ui::IDOK});
-    View().UnzipCompressedFile();
-    EXPECT_EQ(Read("fresh/Dorvalquintex.htm"), "other help");
-    EXPECT_EQ(Read("fresh/install"), "other installer");
+    for (const char* folder : {"prog", "fresh"}) {
+        SCOPED_TRACE(folder);
+        Hooks().messageBoxTexts.clear();
+        FileDialog(Path("program.zip"));
+        Prompt(Path(folder).c_str());
+        std::vector<std::string> expected;
+        std::string unpacked = "Unpacked files:\n";
+        for (const Case& c : cases) {
+            const std::string name = Path(folder) + "/" + c.name;
+            if (std::string(folder) == "fresh" && c.unzippedElsewhere) unpacked += name + "\n";
+            else expected.push_back(name + c.unpackRefused);
+        }
+        expected.push_back(unpacked + Path(folder) + "/notes.txt\n");
+        for (size_t i = 0; i < expected.size(); ++i) Answer({ui::IDOK});
+        View().UnzipCompressedFile();
+        EXPECT_EQ(Shown(), expected);
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(Read(std::string("prog/") + c.name), std::string("the program's ") + c.name);
+        EXPECT_EQ(Exists(std::string("fresh/") + c.name), c.unzippedElsewhere) << c.name;
+    }
 }
 
 // Files the program writes under a fixed name are written beside and renamed: a link under that
