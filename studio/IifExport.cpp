@@ -183,9 +183,12 @@ void CDatabase::ExportPersonsIIF(char type)
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
     if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifPersons, path)) return;
     const uint32_t timeField = PersonExportTimeField(type);
-    // The start proposed is the last export's moment as the file holds it now. No date exports
-    // every person of the type.
-    if (RefreshBeforeCommand()) ReadVarRecord();
+    // The start proposed is the last export's moment: what other desks saved up to now is read
+    // first. No date exports every person of the type.
+    if (!RefreshBeforeCommand()) {
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return;
+    }
     DATE start = m_Parameters.GetDouble(timeField);
     if (!AskExportStart(start, "Specify starting date/time")) return;
     CRefreshHoldScope hold(this);
@@ -266,7 +269,10 @@ void CDatabase::ExportTransactionsIIF()
         return kind == 'R' || kind == 'F';
     };
     // What other desks saved up to now is read first.
-    if (!RefreshBeforeCommand()) return;
+    if (!RefreshBeforeCommand()) {
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return;
+    }
     const DATE lastExported = m_Parameters.GetDouble(param::kLastExportTime3);
     DATE proposed = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
     if (proposed == 0.0) {
