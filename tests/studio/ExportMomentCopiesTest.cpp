@@ -64,6 +64,15 @@ protected:
     {
         ASSERT_EQ(Run("clock " + std::to_string(static_cast<long long>(host::Clock::Now()) - seconds)), Words{});
     }
+    // A save at the other desk; refused while this desk reads its changes under the database
+    // lock, it is tried again, as its clerk would.
+    Words Saved(const std::string& command)
+    {
+        Words answer = Run(command);
+        for (int tries = 0; tries < 20 && answer != Words{"1"} && other_->SawLine("BOX Access denied"); ++tries)
+            answer = Run(command);
+        return answer;
+    }
     // Runs an export into `file`: the start typed (kProposed: as the dialog proposes it), the
     // message boxes answered with `answers`. The texts of the boxes shown.
     Words Export(const std::function<void()>& command, const std::string& file, DATE start,
@@ -119,13 +128,13 @@ TEST_F(ExportMomentTest, AChangeSavedAfterAnExportAtADeskTwoMinutesSlowGoesOutIn
 {
     FixClock(2026, 3, 10, 10, 0);
     SetOtherClockBehind(120);
-    ASSERT_EQ(Run("personsheet " + std::to_string(ann_) + " Anna"), Words{"1"}) << other_->Transcript();
+    ASSERT_EQ(Saved("personsheet " + std::to_string(ann_) + " Anna"), Words{"1"}) << other_->Transcript();
 
     EXPECT_EQ(ExportStudents("first.iif", At(1, 0, 0), {IDNO}), Words{Exported(2)});
     EXPECT_EQ(Names("first.iif"), (Words{"Anna Alpha", "Bob Beta"}));
 
     SetOtherClockBehind(90);
-    ASSERT_EQ(Run("personsheet " + std::to_string(bob_) + " Bobby"), Words{"1"}) << other_->Transcript();
+    ASSERT_EQ(Saved("personsheet " + std::to_string(bob_) + " Bobby"), Words{"1"}) << other_->Transcript();
 
     FixClock(2026, 3, 10, 10, 5);
     EXPECT_EQ(ExportStudents("second.iif", kProposed, {IDNO}), Words{Exported(1)});
@@ -175,7 +184,7 @@ TEST_F(ExportMomentTest, AnExportsMomentIsStoredWhileAnotherDeskHoldsTheSettings
         EXPECT_EQ(Stored(row.field), row.moment);
         ASSERT_EQ(Run("unlockrecord " + held[0] + " 2 1"), Words{"1"});
         // The holder's own save carries only its field.
-        ASSERT_EQ(Run("configure - " + std::to_string(hour) + " -"), Words{"1"}) << other_->Transcript();
+        ASSERT_EQ(Saved("configure - " + std::to_string(hour) + " -"), Words{"1"}) << other_->Transcript();
         EXPECT_EQ(Stored(row.field), row.moment);
         EXPECT_EQ(db_->m_Parameters.GetInt(param::kStartHour), hour);
         ++hour;
