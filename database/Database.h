@@ -525,6 +525,7 @@ public:
     static constexpr const char* kExportStartNotPutBack =
         "The file was not written, and the start of the next export could not be put back to %s: give that "
         "starting date/time when you export again.";
+    // The exports' moments and the stamps kept after them (database/DatabaseExportMoments.cpp).
     // The Parameters field that keeps the moment of the last export of persons of `type` (C or E).
     static uint32_t PersonExportTimeField(char type);
     // The time of the last export kept at `field` of the Parameters record moved forward to
@@ -534,6 +535,9 @@ public:
     // An export whose file was not written: its moment goes back to `before` while the file still
     // holds `moment`. False when it could not be written.
     bool PutBackExportTime(uint32_t field, DATE moment, DATE before);
+    // Writes `value` at `field` when `applies` to what the file holds there; false when the write
+    // failed.
+    bool WriteExportTime(uint32_t field, DATE value, const std::function<bool(DATE stored)>& applies);
     std::string GetTransactionTypeName(std::string& out, int index) const;
     void ImportStudentsAndContracts();
     void ImportPersonRecords(CDialogWaitBox* waitBox);
@@ -558,9 +562,6 @@ public:
     // The key while that category exists, else -1.
     int32_t GetCategoryLink(uint32_t key) const;
     void DumpDatabase();
-    // Writes `value` at `field` when `applies` to what the file holds there (see
-    // MoveExportTimeForward); false when the write failed.
-    bool WriteExportTime(uint32_t field, DATE value, const std::function<bool(DATE stored)>& applies);
     // The cleaned lines of the text import and the separator of its current record.
     std::vector<std::string> m_aImportLines;
     std::string m_sFieldSeparator;
