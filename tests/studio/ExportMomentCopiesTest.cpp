@@ -182,6 +182,7 @@ TEST_F(ExportMomentTest, AnExportsMomentIsStoredWhileAnotherDeskHoldsTheSettings
         const std::string file = std::string(row.what) + ".iif";
         EXPECT_EQ(Export(row.command, file, At(1, 0, 0), {IDNO}), Words{row.exported});
         EXPECT_EQ(Stored(row.field), row.moment);
+        EXPECT_NE(db_->TestRecordLockByKey(2, 1, 2), 0) << "the other desk keeps its hold";
         ASSERT_EQ(Run("unlockrecord " + held[0] + " 2 1"), Words{"1"});
         // The holder's own save carries only its field.
         ASSERT_EQ(Saved("configure - " + std::to_string(hour) + " -"), Words{"1"}) << other_->Transcript();
