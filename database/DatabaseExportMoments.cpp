@@ -47,11 +47,11 @@ bool CDatabase::WriteExportTime(uint32_t field, DATE value, const std::function<
 {
     if (field + 8 > param::kSize || !LockForSave("save data", 0, false)) return false;
     // Onto the record as the file holds it: a desk holding it (a settings dialog) keeps its
-    // hold and later saves only the fields its clerk changed.
-    ReadVarRecord();
-    bool written = true;
+    // hold and later saves only the fields its clerk changed. A record that cannot be read is
+    // not written over.
+    bool written = ReadVarRecord() != 0;
     const DATE stored = m_Parameters.GetDouble(field);
-    if (stored != value && applies(stored)) {
+    if (written && stored != value && applies(stored)) {
         m_Parameters.SetDouble(field, value);
         if (SaveVarRecord() != 0) {
             NotifyDataModified(kExportParametersTable, 1, GetItemLoc(kExportParametersTable, 1, 0, 0));
