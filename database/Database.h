@@ -218,6 +218,11 @@ public:
     // not paid in what is stored gets the moment and user in its first stamp. A paid payment
     // keeps its stamp, also as the copy a new purchase makes of another of the same person.
     void StampTakenPayments(uint8_t table, void* item, bool isNew);
+    // Under the database lock, before a person is written: a new student or employee, or one whose
+    // "date updated" the change stamped, is stamped no earlier than the last export of its kind
+    // that the file keeps, whatever this desk's clock says: the next export, which starts there,
+    // takes it.
+    void StampAfterLastExport(uint8_t table, void* item, bool isNew);
     // Under the database lock, before a payment or purchase is written: the counter rises to
     // the highest new receipt number `item` carries, and a number offered here that another desk
     // took meanwhile becomes the next free one (told by SettleReceiptOffers). `before` gets the
@@ -516,8 +521,23 @@ public:
     void ExportPersonsIIF(char type);
     void ExportTransactionsIIF();
     static constexpr const char* kExportEndNotStored =
-        "Where this export ended could not be stored (the settings are held at another desk): the next "
-        "export proposes the same start.";
+        "Where this export ended could not be stored in the database: the next export proposes the same start.";
+    static constexpr const char* kExportStartNotPutBack =
+        "The file was not written, and the start of the next export could not be put back to %s: give that "
+        "starting date/time when you export again.";
+    // The exports' moments and the stamps kept after them (database/DatabaseExportMoments.cpp).
+    // The Parameters field that keeps the moment of the last export of persons of `type` (C or E).
+    static uint32_t PersonExportTimeField(char type);
+    // The time of the last export kept at `field` of the Parameters record moved forward to
+    // `moment` (never back), under the database lock on the record as the file holds it, also while
+    // a settings dialog at another desk holds the record. False when it could not be written.
+    bool MoveExportTimeForward(uint32_t field, DATE moment);
+    // An export whose file was not written: its moment goes back to `before` while the file still
+    // holds `moment`. False when it could not be written.
+    bool PutBackExportTime(uint32_t field, DATE moment, DATE before);
+    // Writes `value` at `field` when `applies` to what the file holds there; false when the write
+    // failed.
+    bool WriteExportTime(uint32_t field, DATE value, const std::function<bool(DATE stored)>& applies);
     std::string GetTransactionTypeName(std::string& out, int index) const;
     void ImportStudentsAndContracts();
     void ImportPersonRecords(CDialogWaitBox* waitBox);
@@ -542,8 +562,6 @@ public:
     // The key while that category exists, else -1.
     int32_t GetCategoryLink(uint32_t key) const;
     void DumpDatabase();
-    // Stores one date field of the Parameters record under its record lock and the database lock.
-    bool SaveParameterDate(uint32_t offset, DATE value);
     // The cleaned lines of the text import and the separator of its current record.
     std::vector<std::string> m_aImportLines;
     std::string m_sFieldSeparator;

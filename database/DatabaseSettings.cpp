@@ -727,15 +727,6 @@ int CDatabase::ChangeParameterRecord(const std::function<bool()>& edit)
     return saved;
 }
 
-bool CDatabase::SaveParameterDate(uint32_t offset, DATE value)
-{
-    if (offset + 8 > param::kSize) return false;
-    return SaveParameterFields([&](stParameters& p) {
-        p.SetDouble(offset, value);
-        return true;
-    });
-}
-
 int CDatabase::SaveParameterInt(uint32_t offset, int32_t value)
 {
     if (offset + 4 > param::kSize) return 0;

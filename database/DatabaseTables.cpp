@@ -409,6 +409,7 @@ uint32_t CDatabase::SaveItem(uint8_t table, void* item, uint32_t* newCode)
         *newCode = key;
     }
     StampTakenPayments(table, item, newCode != nullptr);
+    StampAfterLastExport(table, item, newCode != nullptr);
     uint32_t counterBefore = NO_CODE;
     if (!TakeReceiptNumbers(table, item, newCode != nullptr, counterBefore)) return LOC_NONE;
     uint32_t loc = LOC_NONE;

@@ -23,6 +23,7 @@ asan_suites=(
   test_money_day_copies
   test_list_highlight_copies
   test_class_dates_copies
+  test_export_copies
   test_tables
   test_tokens
   test_exit_signal

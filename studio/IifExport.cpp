@@ -182,12 +182,15 @@ void CDatabase::ExportPersonsIIF(char type)
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
     if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifPersons, path)) return;
-    const uint32_t timeField = type == 'E' ? param::kLastExportTime1 : param::kLastExportTime2;
-    // No date exports every person of the type.
+    const uint32_t timeField = PersonExportTimeField(type);
+    // The start proposed is the last export's moment: what other desks saved up to now is read
+    // first. No date exports every person of the type.
+    if (!RefreshBeforeCommand()) {
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return;
+    }
     DATE start = m_Parameters.GetDouble(timeField);
     if (!AskExportStart(start, "Specify starting date/time")) return;
-    // The moment of the export becomes the next one's start once the file is there.
-    const DATE exportTime = GetNow();
     CRefreshHoldScope hold(this);
     CDialogWaitBox* box = ShowWaitBox("Exporting database", false, 0);
     CIifWriter writer;
@@ -198,6 +201,16 @@ void CDatabase::ExportPersonsIIF(char type)
     else
         writer.AddLine({"!CUST", "NAME", "BADDR1", "BADDR2", "BADDR3", "BADDR4", "BADDR5", "PHONE1", "PHONE2",
                         "FAXNUM", "EMAIL", "NOTEPAD", "FIRSTNAME", "MIDINIT", "LASTNAME"});
+    // The persons are read and the export's moment stored under one hold of the database lock:
+    // every change saved before is read here, and every one saved after is stamped no earlier
+    // than this moment (the save road sees to it), whatever the clock of the desk that saves it.
+    if (!LockForSave("exporting persons", 0, false)) {
+        CloseWaitBox(box);
+        return;
+    }
+    ReadVarRecord();
+    const DATE before = m_Parameters.GetDouble(timeField);
+    const DATE moment = std::max(GetNow(), before);
     int count = 0;
     for (const stIndex& e : m_aIndex[TABLE_PERSON]) {
         const CPerson& p = *static_cast<const CPerson*>(e.pItem);
@@ -217,10 +230,17 @@ void CDatabase::ExportPersonsIIF(char type)
         }
         ++count;
     }
+    const bool stored = MoveExportTimeForward(timeField, moment);
+    ReleaseDatabaseLock();
     const int written = writer.WriteFile(path);
     CloseWaitBox(box);
-    if (written == 0) return;
-    if (!SaveParameterDate(timeField, exportTime)) GetResponse(kExportEndNotStored, MB_OK);
+    if (written == 0) {
+        // Nothing went out: the next export starts where this one did.
+        if (stored && !PutBackExportTime(timeField, moment, before))
+            GetResponse(Format(kExportStartNotPutBack, FormatDateTime(before, "%m/%d/%Y %I:%M%p").c_str()), MB_OK);
+        return;
+    }
+    if (!stored) GetResponse(kExportEndNotStored, MB_OK);
     if (count == 0) {
         GetResponse("No persons exported.", MB_OK);
         return;
@@ -249,7 +269,10 @@ void CDatabase::ExportTransactionsIIF()
         return kind == 'R' || kind == 'F';
     };
     // What other desks saved up to now is read first.
-    if (!RefreshBeforeCommand()) return;
+    if (!RefreshBeforeCommand()) {
+        if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
+        return;
+    }
     const DATE lastExported = m_Parameters.GetDouble(param::kLastExportTime3);
     DATE proposed = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
     if (proposed == 0.0) {
@@ -577,7 +600,7 @@ void CDatabase::ExportTransactionsIIF()
     CloseWaitBox(box);
     if (written == 0) return;
     // Kept only forward: an export of an earlier period leaves the next proposal where it was.
-    if (latest > lastExported && !SaveParameterDate(param::kLastExportTime3, latest))
+    if (latest > lastExported && !MoveExportTimeForward(param::kLastExportTime3, latest))
         GetResponse(kExportEndNotStored, MB_OK);
     // The paid payments left out are named beside the ones exported.
     const std::string question =

@@ -27,6 +27,10 @@
 //   opendb <name> <password>   OpenDatabase with the log-on answered: OK opendb <1/0> <users>
 //   addperson <last> <first>   OK addperson <result> <code>
 //   editperson <code> <first>  edits the first name through the edit road: OK editperson <result>
+//   personsheet <code> <first> the person's sheet (the program's own, on the edit road), the first
+//                              name typed, OK: OK personsheet <result>
+//   clock <seconds> | clock -  fixes this copy's wall clock at that many seconds since 1970 /
+//                              lets it run again: OK clock
 //   edittime                   how long the last editperson took inside this copy, from the
 //                              call of the edit road until it returned: OK edittime <microseconds>
 //   synctime                   one 4 KiB write and flush of a file of this copy's folder (written
@@ -195,10 +199,12 @@
 #include "database/MoneyRequests.h"
 #include "database/SettingsRecords.h"
 #include "dialogs/DialogMenu.h"
+#include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/ui/ListBox.h"
 #include "database/UserRegData.h"
 #include "widgets/DialogWaitBox.h"
+#include "platform/host/Clock.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
@@ -532,6 +538,22 @@ private:
             int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
             m_lastEdit = std::chrono::steady_clock::now() - start;
             Reply(Format("editperson %i", result));
+        } else if (c == "personsheet") {
+            const std::string first = arg(2);
+            ScriptDialog([first](ui::Dialog& d) {
+                ui::test::SetText(static_cast<CPropertySheetPerson&>(d).m_PageData, CDialogPersonData::kIdFirstName,
+                                  first);
+                ui::test::Click(d, ui::IDOK);
+            });
+            m_editKind = 'S';
+            const int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
+            m_editKind = 0;
+            EndScripts();
+            Reply(Format("personsheet %i", result));
+        } else if (c == "clock") {
+            if (arg(1) == "-") host::Clock::ClearFixedTime();
+            else host::Clock::SetFixedTime(static_cast<time_t>(std::stoll(arg(1))));
+            Reply("clock");
         } else if (c == "synctime") {
             Reply(Format("synctime %lld", SyncedWriteMicroseconds()));
         } else if (c == "edittime") {
@@ -1524,7 +1546,8 @@ private:
         explicit DriverUi(Driver& driver) : m_driver(driver) {}
         int EditItemDialog(CDatabase& db, uint8_t table, void* item, int isNew, const stDataToken* context) override
         {
-            if (table == TABLE_PURCHASE && m_driver.m_editKind == 's')
+            if ((table == TABLE_PURCHASE && m_driver.m_editKind == 's') ||
+                (table == TABLE_PERSON && m_driver.m_editKind == 'S'))
                 return CDatabaseDialogs::EditItemDialog(db, table, item, isNew, context);
             return m_driver.EditDialog(table, item, isNew);
         }

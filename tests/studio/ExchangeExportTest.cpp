@@ -527,12 +527,53 @@ TEST_F(ExchangeExportTest, AFailedWriteKeepsTheOldFileAndTheOldTime)
     AddPersonAt('C', "Ann", "Alpha", D(2026, 3, 2));
     Reopen();
     std::ofstream(path_, std::ios::binary) << "old\r\n";
-    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write);
+    // The file fails as it is put in place, after the export's moment was stored: the moment
+    // goes back.
+    host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Rename);
     EXPECT_EQ(Export([&] { db_->ExportPersonsIIF('C'); }, D(2026, 3, 1, 0, 0), {IDOK}),
               std::vector<std::string>{"Error in writing file " + path_});
     EXPECT_EQ(Read(), "old\r\n");
     Reopen();
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime2), 0.0);
+}
+
+// A desk whose clock is two minutes slow, open on the same file, changes students after an
+// export; no notice passes between the two here, the file's change journal tells what changed.
+// A change stamped as the person sheet stamps it is stamped at the export's moment and goes out
+// in the next export; a change that leaves the stamp as it was keeps it and does not.
+TEST_F(ExchangeExportTest, AStudentChangedAtASlowDeskAfterAnExportGoesOutInTheNext)
+{
+    const uint32_t ann = AddPersonAt('C', "Ann", "Alpha", D(2026, 3, 2));
+    const uint32_t bob = AddPersonAt('C', "Bob", "Beta", D(2026, 3, 2));
+    Reopen();
+    CDatabase slow;
+    slow.m_bNetworkDisabled = true;
+    ASSERT_TRUE(slow.OpenDatabaseFile(root_));
+    keepClock_ = true;
+    FixClock(2026, 3, 10, 10, 0);
+    EXPECT_EQ(Export([&] { db_->ExportPersonsIIF('C'); }, D(2026, 3, 1), {IDNO}),
+              std::vector<std::string>{"2 persons exported.\nWould you like to view IIF file?"});
+    FixClock(2026, 3, 10, 9, 58);
+    auto change = [&](uint32_t code, const std::string& first, bool stamped) {
+        return slow.ChangeItem(TABLE_PERSON, code, [&](void* item) {
+            auto& p = *static_cast<CPerson*>(item);
+            p.m_sFirstName = first;
+            if (stamped) p.m_dStamp2Date = GetNow();
+            return true;
+        });
+    };
+    ASSERT_EQ(change(ann, "Anna", true), 1);
+    ASSERT_EQ(change(bob, "Bobby", false), 1);
+    slow.CloseDatabase();
+
+    FixClock(2026, 3, 10, 10, 5);
+    EXPECT_EQ(Export([&] { db_->ExportPersonsIIF('C'); }, D(2026, 3, 10, 10, 0), {IDNO}),
+              std::vector<std::string>{"1 persons exported.\nWould you like to view IIF file?"});
+    EXPECT_EQ(proposed_, "03/10/2026-10:00AM");
+    EXPECT_NE(Read().find("CUST\tAnna Alpha"), std::string::npos);
+    EXPECT_EQ(Read().find("Bobby"), std::string::npos);
+    EXPECT_EQ(static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, ann))->m_dStamp2Date, D(2026, 3, 10, 10, 0));
+    EXPECT_EQ(static_cast<const CPerson*>(db_->GetItem(TABLE_PERSON, bob))->m_dStamp2Date, D(2026, 3, 2));
 }
 
 // A studio's first export proposes 00:00 of the day of its earliest paid payment and takes every
