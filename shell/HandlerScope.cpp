@@ -67,3 +67,5 @@ void CHandlerScope::RunWhenIdle(std::function<void()> work)
 }
 
 void CHandlerScope::SetPoster(std::function<void(std::function<void()>)> post) { Poster() = std::move(post); }
+
+void CHandlerScope::DropDeferred() { Deferred().clear(); }

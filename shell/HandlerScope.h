@@ -22,4 +22,6 @@ public:
     static void RunWhenIdle(std::function<void()> work);
     // Hands deferred work to the message loop (`post` queues a call for later).
     static void SetPoster(std::function<void(std::function<void()>)> post);
+    // Forgets the work still deferred: the window it was deferred for is going away.
+    static void DropDeferred();
 };

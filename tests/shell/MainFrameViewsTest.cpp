@@ -344,8 +344,19 @@ TEST_F(MainFrameViewsTest, ACloseNoticeWaitsForTheDialogAListViewOpened)
         EXPECT_EQ(DatabaseOpen, 0);
         EXPECT_EQ(frame->GetCurrentView(), 0);
     }
+    // A notice still waiting when the frame goes is dropped with it.
+    DatabaseOpen = 1;
+    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& sheet) {
+        frame->SendMessage(CMainFrame::kMainFrameMsg, 2);
+        sheet.EndDialog(ui::IDCANCEL);
+    });
+    ui::Dialog sheet(kSheet);
+    sheet.DoModal();
     frame.reset();
     MainFrame = nullptr;
+    ui::Application::PumpMessages();
+    ui::Application::RunIdleHandlers();
+    EXPECT_EQ(DatabaseOpen, 1);
 }
 
 }  // namespace
