@@ -313,7 +313,8 @@ TEST_F(MainFrameViewsTest, ACloseNoticeWaitsForTheDialogAListViewOpened)
     };
     const Road roads[] = {
         {"Enter", [](CScrollBase& view) { ui::test::PressKey(view, ui::VK_RETURN); }},
-        {"double click", [](CScrollBase& view) { ui::test::DoubleClickAt(view, 20, view.m_nLineHeight / 2 + view.m_nHeaderHeight); }},
+        {"double click",
+         [](CScrollBase& view) { ui::test::DoubleClickAt(view, 20, view.m_nHeaderHeight + view.m_nLineHeight / 2); }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
