@@ -47,6 +47,7 @@ CMainFrame::~CMainFrame()
     if (DiagnosticLevel > 0) WriteDiagnosticString("CMainFrame destructor\n");
     RemoveFromWndList(this);
     CHandlerScope::SetPoster(nullptr);
+    CHandlerScope::DropDeferred();
     for (ui::View* view : m_pViews) delete view;
     if (MainFrame == this) MainFrame = nullptr;
 }

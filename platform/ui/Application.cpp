@@ -232,9 +232,11 @@ std::vector<Window*>& RunningModalWindows()
     return windows;
 }
 
-bool Application::InModalLoop()
+bool Application::InModalLoop() { return g_loopDepth > 0 || InModalWindow(); }
+
+bool Application::InModalWindow()
 {
-    return g_loopDepth > 0 || QThread::currentThread()->loopLevel() > 1 || !RunningModalDialogs().empty() ||
+    return QThread::currentThread()->loopLevel() > 1 || !RunningModalDialogs().empty() ||
            !RunningModalWindows().empty() || QApplication::activeModalWidget() != nullptr;
 }
 

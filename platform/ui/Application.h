@@ -67,6 +67,9 @@ public:
     // Whether a modal dialog, message box, common dialog, modal window or nested loop is running
     // now (the caller is somewhere inside its loop).
     static bool InModalLoop();
+    // The same without the message pumps and nested loops of a wait: whether a modal dialog,
+    // message box, common dialog or modal window is open now.
+    static bool InModalWindow();
 
     // Handlers run each time the program is idle again: the main loop is about to wait, with no
     // command, dialog, message box or nested loop in progress. The key for RemoveIdleHandler.

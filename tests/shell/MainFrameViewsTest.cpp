@@ -1,11 +1,13 @@
 // The main frame opens the list views with their menus, and the launcher's command closes them.
 
+#include "shell/HandlerScope.h"
 #include "shell/MainFrame.h"
 #include "shell/ProgramState.h"
 #include "tests/views/ViewsFixture.h"
 #include "views/ContactView.h"
 #include "views/StudentView.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 #include "records/Interview.h"
 #include "records/PaymentRecord.h"
 #include "records/PurchaseRecord.h"
@@ -287,6 +289,75 @@ TEST_F(MainFrameViewsTest, ScrollingKeepsTheHighlightedRecordInEveryListView)
     EXPECT_EQ(opened, CMainFrame::kViewCount - 1);
     frame.reset();
     MainFrame = nullptr;
+}
+
+// A list view's keys and mouse open the record's dialog with no command handler around it: the
+// notice that closes the database (another desk's "Close database?" answered Yes) waits until the
+// dialog has ended, also across a timer's handler inside its loop, and closes it when idle.
+TEST_F(MainFrameViewsTest, ACloseNoticeWaitsForTheDialogAListViewOpened)
+{
+    static const ui::DialogTemplate kSheet{9002, "Person data", 0, 0, {}};
+    auto frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->CreateMainFrame());
+    MainFrame = frame.get();
+    frame->ShowWindow(true);
+    int sheets = 0;
+    ListViewOperations().editItem = [&](CDatabase&, uint8_t, uint32_t, const CInterview*) {
+        ui::Dialog sheet(kSheet);
+        ++sheets;
+        return sheet.DoModal() == ui::IDOK ? 1 : 2;
+    };
+    struct Road {
+        const char* name;
+        std::function<void(CScrollBase&)> open;
+    };
+    const Road roads[] = {
+        {"Enter", [](CScrollBase& view) { ui::test::PressKey(view, ui::VK_RETURN); }},
+        {"double click",
+         [](CScrollBase& view) { ui::test::DoubleClickAt(view, 20, view.m_nHeaderHeight + view.m_nLineHeight / 2); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        DatabaseOpen = 1;
+        UserAccessLevel = 9;
+        frame->StudentView(db_.get());
+        auto* view = dynamic_cast<CScrollBase*>(frame->GetViewObject(3));
+        ASSERT_NE(view, nullptr);
+        view->MoveWindow({0, 0, 400, 200});
+        view->OnSize(400, 200);
+        Paint(*view);
+        int openInside = -1, viewInside = -1;
+        ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& sheet) {
+            frame->SendMessage(CMainFrame::kMainFrameMsg, 2);
+            { CHandlerScope timer; }
+            ui::Application::PumpMessages();
+            openInside = DatabaseOpen;
+            viewInside = frame->GetCurrentView();
+            sheet.EndDialog(ui::IDOK);
+        });
+        const int before = sheets;
+        road.open(*view);
+        ASSERT_EQ(sheets, before + 1) << "the road opened the dialog";
+        EXPECT_EQ(openInside, 1) << "closed under the open dialog";
+        EXPECT_EQ(viewInside, 3) << "the view left under its own handler";
+        ui::Application::PumpMessages();
+        ui::Application::RunIdleHandlers();
+        EXPECT_EQ(DatabaseOpen, 0);
+        EXPECT_EQ(frame->GetCurrentView(), 0);
+    }
+    // A notice still waiting when the frame goes is dropped with it.
+    DatabaseOpen = 1;
+    ui::test::GetHooks().dialogScripts.push_back([&](ui::Dialog& sheet) {
+        frame->SendMessage(CMainFrame::kMainFrameMsg, 2);
+        sheet.EndDialog(ui::IDCANCEL);
+    });
+    ui::Dialog sheet(kSheet);
+    sheet.DoModal();
+    frame.reset();
+    MainFrame = nullptr;
+    ui::Application::PumpMessages();
+    ui::Application::RunIdleHandlers();
+    EXPECT_EQ(DatabaseOpen, 1);
 }
 
 }  // namespace
