@@ -348,9 +348,11 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     if (!Resolve(path, r)) return Fail(tLastError.error, tLastError.err);
 
     int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+    bool created = false;
     if (disposition != Disposition::OpenExisting) {
         struct stat there{};
         const bool exists = ::stat(r.hostPath.c_str(), &there) == 0;
+        created = !exists;
         if (!exists && !MayAct(FileAct::Create, path)) return Fail(FileError::AccessDenied, EACCES);
         if (exists && disposition == Disposition::CreateAlways && !MayAct(FileAct::Truncate, path))
             return Fail(FileError::AccessDenied, EACCES);
@@ -373,6 +375,14 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return Fail(FileError::AccessDenied, EISDIR);
+    }
+    // A mode closed to others is the caller's whole answer (a studio's files are shared by the
+    // group): the umask would take the group's write away.
+    if (created && (mode & 07) == 0 && (st.st_mode & 0777) != (mode & 0777) &&
+        ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Fail(ClassifyPathErrno(err, r.hostPath), err);
     }
     fd_ = fd;
     quotaFolder_ = r.capacity > 0 ? r.driveFolder : std::string();

@@ -81,7 +81,8 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    // Opens or creates. New files get `mode` (before the umask); 0666 by default.
+    // Opens or creates. New files get `mode`: one closed to others as it stands, any other
+    // narrowed by the umask; 0666 by default.
     bool Open(const std::string& path, Access access, Disposition disposition,
               unsigned mode = 0666);
     // Shortcuts: shared read/write of an existing file; open or create; read only.

@@ -103,11 +103,14 @@ TEST_F(FileTest, CreateAlwaysTruncatesAndUsesMode) {
     File f;
     ASSERT_TRUE(f.Open(tmp_ / "t.txt", File::Access::ReadWrite, File::Disposition::CreateAlways));
     EXPECT_EQ(f.Size(), 0);
-    mode_t old = umask(0);
-    File g;
+    // A mode closed to others is kept whatever the umask; the default one follows the umask.
+    const mode_t old = umask(022);
+    File g, h;
     ASSERT_TRUE(g.Open(tmp_ / "new.dbs", File::Access::ReadWrite, File::Disposition::CreateNew, 0660));
+    ASSERT_TRUE(h.Open(tmp_ / "report.txt", File::Access::ReadWrite, File::Disposition::OpenAlways));
     umask(old);
     EXPECT_EQ(ModeOf(tmp_ / "new.dbs"), 0660u);
+    EXPECT_EQ(ModeOf(tmp_ / "report.txt"), 0644u);
 }
 
 TEST_F(FileTest, CopyOntoItselfIsRefusedAndLeavesTheFile) {
