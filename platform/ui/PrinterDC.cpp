@@ -186,25 +186,35 @@ int PrinterDC::StartDoc(const std::string& documentName)
         const PrintFileDoor& door = TheDoor();
         std::string target = printFile_;
         const bool named = !target.empty();
-        if (!named) {
-            FileDialog dialog(false, "pdf", PdfNameFor(documentName), "PDF files (*.pdf)|*.pdf||");
-            dialog.SetTitle("Print to PDF file");
-            std::string folder = PrintFileFolder() ? PrintFileFolder()() : std::string();
-            dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
-            // The door asks its own question before a file is replaced.
-            dialog.SetConfirmOverwrite(!door.begin);
-            if (dialog.DoModal() != 1) {
-                impl_->startCancelled = true;
+        std::string scratch;
+        std::vector<std::string> refused;
+        // A name the door refuses, or a file the user chose not to replace, brings the save
+        // dialog back; its Cancel, or the same name given again, ends the print.
+        while (scratch.empty()) {
+            if (!named) {
+                FileDialog dialog(false, "pdf", target.empty() ? PdfNameFor(documentName) : host::FileNamePart(target),
+                                  "PDF files (*.pdf)|*.pdf||");
+                dialog.SetTitle("Print to PDF file");
+                std::string folder = target.empty() ? (PrintFileFolder() ? PrintFileFolder()() : std::string())
+                                                    : host::DirectoryPart(target);
+                dialog.SetInitialFolder(folder.empty() ? DocumentsFolder() : folder);
+                // The door asks its own question before a file is replaced.
+                dialog.SetConfirmOverwrite(!door.begin);
+                if (dialog.DoModal() != 1) {
+                    impl_->startCancelled = true;
+                    return -1;
+                }
+                target = dialog.GetPathName();
+            }
+            // Never the named file itself: the PDF goes beside it until the document ends.
+            const bool again = std::find(refused.begin(), refused.end(), target) != refused.end();
+            scratch = again ? std::string() : door.begin ? door.begin(target, !named) : BeginBeside(target);
+            refused.push_back(target);
+            if (scratch.empty() && (named || !door.begin || again)) {
+                // Refused or not to be replaced: the user was told, or chose so.
+                impl_->startCancelled = static_cast<bool>(door.begin);
                 return -1;
             }
-            target = dialog.GetPathName();
-        }
-        // Never the named file itself: the PDF goes beside it until the document ends.
-        const std::string scratch = door.begin ? door.begin(target, !named) : BeginBeside(target);
-        if (scratch.empty()) {
-            // Refused or not to be replaced: the user was told, or chose so.
-            impl_->startCancelled = static_cast<bool>(door.begin);
-            return -1;
         }
         std::string host;
         if (!host::ToHostPath(scratch, host)) {

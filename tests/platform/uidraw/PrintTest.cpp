@@ -183,6 +183,61 @@ TEST(PdfPrinting, WritesWhereTheSaveDialogSays)
               2);
 }
 
+// A name the door refuses brings the save dialog back where the user was; the same name given
+// again ends the print.
+TEST(PdfPrinting, ARefusedNameBringsTheSaveDialogBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string refusedName = dir.filePath("studio.dbs").toStdString();
+    const std::string report = dir.filePath("report.pdf").toStdString();
+    std::vector<std::string> begun;
+    PrinterDC::SetPrintFileDoor({[&](const std::string& path, bool) -> std::string {
+                                     begun.push_back(path);
+                                     return path == refusedName ? std::string() : path + ".new";
+                                 },
+                                 [](const std::string& scratch, const std::string& path, bool written) {
+                                     return written && QFile::rename(QString::fromStdString(scratch),
+                                                                     QString::fromStdString(path));
+                                 }});
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers;
+        bool printed;
+        std::vector<std::string> asked;  // of the door, once for each new name
+    };
+    for (const Case& c : {Case{"another name", {refusedName, report}, true, {refusedName, report}},
+                          Case{"the same name again", {refusedName, refusedName}, false, {refusedName}}}) {
+        SCOPED_TRACE(c.what);
+        begun.clear();
+        std::vector<std::string> folders;
+        size_t next = 0;
+        test::SetFileDialogHook([&](const FileDialog& d) -> std::optional<std::string> {
+            folders.push_back(d.GetInitialFolder());
+            if (next >= c.answers.size()) return std::nullopt;
+            return c.answers[next++];
+        });
+        PrinterDC dc;
+        ASSERT_TRUE(dc.Open("PDF file"));
+        const int started = dc.StartDoc("Grid print job");
+        if (started > 0) {
+            ASSERT_GT(dc.StartPage(), 0);
+            dc.TextOut(100, 100, "Page");
+            ASSERT_GT(dc.EndPage(), 0);
+            ASSERT_GT(dc.EndDoc(), 0);
+        }
+        test::ClearCommonDialogHooks();
+        EXPECT_EQ(started > 0, c.printed);
+        EXPECT_EQ(folders.size(), 2u);
+        if (folders.size() == 2u) EXPECT_EQ(folders[1], dir.path().toStdString());
+        EXPECT_EQ(begun, c.asked);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(refusedName)));
+        EXPECT_EQ(QFile::exists(QString::fromStdString(report)), c.printed);
+        QFile::remove(QString::fromStdString(report));
+    }
+    PrinterDC::SetPrintFileDoor({});
+}
+
 TEST(PdfPrinting, CancelledSaveDialogFailsStartDoc)
 {
     test::SetFileDialogHook([](const FileDialog&) { return std::optional<std::string>(); });
