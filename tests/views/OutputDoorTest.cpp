@@ -144,6 +144,8 @@ protected:
             format.nSize = 100;
             EXPECT_TRUE(WritePageLineFile({{&format, '-', "Balance of the studio"}}));
             answerFileDialog(target);
+            // Refused or not replaced, the save dialog comes back: the clerk cancels it.
+            ui::test::GetHooks().fileDialogAnswers.push_back("");
             stPrinterDef printer;
             printer.nCopies = 1;
             printer.sDevice = ui::PrinterDC::kPdfPrinter;
