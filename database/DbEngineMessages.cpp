@@ -401,9 +401,11 @@ void CDbEngine::UpdateOnLineState() {
     for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
         if (e.nStatus == 1) {
             if (e.sName == m_sServerComputer && !m_bLockMngrOnLine && !isManager) {
-                GetResponse(Format("Server %s coming on-line.\n", e.sName.c_str()), MB_OK);
+                // On line before the clerk is told: the lines that arrive while the box is open
+                // find nothing changed.
                 m_sLockMngrName = e.sName;
                 m_bLockMngrOnLine = true;
+                GetResponse(Format("Server %s coming on-line.\n", e.sName.c_str()), MB_OK);
             }
         } else {
             if (isManager) DropLocksOfComputer(e.sName);
@@ -420,7 +422,8 @@ void CDbEngine::OnServerOffLine() {
     m_bLockMngrOnLine = false;
     host::Beep(1000, 1000);
     int answer = GetResponse(Format("Server %s off-line. Close database?\n", m_sLockMngrName.c_str()), MB_YESNO);
-    if (answer == IDYES) {
+    // Back on line while the question was open: the answer no longer stands.
+    if (answer == IDYES && !m_bLockMngrOnLine) {
         if (m_pMessageWindow != nullptr)
             ui::PostMessage(m_pMessageWindow, WM_MAINFRAME_MSG, MAINFRAME_MSG_CLOSE_DATABASE, 0);
     } else {

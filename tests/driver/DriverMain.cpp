@@ -431,6 +431,15 @@ private:
             Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {
             Reply(Format("boxes %u", static_cast<unsigned>(ui::test::GetHooks().messageBoxTexts.size())));
+        } else if (c == "pumpbox") {
+            // pumpbox ANSWER online|presence TEXT...: the next box whose text holds TEXT stays
+            // open (its window pumping, as a clerk who has not answered yet) until the lock
+            // manager is on line, or three more presence lines ran, then takes ANSWER.
+            std::string fragment;
+            for (size_t i = 3; i < w.size(); ++i) fragment += (fragment.empty() ? "" : " ") + w[i];
+            m_boxPumps.push_back({fragment, static_cast<int>(Num(w, 1)), w.size() > 2 && w[2] == "online"});
+            ui::test::GetHooks().onMessageBox = [this](const std::string& text) { PumpInBox(text); };
+            Reply("pumpbox");
         } else if (c == "answer") {
             ResetAnswers(std::vector<std::string>(w.begin() + 1, w.end()));
             Reply("answer");
@@ -1514,6 +1523,25 @@ private:
         Reply(Format("create %u", written));
     }
 
+    void PumpInBox(const std::string& text) {
+        auto pump = std::find_if(m_boxPumps.begin(), m_boxPumps.end(),
+                                 [&](const BoxPump& p) { return text.find(p.fragment) != std::string::npos; });
+        if (pump == m_boxPumps.end()) return;
+        const BoxPump held = *pump;
+        m_boxPumps.erase(pump);
+        Emit("EVENT pumping " + held.fragment);
+        const uint32_t start = m_db.m_nPresenceChecks;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (held.untilOnLine ? !m_db.IsLockMngrOnLine() : m_db.m_nPresenceChecks < start + 3) {
+            if (std::chrono::steady_clock::now() > until) break;
+            ui::Application::PumpMessages();
+            FlushBoxes();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ui::test::GetHooks().messageBoxAnswers.push_front(held.answer);
+        Emit("EVENT pumped " + held.fragment);
+    }
+
     void FlushBoxes() {
         const auto& beeps = ui::test::GetHooks().beeps;
         for (; m_beepsSounded < beeps.size(); ++m_beepsSounded)
@@ -1614,6 +1642,12 @@ private:
     bool m_bBoxShown = false;
     size_t m_boxesShown = 0;
     size_t m_beepsSounded = 0;
+    struct BoxPump {
+        std::string fragment;
+        int answer;
+        bool untilOnLine;
+    };
+    std::vector<BoxPump> m_boxPumps;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -170,3 +171,30 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
 }
 
 }  // namespace
+
+// The lock manager frozen and back, at a desk whose clerk leaves each box open a while: the
+// question comes once, the return is told once however many presence lines pass while its box
+// is open, and a Yes to the question given after the manager came back closes nothing.
+TEST_F(DesksApartCopiesTest, AManagerBackIsToldOnceAndTheOldQuestionClosesNothing)
+{
+    const std::string question = "off-line. Close database?";
+    const std::string back = "coming on-line.";
+    ASSERT_EQ(Copy(2).Command("pumpbox 6 online " + question), Words{});
+    ASSERT_EQ(Copy(2).Command("pumpbox 1 presence " + back), Words{});
+    ASSERT_TRUE(Copy(1).Pause());
+    ASSERT_TRUE(Copy(2).WaitForLine("EVENT pumping " + question, 60000)) << Copy(2).Transcript();
+    Copy(1).Resume();
+    ASSERT_TRUE(Copy(2).WaitForLine("EVENT pumped " + question, 150000)) << Copy(2).Transcript();
+    ASSERT_TRUE(Copy(2).SawLine("EVENT pumped " + back)) << Copy(2).Transcript();
+    EXPECT_EQ(Copy(2).Command("manager"), (Words{"127.0.0.1", "1"}));
+    int asked = 0, told = 0;
+    const std::vector<std::string>& lines = Copy(2).Lines();
+    auto from = std::find(lines.begin(), lines.end(), "EVENT pumping " + question);
+    for (const std::string& line : std::vector<std::string>(from, lines.end())) {
+        asked += line.rfind("BOX Server 127.0.0.1 " + question, 0) == 0;
+        told += line.rfind("BOX Server 127.0.0.1 " + back, 0) == 0;
+    }
+    EXPECT_EQ(asked, 1) << Copy(2).Transcript(60);
+    EXPECT_EQ(told, 1) << Copy(2).Transcript(60);
+    EXPECT_FALSE(Copy(2).SawLine("EVENT frame 2")) << "the database was closed";
+}
