@@ -409,7 +409,12 @@ void CDbEngine::UpdateOnLineState() {
             }
         } else {
             if (isManager) DropLocksOfComputer(e.sName);
-            if (!m_sLockMngrName.empty() && e.sName == m_sLockMngrName) OnServerOffLine();
+            if (!m_sLockMngrName.empty() && e.sName == m_sLockMngrName) {
+                // A server that answered for another file of this name was never this file's:
+                // this copy works alone, and nothing went off line.
+                if (m_pLanServer->ServesOtherFile(e.sName)) m_bLockMngrOnLine = false;
+                else OnServerOffLine();
+            }
         }
     }
     UpdateUserCount();

@@ -729,6 +729,11 @@ std::string CLanServer::LogLines(const char* keyword) const {
     return Format("%s:%i:LOG_ON_FILE:%s", m_sOwnName.c_str(), code, m_sFileIdentity.c_str()) + kLineEnd + line;
 }
 
+bool CLanServer::ServesOtherFile(const std::string& computer) const {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    return HasOtherFile(computer);
+}
+
 bool CLanServer::HasOtherFile(const std::string& computer) const {
     if (m_sFileIdentity.empty()) return false;
     for (const auto& [name, file] : m_aNamedFiles)

@@ -122,6 +122,8 @@ public:
     // gives the same port) is not taken on line, and is told so with a log-off. Empty: not told,
     // and every computer is taken as before.
     void SetFileIdentity(const std::string& identity);
+    // Whether `computer` said it has another file open than this copy's.
+    bool ServesOtherFile(const std::string& computer) const;
     // Starts listening on the identity's port, builds the computer list and logs on to each
     // computer. True once the listening socket is up; false when the user aborted or the port
     // could not be listened on.

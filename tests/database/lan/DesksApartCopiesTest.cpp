@@ -157,9 +157,13 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
         if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
             std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
     // As the first desk's user, who is on line at the studio.
+    const size_t before = Copy(3).Lines().size();
     const Words opened = Copy(3).Command("opendb " + (copied / stem).string() + " first", 60000);
     ASSERT_EQ(opened.size(), 2u) << Copy(3).Transcript();
     EXPECT_EQ(opened[0], "1") << Copy(3).Transcript();
+    // The studio's server answered for another file: it is not this file's server gone.
+    for (size_t at = before; at < Copy(3).Lines().size(); ++at)
+        EXPECT_EQ(Copy(3).Lines()[at].find("off-line"), std::string::npos) << Copy(3).Lines()[at];
     EXPECT_TRUE(Notices(3, "users", {"1"}));
     for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
     const Words held = Copy(3).Command("lockrecord 6 " + person);
@@ -169,8 +173,6 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
     ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
     EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
 }
-
-}  // namespace
 
 // The lock manager frozen and back, at a desk whose clerk leaves each box open a while: the
 // question comes once, the return is told once however many presence lines pass while its box
@@ -198,3 +200,5 @@ TEST_F(DesksApartCopiesTest, AManagerBackIsToldOnceAndTheOldQuestionClosesNothin
     EXPECT_EQ(told, 1) << Copy(2).Transcript(60);
     EXPECT_FALSE(Copy(2).SawLine("EVENT frame 2")) << "the database was closed";
 }
+
+}  // namespace
