@@ -477,6 +477,9 @@ void CLanServer::CallOffLineComputers() {
         for (const stNetworkName& e : m_aComputers)
             if (e.nStatus != 1) away.push_back(e.sName);
     }
+    // A computer that is stopped or asleep may leave a connect waiting: the calls never hold up
+    // this copy's presence past the next one.
+    const uint32_t timeoutMs = std::min(kConnectTimeoutMs, std::max<uint32_t>(s_IdleLimitMs.load() / 4, 1));
     for (const std::string& name : away) {
         if (m_bStopping.load()) return;
         // A log-on on a connection of its own: a copy that is there connects back and answers,
@@ -484,7 +487,7 @@ void CLanServer::CallOffLineComputers() {
         // stays off line. The connection is not kept.
         stNetworkName call;
         call.sName = name;
-        if (ConnectToHost(call) != 1) continue;
+        if (ConnectToHost(call, timeoutMs) != 1) continue;
         const std::string wire = LogLines("LOG_ON") + kLineEnd;
         host::SendBytes(call.nSocket, wire.data(), wire.size());
         host::CloseSocket(call.nSocket);
@@ -555,7 +558,7 @@ void CLanServer::CloseEntry(stNetworkName& entry) {
     entry.nStatus = 0;
 }
 
-uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
+uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
     entry.nStatus = 0;
     entry.nSocket = host::kInvalidSocket;
     uint32_t address = 0;
@@ -564,7 +567,7 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
     // The connection leaves from the address this copy listens on, which is the one the other
     // copies know it by.
     if (!host::ResolveIPv4(entry.sName, address) || !host::BindLocalAddress(s, m_sListenAddress) ||
-        !host::ConnectSocket(s, address, m_nPort, kConnectTimeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
+        !host::ConnectSocket(s, address, m_nPort, timeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
         if (DiagnosticLevel > 0)
             TraceMsg(Format("**CLanServer::ConnectToHost %s not connected at %s\n", entry.sName.c_str(),
                             GetTimerText().c_str()));
@@ -605,7 +608,23 @@ int CLanServer::SendToComputer(const std::string& computer, const std::string& t
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     for (size_t i = 0; i < m_aComputers.size(); ++i) {
         stNetworkName& e = m_aComputers[i];
-        if (e.sName == computer && e.nStatus == 1) return DoSend(e, text, static_cast<int>(i));
+        if (e.sName != computer || e.nStatus != 1) continue;
+        // The computer closed its end while this copy was away (stopped, asleep): where it still
+        // listens the message goes on a new connection, after a log-on that brings this copy on
+        // line there again, instead of counting it off line.
+        if (host::IsPeerClosed(e.nSocket) && !m_bStopping.load()) {
+            stNetworkName fresh;
+            fresh.sName = e.sName;
+            if (ConnectToHost(fresh) == 1) {
+                host::CloseSocket(e.nSocket);
+                e.nSocket = fresh.nSocket;
+                DoSend(e, LogLines("LOG_ON"), -1);
+                if (DiagnosticLevel > 0)
+                    TraceMsg(Format("**CLanServer::SendToComputer %s there again at %s\n", e.sName.c_str(),
+                                    GetTimerText().c_str()));
+            }
+        }
+        return DoSend(e, text, static_cast<int>(i));
     }
     return 0;
 }

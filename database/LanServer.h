@@ -128,8 +128,8 @@ public:
     bool InitListening(ui::Window** mainWindow, const std::string& identity, uint8_t userCode,
                        CLanMessageList* messages, CDialogWaitBox* waitBox);
     // Opens the entry's outgoing connection (status 1) or leaves it unconnected (status 0,
-    // socket -1). Returns the status.
-    uint32_t ConnectToHost(stNetworkName& entry);
+    // socket -1), giving up after `timeoutMs`. Returns the status.
+    uint32_t ConnectToHost(stNetworkName& entry, uint32_t timeoutMs = kConnectTimeoutMs);
     // Sends text + "~\n" on the entry's socket: 1 sent, 0 not. A failed send to an entry of the
     // list (index >= 0) marks it unconnected and closes its socket; so does a send that timed out
     // (the computer stopped reading), whatever the index.

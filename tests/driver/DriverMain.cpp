@@ -35,6 +35,10 @@
 //   holdperson <last> <first>  adds a person whose dialog stays open (holding the refresh, as a
 //                              dialog does) until "release": OK holdperson <result> <code>;
 //                              "EVENT dialog 1" when it is open
+//   holdedit <code> <last> <first>  the stored person's sheet open through the edit road (holding
+//                              its record lock and the refresh) until "release", then stored
+//                              with that name: OK holdedit <result>; "EVENT dialog <code>" when
+//                              it is open
 //   release                    closes the held dialog with OK
 //   holdentry <code> | dropentry <code>   holds / gives up the code of a new person being entered
 //                              here, as its open sheet does: OK holdentry <1/0>
@@ -525,6 +529,16 @@ private:
         } else if (c == "release") {
             m_releaseDialog = true;
             Reply("release");
+        } else if (c == "holdedit") {
+            // A person's sheet open on the stored record until "release" (its OK).
+            m_holdDialog = true;
+            m_releaseDialog = false;
+            m_pendingLast = arg(2);
+            m_pendingFirst = arg(3);
+            const int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
+            m_holdDialog = false;
+            m_pendingLast.clear();
+            Reply(Format("holdedit %i", result));
         } else if (c == "editperson") {
             m_pendingFirst = arg(2);
             m_editKind = 'n';
@@ -1104,7 +1118,8 @@ private:
             CPerson* p = static_cast<CPerson*>(item);
             if (m_holdDialog) {
                 m_db.DisableRefreshOn("CDialogPerson");
-                HoldUntilReleased(1);
+                // A stored person's sheet is told by its code.
+                HoldUntilReleased(isNew ? 1 : static_cast<int>(p->m_nCode));
                 m_db.DisableRefreshOff("CDialogPerson");
                 p->m_sLastName = m_pendingLast.empty() ? "Held" : m_pendingLast;
                 p->m_sFirstName = m_pendingFirst;
