@@ -324,6 +324,10 @@ void CLanServer::ServerThread() {
 }
 
 void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
+    if (s_DropPackets.load()) {
+        host::CloseSocket(accepted);
+        return;
+    }
     if (!IsListedAddress(peerAddress)) {
         if (DiagnosticLevel > 0)
             TraceMsg(Format("**sockfcn_ServerThread refused %s: not a computer of the list, at %s\n",
@@ -382,14 +386,26 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
 
 std::function<void(const std::vector<std::string>&)> CLanServer::s_ReceiveHook;
 std::atomic<uint32_t> CLanServer::s_IdleLimitMs{60000};
+std::atomic<bool> CLanServer::s_DropPackets{false};
 
 void CLanServer::ReceiverThread(Connection* connection) {
     CListeningThreadMemoryBuffer& buffer = connection->buffer;
     bool idle = false;
+    uint64_t lastHeard = host::Clock::TickCount();
     for (;;) {
         long n = host::ReceiveBytes(connection->nSocket, buffer.m_cBuffer,
                                     CListeningThreadMemoryBuffer::kReceiveSize);
         buffer.m_nReceived = n;
+        if (s_DropPackets.load() && !m_bStopping.load()) {
+            // Nothing arrives, not even the close: only the silence counts.
+            if (host::Clock::TickCount() - lastHeard >= s_IdleLimitMs.load()) {
+                idle = true;
+                break;
+            }
+            if (n <= 0) host::Clock::Sleep(50);
+            continue;
+        }
+        if (n > 0) lastHeard = host::Clock::TickCount();
         if (n <= 0) {
             idle = n < 0 && host::LastSocketCallTimedOut();
             break;
@@ -561,6 +577,7 @@ void CLanServer::CloseEntry(stNetworkName& entry) {
 uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
     entry.nStatus = 0;
     entry.nSocket = host::kInvalidSocket;
+    if (s_DropPackets.load()) return 0;
     uint32_t address = 0;
     int s = host::CreateTcpSocket();
     if (s == host::kInvalidSocket) return 0;
@@ -580,6 +597,7 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
 }
 
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
+    if (s_DropPackets.load() && entry.nStatus == 1) return 1;
     std::string wire = text + kLineEnd;
     // A peer that has gone away is found before the send, which would otherwise still succeed.
     const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);

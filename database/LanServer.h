@@ -110,6 +110,11 @@ public:
     // Test hook, inert unless set (before the link starts): sees the lines of one receipt on the
     // receiving thread before they are handed on; a test holds one connection's lines back with it.
     static std::function<void(const std::vector<std::string>& lines)> s_ReceiveHook;
+    // Test hook, inert unless set: the network drops every packet of this copy, as a pulled
+    // cable does. Sends seem to succeed and arrive nowhere, connects do not answer, and nothing
+    // received (lines or a close) is seen: a connection counts as silent from the last bytes
+    // taken. Cleared, what the peers sent meanwhile stays lost and the copy meets them again.
+    static std::atomic<bool> s_DropPackets;
 
     CLanServer();
     ~CLanServer();

@@ -336,7 +336,8 @@ public:
 private:
     static bool IsQuery(const std::string& command) {
         static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
-                                               "ping",   "abort",   "answer",  "release", "lines",   "presence"};
+                                               "ping",   "abort",   "answer",  "release", "lines",   "presence",
+                                               "droppackets"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -425,6 +426,9 @@ private:
         } else if (c == "clearflags") {
             m_db.m_aRefreshFlags.clear();
             Reply("clearflags");
+        } else if (c == "droppackets") {
+            CLanServer::s_DropPackets = Num(w, 1) != 0;
+            Reply("droppackets");
         } else if (c == "presence") {
             Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {

@@ -184,31 +184,42 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
     EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
 }
 
-// A desk stopped with a student's sheet open (asleep, its process frozen, its lid shut): within
-// the manager's idle limit its hold stands, the others are refused and its OK stores. Past the
-// limit the others take the student in turn; the woken desk's OK is refused with one message and
-// writes nothing over their saves; afterwards notices pass both ways again.
-TEST_F(DesksApartCopiesTest, AFrozenDesksRecordGoesBackPastTheIdleLimit)
+// A desk away with a student's sheet open (its process frozen as by a shut lid, or its packets
+// dropped as by a pulled cable): within the manager's idle limit its hold stands, the others are
+// refused and its OK stores. Past the limit the others take the student in turn; the desk that
+// comes back is told once that its hold went, at its OK, which writes nothing over their saves;
+// its own view of the server changed twice at most, one message each; afterwards notices pass
+// both ways again.
+TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
 {
     struct Row {
         const char* what;
-        bool past;            // stopped past the idle limit
+        bool dropped;         // its packets dropped, else its process stopped
+        bool past;            // away past the idle limit
         unsigned moreLines;   // then this many presence lines more at the manager
     };
-    // With the limit at 60 s: frozen 30 s, 90 s and 5 minutes.
+    // With the limit at 60 s: frozen 30 s, 90 s and 5 minutes; packets dropped 90 s.
     const Row rows[] = {
-        {"frozen within the idle limit", false, 0},
-        {"frozen past the idle limit", true, 0},
-        {"frozen long past the idle limit", true, 16},
+        {"frozen within the idle limit", false, false, 0},
+        {"frozen past the idle limit", false, true, 0},
+        {"frozen long past the idle limit", false, true, 16},
+        {"packets dropped past the idle limit", true, true, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string person = Added(1, "addperson Held Student");
         ASSERT_TRUE(Sees(2, "person " + person, {"Held", "Student"}));
         const int boxes = Boxes(2);
+        const size_t linesBefore = Copy(2).Lines().size();
         Copy(2).Send("holdedit " + person + " Away Desk");
         ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog " + person, 30000)) << Copy(2).Transcript();
-        ASSERT_TRUE(Copy(2).Pause());
+        if (row.dropped) {
+            ASSERT_EQ(Copy(2).Command("droppackets 1"), Words{});
+            // The desk hears nobody either.
+            ASSERT_TRUE(Notices(2, "users", {"1"}));
+        } else {
+            ASSERT_TRUE(Copy(2).Pause());
+        }
         if (row.past) {
             for (int i : {1, 3}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
             if (row.moreLines > 0) ASSERT_TRUE(PresenceLinesPass(1, row.moreLines));
@@ -218,16 +229,28 @@ TEST_F(DesksApartCopiesTest, AFrozenDesksRecordGoesBackPastTheIdleLimit)
             EXPECT_EQ(Copy(1).Command("editperson " + person + " One", 60000), Words{"2"}) << Copy(1).Transcript();
             ASSERT_EQ(Copy(1).Command("users"), Words{"3"}) << "the holder was taken for away within the limit";
         }
-        Copy(2).Resume();
+        if (row.dropped)
+            ASSERT_EQ(Copy(2).Command("droppackets 0"), Words{});
+        else
+            Copy(2).Resume();
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
         ASSERT_EQ(Copy(2).Command("release"), Words{});
         EXPECT_EQ(Copy(2).Answer("holdedit", 60000), Words{row.past ? "2" : "1"}) << Copy(2).Transcript();
         const Words stored = row.past ? Words{"Held", "Three"} : Words{"Away", "Desk"};
         for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "person " + person, stored)) << "desk " << i;
-        EXPECT_EQ(Boxes(2), boxes + (row.past ? 1 : 0)) << Copy(2).Transcript();
-        if (row.past)
-            EXPECT_TRUE(Copy(2).SawLine(std::string("BOX ") + CDbEngine::kHoldLostText)) << Copy(2).Transcript();
+
+        // What the desk that was away was told, one message per change.
+        auto told = [&](const std::string& text) {
+            const Words& lines = Copy(2).Lines();
+            return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                                 [&](const std::string& l) { return l.rfind("BOX " + text, 0) == 0; });
+        };
+        EXPECT_EQ(told(CDbEngine::kHoldLostText), row.past ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(told("Server 127.0.0.1 off-line."), row.dropped ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(told("Server 127.0.0.1 coming on-line."), row.dropped ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(Boxes(2), boxes + (row.past ? 1 : 0) + (row.dropped ? 2 : 0)) << Copy(2).Transcript();
+
         // The desks found each other again: a save at either end is noticed at the others.
-        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
         ASSERT_EQ(Copy(2).Command("renameperson " + person + " Back -", 60000), Words{"1"}) << Copy(2).Transcript();
         for (int i : {1, 3})
             EXPECT_TRUE(Notices(i, "person " + person, {"Back", stored[1]})) << "desk " << i;
