@@ -233,9 +233,10 @@ TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
             ASSERT_EQ(Copy(2).Command("droppackets 0"), Words{});
         else
             Copy(2).Resume();
-        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+        // The clerk presses OK at once.
         ASSERT_EQ(Copy(2).Command("release"), Words{});
         EXPECT_EQ(Copy(2).Answer("holdedit", 60000), Words{row.past ? "2" : "1"}) << Copy(2).Transcript();
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
         const Words stored = row.past ? Words{"Held", "Three"} : Words{"Away", "Desk"};
         for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "person " + person, stored)) << "desk " << i;
 
