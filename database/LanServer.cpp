@@ -480,6 +480,7 @@ void CLanServer::PresenceThread() {
         if (m_presenceWake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_bStopping.load(); }))
             return;
         lock.unlock();
+        CloseSilencedSockets(false);
         SendToAll(Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON_ACKNOWLEDGE"));
         CallOffLineComputers();
         lock.lock();
@@ -568,8 +569,20 @@ void CLanServer::RecountOnLine() {
         if (e.nStatus == 1) ++m_nComputersOnLine;
 }
 
+void CLanServer::CloseSilencedSockets(bool always) {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    if (!always && s_DropPackets.load()) return;
+    for (int s : m_aSilencedSockets) host::CloseSocket(s);
+    m_aSilencedSockets.clear();
+}
+
 void CLanServer::CloseEntry(stNetworkName& entry) {
-    if (entry.nSocket != host::kInvalidSocket) host::CloseSocket(entry.nSocket);
+    // With its packets dropped the close would not reach the other end either: the socket is
+    // closed once they pass again.
+    if (entry.nSocket != host::kInvalidSocket && s_DropPackets.load() && !m_bStopping.load() && !m_bStopped)
+        m_aSilencedSockets.push_back(entry.nSocket);
+    else if (entry.nSocket != host::kInvalidSocket)
+        host::CloseSocket(entry.nSocket);
     entry.nSocket = host::kInvalidSocket;
     entry.nStatus = 0;
 }
@@ -811,6 +824,7 @@ void CLanServer::Stop() {
         }
         m_nComputersOnLine = 0;
     }
+    CloseSilencedSockets(true);
     int listening;
     {
         std::lock_guard<std::mutex> lock(m_connectionMutex);

@@ -213,6 +213,9 @@ private:
     // line for it: the file line and a log-off.
     void RefuseOtherFile(const std::string& computer);
     void CloseEntry(stNetworkName& entry);  // caller holds m_listMutex
+    // Closes the sockets CloseEntry kept while packets were dropped, once they pass again (or
+    // `always`, at Stop).
+    void CloseSilencedSockets(bool always);
 
     uint16_t m_nPort = 0;
     std::atomic<uint8_t> m_nUserCode{255};
@@ -246,6 +249,7 @@ private:
     // The file each computer named last (m_listMutex).
     std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
+    std::vector<int> m_aSilencedSockets;  // m_listMutex; see CloseEntry
 };
 
 // This computer's name (at most 15 characters, upper case), "unknown" when the system cannot

@@ -38,7 +38,7 @@
 //   holdedit <code> <last> <first>  the stored person's sheet open through the edit road (holding
 //                              its record lock and the refresh) until "release", then stored
 //                              with that name: OK holdedit <result>; "EVENT dialog <code>" when
-//                              it is open
+//                              it is open; refused before it opened, tried again for a minute
 //   release                    closes the held dialog with OK
 //   holdentry <code> | dropentry <code>   holds / gives up the code of a new person being entered
 //                              here, as its open sheet does: OK holdentry <1/0>
@@ -539,7 +539,18 @@ private:
             m_releaseDialog = false;
             m_pendingLast = arg(2);
             m_pendingFirst = arg(3);
-            const int result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr);
+            m_bHeldShown = false;
+            // Refused before the sheet opened while another desk held the database a moment (its
+            // refresh): tried again, as the clerk would.
+            int result = 2;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr)) != 1 && !m_bHeldShown &&
+                   std::chrono::steady_clock::now() < until) {
+                for (int i = 0; i < 4; ++i) {
+                    ui::Application::PumpMessages();
+                    usleep(2000 + (getpid() % 7) * 1000);
+                }
+            }
             m_holdDialog = false;
             m_pendingLast.clear();
             Reply(Format("holdedit %i", result));
@@ -1123,6 +1134,7 @@ private:
             if (m_holdDialog) {
                 m_db.DisableRefreshOn("CDialogPerson");
                 // A stored person's sheet is told by its code.
+                m_bHeldShown = true;
                 HoldUntilReleased(isNew ? 1 : static_cast<int>(p->m_nCode));
                 m_db.DisableRefreshOff("CDialogPerson");
                 p->m_sLastName = m_pendingLast.empty() ? "Held" : m_pendingLast;
@@ -1571,6 +1583,7 @@ private:
     DriverUi m_ui{*this};
     bool m_holdDialog = false;
     bool m_releaseDialog = false;
+    bool m_bHeldShown = false;  // the held dialog opened
     std::string m_pendingFirst;
     std::string m_pendingLast;
     char m_editKind = 0;

@@ -43,6 +43,21 @@ protected:
         return ::testing::AssertionFailure() << "desk " << number << " heard no " << lines << " presence lines";
     }
     int Boxes(int number) { return std::stoi(Copy(number).Command("boxes").at(0)); }
+    // A command refused because another desk held the database a moment (its refresh) is tried
+    // again, as the clerk would.
+    Words AsTheClerkWould(int number, const std::string& command)
+    {
+        for (int tries = 0;; ++tries) {
+            const size_t before = Copy(number).Lines().size();
+            Words answer = Copy(number).Command(command, 60000);
+            const Words& lines = Copy(number).Lines();
+            const bool busy =
+                std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), [](const std::string& l) {
+                    return l.rfind("BOX Access denied. database locked", 0) == 0;
+                });
+            if (!busy || tries == 20) return answer;
+        }
+    }
 };
 
 // A lock names its record, never the block that holds it: a save at another desk that writes the
@@ -209,10 +224,10 @@ TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
         SCOPED_TRACE(row.what);
         const std::string person = Added(1, "addperson Held Student");
         ASSERT_TRUE(Sees(2, "person " + person, {"Held", "Student"}));
+        Copy(2).Send("holdedit " + person + " Away Desk");
+        ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog " + person, 60000)) << Copy(2).Transcript();
         const int boxes = Boxes(2);
         const size_t linesBefore = Copy(2).Lines().size();
-        Copy(2).Send("holdedit " + person + " Away Desk");
-        ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog " + person, 30000)) << Copy(2).Transcript();
         if (row.dropped) {
             ASSERT_EQ(Copy(2).Command("droppackets 1"), Words{});
             // The desk hears nobody either.
@@ -222,11 +237,13 @@ TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
         }
         if (row.past) {
             for (int i : {1, 3}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
-            if (row.moreLines > 0) ASSERT_TRUE(PresenceLinesPass(1, row.moreLines));
-            EXPECT_EQ(Copy(1).Command("editperson " + person + " One", 60000), Words{"1"}) << Copy(1).Transcript();
-            EXPECT_EQ(Copy(3).Command("editperson " + person + " Three", 60000), Words{"1"}) << Copy(3).Transcript();
+            if (row.moreLines > 0) {
+                ASSERT_TRUE(PresenceLinesPass(1, row.moreLines));
+            }
+            EXPECT_EQ(AsTheClerkWould(1, "editperson " + person + " One"), Words{"1"}) << Copy(1).Transcript();
+            EXPECT_EQ(AsTheClerkWould(3, "editperson " + person + " Three"), Words{"1"}) << Copy(3).Transcript();
         } else {
-            EXPECT_EQ(Copy(1).Command("editperson " + person + " One", 60000), Words{"2"}) << Copy(1).Transcript();
+            EXPECT_EQ(AsTheClerkWould(1, "editperson " + person + " One"), Words{"2"}) << Copy(1).Transcript();
             ASSERT_EQ(Copy(1).Command("users"), Words{"3"}) << "the holder was taken for away within the limit";
         }
         if (row.dropped)
