@@ -589,10 +589,6 @@ namespace {
 
 // One settings record held under its record lock; released on the file it was taken on (a file
 // replaced meanwhile by a compaction or a restore gets the unlock notice instead).
-constexpr const char* kHoldLostText =
-    "This computer's hold on the record ended while it was away, and the record may have changed since. "
-    "Nothing was saved: open it again to see what the file holds now.";
-
 class SettingsRecordLock {
 public:
     SettingsRecordLock(CDatabase& db, uint32_t table, uint32_t key)
@@ -610,15 +606,8 @@ public:
     SettingsRecordLock& operator=(const SettingsRecordLock&) = delete;
     bool IsHeld() const { return m_nLoc != LOC_NONE; }
     // Called under the database lock before the save: what to tell the clerk when the stamp
-    // taken at the start is no longer this desk's (it was away past the manager's idle limit
-    // and another desk took the record meanwhile); empty while the hold stands.
-    std::string HoldLost() const
-    {
-        if (m_DB.TestRecordLockByKey(m_nTable, m_nKey, 2) != 0)
-            return "This data item is locked by another user." + m_DB.LockHolderNote(m_nTable, m_nKey);
-        if (m_DB.TestRecordLockByKey(m_nTable, m_nKey, 3) == 0) return kHoldLostText;
-        return std::string();
-    }
+    // taken at the start is no longer this desk's; empty while the hold stands.
+    std::string HoldLost() const { return m_DB.RecordHoldLost(m_nTable, m_nKey); }
 
 private:
     CDatabase& m_DB;

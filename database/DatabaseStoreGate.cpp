@@ -80,6 +80,12 @@ bool Names(const std::vector<stNamedRecord>& list, const stNamedRecord& r)
 std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t copiedFrom)
 {
     if (item == nullptr) return "";
+    // A record this desk locked and lost while it was away is not written over what the desk
+    // that took it may have saved.
+    uint32_t code = NO_CODE;
+    VisitTableItem(table, const_cast<void*>(item), [&code](auto& r) { code = r.m_nCode; });
+    if (code != NO_CODE)
+        if (std::string lost = RecordHoldLost(table, code); !lost.empty()) return lost;
     std::string refusal = ReferenceRefusal(table, item, copiedFrom);
     if (refusal.empty() && (table == TABLE_PURCHASE || table == TABLE_PAYMENT || table == TABLE_PACKAGE)) {
         void* stored = ReadStoredVersion(table, item, copiedFrom);

@@ -527,6 +527,7 @@ void CDbEngine::CloseDB() {
     m_aGrantedLocks.clear();
     m_aLockRequestQueue.clear();
     m_aLockResponses.clear();
+    m_aHeldRecords.clear();
     m_aHeaders.clear();
     InvalidateHeaderIndex();
     m_KeysSeen.clear();

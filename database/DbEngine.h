@@ -362,6 +362,14 @@ public:
     const std::string& GetLockFailure() const { return m_sLockFailure; }
     // Unlocks the record `table`/`key` locked at `loc` (its block may since hold another record).
     bool UnlockRecord(uint32_t loc, uint8_t table, uint32_t key);
+    // What a save of record `key` of `table` tells the clerk when the lock this copy took on it
+    // (LockRecord, not yet unlocked) is no longer its stamp in the file: another desk took it
+    // while this desk was away (and may hold it still). Empty while the hold stands, once this
+    // copy's own save has rewritten the record, and for a record this copy did not lock.
+    std::string RecordHoldLost(uint32_t table, uint32_t key);
+    static constexpr const char* kHoldLostText =
+        "This computer's hold on the record ended while it was away, and the record may have changed since. "
+        "Nothing was saved: open it again to see what the file holds now.";
     // Unlocks the record whose header stands at `loc` now.
     bool UnlockRecord(uint32_t loc);
     bool UnlockTable(uint32_t table);
@@ -407,12 +415,13 @@ public:
     // written only while its companion is held: one without would be taken for a gone copy's.
     bool HoldStampCompanion(uint32_t loc);
     void ReleaseStampCompanion(uint32_t loc);
-    // The same for the '*' stamp of record `key` of `table`: its companion names the record,
-    // never the block that holds it, so a save that moves the record keeps the holder's lock.
+    // The same for this user's '*' stamp on record `key` of `table`: its companion names the
+    // record, never the block that holds it, so a save that moves the record keeps the lock.
     bool HoldRecordCompanion(uint32_t table, uint32_t key);
     void ReleaseRecordCompanion(uint32_t table, uint32_t key);
-    // Whether a copy other than this one holds the companion of record `key` of `table`.
-    bool IsRecordCompanionHeldElsewhere(uint32_t table, uint32_t key);
+    // Whether the stamp of user `holder` on record `key` of `table` still holds: its companion
+    // is held by another copy, and the holder's desk is not away (IsUserAway).
+    bool IsRecordStampLive(uint32_t table, uint32_t key, uint8_t holder);
     // Clears the stamp of the header read at loc, and its companion when it is this copy's.
     void UnlockStampedHeader(uint32_t loc, stDataHeader& h);
     // UnlockAllRecords on a file held alone.
@@ -469,6 +478,11 @@ public:
     void SendLogMessage(const std::string& keyword);
     // Whether a computer on line has the user logged on, and which.
     bool IsUserOnLan(uint8_t userCode, std::string& computer) const;
+    // Whether the user's desk is away: it was on line here and is off line now (silent past the
+    // idle limit, or gone), and no desk on line has that user. Only the lock manager, or a desk
+    // that hears it, says so: the manager's computer holds the file, so a desk it cannot hear
+    // cannot reach the file either, while a desk that hears no manager may be the one cut off.
+    bool IsUserAway(uint8_t userCode) const;
     // The computer list as lines "%s on-line" / "%s off-line".
     std::vector<std::string> GetLanComputerLines() const;
     // --- The change journal (DbEngineJournal.cpp, its layout in ChangeJournal.h). ---
@@ -571,11 +585,14 @@ public:
     // with no person record yet), that copy holds one byte exclusively at this offset plus the
     // code: the records are its entry, not what an aborted entry left.
     static constexpr uint64_t kPersonEntryOffset = (1ull << 33) + 1;
-    // The companion of a record's '*' stamp: this offset plus the table shifted by 32 bits plus
-    // the key (past every person entry).
+    // The companion of a record's '*' stamp: this offset plus the holder's user code shifted by
+    // 40 bits, the table shifted by 32 bits and the key (past every person entry). Each holder
+    // has its own: a stamp taken over from a desk that is away is backed by the new holder's
+    // companion, whatever the away desk's process still holds.
     static constexpr uint64_t kRecordCompanionOffset = 1ull << 40;
-    static constexpr uint64_t RecordCompanionAt(uint32_t table, uint32_t key) {
-        return kRecordCompanionOffset + (static_cast<uint64_t>(table & 0xFF) << 32) + key;
+    static constexpr uint64_t RecordCompanionAt(uint32_t table, uint32_t key, uint8_t holder) {
+        return kRecordCompanionOffset + (static_cast<uint64_t>(holder) << 40) +
+               (static_cast<uint64_t>(table & 0xFF) << 32) + key;
     }
     // A record's write that failed; on a full disk the clerk is told so and where instead.
     static constexpr const char* kRecordNotWritten = "Could not write record to file.";
@@ -704,6 +721,14 @@ protected:
     host::File m_File;
     // The new persons' codes this copy holds (HoldPersonEntry).
     std::vector<uint32_t> m_aHeldPersonEntries;
+    // The records this copy locked (LockRecord) and has not unlocked; `rewritten` once its own
+    // save wrote the record into a new block, which takes the stamp off.
+    struct stHeldRecord {
+        uint8_t nTable;
+        uint32_t nKey;
+        bool bRewritten;
+    };
+    std::vector<stHeldRecord> m_aHeldRecords;
     std::string m_sFileName;
     bool m_bOpen = false;
     bool m_bNewFile = false;

@@ -114,7 +114,7 @@ void CDbEngine::ReleaseStampCompanion(uint32_t loc) {
 }
 
 bool CDbEngine::HoldRecordCompanion(uint32_t table, uint32_t key) {
-    const uint64_t at = RecordCompanionAt(table, key);
+    const uint64_t at = RecordCompanionAt(table, key, GetCurrentUserCode());
     m_File.Unlock(at, 1);
     if (TakeBriefRange(at, 1, kCompanionWaitMs)) return true;
     const host::FileError error = host::LastFileError();
@@ -125,16 +125,16 @@ bool CDbEngine::HoldRecordCompanion(uint32_t table, uint32_t key) {
 }
 
 void CDbEngine::ReleaseRecordCompanion(uint32_t table, uint32_t key) {
-    m_File.Unlock(RecordCompanionAt(table, key), 1);
+    m_File.Unlock(RecordCompanionAt(table, key, GetCurrentUserCode()), 1);
 }
 
-bool CDbEngine::IsRecordCompanionHeldElsewhere(uint32_t table, uint32_t key) {
-    const uint64_t at = RecordCompanionAt(table, key);
+bool CDbEngine::IsRecordStampLive(uint32_t table, uint32_t key, uint8_t holder) {
+    const uint64_t at = RecordCompanionAt(table, key, holder);
     if (m_File.Lock(at, 1)) {
         m_File.Unlock(at, 1);
         return false;
     }
-    return m_File.LastError() == host::FileError::LockViolation;
+    return m_File.LastError() == host::FileError::LockViolation && !IsUserAway(holder);
 }
 
 bool CDbEngine::HoldPersonEntry(uint32_t code) {
@@ -215,8 +215,15 @@ bool CDbEngine::ClearStampOfGoneHolder(uint32_t loc, bool header) {
             owner = h.nLockOwner;
             stamped = h.cStatus == DB_STATUS_LOCKED;
         }
-        const uint64_t companion = header ? RecordCompanionAt(h.nTable, h.nKey) : kStampCompanionOffset + loc;
-        if (stamped && owner != own && m_File.Lock(companion, 1)) {
+        const uint64_t companion =
+            header ? RecordCompanionAt(h.nTable, h.nKey, owner) : kStampCompanionOffset + loc;
+        const bool gone = stamped && owner != own && m_File.Lock(companion, 1);
+        // A record's stamp of a desk that is away goes back too, its companion still held by the
+        // stopped process: the new holder stamps with a companion of its own, and the away desk's
+        // save finds its hold lost (RecordHoldLost). Lock bytes stay: their holds are brief, and
+        // a desk stopped inside one would write on when it wakes.
+        const bool away = !gone && header && stamped && owner != own && IsUserAway(owner);
+        if (gone || away) {
             // Nobody takes the database lock meanwhile: its byte's range is held here.
             if (!header && loc == DB_LOCK_AREA_LOC) NoteHolderGone(true);
             if (header) {
@@ -228,10 +235,11 @@ bool CDbEngine::ClearStampOfGoneHolder(uint32_t loc, bool header) {
             }
             cleared = WriteFileBlockUnflushed(m_File, loc, raw, length) == length && FlushDbFile();
             if (cleared && header) PutHeaderInArray(h);
-            m_File.Unlock(companion, 1);
+            if (gone) m_File.Unlock(companion, 1);
             if (DiagnosticLevel > 0)
-                WriteDiagnosticFormat("CDbEngine::ClearStampOfGoneHolder lock of %s at %u left by a closed copy, %s\n",
-                                      GetUserName(owner).c_str(), loc, cleared ? "cleared" : "NOT cleared");
+                WriteDiagnosticFormat("CDbEngine::ClearStampOfGoneHolder lock of %s at %u left by a %s, %s\n",
+                                      GetUserName(owner).c_str(), loc, gone ? "closed copy" : "desk away",
+                                      cleared ? "cleared" : "NOT cleared");
         }
     }
     m_File.Unlock(loc, length);
@@ -281,19 +289,18 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) 
     if (ReadFileBlockNoLock(m_File, loc, raw, DB_HEADER_LEN) == DB_HEADER_LEN) {
         stDataHeader h;
         h.Unpack(raw);
-        const uint64_t companion = RecordCompanionAt(table, key);
         const bool foreign = h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != own;
         if (h.nTable != table || h.nKey != key || h.nSubTable != 0) {
             // Another record's header: the location was taken from a stale header array.
             result = -2;
-        } else if (foreign && !m_File.Lock(companion, 1)) {
+        } else if (foreign && IsRecordStampLive(table, key, h.nLockOwner)) {
             result = 0;
-        } else if (!foreign && (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) &&
-                   !HoldRecordCompanion(table, key)) {
-            // Free or this user's, but the companion is held elsewhere: no stamp without it.
+        } else if ((h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) && !HoldRecordCompanion(table, key)) {
+            // Free, this user's, or left by a copy that is gone or a desk away, but this user's
+            // companion is held elsewhere: no stamp without it.
             result = CompanionRefused();
         } else if (h.cStatus == DB_STATUS_USED || h.cStatus == DB_STATUS_LOCKED) {
-            // Free, this user's own, or left by a copy that is gone (its companion is now ours).
+            // Free, this user's own, or left by a copy that is gone or a desk away.
             h.cStatus = DB_STATUS_LOCKED;
             h.nLockOwner = own;
             h.Pack(raw);
@@ -673,6 +680,7 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
             WriteDiagnosticFormat("CDbEngine::LockRecord stamp at %u could not be written\n", loc);
         return LOC_NONE;
     }
+    m_aHeldRecords.push_back({static_cast<uint8_t>(table), key, false});
     if (DiagnosticLevel > 2) WriteDiagnosticFormat("Exit LockRecord nEditLoc %u\n", loc);
     return loc;
 }
@@ -723,11 +731,13 @@ bool CDbEngine::UnlockRecord(uint32_t loc, uint8_t table, uint32_t key) {
     SendUnlockNotice(table, key);
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return false;
-    if (h.cStatus != DB_STATUS_LOCKED || h.nTable != table || h.nKey != key) {
-        // A save took the stamp away (this copy's own), or moved the record with its stamp into
-        // another block (another desk's): the companion, which names the record, goes, under the
-        // header's range (see ClearRecordLock). A stamp moved elsewhere is then one without its
-        // companion, which the next desk to test it clears.
+    if (h.cStatus != DB_STATUS_LOCKED || h.nLockOwner != GetCurrentUserCode() || h.nTable != table ||
+        h.nKey != key) {
+        // A save took the stamp away (this copy's own), moved the record with its stamp into
+        // another block (another desk's), or another desk took the record while this one was
+        // away: this user's companion, which names the record, goes, under the header's range
+        // (see ClearRecordLock). A stamp moved elsewhere is then one without its companion,
+        // which the next desk to test it clears.
         bool ranged = m_File.Lock(loc, DB_HEADER_LEN);
         ReleaseRecordCompanion(table, key);
         if (ranged) m_File.Unlock(loc, DB_HEADER_LEN);
@@ -790,8 +800,27 @@ void CDbEngine::RequestLockPermission(uint8_t kind, uint32_t value) {
     SendToLockManager('L', kind, value);
 }
 
+std::string CDbEngine::RecordHoldLost(uint32_t table, uint32_t key) {
+    const auto held = std::find_if(m_aHeldRecords.begin(), m_aHeldRecords.end(),
+                                   [&](const stHeldRecord& r) { return r.nTable == table && r.nKey == key; });
+    if (held == m_aHeldRecords.end() || held->bRewritten) return std::string();
+    // Read where the file holds the record now (the caller's refresh under the database lock
+    // followed any save that moved it); a record gone meanwhile is the road's own case.
+    const uint32_t loc = FindRecordLoc(table, key);
+    stDataHeader h;
+    if (loc == LOC_NONE || !ReadDbHeader(loc, h, true) || h.nTable != table || h.nKey != key) return std::string();
+    if (h.cStatus == DB_STATUS_LOCKED && h.nLockOwner == GetCurrentUserCode()) return std::string();
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::RecordHoldLost table %u, key %u: the stamp at %u is no longer ours\n", table,
+                              key, loc);
+    return kHoldLostText + LockHolderNote(table, key);
+}
+
 void CDbEngine::SendUnlockNotice(uint8_t kind, uint32_t value) {
     ForgetHeldPermission(kind, value);
+    m_aHeldRecords.erase(std::remove_if(m_aHeldRecords.begin(), m_aHeldRecords.end(),
+                                        [&](const stHeldRecord& r) { return r.nTable == kind && r.nKey == value; }),
+                         m_aHeldRecords.end());
     if (!m_bLockMngrOnLine) return;
     ++m_nUnlockNotices;
     // Sent at once: the manager may grant the lock to another copy before this copy's

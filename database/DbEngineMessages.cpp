@@ -448,6 +448,20 @@ bool CDbEngine::IsUserOnLan(uint8_t userCode, std::string& computer) const {
     return false;
 }
 
+bool CDbEngine::IsUserAway(uint8_t userCode) const {
+    // 255: a computer whose user was never heard of.
+    if (m_pLanServer == nullptr || userCode == 0 || userCode == 255 || userCode == GetCurrentUserCode()) return false;
+    const bool isManager = !m_sLockMngrName.empty() && m_sLockMngrName == m_sComputerName;
+    if (!isManager && !m_bLockMngrOnLine) return false;
+    bool away = false;
+    for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
+        if (e.nUserCode != userCode) continue;
+        if (e.nStatus == 1) return false;
+        away = true;
+    }
+    return away;
+}
+
 std::vector<std::string> CDbEngine::GetLanComputerLines() const {
     std::vector<std::string> lines;
     if (m_pLanServer == nullptr) return lines;

@@ -829,6 +829,9 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
                               GetTimerText().c_str());
     m_dTiming[2] += Seconds() - start;
     SetDataChangedFlags();
+    if (subtable == 0)
+        for (stHeldRecord& held : m_aHeldRecords)
+            if (held.nTable == table && held.nKey == key) held.bRewritten = true;
     return loc;
 }
 
@@ -837,9 +840,10 @@ uint8_t CDbEngine::StampToCarry(uint32_t table, uint32_t key, const std::vector<
     for (uint32_t old : superseded) {
         stDataHeader h;
         if (!ReadDbHeader(old, h, true) || h.nTable != table || h.nKey != key || h.nSubTable != 0) continue;
-        // This copy's own stamp goes with its save, as ever: its holder unlocks after it.
+        // This copy's own stamp goes with its save, as ever: its holder unlocks after it. The
+        // stamp of a desk that is away goes too: the holder's save finds its hold lost.
         if (h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != 0 && h.nLockOwner != own &&
-            IsRecordCompanionHeldElsewhere(table, key))
+            IsRecordStampLive(table, key, h.nLockOwner))
             return h.nLockOwner;
     }
     return 0;

@@ -324,6 +324,10 @@ void CLanServer::ServerThread() {
 }
 
 void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
+    if (s_DropPackets.load()) {
+        host::CloseSocket(accepted);
+        return;
+    }
     if (!IsListedAddress(peerAddress)) {
         if (DiagnosticLevel > 0)
             TraceMsg(Format("**sockfcn_ServerThread refused %s: not a computer of the list, at %s\n",
@@ -382,14 +386,26 @@ void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
 
 std::function<void(const std::vector<std::string>&)> CLanServer::s_ReceiveHook;
 std::atomic<uint32_t> CLanServer::s_IdleLimitMs{60000};
+std::atomic<bool> CLanServer::s_DropPackets{false};
 
 void CLanServer::ReceiverThread(Connection* connection) {
     CListeningThreadMemoryBuffer& buffer = connection->buffer;
     bool idle = false;
+    uint64_t lastHeard = host::Clock::TickCount();
     for (;;) {
         long n = host::ReceiveBytes(connection->nSocket, buffer.m_cBuffer,
                                     CListeningThreadMemoryBuffer::kReceiveSize);
         buffer.m_nReceived = n;
+        if (s_DropPackets.load() && !m_bStopping.load()) {
+            // Nothing arrives, not even the close: only the silence counts.
+            if (host::Clock::TickCount() - lastHeard >= s_IdleLimitMs.load()) {
+                idle = true;
+                break;
+            }
+            if (n <= 0) host::Clock::Sleep(50);
+            continue;
+        }
+        if (n > 0) lastHeard = host::Clock::TickCount();
         if (n <= 0) {
             idle = n < 0 && host::LastSocketCallTimedOut();
             break;
@@ -464,6 +480,7 @@ void CLanServer::PresenceThread() {
         if (m_presenceWake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_bStopping.load(); }))
             return;
         lock.unlock();
+        CloseSilencedSockets(false);
         SendToAll(Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_ON_ACKNOWLEDGE"));
         CallOffLineComputers();
         lock.lock();
@@ -477,6 +494,9 @@ void CLanServer::CallOffLineComputers() {
         for (const stNetworkName& e : m_aComputers)
             if (e.nStatus != 1) away.push_back(e.sName);
     }
+    // A computer that is stopped or asleep may leave a connect waiting: the calls never hold up
+    // this copy's presence past the next one.
+    const uint32_t timeoutMs = std::min(kConnectTimeoutMs, std::max<uint32_t>(s_IdleLimitMs.load() / 4, 1));
     for (const std::string& name : away) {
         if (m_bStopping.load()) return;
         // A log-on on a connection of its own: a copy that is there connects back and answers,
@@ -484,7 +504,7 @@ void CLanServer::CallOffLineComputers() {
         // stays off line. The connection is not kept.
         stNetworkName call;
         call.sName = name;
-        if (ConnectToHost(call) != 1) continue;
+        if (ConnectToHost(call, timeoutMs) != 1) continue;
         const std::string wire = LogLines("LOG_ON") + kLineEnd;
         host::SendBytes(call.nSocket, wire.data(), wire.size());
         host::CloseSocket(call.nSocket);
@@ -549,22 +569,35 @@ void CLanServer::RecountOnLine() {
         if (e.nStatus == 1) ++m_nComputersOnLine;
 }
 
+void CLanServer::CloseSilencedSockets(bool always) {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    if (!always && s_DropPackets.load()) return;
+    for (int s : m_aSilencedSockets) host::CloseSocket(s);
+    m_aSilencedSockets.clear();
+}
+
 void CLanServer::CloseEntry(stNetworkName& entry) {
-    if (entry.nSocket != host::kInvalidSocket) host::CloseSocket(entry.nSocket);
+    // With its packets dropped the close would not reach the other end either: the socket is
+    // closed once they pass again.
+    if (entry.nSocket != host::kInvalidSocket && s_DropPackets.load() && !m_bStopping.load() && !m_bStopped)
+        m_aSilencedSockets.push_back(entry.nSocket);
+    else if (entry.nSocket != host::kInvalidSocket)
+        host::CloseSocket(entry.nSocket);
     entry.nSocket = host::kInvalidSocket;
     entry.nStatus = 0;
 }
 
-uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
+uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
     entry.nStatus = 0;
     entry.nSocket = host::kInvalidSocket;
+    if (s_DropPackets.load()) return 0;
     uint32_t address = 0;
     int s = host::CreateTcpSocket();
     if (s == host::kInvalidSocket) return 0;
     // The connection leaves from the address this copy listens on, which is the one the other
     // copies know it by.
     if (!host::ResolveIPv4(entry.sName, address) || !host::BindLocalAddress(s, m_sListenAddress) ||
-        !host::ConnectSocket(s, address, m_nPort, kConnectTimeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
+        !host::ConnectSocket(s, address, m_nPort, timeoutMs) || !host::SetSendTimeout(s, kSendTimeoutMs)) {
         if (DiagnosticLevel > 0)
             TraceMsg(Format("**CLanServer::ConnectToHost %s not connected at %s\n", entry.sName.c_str(),
                             GetTimerText().c_str()));
@@ -577,6 +610,7 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry) {
 }
 
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
+    if (s_DropPackets.load() && entry.nStatus == 1) return 1;
     std::string wire = text + kLineEnd;
     // A peer that has gone away is found before the send, which would otherwise still succeed.
     const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);
@@ -605,7 +639,23 @@ int CLanServer::SendToComputer(const std::string& computer, const std::string& t
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     for (size_t i = 0; i < m_aComputers.size(); ++i) {
         stNetworkName& e = m_aComputers[i];
-        if (e.sName == computer && e.nStatus == 1) return DoSend(e, text, static_cast<int>(i));
+        if (e.sName != computer || e.nStatus != 1) continue;
+        // The computer closed its end while this copy was away (stopped, asleep): where it still
+        // listens the message goes on a new connection, after a log-on that brings this copy on
+        // line there again, instead of counting it off line.
+        if (host::IsPeerClosed(e.nSocket) && !m_bStopping.load()) {
+            stNetworkName fresh;
+            fresh.sName = e.sName;
+            if (ConnectToHost(fresh) == 1) {
+                host::CloseSocket(e.nSocket);
+                e.nSocket = fresh.nSocket;
+                DoSend(e, LogLines("LOG_ON"), -1);
+                if (DiagnosticLevel > 0)
+                    TraceMsg(Format("**CLanServer::SendToComputer %s there again at %s\n", e.sName.c_str(),
+                                    GetTimerText().c_str()));
+            }
+        }
+        return DoSend(e, text, static_cast<int>(i));
     }
     return 0;
 }
@@ -779,6 +829,7 @@ void CLanServer::Stop() {
         }
         m_nComputersOnLine = 0;
     }
+    CloseSilencedSockets(true);
     int listening;
     {
         std::lock_guard<std::mutex> lock(m_connectionMutex);

@@ -110,6 +110,11 @@ public:
     // Test hook, inert unless set (before the link starts): sees the lines of one receipt on the
     // receiving thread before they are handed on; a test holds one connection's lines back with it.
     static std::function<void(const std::vector<std::string>& lines)> s_ReceiveHook;
+    // Test hook, inert unless set: the network drops every packet of this copy, as a pulled
+    // cable does. Sends seem to succeed and arrive nowhere, connects do not answer, and nothing
+    // received (lines or a close) is seen: a connection counts as silent from the last bytes
+    // taken. Cleared, what the peers sent meanwhile stays lost and the copy meets them again.
+    static std::atomic<bool> s_DropPackets;
 
     CLanServer();
     ~CLanServer();
@@ -130,8 +135,8 @@ public:
     bool InitListening(ui::Window** mainWindow, const std::string& identity, uint8_t userCode,
                        CLanMessageList* messages, CDialogWaitBox* waitBox);
     // Opens the entry's outgoing connection (status 1) or leaves it unconnected (status 0,
-    // socket -1). Returns the status.
-    uint32_t ConnectToHost(stNetworkName& entry);
+    // socket -1), giving up after `timeoutMs`. Returns the status.
+    uint32_t ConnectToHost(stNetworkName& entry, uint32_t timeoutMs = kConnectTimeoutMs);
     // Sends text + "~\n" on the entry's socket: 1 sent, 0 not. A failed send to an entry of the
     // list (index >= 0) marks it unconnected and closes its socket; so does a send that timed out
     // (the computer stopped reading), whatever the index.
@@ -210,6 +215,9 @@ private:
     // line for it: the file line and a log-off.
     void RefuseOtherFile(const std::string& computer);
     void CloseEntry(stNetworkName& entry);  // caller holds m_listMutex
+    // Closes the sockets CloseEntry kept while packets were dropped, once they pass again (or
+    // `always`, at Stop).
+    void CloseSilencedSockets(bool always);
 
     uint16_t m_nPort = 0;
     std::atomic<uint8_t> m_nUserCode{255};
@@ -243,6 +251,7 @@ private:
     // The file each computer named last (m_listMutex).
     std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
+    std::vector<int> m_aSilencedSockets;  // m_listMutex; see CloseEntry
 };
 
 // This computer's name (at most 15 characters, upper case), "unknown" when the system cannot

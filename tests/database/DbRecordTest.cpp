@@ -312,7 +312,7 @@ TEST_F(DbRecordTest, StampsAndUnlockAll) {
         // User 4 is alive: its copy holds the companion range of each of its stamps.
         host::File other;
         ASSERT_TRUE(other.OpenExisting(path_));
-        ASSERT_TRUE(other.Lock(CDbEngine::RecordCompanionAt(6, 2), 1));
+        ASSERT_TRUE(other.Lock(CDbEngine::RecordCompanionAt(6, 2, 4), 1));
         for (uint32_t loc : {256u, 256u + 6})
             ASSERT_TRUE(other.Lock(CDbEngine::kStampCompanionOffset + loc, 1));
         OpenExisting();
@@ -346,10 +346,10 @@ TEST_F(DbRecordTest, StampsOfACopyThatIsGoneAreCleared) {
     EXPECT_EQ(db_.SetRecordLock(locs[1]), 1);
 }
 
-// A stamp is never written while another copy still holds its companion (user 1 has cleared
-// its stamp, or a save rewrote the header, and has not given the companion up yet): once that
-// copy gives it up, the stamp would look left by a copy that is gone and be cleared under its
-// holder.
+// A lock byte is never stamped while another copy still holds its companion (user 1 has cleared
+// its byte and has not given the companion up yet): once that copy gives it up, the stamp would
+// look left by a copy that is gone and be cleared under its holder. A record's stamp has a
+// companion per holder: user 1's leftover one neither stops user 2 nor backs its stamp.
 TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
     std::vector<uint32_t> locs = DbFixture().Add({6, 1, "a"}).Write(path_);
     OpenExisting();
@@ -382,12 +382,16 @@ TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
         else
             ASSERT_EQ(db_.WriteByteAt(c.loc, 0), 1u);
 
-        EXPECT_EQ(stamp(second, 2), 0) << "stamped without its companion";
-        if (c.header)
-            db_.ReleaseRecordCompanion(6, 1);
-        else
+        if (!c.header) {
+            EXPECT_EQ(stamp(second, 2), 0) << "stamped without its companion";
+            SetStampUserCode(1);
             db_.ReleaseStampCompanion(c.loc);
+        }
         ASSERT_EQ(stamp(second, 2), 1);
+        if (c.header) {
+            SetStampUserCode(1);
+            db_.ReleaseRecordCompanion(6, 1);
+        }
         EXPECT_EQ(lockedForUser3(), 1) << "a live copy's stamp taken for a gone one's";
 
         // Cleared by its holder, the stamp goes with its companion: the next one takes both.

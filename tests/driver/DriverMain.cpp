@@ -39,6 +39,10 @@
 //   holdperson <last> <first>  adds a person whose dialog stays open (holding the refresh, as a
 //                              dialog does) until "release": OK holdperson <result> <code>;
 //                              "EVENT dialog 1" when it is open
+//   holdedit <code> <last> <first>  the stored person's sheet open through the edit road (holding
+//                              its record lock and the refresh) until "release", then stored
+//                              with that name: OK holdedit <result>; "EVENT dialog <code>" when
+//                              it is open; refused before it opened, tried again for a minute
 //   release                    closes the held dialog with OK
 //   holdentry <code> | dropentry <code>   holds / gives up the code of a new person being entered
 //                              here, as its open sheet does: OK holdentry <1/0>
@@ -338,7 +342,8 @@ public:
 private:
     static bool IsQuery(const std::string& command) {
         static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
-                                               "ping",   "abort",   "answer",  "release", "lines",   "presence"};
+                                               "ping",   "abort",   "answer",  "release", "lines",   "presence",
+                                               "droppackets"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -427,6 +432,9 @@ private:
         } else if (c == "clearflags") {
             m_db.m_aRefreshFlags.clear();
             Reply("clearflags");
+        } else if (c == "droppackets") {
+            CLanServer::s_DropPackets = Num(w, 1) != 0;
+            Reply("droppackets");
         } else if (c == "presence") {
             Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {
@@ -540,6 +548,27 @@ private:
         } else if (c == "release") {
             m_releaseDialog = true;
             Reply("release");
+        } else if (c == "holdedit") {
+            // A person's sheet open on the stored record until "release" (its OK).
+            m_holdDialog = true;
+            m_releaseDialog = false;
+            m_pendingLast = arg(2);
+            m_pendingFirst = arg(3);
+            m_bHeldShown = false;
+            // Refused before the sheet opened while another desk held the database a moment (its
+            // refresh): tried again, as the clerk would.
+            int result = 2;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((result = m_db.EditTableItem(TABLE_PERSON, Num(w, 1), nullptr)) != 1 && !m_bHeldShown &&
+                   std::chrono::steady_clock::now() < until) {
+                for (int i = 0; i < 4; ++i) {
+                    ui::Application::PumpMessages();
+                    usleep(2000 + (getpid() % 7) * 1000);
+                }
+            }
+            m_holdDialog = false;
+            m_pendingLast.clear();
+            Reply(Format("holdedit %i", result));
         } else if (c == "editperson") {
             m_pendingFirst = arg(2);
             m_editKind = 'n';
@@ -1135,7 +1164,9 @@ private:
             CPerson* p = static_cast<CPerson*>(item);
             if (m_holdDialog) {
                 m_db.DisableRefreshOn("CDialogPerson");
-                HoldUntilReleased(1);
+                // A stored person's sheet is told by its code.
+                m_bHeldShown = true;
+                HoldUntilReleased(isNew ? 1 : static_cast<int>(p->m_nCode));
                 m_db.DisableRefreshOff("CDialogPerson");
                 p->m_sLastName = m_pendingLast.empty() ? "Held" : m_pendingLast;
                 p->m_sFirstName = m_pendingFirst;
@@ -1603,6 +1634,7 @@ private:
     DriverUi m_ui{*this};
     bool m_holdDialog = false;
     bool m_releaseDialog = false;
+    bool m_bHeldShown = false;  // the held dialog opened
     std::string m_pendingFirst;
     std::string m_pendingLast;
     char m_editKind = 0;

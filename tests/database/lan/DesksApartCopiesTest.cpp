@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <algorithm>
 
 #include <string>
 
+#include "database/DbEngine.h"
 #include "tests/support/TwoCopiesTest.h"
 
 namespace {
@@ -30,12 +32,39 @@ protected:
         TwoCopiesTest::SetUp();
         unsetenv("DQ_DRIVER_LAN_IDLE_MS");
     }
+    unsigned PresenceLines(int number) { return static_cast<unsigned>(std::stoul(Copy(number).Command("presence").at(0))); }
+    // Waits until `lines` more presence lines reached the copy (each runs its on-line check).
+    ::testing::AssertionResult PresenceLinesPass(int number, unsigned lines)
+    {
+        const unsigned until = PresenceLines(number) + lines;
+        for (int tries = 0; tries < 1200; ++tries) {
+            if (PresenceLines(number) >= until) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ::testing::AssertionFailure() << "desk " << number << " heard no " << lines << " presence lines";
+    }
+    int Boxes(int number) { return std::stoi(Copy(number).Command("boxes").at(0)); }
+    // A command refused because another desk held the database a moment (its refresh) is tried
+    // again, as the clerk would.
+    Words AsTheClerkWould(int number, const std::string& command)
+    {
+        for (int tries = 0;; ++tries) {
+            const size_t before = Copy(number).Lines().size();
+            Words answer = Copy(number).Command(command, 60000);
+            const Words& lines = Copy(number).Lines();
+            const bool busy =
+                std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(), [](const std::string& l) {
+                    return l.rfind("BOX Access denied. database locked", 0) == 0;
+                });
+            if (!busy || tries == 20) return answer;
+        }
+    }
 };
 
 // A lock names its record, never the block that holds it: a save at another desk that writes the
 // record into a new block (a receipt number taken from the Parameters record, Reset all fonts)
-// keeps the holder's lock, also while the holder is stopped past the manager's idle limit; the
-// lock is released where the record stands now.
+// keeps the holder's lock, until the holder is stopped past the manager's idle limit; the lock is
+// released where the record stands now.
 TEST_F(DesksApartCopiesTest, ALockStaysWithItsRecordWhenAnotherDeskWritesIt)
 {
     const std::string person = Added(1, "addperson Moved Lock");
@@ -44,15 +73,16 @@ TEST_F(DesksApartCopiesTest, ALockStaysWithItsRecordWhenAnotherDeskWritesIt)
         std::string record;  // table and key
         std::string write;   // the third desk's save that moves the record
         std::string dialog;  // the first desk's settings dialog of the record
-        Words refused;
+        Words whileHeld;     // the first desk's dialog while the holder has the record
         bool stopped;        // the holder stopped past the idle limit meanwhile
     };
     const Row rows[] = {
         {"Software parameters beside a receipt", "2 1", "paidpayment " + person + " 10 100", "configure - 11 -",
          {"0"}, false},
         {"A text format beside Reset all fonts", "3 7", "resetfonts", "formatdialog 7 12 -", {"2"}, false},
+        // Past the idle limit the stopped desk's hold goes back: the dialog is granted.
         {"Software parameters beside a receipt, the holder stopped", "2 1", "paidpayment " + person + " 10 200",
-         "configure - 12 -", {"0"}, true},
+         "configure - 12 -", {"1"}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -69,7 +99,7 @@ TEST_F(DesksApartCopiesTest, ALockStaysWithItsRecordWhenAnotherDeskWritesIt)
             ASSERT_TRUE(Notices(1, "users", {"2"}));
         }
         ASSERT_EQ(Copy(3).Command(row.write, 60000), Words{"1"}) << Copy(3).Transcript();
-        EXPECT_EQ(Copy(1).Command(row.dialog, 60000), row.refused) << Copy(1).Transcript();
+        EXPECT_EQ(Copy(1).Command(row.dialog, 60000), row.whileHeld) << Copy(1).Transcript();
         if (row.stopped) Copy(2).Resume();
         // Released where the record was locked: the stamp that moved with it goes too.
         Copy(2).Command("unlockrecord " + locked[0] + " " + row.record);
@@ -172,6 +202,121 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
     const Words locked = Copy(1).Command("lockrecord 6 " + person);
     ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
     EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
+}
+
+// A desk away with a student's sheet open (its process frozen as by a shut lid, or its packets
+// dropped as by a pulled cable): within the manager's idle limit its hold stands, the others are
+// refused and its OK stores. Past the limit the others take the student in turn; the desk that
+// comes back is told once that its hold went, at its OK, which writes nothing over their saves;
+// its own view of the server changed twice at most, one message each; afterwards notices pass
+// both ways again.
+TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
+{
+    struct Row {
+        const char* what;
+        bool dropped;         // its packets dropped, else its process stopped
+        bool past;            // away past the idle limit
+        unsigned moreLines;   // then this many presence lines more at the manager
+    };
+    // With the limit at 60 s: frozen 30 s, 90 s and 5 minutes; packets dropped 90 s.
+    const Row rows[] = {
+        {"frozen within the idle limit", false, false, 0},
+        {"frozen past the idle limit", false, true, 0},
+        {"frozen long past the idle limit", false, true, 16},
+        {"packets dropped past the idle limit", true, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string person = Added(1, "addperson Held Student");
+        ASSERT_TRUE(Sees(2, "person " + person, {"Held", "Student"}));
+        Copy(2).Send("holdedit " + person + " Away Desk");
+        ASSERT_TRUE(Copy(2).WaitForLine("EVENT dialog " + person, 60000)) << Copy(2).Transcript();
+        const int boxes = Boxes(2);
+        const size_t linesBefore = Copy(2).Lines().size();
+        if (row.dropped) {
+            ASSERT_EQ(Copy(2).Command("droppackets 1"), Words{});
+            // The desk hears nobody either.
+            ASSERT_TRUE(Notices(2, "users", {"1"}));
+        } else {
+            ASSERT_TRUE(Copy(2).Pause());
+        }
+        if (row.past) {
+            for (int i : {1, 3}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+            if (row.moreLines > 0) {
+                ASSERT_TRUE(PresenceLinesPass(1, row.moreLines));
+            }
+            EXPECT_EQ(AsTheClerkWould(1, "editperson " + person + " One"), Words{"1"}) << Copy(1).Transcript();
+            EXPECT_EQ(AsTheClerkWould(3, "editperson " + person + " Three"), Words{"1"}) << Copy(3).Transcript();
+        } else {
+            EXPECT_EQ(AsTheClerkWould(1, "editperson " + person + " One"), Words{"2"}) << Copy(1).Transcript();
+            ASSERT_EQ(Copy(1).Command("users"), Words{"3"}) << "the holder was taken for away within the limit";
+        }
+        if (row.dropped)
+            ASSERT_EQ(Copy(2).Command("droppackets 0"), Words{});
+        else
+            Copy(2).Resume();
+        // The clerk presses OK at once.
+        ASSERT_EQ(Copy(2).Command("release"), Words{});
+        EXPECT_EQ(Copy(2).Answer("holdedit", 60000), Words{row.past ? "2" : "1"}) << Copy(2).Transcript();
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+        const Words stored = row.past ? Words{"Held", "Three"} : Words{"Away", "Desk"};
+        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "person " + person, stored)) << "desk " << i;
+
+        // What the desk that was away was told, one message per change.
+        auto told = [&](const std::string& text) {
+            const Words& lines = Copy(2).Lines();
+            return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                                 [&](const std::string& l) { return l.rfind("BOX " + text, 0) == 0; });
+        };
+        EXPECT_EQ(told(CDbEngine::kHoldLostText), row.past ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(told("Server 127.0.0.1 off-line."), row.dropped ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(told("Server 127.0.0.1 coming on-line."), row.dropped ? 1 : 0) << Copy(2).Transcript();
+        EXPECT_EQ(Boxes(2), boxes + (row.past ? 1 : 0) + (row.dropped ? 2 : 0)) << Copy(2).Transcript();
+
+        // The desks found each other again: a save at either end is noticed at the others.
+        ASSERT_EQ(Copy(2).Command("renameperson " + person + " Back -", 60000), Words{"1"}) << Copy(2).Transcript();
+        for (int i : {1, 3})
+            EXPECT_TRUE(Notices(i, "person " + person, {"Back", stored[1]})) << "desk " << i;
+        ASSERT_EQ(Copy(1).Command("renameperson " + person + " Again -", 60000), Words{"1"}) << Copy(1).Transcript();
+        EXPECT_TRUE(Notices(2, "person " + person, {"Again", stored[1]}));
+    }
+}
+
+// The manager killed while a desk waits in its queue and another holds a student's record: the
+// waiting desk takes the database lock once its holder gives it back, the held record goes to the
+// next desk once released, and each desk is asked about the server once.
+TEST_F(DesksApartCopiesTest, AManagerKilledWithRequestsQueuedLeavesNoDeskWaiting)
+{
+    const std::string person = Added(1, "addperson Queued Student");
+    ASSERT_TRUE(Sees(3, "person " + person, {"Queued", "Student"}));
+    const Words held = Copy(2).Command("lockrecord 6 " + person);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_NE(held[0], kNone) << Copy(2).Transcript();
+    ASSERT_EQ(Copy(2).Command("lockdb"), Words{"1"}) << Copy(2).Transcript();
+    Copy(3).Send("lockdb");
+    bool queued = false;
+    for (int tries = 0; tries < 600 && !queued; ++tries) {
+        const Words granted = Copy(1).Command("granted");
+        const auto at = std::find(granted.begin(), granted.end(), "queued");
+        queued = at != granted.end() && at + 1 != granted.end() && at[1] == "1";
+        if (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(queued) << Copy(1).Transcript();
+    int boxes[4] = {};
+    for (int i = 2; i <= 3; ++i) boxes[i] = Boxes(i);
+    Copy(1).Kill(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(Copy(1).WaitForExit()));
+    for (int i = 2; i <= 3; ++i)
+        ASSERT_TRUE(Copy(i).WaitForLine("BOX Server 127.0.0.1 off-line. Close database?|", 30000)) << Copy(i).Transcript();
+    ASSERT_EQ(Copy(2).Command("unlockdb"), Words{"1"});
+    EXPECT_EQ(Copy(3).Answer("lockdb", 60000), Words{"1"}) << Copy(3).Transcript();
+    ASSERT_EQ(Copy(3).Command("unlockdb"), Words{"1"});
+    EXPECT_EQ(Copy(3).Command("lockrecord 6 " + person), Words{kNone}) << "a live desk's record taken";
+    ASSERT_EQ(Copy(2).Command("unlockrecord " + held[0] + " 6 " + person), Words{"1"});
+    const Words taken = Copy(3).Command("lockrecord 6 " + person);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_NE(taken[0], kNone) << Copy(3).Transcript();
+    for (int i = 2; i <= 3; ++i) EXPECT_EQ(Boxes(i), boxes[i] + 1 + (i == 3 ? 1 : 0)) << Copy(i).Transcript();
 }
 
 // The lock manager frozen and back, at a desk whose clerk leaves each box open a while: the
