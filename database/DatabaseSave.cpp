@@ -1183,7 +1183,10 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
     std::string refusal;
     // The credits the cancel gave back are taken again: from the credit each came from, then
     // from the payer's other credits; what none holds any more stays owed, and the clerk is told.
+    // A credit held at another desk stops the reinstate (its lock was told): what it holds is
+    // not owed.
     CCreditLedger ledger(*this);
+    bool heldElsewhere = false;
     std::vector<CSchedulePayment> givenBack;   // as this copy shows them
     std::vector<CSchedulePayment> retaken;     // what takes their place
     double applied = 0.0, taken = 0.0;
@@ -1196,7 +1199,12 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
             auto takeFrom = [&](uint32_t credit) {
                 double got = 0.0;
                 std::string description;
-                if (want < 0.005 || !ledger.Take(credit, want, got, description) || got < 0.005) return;
+                if (want < 0.005 || heldElsewhere) return;
+                if (ledger.Hold(credit) == 0) {
+                    heldElsewhere = true;
+                    return;
+                }
+                if (!ledger.Take(credit, want, got, description) || got < 0.005) return;
                 CSchedulePayment& piece = retaken.emplace_back();
                 piece.CopyFrom(*e);
                 piece.m_dAmount = got;
@@ -1224,6 +1232,10 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
             if (e->m_nReference != NO_CODE) takeFrom(e->m_nReference);
             for (const CCreditLedger::stOffer& offer : ledger.CollectOffers(shown->GetPayer())) takeFrom(offer.nCode);
         }
+    }
+    if (heldElsewhere) {
+        ledger.Release();
+        return 0;
     }
     const int result = ChangeItem(TABLE_PURCHASE, code, [&](void* copy) {
         auto& p = *static_cast<CPurchaseRecord*>(copy);

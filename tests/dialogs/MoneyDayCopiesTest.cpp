@@ -39,6 +39,8 @@ protected:
     bool OtherDeskStep(CMoneyDay& day, std::string& what)
     {
         stModel& m = day.models_[static_cast<size_t>(day.Pick(static_cast<int>(day.models_.size())))];
+        // A cancelled purchase is left to the clerk.
+        if (m.cancelled) return false;
         const int op = day.Pick(3);
         auto entryOf = [&](char kind) {
             std::vector<size_t> places;
