@@ -55,6 +55,7 @@ struct stModelEntry {
     DATE date = 0.0;
     int id = 0;  // each entry's own description, so that the lists tell entries apart
     bool givenBack = false;  // a credit entry whose amount a cancel gave back to the credits
+    uint32_t payer = NO_CODE;  // who paid it, when another than the student
 };
 
 struct stModel {
@@ -177,6 +178,7 @@ public:
     int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
     uint32_t student_ = NO_CODE;
+    uint32_t payer_ = NO_CODE;  // a parent who pays some of the student's payments
     std::map<uint32_t, long long> credits_;  // the student's credit records
     std::vector<stModel> models_;
 
@@ -204,6 +206,15 @@ private:
         T* raw = item.release();
         db.AddItemToIndex(table, raw, loc, 0xFFFFFFFE);
         return raw->m_nCode;
+    }
+    uint32_t AddPayer(CDatabase& db)
+    {
+        auto parent = std::make_unique<CPerson>('C');
+        parent->m_sLastName = "Lee";
+        parent->m_sFirstName = Format("Parent %d", ++lastId_);
+        parent->m_cField33 = '0';
+        parent->m_nField34 = 1;  // never purged
+        return Store(db, TABLE_PERSON, std::move(parent));
     }
     uint32_t AddCredit(CDatabase& db, long long cents)
     {
@@ -270,6 +281,7 @@ public:
         pay->m_nReference = e.kind == 'd' ? (e.percent ? 0 : 1) : e.kind == 'c' ? e.credit : NO_CODE;
         pay->m_dDate = e.date;
         pay->m_sDescription = Format("Lessons %d", e.id);
+        if (e.payer != NO_CODE) pay->m_nPayer = e.payer;
         return pay;
     }
     // The entry at `at` as the lists show it, to find it again in the stored purchase.
@@ -299,6 +311,7 @@ public:
             e.percent = pay.m_cKind == 'd' && pay.m_nReference == 0;
             if (pay.m_cKind == 'c') e.credit = pay.m_nReference;
             e.givenBack = p->IsCreditGivenBack(pay);
+            if (pay.m_nPayer != student_ && pay.m_nPayer != 0) e.payer = pay.m_nPayer;
             e.date = pay.m_dDate;
             entries.push_back(e);
         }
@@ -332,10 +345,10 @@ public:
             if (IsDue(e)) s += std::max(e.cents, 0LL);
         return s;
     }
-    static std::multiset<std::tuple<char, long long, bool, uint32_t, bool>> Entries(const std::vector<stModelEntry>& entries)
+    static std::multiset<std::tuple<char, long long, bool, uint32_t, bool, uint32_t>> Entries(const std::vector<stModelEntry>& entries)
     {
-        std::multiset<std::tuple<char, long long, bool, uint32_t, bool>> s;
-        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit, e.givenBack);
+        std::multiset<std::tuple<char, long long, bool, uint32_t, bool, uint32_t>> s;
+        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit, e.givenBack, e.payer);
         return s;
     }
     // The entries that are not payments due: kind, amount, percentage or not, credit.
@@ -571,7 +584,10 @@ public:
         EXPECT_EQ(CPurchaseMoney::ToCents(CReports(db_).BalanceSheetReport(student, 1)), total) << "the statement";
         const std::vector<std::string> statement = capture.Lines();
         capture.Close();
-        EXPECT_TRUE(!statement.empty() && statement.back().substr(statement.back().rfind('\t') + 1) == Money(total))
+        // Its last line's balance is what is owed; with nothing to list (every purchase cancelled
+        // with no money on it) it has its heading alone.
+        const bool headingAlone = !statement.empty() && statement.back().rfind("33 - ", 0) == 0;
+        EXPECT_TRUE(!statement.empty() && (headingAlone ? total == 0 : statement.back().substr(statement.back().rfind('\t') + 1) == Money(total)))
             << "the statement's last line: " << (statement.empty() ? std::string() : statement.back());
         capture.Install();
         CReports(db_).BalanceDueReport();
@@ -673,6 +689,7 @@ public:
         student->m_sFirstName = Format("Day %u", seed);
         student->m_cField33 = '0';  // no contact wanted
         student_ = Store(db, TABLE_PERSON, std::move(student));
+        payer_ = AddPayer(db);
         credits_.clear();
         AddCredit(db, 2000 + pick(20000));
         // The price list's discounts (the earlier days' stay): percentages (one past 100) and
@@ -719,13 +736,22 @@ public:
         return m;
     }
 
-    enum eRoad { kChange, kEdit, kDelete, kCredit, kEqualize, kPage };
+    enum eRoad { kChange, kEdit, kDelete, kCredit, kEqualize, kSchedule, kPage };
     // Stores the step from `m` to `next` (entry `at` edited or deleted, or the last one added)
     // by `road`: 1 when stored.
-    int StoreStep(eRoad road, const stModel& m, const stModel& next, size_t at)
+    int StoreStep(eRoad road, const stModel& m, const stModel& next, size_t at, DATE when)
     {
         int stored = 0;
-        if (road == kEdit) {
+        if (road == kSchedule) {
+            // As a schedule cell moves the entry it shows to `when`, or cancels it (0: due again).
+            stShownEntry shown;
+            shown.entry.type = 'p';
+            shown.table = TABLE_PURCHASE;
+            shown.code = m.code;
+            shown.inside = true;
+            shown.payment.CopyFrom(Shown(m, at));
+            stored = db_->RescheduleEntry(shown, when) == 1 ? 1 : 0;
+        } else if (road == kEdit) {
             const stModelEntry e = next.entries[at];
             stored = db_->ChangeShownPayment(m.code, Shown(m, at), [&](CPurchaseRecord& p, size_t i) {
                 CSchedulePayment& pay = *p.m_Payments[i];
@@ -891,6 +917,36 @@ public:
         }
     }
 
+    // The parent who paid some payments is deleted (every question Yes): no entry names the
+    // parent afterwards; another parent pays from now on.
+    void PayerGoes(std::string& what)
+    {
+        what = Format("the payer %u deleted", payer_);
+        for (int tries = 0;; ++tries) {
+            heldElsewhere_ = false;
+            std::string told;
+            AnswerEverything(told);
+            const int result = db_->DeleteTableItem(TABLE_PERSON, payer_, 1);
+            Hooks().onMessageBox = nullptr;
+            Hooks().messageBoxAnswers.clear();
+            if (result == 1) break;
+            if (!heldElsewhere_ || tries == kTriesWhileHeld) {
+                ADD_FAILURE() << what << told;
+                return;
+            }
+            WaitTillLetGo(NO_CODE);
+        }
+        for (stModel& each : models_) {
+            for (auto& e : each.entries)
+                if (e.payer == payer_) e.payer = NO_CODE;
+            EXPECT_EQ(Entries(StoredEntries(each.code)), Entries(each.entries)) << what << ": purchase " << each.code;
+        }
+        const bool was = road_;
+        road_ = true;
+        payer_ = AddPayer(*db_);
+        road_ = was;
+    }
+
     // The day's steps on `db_` after Prepare; `other` (if any) takes some turns. False (after
     // the failure) when a step broke a rule or a figure.
     bool Run(unsigned seed, const OtherDesk& other = {})
@@ -915,9 +971,10 @@ public:
             stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
             stModel next = m;
             std::map<uint32_t, long long> nextCredits = credits;
-            const int op = pick(18);
+            const int op = pick(21);
             // A cancelled purchase is only reinstated or deleted.
-            if (m.cancelled && op != 11 && op != 12) continue;
+            if (m.cancelled && op != 11 && op != 12 && op != 19) continue;
+            DATE when = 0.0;  // where a schedule cell moves an entry; 0: cancelled there
             const long long amount = pick(10) == 0 ? -(1 + pick(500)) : 1 + pick(8000);
             const DATE date = 46000.0 + pick(100);
             const size_t n = next.entries.size();
@@ -930,6 +987,36 @@ public:
             switch (op) {
             case 0: next.entries.push_back({'U', amount}); what = "add due " + Money(amount); break;
             case 1: next.entries.push_back({'R', amount, false, NO_CODE, date}); what = "receive " + Money(amount); break;
+            case 18:
+                next.entries.push_back({'R', amount, false, NO_CODE, date});
+                next.entries.back().payer = payer_;
+                what = "receive " + Money(amount) + Format(" paid by %u", payer_);
+                break;
+            case 20: {
+                if (n == 0) continue;
+                road = kSchedule;
+                // The schedule moves or cancels only a payment due or received; cancelled, it is
+                // due again.
+                const char kind = next.entries[at].kind;
+                refusedAnyway = kind != 'U' && kind != 'S' && kind != 'R';
+                when = pick(2) == 0 ? 0.0 : date;
+                if (!refusedAnyway && when == 0.0) next.entries[at].kind = 'U';
+                if (!refusedAnyway && when != 0.0) next.entries[at].date = when;
+                what = when == 0.0 ? Format("schedule: cancel %zu", at) : Format("schedule: move %zu", at);
+                break;
+            }
+            case 19: {
+                steps << "  " << step << ": ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    PayerGoes(what);
+                }
+                steps << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                for (const stModel& each : models)
+                    if (!CheckFigures(student, each, models, credits)) return false;
+                continue;
+            }
             case 2: next.entries.push_back({'F', amount, false, NO_CODE, date}); what = "refund " + Money(amount); break;
             case 3: next.entries.push_back({'d', amount, false, NO_CODE, date}); what = "discount " + Money(amount); break;
             case 4: {
@@ -1030,8 +1117,10 @@ public:
                 Hooks().messageBoxAnswers.clear();
                 // A view asks before it deletes money received or paid back.
                 if (road == kDelete && (m.entries[at].kind == 'R' || m.entries[at].kind == 'F')) dqtest::QueueAnswers({IDYES});
+                // A schedule cell asks before money received becomes due again.
+                if (road == kSchedule && when == 0.0 && m.entries[at].kind == 'R') dqtest::QueueAnswers({IDYES});
                 if (!allowed) dqtest::QueueAnswers({IDOK});
-                stored = StoreStep(road, m, next, at);
+                stored = StoreStep(road, m, next, at, when);
                 if (!heldElsewhere_ || stored == 1) break;
                 if (tries == kTriesWhileHeld) {
                     ADD_FAILURE() << what << ": the other desk never let go";
