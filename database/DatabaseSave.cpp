@@ -1204,14 +1204,17 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
                     heldElsewhere = true;
                     return;
                 }
-                if (!ledger.Take(credit, want, got, description) || got < 0.005) return;
+                if (!ledger.Take(credit, want, got, description)) return;
+                // In cents: what the ledger holds may carry a residue of its sums.
+                got = RoundToCents(got);
+                if (got < 0.005) return;
                 CSchedulePayment& piece = retaken.emplace_back();
                 piece.CopyFrom(*e);
-                piece.m_dAmount = got;
-                piece.m_nReference = credit;
                 // Other than the whole entry from its own credit, it is a new entry: a stamp of
                 // its own, which no entry of the purchase has.
                 if (credit != e->m_nReference || got < e->m_dAmount - 0.005) {
+                    piece.m_dAmount = got;
+                    piece.m_nReference = credit;
                     if (credit != e->m_nReference) piece.m_sDescription = description;
                     piece.m_cStamp1User = user;
                     piece.m_dStamp1Date = now;
