@@ -132,6 +132,9 @@ struct stModel {
 constexpr int kDayPaymentList = 1114;
 constexpr int kDayPromptText = 1254;
 constexpr int kDayOk = 1000;
+constexpr int kDayAddToDatabase = 1406;
+constexpr int kDayLastName = 1023;
+constexpr int kDayFirstName = 1024;
 
 // Picks line `at` of the menu dialog shown; the line's id (a record code).
 uint32_t PickMenuAt(ui::Dialog& d, int at)
@@ -179,6 +182,9 @@ public:
 
     uint32_t student_ = NO_CODE;
     uint32_t payer_ = NO_CODE;  // a parent who pays some of the student's payments
+    // Beside another desk: that desk takes the next receipt number now; the number (0: none).
+    std::function<uint32_t()> otherTakesReceipt_;
+    std::set<uint32_t> receipts_;  // every receipt number given, at either desk
     std::map<uint32_t, long long> credits_;  // the student's credit records
     std::vector<stModel> models_;
 
@@ -947,6 +953,66 @@ public:
         road_ = was;
     }
 
+    // A payment record for a customer not in the file yet, through its dialog as the clerk does
+    // it: the first OK is refused (no such person), "Add to database" stores the customer, beside
+    // another desk that desk may take the number shown meanwhile, and the second OK stores the
+    // payment. No receipt number is given twice, at either desk.
+    void ReceiptStep(std::string& what)
+    {
+        CPaymentRecord payment;
+        payment.m_cType = 'R';
+        payment.m_cReceived = 'R';
+        payment.m_nPerson = 999999;
+        payment.m_sText = "Shoes";
+        payment.m_dAmount = Dollars(100 + Pick(5000));
+        const bool otherTakes = otherTakesReceipt_ && Pick(2) == 0;
+        uint32_t taken = 0;
+        std::string told;
+        Hooks().messageBoxTexts.clear();
+        Hooks().messageBoxAnswers.clear();
+        Hooks().onMessageBox = [this, &told](const std::string& text) {
+            told += "\n  box: " + text;
+            if (!NoteHeldElsewhere(text) && Hooks().messageBoxAnswers.empty()) Hooks().messageBoxAnswers.push_back(IDOK);
+        };
+        Script([&](ui::Dialog& d) {
+            ui::test::Click(d, kDayOk);
+            if (d.HasEnded()) {
+                ADD_FAILURE() << "stored for a payer that does not exist";
+                return;
+            }
+            ui::test::Click(d, kDayAddToDatabase);
+            if (otherTakes) taken = otherTakesReceipt_();
+            for (int tries = 0; !d.HasEnded() && tries <= kTriesWhileHeld; ++tries) {
+                if (tries > 0) WaitTillLetGo(NO_CODE);
+                heldElsewhere_ = false;
+                ui::test::Click(d, kDayOk);
+                if (!d.HasEnded() && !heldElsewhere_) break;
+            }
+            if (!d.HasEnded()) {
+                ADD_FAILURE() << "the payment is not stored:" << told;
+                ui::test::Click(d, ui::IDCANCEL);
+            }
+        });
+        Script([this](ui::Dialog& d) {  // the new customer's short form
+            ui::test::SetText(d, kDayLastName, "Lee");
+            ui::test::SetText(d, kDayFirstName, Format("Customer %d", ++lastId_));
+            d.HandleDialogKey(ui::VK_RETURN);
+        });
+        const int result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, LOC_NONE, nullptr);
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        what = Format("a customer's payment, receipt %u", payment.m_nReference);
+        if (taken != 0) {
+            what += Format(" (the other desk took %u meanwhile)", taken);
+            EXPECT_FALSE(receipts_.count(taken)) << "receipt number " << taken << " given twice";
+            receipts_.insert(taken);
+        }
+        EXPECT_EQ(result, 1) << what << told;
+        if (result != 1) return;
+        EXPECT_FALSE(receipts_.count(payment.m_nReference)) << "receipt number " << payment.m_nReference << " given twice" << told;
+        receipts_.insert(payment.m_nReference);
+    }
+
     // The day's steps on `db_` after Prepare; `other` (if any) takes some turns. False (after
     // the failure) when a step broke a rule or a figure.
     bool Run(unsigned seed, const OtherDesk& other = {})
@@ -971,7 +1037,7 @@ public:
             stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
             stModel next = m;
             std::map<uint32_t, long long> nextCredits = credits;
-            const int op = pick(21);
+            const int op = pick(22);
             // A cancelled purchase is only reinstated or deleted.
             if (m.cancelled && op != 11 && op != 12 && op != 19) continue;
             DATE when = 0.0;  // where a schedule cell moves an entry; 0: cancelled there
@@ -992,6 +1058,19 @@ public:
                 next.entries.back().payer = payer_;
                 what = "receive " + Money(amount) + Format(" paid by %u", payer_);
                 break;
+            case 21: {
+                steps << "  " << step << ": ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    ReceiptStep(what);
+                }
+                steps << what << "\n";
+                if (HasFailure()) {
+                    ADD_FAILURE() << Format("seed %u, steps:\n", seed) + steps.str();
+                    return false;
+                }
+                continue;
+            }
             case 20: {
                 if (n == 0) continue;
                 road = kSchedule;

@@ -1,8 +1,9 @@
 // The money day (MoneyDay.h) beside a second running copy (tests/driver), which between the
 // clerk's steps sets a received payment back to due, deletes a credit entry or adds a payment due
-// on the same student's purchases; the day's model follows what the other desk did, and every
-// figure at this desk (read after its notices) is the model's. One seed a test;
-// DQ_MONEY_DAY_COPY_SEEDS sets how many (scripts/stress.sh runs more).
+// on the same student's purchases, and takes receipt numbers while a payment dialog is open here;
+// the day's model follows what the other desk did, and every figure at this desk (read after its
+// notices) is the model's. One seed a test; DQ_MONEY_DAY_COPY_SEEDS sets how many
+// (scripts/stress.sh runs more).
 
 #include "widgets/CommandGuards.h"
 
@@ -113,6 +114,11 @@ TEST_P(MoneyDayCopiesTest, RandomDayWithAnotherDeskChangingThePayments)
     DatabaseOpen = 1;
     UserAccessLevel = 9;
     day_.Attach(*db_);
+    day_.otherTakesReceipt_ = [this]() -> uint32_t {
+        const Words taken = Land("receipts 1");
+        EXPECT_EQ(taken.size(), 1u) << "the other desk takes a receipt number";
+        return taken.size() == 1 ? static_cast<uint32_t>(std::stoul(taken[0])) : 0u;
+    };
     EXPECT_TRUE(day_.Run(Seed(), [this](CMoneyDay& d, std::string& what) { return OtherDeskStep(d, what); }))
         << "money day beside another desk failed at seed " << Seed();
     DatabaseOpen = 0;
