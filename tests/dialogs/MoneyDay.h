@@ -40,6 +40,7 @@
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
+#include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 #include "reports/Reports.h"
 #include "tests/reports/ReportFrameCapture.h"
@@ -185,6 +186,20 @@ public:
     // Beside another desk: that desk takes the next receipt number now; the number (0: none).
     std::function<uint32_t()> otherTakesReceipt_;
     std::set<uint32_t> receipts_;  // every receipt number given, at either desk
+    // The student's payment records received outside any purchase: what each took and what was
+    // refunded of it, at either desk.
+    struct stPaid {
+        long long cents;
+        long long refunded = 0;
+    };
+    std::map<uint32_t, stPaid> paid_;
+    // A refund of `cents` of payment record `code`, as the model reads the rule: within what is
+    // left of the payment.
+    bool MayRefund(uint32_t code, long long cents) const
+    {
+        const auto it = paid_.find(code);
+        return it != paid_.end() && cents > 0 && it->second.refunded + cents <= it->second.cents;
+    }
     std::map<uint32_t, long long> credits_;  // the student's credit records
     std::vector<stModel> models_;
 
@@ -678,6 +693,7 @@ public:
         for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
             if (IsCreditOf(e, student)) ++records;
         EXPECT_EQ(records, credits.size());
+        CheckPaymentRecords();
         CheckReports(student, models);
         return !HasFailure();
     }
@@ -1013,6 +1029,72 @@ public:
         receipts_.insert(payment.m_nReference);
     }
 
+    // A payment record of the student's received at once, or a refund of one (as much as is
+    // left of it, or more): stored by the road a payment dialog's OK takes; a refund past what is
+    // left is refused with the reason.
+    void PaymentRecordStep(std::string& what)
+    {
+        CPaymentRecord record;
+        record.m_nPerson = student_;
+        record.m_dDate = 46000.0 + Pick(100);
+        uint32_t refunded = NO_CODE;
+        long long cents = 0;
+        if (paid_.empty() || Pick(3) == 0) {
+            cents = 100 + Pick(20000);
+            record.m_cType = 'R';
+            record.m_cReceived = 'R';
+            record.m_sText = "Shoes";
+            what = "a payment record of " + Money(cents);
+        } else {
+            auto it = paid_.begin();
+            std::advance(it, Pick(static_cast<int>(paid_.size())));
+            refunded = it->first;
+            const long long left = it->second.cents - it->second.refunded;
+            cents = Pick(4) == 0 ? left + 1 + Pick(1000) : 1 + Pick(static_cast<int>(std::max(left, 1LL)));
+            record.m_cType = 'q';
+            record.m_nField12 = refunded;
+            record.m_sText = "Refund";
+            what = Format("a refund of %s of payment record %u", Money(cents).c_str(), refunded);
+        }
+        record.m_dAmount = Dollars(cents);
+        const bool allowed = refunded == NO_CODE || MayRefund(refunded, cents);
+        int result = 0;
+        for (int tries = 0;; ++tries) {
+            heldElsewhere_ = false;
+            std::string told;
+            AnswerEverything(told);
+            Hooks().messageBoxTexts.clear();
+            result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &record, 0, 0, nullptr);
+            Hooks().onMessageBox = nullptr;
+            Hooks().messageBoxAnswers.clear();
+            if (result == 1 || !heldElsewhere_ || tries == kTriesWhileHeld) {
+                EXPECT_EQ(result == 1, allowed) << what << told;
+                if (!allowed) {
+                    EXPECT_NE(told.find(CMoneyRules::kRefundBeyondReceived), std::string::npos) << what << ": the clerk is told why" << told;
+                }
+                break;
+            }
+            WaitTillLetGo(NO_CODE);
+        }
+        if (result != 1) return;
+        if (refunded == NO_CODE) paid_[record.m_nCode] = {cents};
+        else paid_[refunded].refunded += cents;
+    }
+    // The student's payment records as the model has them: each still there, with its refunds.
+    void CheckPaymentRecords() const
+    {
+        std::map<uint32_t, long long> refunds;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+            const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+            if (p->m_cType == 'q' && p->m_nPerson == student_) refunds[p->m_nField12] += CPurchaseMoney::ToCents(p->m_dAmount);
+        }
+        for (const auto& [code, each] : paid_) {
+            const CPaymentRecord* record = Payment(code);
+            EXPECT_TRUE(record != nullptr && CPurchaseMoney::ToCents(record->m_dAmount) == each.cents) << "payment record " << code;
+            EXPECT_EQ(refunds[code], each.refunded) << "the refunds of payment record " << code;
+        }
+    }
+
     // The day's steps on `db_` after Prepare; `other` (if any) takes some turns. False (after
     // the failure) when a step broke a rule or a figure.
     bool Run(unsigned seed, const OtherDesk& other = {})
@@ -1037,7 +1119,7 @@ public:
             stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
             stModel next = m;
             std::map<uint32_t, long long> nextCredits = credits;
-            const int op = pick(22);
+            const int op = pick(23);
             // A cancelled purchase is only reinstated or deleted.
             if (m.cancelled && op != 11 && op != 12 && op != 19) continue;
             DATE when = 0.0;  // where a schedule cell moves an entry; 0: cancelled there
@@ -1058,13 +1140,19 @@ public:
                 next.entries.back().payer = payer_;
                 what = "receive " + Money(amount) + Format(" paid by %u", payer_);
                 break;
-            case 21: {
+            case 21:
+            case 22: {
                 steps << "  " << step << ": ";
                 {
                     SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
-                    ReceiptStep(what);
+                    if (op == 21) ReceiptStep(what);
+                    else PaymentRecordStep(what);
                 }
                 steps << what << "\n";
+                if (op == 22 && !HasFailure()) {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    CheckStudentFigures(student, models, credits);
+                }
                 if (HasFailure()) {
                     ADD_FAILURE() << Format("seed %u, steps:\n", seed) + steps.str();
                     return false;

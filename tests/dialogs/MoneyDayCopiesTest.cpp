@@ -1,6 +1,7 @@
 // The money day (MoneyDay.h) beside a second running copy (tests/driver), which between the
 // clerk's steps sets a received payment back to due, deletes a credit entry or adds a payment due
-// on the same student's purchases, and takes receipt numbers while a payment dialog is open here;
+// on the same student's purchases, refunds the student's payment records, and takes receipt
+// numbers while a payment dialog is open here;
 // the day's model follows what the other desk did, and every figure at this desk (read after its
 // notices) is the model's. One seed a test; DQ_MONEY_DAY_COPY_SEEDS sets how many
 // (scripts/stress.sh runs more).
@@ -39,6 +40,22 @@ protected:
     // model following what the other desk's store did.
     bool OtherDeskStep(CMoneyDay& day, std::string& what)
     {
+        // A refund of one of the student's payment records, within what is left of it or past it.
+        if (!day.paid_.empty() && day.Pick(4) == 0) {
+            auto it = day.paid_.begin();
+            std::advance(it, day.Pick(static_cast<int>(day.paid_.size())));
+            const long long left = it->second.cents - it->second.refunded;
+            const long long cents = day.Pick(4) == 0 ? left + 1 + day.Pick(1000) : 1 + day.Pick(static_cast<int>(std::max(left, 1LL)));
+            const std::string command =
+                Format("addrefund %u %u %s", day.student_, it->first, Format("%.2f", static_cast<double>(cents) / 100.0).c_str());
+            what = command;
+            const bool allowed = day.MayRefund(it->first, cents);
+            const Words reply = allowed ? Land(command) : Run(command);
+            EXPECT_TRUE(!reply.empty() && reply[0] == (allowed ? "1" : "2")) << what << ": " << ::testing::PrintToString(reply);
+            EXPECT_TRUE(RefreshNow());
+            if (allowed && !reply.empty() && reply[0] == "1") it->second.refunded += cents;
+            return true;
+        }
         stModel& m = day.models_[static_cast<size_t>(day.Pick(static_cast<int>(day.models_.size())))];
         // A cancelled purchase is left to the clerk.
         if (m.cancelled) return false;
