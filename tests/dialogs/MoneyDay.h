@@ -844,6 +844,7 @@ public:
         AnswerEverything(told);
         const std::string before = DescribeStored(m.code);
         int result = 0;
+        long long retaken = -1;  // an uncancel: the credit it takes again
         if (cancel && !m.cancelled) {
             what = "cancel";
             for (auto& e : next.entries) {
@@ -863,40 +864,30 @@ public:
             }
         } else if (cancel) {
             what = "uncancel";
-            // Each credit given back is taken again from its own credit, then from the student's
-            // other credits in the order of their codes, as far as they hold; the rest is owed.
-            std::vector<stModelEntry> kept, retaken;
-            long long applied = 0, taken = 0;
+            // What the cancel gave back is taken again, from each entry's own credit first, then
+            // from the student's other credits, as far as they hold: in all the least of what was
+            // applied and what the credits hold (which credit gives what is the file's order);
+            // the rest stays owed and the clerk is told.
+            long long applied = 0, held = 0;
+            std::vector<stModelEntry> kept;
             for (const auto& e : next.entries) {
-                if (!e.givenBack) {
-                    kept.push_back(e);
-                    if (kept.back().kind == 'C') kept.back().kind = 'U';
+                if (e.givenBack) {
+                    applied += e.cents;
                     continue;
                 }
-                long long want = e.cents;
-                applied += e.cents;
-                auto takeFrom = [&](uint32_t credit) {
-                    const auto it = nextCredits.find(credit);
-                    if (want == 0 || it == nextCredits.end() || credit == NO_CODE || it->second == 0) return;
-                    const long long got = std::min(want, it->second);
-                    it->second -= got;
-                    want -= got;
-                    taken += got;
-                    retaken.push_back({'c', got, false, credit});
-                };
-                takeFrom(e.credit);
-                for (const auto& [credit, cents] : credits_) takeFrom(credit);
+                kept.push_back(e);
+                if (kept.back().kind == 'C') kept.back().kind = 'U';
             }
-            std::erase_if(nextCredits, [](const auto& c) { return c.second == 0; });
+            for (const auto& [credit, cents] : credits_) held += cents;
+            retaken = std::min(applied, held);
             next.entries = kept;
-            next.entries.insert(next.entries.end(), retaken.begin(), retaken.end());
             next.cancelled = false;
             auto* p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
             result = db_->ReinstatePurchase(p);
             const std::string short_ = Format("Of %s of credit applied to the purchase only %s could be taken again; the rest is owed.",
-                                              Money(applied).c_str(), Money(taken).c_str());
+                                              Money(applied).c_str(), Money(retaken).c_str());
             if (!heldElsewhere_) {
-                EXPECT_EQ(told.find(short_) != std::string::npos, taken < applied) << "the clerk is told what is owed" << told;
+                EXPECT_EQ(told.find(short_) != std::string::npos, retaken < applied) << "the clerk is told what is owed" << told;
             }
         } else {
             what = "delete the purchase";
@@ -922,7 +913,35 @@ public:
             what += Format(", purchase %u sold for %s", m.code, Money(m.price).c_str());
             return true;
         }
-        const std::vector<stModelEntry> written = StoredEntries(m.code);
+        std::vector<stModelEntry> written = StoredEntries(m.code);
+        if (retaken >= 0) {
+            // The credit entries taken again: each credit gave what its record lost, together
+            // what the model takes; the other entries as the model has them.
+            std::map<uint32_t, long long> given;
+            long long sum = 0;
+            std::vector<stModelEntry> others;
+            for (const auto& e : written) {
+                if (e.kind != 'c') others.push_back(e);
+                else {
+                    given[e.credit] += e.cents;
+                    sum += e.cents;
+                }
+            }
+            EXPECT_EQ(sum, retaken) << what << told;
+            EXPECT_EQ(Entries(others), Entries(next.entries)) << what << told;
+            for (const auto& [credit, cents] : given) {
+                EXPECT_TRUE(credits_.count(credit)) << what << ": taken from credit " << credit << ", not the student's";
+            }
+            std::map<uint32_t, long long> left;
+            for (const auto& [credit, cents] : credits_) {
+                const CPaymentRecord* record = Payment(credit);
+                const long long now = record ? CPurchaseMoney::ToCents(record->m_dAmount) : 0;
+                EXPECT_EQ(cents - now, given[credit]) << what << ": credit " << credit;
+                if (now > 0) left[credit] = now;
+            }
+            credits_ = left;
+            next.entries = written;
+        }
         EXPECT_EQ(Entries(written), Entries(next.entries)) << what << told;
         next.entries = written;
         m = next;

@@ -85,6 +85,11 @@ protected:
             command = Format("addentry %u U %s", m.code, Format("%.2f", static_cast<double>(cents) / 100.0).c_str());
         }
         what = Format("purchase %u: ", m.code) + command;
+        // The other desk acts on the entry its list shows at that place: its list shows what this
+        // desk stored (a notice still on its way would leave it a step behind).
+        if (op != 2) {
+            EXPECT_EQ(Run("refresh"), Words{"1"});
+        }
         const bool allowed = next.MayReplace(m);
         // A change refused there sends no notice.
         const Words reply = allowed ? Land(command) : Run(command);
