@@ -3,8 +3,12 @@
 // paid and set back, refunded, discounted by amount and by percentage, paid with the student's
 // credits, edited and deleted the way the payment and schedule views do it, equalized, and the
 // purchase sheet's payment page used as a clerk uses it (Apply credit, a discount of the price
-// list, Split, Mark paid of part, Delete, then OK); one purchase comes from an older file with a
-// negative payment due; another desk may change the payments between steps. The day keeps its own
+// list, Split, Mark paid of part, Delete, then OK), moved or cancelled from a schedule cell;
+// purchases cancelled, reinstated and deleted (a new one, at times priced 0.00, sold in place);
+// a parent paying some payments and then deleted; payment records received and refunded; a
+// customer's payment through its dialog while another desk takes receipt numbers; the day ends
+// with the student purged or deleted. One purchase comes from an older file with a negative
+// payment due; another desk may change the payments between steps. The day keeps its own
 // model of the money in cents (what was sold, received, refunded, discounted and credited, and
 // what each credit record holds) and its own reading of the rules; after every step the store has
 // refused exactly the steps the rules refuse, and what is owed, the sign-in's balance due, the
