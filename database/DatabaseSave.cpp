@@ -1183,7 +1183,10 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
     std::string refusal;
     // The credits the cancel gave back are taken again: from the credit each came from, then
     // from the payer's other credits; what none holds any more stays owed, and the clerk is told.
+    // A credit held at another desk stops the reinstate (its lock was told): what it holds is
+    // not owed.
     CCreditLedger ledger(*this);
+    bool heldElsewhere = false;
     std::vector<CSchedulePayment> givenBack;   // as this copy shows them
     std::vector<CSchedulePayment> retaken;     // what takes their place
     double applied = 0.0, taken = 0.0;
@@ -1196,14 +1199,22 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
             auto takeFrom = [&](uint32_t credit) {
                 double got = 0.0;
                 std::string description;
-                if (want < 0.005 || !ledger.Take(credit, want, got, description) || got < 0.005) return;
+                if (want < 0.005 || heldElsewhere) return;
+                if (ledger.Hold(credit) == 0) {
+                    heldElsewhere = true;
+                    return;
+                }
+                if (!ledger.Take(credit, want, got, description)) return;
+                // In cents: what the ledger holds may carry a residue of its sums.
+                got = RoundToCents(got);
+                if (got < 0.005) return;
                 CSchedulePayment& piece = retaken.emplace_back();
                 piece.CopyFrom(*e);
-                piece.m_dAmount = got;
-                piece.m_nReference = credit;
                 // Other than the whole entry from its own credit, it is a new entry: a stamp of
                 // its own, which no entry of the purchase has.
                 if (credit != e->m_nReference || got < e->m_dAmount - 0.005) {
+                    piece.m_dAmount = got;
+                    piece.m_nReference = credit;
                     if (credit != e->m_nReference) piece.m_sDescription = description;
                     piece.m_cStamp1User = user;
                     piece.m_dStamp1Date = now;
@@ -1224,6 +1235,10 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
             if (e->m_nReference != NO_CODE) takeFrom(e->m_nReference);
             for (const CCreditLedger::stOffer& offer : ledger.CollectOffers(shown->GetPayer())) takeFrom(offer.nCode);
         }
+    }
+    if (heldElsewhere) {
+        ledger.Release();
+        return 0;
     }
     const int result = ChangeItem(TABLE_PURCHASE, code, [&](void* copy) {
         auto& p = *static_cast<CPurchaseRecord*>(copy);

@@ -52,6 +52,22 @@ bool ChangesFixedEntry(const CPurchaseRecord& after, const CPurchaseRecord& befo
         is.erase(same);
         b = was.erase(b);
     }
+    // Then an entry that is no credit or discount with its kind changed (a payment due marked
+    // paid, cancelled or reinstated): entries made at one OK share their stamp, and such an entry
+    // is not a credit or discount changed.
+    for (auto b = was.begin(); b != was.end();) {
+        const auto same = IsFixedKind((*b)->m_cKind) ? is.end() : std::find_if(is.begin(), is.end(), [&](const CSchedulePayment* a) {
+            return sameStamp(*a, **b) && !IsFixedKind(a->m_cKind) && a->m_dAmount == (*b)->m_dAmount &&
+                   a->m_cMethod == (*b)->m_cMethod && a->m_sDescription == (*b)->m_sDescription &&
+                   a->m_nReference == (*b)->m_nReference;
+        });
+        if (same == is.end()) {
+            ++b;
+            continue;
+        }
+        is.erase(same);
+        b = was.erase(b);
+    }
     for (const CSchedulePayment* b : was) {
         if (b->m_dStamp1Date == 0.0) continue;
         for (const CSchedulePayment* a : is)

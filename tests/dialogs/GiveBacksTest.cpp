@@ -222,6 +222,43 @@ TEST_F(GiveBacksTest, UncancelTakesWhatIsLeftOfTheCredit)
     EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(ann)), 2000);
 }
 
+// Ann's purchase took 59.88 from a credit used up since and 6.25 from one that still holds 59.88,
+// both at one OK. Cancelled, that one holds 66.13 and the 59.88 comes back as a new credit.
+// Reinstated, the first entry takes 59.88 from it and the second the 6.25 left, to the cent:
+// nothing is refused and nothing is owed but the payment due.
+TEST_F(GiveBacksTest, UncancelTakesEntriesFromOneCreditToTheCent)
+{
+    const uint32_t ann = AddStudent("Ames", "Ann")->m_nCode;
+    const uint32_t gone = AddCredit(ann, "Gift", 1.0)->m_nCode;
+    const uint32_t kept = AddCredit(ann, "Gift", 59.88)->m_nCode;
+    CPurchaseRecord* p = AddPurchase(ann, 200.0, {{'U', 133.87, ann}, {'c', 59.88, ann, gone}, {'c', 6.25, ann, kept}});
+    for (auto& e : p->m_Payments) {
+        e->m_cStamp1User = 1;
+        e->m_dStamp1Date = MakeDate(2025, 1, 5, 10, 0);
+    }
+    ASSERT_NE(db_->SaveItem(TABLE_PURCHASE, p, nullptr), LOC_NONE);
+    const uint32_t code = p->m_nCode;
+    ASSERT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, gone, 0), 1);
+    Reopen();
+    CPurchaseRecord shown;
+    shown.CopyFrom(*Purchase(code));
+    ASSERT_EQ(db_->CancelPurchase(&shown), 1);
+    ASSERT_EQ(CPurchaseMoney::ToCents(Payment(kept)->m_dAmount), 6613);
+    Reopen();
+    shown.CopyFrom(*Purchase(code));
+    EXPECT_EQ(db_->ReinstatePurchase(&shown), 1);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? std::string() : Boxes().front());
+    Reopen();
+    EXPECT_EQ(Purchase(code)->m_nStatus, CPurchaseRecord::STATUS_ACTIVE);
+    EXPECT_EQ(CPurchaseMoney::ToCents(CPurchaseMoney::Sums(*Purchase(code)).dCredits), 6613);
+    EXPECT_EQ(Payment(kept), nullptr) << "used up";
+    EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(ann)), 13387);
+    long long credits = 0;
+    for (const auto& [person, cents] : Credits())
+        if (person == ann) credits += cents;
+    EXPECT_EQ(credits, 5988) << "the 59.88 given back as a new credit stays";
+}
+
 // Cid paid 50.00 of Ann's purchase; Cid is deleted: no entry names him, and the reference test
 // finds nothing.
 TEST_F(GiveBacksTest, DeletingThePayerOfAnEntryClearsIt)

@@ -3,8 +3,12 @@
 // paid and set back, refunded, discounted by amount and by percentage, paid with the student's
 // credits, edited and deleted the way the payment and schedule views do it, equalized, and the
 // purchase sheet's payment page used as a clerk uses it (Apply credit, a discount of the price
-// list, Split, Mark paid of part, Delete, then OK); one purchase comes from an older file with a
-// negative payment due; another desk may change the payments between steps. The day keeps its own
+// list, Split, Mark paid of part, Delete, then OK), moved or cancelled from a schedule cell;
+// purchases cancelled, reinstated and deleted (a new one, at times priced 0.00, sold in place);
+// a parent paying some payments and then deleted; payment records received and refunded; a
+// customer's payment through its dialog while another desk takes receipt numbers; the day ends
+// with the student purged or deleted. One purchase comes from an older file with a negative
+// payment due; another desk may change the payments between steps. The day keeps its own
 // model of the money in cents (what was sold, received, refunded, discounted and credited, and
 // what each credit record holds) and its own reading of the rules; after every step the store has
 // refused exactly the steps the rules refuse, and what is owed, the sign-in's balance due, the
@@ -22,20 +26,25 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "database/CreditLedger.h"
+#include "dialogs/DialogGetPurgeDates.h"
 #include "dialogs/DialogMenu.h"
 #include "dialogs/PaymentRecordDialog.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ListBox.h"
+#include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
 #include "reports/Reports.h"
 #include "tests/reports/ReportFrameCapture.h"
@@ -50,11 +59,14 @@ struct stModelEntry {
     uint32_t credit = NO_CODE;  // a credit entry: the credit record it came from
     DATE date = 0.0;
     int id = 0;  // each entry's own description, so that the lists tell entries apart
+    bool givenBack = false;  // a credit entry whose amount a cancel gave back to the credits
+    uint32_t payer = NO_CODE;  // who paid it, when another than the student
 };
 
 struct stModel {
     uint32_t code = NO_CODE;
     long long price = 0;
+    bool cancelled = false;
     std::vector<stModelEntry> entries;
 
     // What a discount takes off: its amount, or its percentage of the price rounded to cents.
@@ -74,6 +86,17 @@ struct stModel {
         return s;
     }
     long long Owed() const { return price - Sum('d') - Sum('c') - Sum('R') + Sum('F'); }
+    // What the student owes on it: a cancelled purchase owes nothing of its price, and what was
+    // received on it less what was paid back is the student's.
+    long long StudentOwes() const { return cancelled ? Sum('F') - Sum('R') : Owed(); }
+    // The credit entries still applied (none given back by a cancel).
+    long long AppliedCredits() const
+    {
+        long long s = 0;
+        for (const auto& e : entries)
+            if (e.kind == 'c' && !e.givenBack) s += e.cents;
+        return s;
+    }
     // How far each rule is broken, by the rule's name; `before` the version stored.
     std::map<std::string, long long> Breaches(const stModel* before) const
     {
@@ -113,6 +136,10 @@ struct stModel {
 
 constexpr int kDayPaymentList = 1114;
 constexpr int kDayPromptText = 1254;
+constexpr int kDayOk = 1000;
+constexpr int kDayAddToDatabase = 1406;
+constexpr int kDayLastName = 1023;
+constexpr int kDayFirstName = 1024;
 
 // Picks line `at` of the menu dialog shown; the line's id (a record code).
 uint32_t PickMenuAt(ui::Dialog& d, int at)
@@ -159,6 +186,24 @@ public:
     int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
     uint32_t student_ = NO_CODE;
+    uint32_t payer_ = NO_CODE;  // a parent who pays some of the student's payments
+    // Beside another desk: that desk takes the next receipt number now; the number (0: none).
+    std::function<uint32_t()> otherTakesReceipt_;
+    std::set<uint32_t> receipts_;  // every receipt number given, at either desk
+    // The student's payment records received outside any purchase: what each took and what was
+    // refunded of it, at either desk.
+    struct stPaid {
+        long long cents;
+        long long refunded = 0;
+    };
+    std::map<uint32_t, stPaid> paid_;
+    // A refund of `cents` of payment record `code`, as the model reads the rule: within what is
+    // left of the payment.
+    bool MayRefund(uint32_t code, long long cents) const
+    {
+        const auto it = paid_.find(code);
+        return it != paid_.end() && cents > 0 && it->second.refunded + cents <= it->second.cents;
+    }
     std::map<uint32_t, long long> credits_;  // the student's credit records
     std::vector<stModel> models_;
 
@@ -187,6 +232,15 @@ private:
         db.AddItemToIndex(table, raw, loc, 0xFFFFFFFE);
         return raw->m_nCode;
     }
+    uint32_t AddPayer(CDatabase& db)
+    {
+        auto parent = std::make_unique<CPerson>('C');
+        parent->m_sLastName = "Lee";
+        parent->m_sFirstName = Format("Parent %d", ++lastId_);
+        parent->m_cField33 = '0';
+        parent->m_nField34 = 1;  // never purged
+        return Store(db, TABLE_PERSON, std::move(parent));
+    }
     uint32_t AddCredit(CDatabase& db, long long cents)
     {
         auto c = std::make_unique<CPaymentRecord>();
@@ -202,6 +256,41 @@ private:
     CDatabase* db_ = nullptr;
     std::mt19937 random_;
     bool road_ = false;
+    int lastId_ = 0;
+
+    // Beside another desk a step may meet a lock that desk holds a moment (its refresh after this
+    // desk's store takes the database lock): the clerk is told, nothing is stored, and the clerk
+    // tries again once that desk lets go.
+    static constexpr int kTriesWhileHeld = 50;
+    bool besideAnotherDesk_ = false;
+    bool heldElsewhere_ = false;
+    // Answers a box that refuses for another desk's lock (and notes it); false for any other box.
+    bool NoteHeldElsewhere(const std::string& text)
+    {
+        if (!besideAnotherDesk_ || text.find("locked by another user") == std::string::npos) return false;
+        heldElsewhere_ = true;
+        Hooks().messageBoxAnswers.push_front(IDOK);
+        return true;
+    }
+    void WaitTillLetGo(uint32_t purchase)
+    {
+        auto held = [&] {
+            if (db_->IsDatabaseLocked(2) != 0) return true;
+            if (purchase != NO_CODE && db_->GetItem(TABLE_PURCHASE, purchase) != nullptr &&
+                db_->TestRecordLockByKey(TABLE_PURCHASE, purchase, 2) != 0)
+                return true;
+            for (const auto& [code, cents] : credits_)
+                if (db_->GetItem(TABLE_PAYMENT, code) != nullptr && db_->TestRecordLockByKey(TABLE_PAYMENT, code, 2) != 0)
+                    return true;
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (held() && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ui::Application::PumpMessages();
+    }
 
 public:
     static bool IsCreditOf(const stIndex& e, uint32_t person)
@@ -217,6 +306,7 @@ public:
         pay->m_nReference = e.kind == 'd' ? (e.percent ? 0 : 1) : e.kind == 'c' ? e.credit : NO_CODE;
         pay->m_dDate = e.date;
         pay->m_sDescription = Format("Lessons %d", e.id);
+        if (e.payer != NO_CODE) pay->m_nPayer = e.payer;
         return pay;
     }
     // The entry at `at` as the lists show it, to find it again in the stored purchase.
@@ -245,10 +335,25 @@ public:
             stModelEntry e{pay.m_cKind, CPurchaseMoney::ToCents(pay.m_dAmount)};
             e.percent = pay.m_cKind == 'd' && pay.m_nReference == 0;
             if (pay.m_cKind == 'c') e.credit = pay.m_nReference;
+            e.givenBack = p->IsCreditGivenBack(pay);
+            if (pay.m_nPayer != student_ && pay.m_nPayer != 0) e.payer = pay.m_nPayer;
             e.date = pay.m_dDate;
             entries.push_back(e);
         }
         return entries;
+    }
+    // The stored entries of purchase `code` in full, for a failure's message.
+    std::string DescribeStored(uint32_t code) const
+    {
+        std::string text;
+        const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
+        for (size_t i = 0; p != nullptr && i < p->m_Payments.size(); ++i) {
+            const CSchedulePayment& e = *p->m_Payments[i];
+            text += Format("\n  %c %s ref %u \"%s\" stamps %u/%.6f %u/%.6f", e.m_cKind, Money(CPurchaseMoney::ToCents(e.m_dAmount)).c_str(),
+                           e.m_nReference, e.m_sDescription.c_str(), e.m_cStamp1User, e.m_dStamp1Date, e.m_cStamp2User,
+                           e.m_dStamp2Date);
+        }
+        return text;
     }
     static std::string Describe(const std::vector<stModelEntry>& entries)
     {
@@ -265,10 +370,10 @@ public:
             if (IsDue(e)) s += std::max(e.cents, 0LL);
         return s;
     }
-    static std::multiset<std::tuple<char, long long, bool, uint32_t>> Entries(const std::vector<stModelEntry>& entries)
+    static std::multiset<std::tuple<char, long long, bool, uint32_t, bool, uint32_t>> Entries(const std::vector<stModelEntry>& entries)
     {
-        std::multiset<std::tuple<char, long long, bool, uint32_t>> s;
-        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit);
+        std::multiset<std::tuple<char, long long, bool, uint32_t, bool, uint32_t>> s;
+        for (const auto& e : entries) s.emplace(e.kind, e.cents, e.percent, e.credit, e.givenBack, e.payer);
         return s;
     }
     // The entries that are not payments due: kind, amount, percentage or not, credit.
@@ -287,6 +392,20 @@ public:
     void PageStep(int op, stModel& m, std::map<uint32_t, long long>& credits, const std::function<int(int)>& pick,
                   std::string& what)
     {
+        for (int tries = 0; !PageStepOnce(op, m, credits, pick, what); ++tries) {
+            if (tries == kTriesWhileHeld) {
+                ADD_FAILURE() << what << ": the other desk never let go";
+                return;
+            }
+            WaitTillLetGo(m.code);
+        }
+    }
+    // The same, once: false when the clerk met another desk's lock and cancelled (nothing stored).
+    bool PageStepOnce(int op, stModel& m, std::map<uint32_t, long long>& credits, const std::function<int(int)>& pick,
+                      std::string& what)
+    {
+        heldElsewhere_ = false;
+        what.clear();
         // A purchase with no entries left gets a payment due of its price as the sheet opens.
         stModel shown = m;
         if (shown.entries.empty()) shown.entries.push_back({'U', m.price});
@@ -299,14 +418,16 @@ public:
         Hooks().messageBoxTexts.clear();
         // Questions are answered Yes (a delete of money received), every notice OK.
         std::string told;  // every box of the step
-        Hooks().onMessageBox = [&told](const std::string& text) {
+        Hooks().onMessageBox = [this, &told](const std::string& text) {
             told += "\n  box: " + text;
-            if (Hooks().messageBoxAnswers.empty())
+            if (!NoteHeldElsewhere(text) && Hooks().messageBoxAnswers.empty())
                 Hooks().messageBoxAnswers.push_back(!text.empty() && text.back() == '?' ? IDYES : IDOK);
         };
+        bool sheetShown = false;
         Script([&](ui::Dialog& d) {
+            sheetShown = true;
             auto& sheet = static_cast<CPropertySheetPurchase&>(d);
-            ASSERT_TRUE(sheet.SetActivePage(1));
+            ASSERT_TRUE(sheet.SetActivePage(1)) << "the first page is not left:" << told;
             CPagePaymentSchedule& page = sheet.m_PagePayments;
             ui::ListBox* list = page.List(kDayPaymentList);
             ASSERT_NE(list, nullptr);
@@ -419,6 +540,10 @@ public:
                 break;
             }
             }
+            if (heldElsewhere_) {
+                ui::test::Click(d, ui::IDCANCEL);
+                return;
+            }
             if (!pageRefusal.empty()) {
                 EXPECT_FALSE(Boxes().empty()) << what << ": the page says why";
                 if (pageRefusal != "?" && !Boxes().empty()) {
@@ -427,6 +552,12 @@ public:
             }
             Hooks().messageBoxTexts.clear();
             ui::test::Click(d, ui::IDOK);
+            if (!d.HasEnded() && heldElsewhere_) {
+                ui::test::Click(d, ui::IDCANCEL);
+                return;
+            }
+            EXPECT_FALSE(heldElsewhere_) << what << ": a lock refused part of a stored sheet";
+            heldElsewhere_ = false;
             if (!d.HasEnded()) {
                 refusedAtOk = true;
                 EXPECT_FALSE(Boxes().empty()) << what << ": the sheet says why it stays open";
@@ -437,10 +568,19 @@ public:
         db_->EditTableItem(TABLE_PURCHASE, m.code, nullptr);
         Hooks().onMessageBox = nullptr;
         Hooks().messageBoxAnswers.clear();
+        if (!sheetShown) Hooks().dialogScripts.clear();
         if (what.empty()) what = "page: nothing to do";
+        if (heldElsewhere_) {
+            what += " (another desk's lock: tried again)";
+            return false;
+        }
+        if (!sheetShown) {
+            ADD_FAILURE() << "the sheet did not open:" << told;
+            return true;
+        }
         const bool allowed = changed && next.MayReplace(m);
         EXPECT_EQ(refusedAtOk, changed && !allowed) << what;
-        if (!allowed || refusedAtOk) return;
+        if (!allowed || refusedAtOk) return true;
         // What was stored: the entries that are not due as the model has them, the payments
         // due asking for what is left.
         const std::vector<stModelEntry> stored = StoredEntries(m.code);
@@ -449,6 +589,7 @@ public:
         next.entries = stored;
         m = next;
         credits = nextCredits;
+        return true;
     }
 
     // The student's statement and lines of the balance-due report: what each purchase owes and
@@ -460,15 +601,18 @@ public:
         long long total = 0;
         std::multiset<std::string> owing;
         for (const stModel& each : models) {
-            total += each.Owed();
-            if (each.Owed() != 0) owing.insert(Format("%8.2f", Dollars(each.Owed())));
+            total += each.StudentOwes();
+            if (each.StudentOwes() != 0) owing.insert(Format("%8.2f", Dollars(each.StudentOwes())));
         }
         CReportFrameCapture capture;
         capture.Install();
         EXPECT_EQ(CPurchaseMoney::ToCents(CReports(db_).BalanceSheetReport(student, 1)), total) << "the statement";
         const std::vector<std::string> statement = capture.Lines();
         capture.Close();
-        EXPECT_TRUE(!statement.empty() && statement.back().substr(statement.back().rfind('\t') + 1) == Money(total))
+        // Its last line's balance is what is owed; with nothing to list (every purchase cancelled
+        // with no money on it) it has its heading alone.
+        const bool headingAlone = !statement.empty() && statement.back().rfind("33 - ", 0) == 0;
+        EXPECT_TRUE(!statement.empty() && (headingAlone ? total == 0 : statement.back().substr(statement.back().rfind('\t') + 1) == Money(total)))
             << "the statement's last line: " << (statement.empty() ? std::string() : statement.back());
         capture.Install();
         CReports(db_).BalanceDueReport();
@@ -497,21 +641,28 @@ public:
     bool CheckFigures(uint32_t student, const stModel& m, const std::vector<stModel>& models,
                       std::map<uint32_t, long long>& credits)
     {
-        // A credit that came back as a new record: its code, as the file gave it.
+        // Credits that came back as new records (`NO_CODE` holds what came back): together
+        // what came back, each with its code as the file gave it.
         if (credits.count(NO_CODE)) {
             const long long back = credits[NO_CODE];
             credits.erase(NO_CODE);
-            uint32_t code = NO_CODE;
+            std::map<uint32_t, long long> made;
+            long long sum = 0;
             for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
-                if (IsCreditOf(e, student) && !credits.count(e.nCode)) code = e.nCode;
-            EXPECT_NE(code, NO_CODE) << "the credit came back";
-            credits[code] = back;
+                if (IsCreditOf(e, student) && !credits.count(e.nCode)) {
+                    made[e.nCode] = CPurchaseMoney::ToCents(static_cast<const CPaymentRecord*>(e.pItem)->m_dAmount);
+                    sum += made[e.nCode];
+                }
+            EXPECT_EQ(sum, back) << "the credit came back";
+            credits.insert(made.begin(), made.end());
         }
         const auto* p = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
         if (p == nullptr) {
             ADD_FAILURE() << "purchase " << m.code << " is gone";
             return false;
         }
+        EXPECT_EQ(p->m_nStatus == CPurchaseRecord::STATUS_CANCELLED, m.cancelled) << "purchase " << m.code << " cancelled";
+        if (m.cancelled) return CheckStudentFigures(student, models, credits);
         // Every figure of what is owed is the model's.
         const long long owed = m.Owed();
         EXPECT_EQ(CPurchaseMoney::ToCents(p->GetBalance()), owed);
@@ -525,9 +676,15 @@ public:
         EXPECT_EQ(lines[6], balance);
         EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetOpenRest(*p)), std::max(owed - m.Sum('D'), 0LL))
             << "model " << Describe(m.entries) << "\nstored " << Describe(StoredEntries(m.code));
+        return CheckStudentFigures(student, models, credits);
+    }
+
+    // The student's figures: the balance due, the credits and the reports.
+    bool CheckStudentFigures(uint32_t student, const std::vector<stModel>& models, const std::map<uint32_t, long long>& credits)
+    {
         // The sign-in's balance due: what the student owes on every purchase.
         long long owedInAll = 0;
-        for (const stModel& each : models) owedInAll += each.Owed();
+        for (const stModel& each : models) owedInAll += each.StudentOwes();
         EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(student)), owedInAll) << "the balance due";
         // The credits: each record as the model has it, and none lost or made on the way.
         for (const auto& [code, cents] : credits) {
@@ -540,6 +697,7 @@ public:
         for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT))
             if (IsCreditOf(e, student)) ++records;
         EXPECT_EQ(records, credits.size());
+        CheckPaymentRecords();
         CheckReports(student, models);
         return !HasFailure();
     }
@@ -557,6 +715,7 @@ public:
         student->m_sFirstName = Format("Day %u", seed);
         student->m_cField33 = '0';  // no contact wanted
         student_ = Store(db, TABLE_PERSON, std::move(student));
+        payer_ = AddPayer(db);
         credits_.clear();
         AddCredit(db, 2000 + pick(20000));
         // The price list's discounts (the earlier days' stay): percentages (one past 100) and
@@ -572,9 +731,16 @@ public:
             discounts_[Store(db, TABLE_PRICELIST, std::move(item))] = {cents, percent};
         }
         models_.assign(3, stModel());
-        for (size_t i = 0; i < models_.size(); ++i) {
-            stModel& m = models_[i];
-            m.price = 5000 + pick(20000);
+        for (size_t i = 0; i < models_.size(); ++i) models_[i] = NewPurchase(db, 5000 + pick(20000), i == 0 && !road);
+    }
+
+    // A new purchase of the student's at `price`, a payment due of its price; `old`: from an
+    // older file, with 100.00 received and a payment due of -5.00.
+    stModel NewPurchase(CDatabase& db, long long price, bool old)
+    {
+        stModel m;
+        m.price = price;
+        {
             auto p = std::make_unique<CPurchaseRecord>();
             p->m_nPerson = student_;
             p->m_cPricing = 'P';
@@ -585,14 +751,370 @@ public:
             lesson->m_cKind = 'N';
             lesson->m_dAmount = Dollars(m.price);
             p->m_Items.push_back(std::move(lesson));
-            // The first from an older file: 100.00 received and a payment due of -5.00.
-            if (i == 0 && !road) m.entries = {{'R', 10000, false, NO_CODE, 46000.0}, {'U', -500}};
+            if (old) m.entries = {{'R', 10000, false, NO_CODE, 46000.0}, {'U', -500}};
             else m.entries = {{'U', m.price}};
             for (auto& e : m.entries) {
-                e.id = 1000 + static_cast<int>(i) * 10 + static_cast<int>(p->m_Payments.size());
+                e.id = ++lastId_;
                 p->m_Payments.push_back(MakeEntry(e));
             }
             m.code = Store(db, TABLE_PURCHASE, std::move(p));
+        }
+        return m;
+    }
+
+    enum eRoad { kChange, kEdit, kDelete, kCredit, kEqualize, kSchedule, kPage };
+    // Stores the step from `m` to `next` (entry `at` edited or deleted, or the last one added)
+    // by `road`: 1 when stored.
+    int StoreStep(eRoad road, const stModel& m, const stModel& next, size_t at, DATE when)
+    {
+        int stored = 0;
+        if (road == kSchedule) {
+            // As a schedule cell moves the entry it shows to `when`, or cancels it (0: due again).
+            stShownEntry shown;
+            shown.entry.type = 'p';
+            shown.table = TABLE_PURCHASE;
+            shown.code = m.code;
+            shown.inside = true;
+            shown.payment.CopyFrom(Shown(m, at));
+            stored = db_->RescheduleEntry(shown, when) == 1 ? 1 : 0;
+        } else if (road == kEdit) {
+            const stModelEntry e = next.entries[at];
+            stored = db_->ChangeShownPayment(m.code, Shown(m, at), [&](CPurchaseRecord& p, size_t i) {
+                CSchedulePayment& pay = *p.m_Payments[i];
+                pay.m_dAmount = Dollars(e.cents);
+                pay.m_cKind = e.kind;
+                pay.m_dDate = e.date;
+                return true;
+            });
+        } else if (road == kDelete) {
+            stored = db_->DeleteScheduledPayment(m.code, Shown(m, at)) == 1 ? 1 : 0;
+        } else if (road == kCredit) {
+            CCreditLedger ledger(*db_);
+            double taken = 0.0;
+            std::string text;
+            const stModelEntry& e = next.entries.back();
+            if (!ledger.Take(e.credit, Dollars(e.cents), taken, text)) {
+                EXPECT_TRUE(heldElsewhere_) << "the credit is taken";
+                return 0;
+            }
+            EXPECT_EQ(CPurchaseMoney::ToCents(taken), e.cents);
+            stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
+                static_cast<CPurchaseRecord*>(item)->m_Payments.push_back(MakeEntry(e));
+                return true;
+            });
+            if (stored == 1) ledger.Commit();
+            else ledger.Release();
+        } else {
+            stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
+                auto& p = *static_cast<CPurchaseRecord*>(item);
+                if (road == kEqualize) return CPurchaseMoney::Equalize(p, nullptr);
+                p.m_Payments.push_back(MakeEntry(next.entries.back()));
+                return true;
+            });
+        }
+        return stored;
+    }
+
+    // Every question of a step answered Yes (the backup offer No), every notice OK; what was
+    // asked and told goes to `told`.
+    void AnswerEverything(std::string& told)
+    {
+        Hooks().messageBoxTexts.clear();
+        Hooks().messageBoxAnswers.clear();
+        Hooks().onMessageBox = [this, &told](const std::string& text) {
+            told += "\n  box: " + text;
+            if (NoteHeldElsewhere(text)) return;
+            Hooks().messageBoxAnswers.push_front(text.find("backup first") != std::string::npos ? IDNO
+                                                 : text.find('?') != std::string::npos        ? IDYES
+                                                                                              : IDOK);
+        };
+    }
+    // Credit entry `e` of a purchase that no longer carries it goes back to its credit, or comes
+    // back as a new credit when that one is gone.
+    static void GiveBack(std::map<uint32_t, long long>& credits, const stModelEntry& e)
+    {
+        credits[credits.count(e.credit) && e.credit != NO_CODE ? e.credit : NO_CODE] += e.cents;
+    }
+
+    // The purchase cancelled (as the clerk does it, answering the question) or reinstated when
+    // `cancel`, else deleted and a new one sold in its place (priced 0.00 one time in three).
+    // False when another desk's lock stopped it (nothing stored).
+    bool WholeStepOnce(bool cancel, stModel& m, std::string& what)
+    {
+        heldElsewhere_ = false;
+        std::map<uint32_t, long long> nextCredits = credits_;
+        stModel next = m;
+        std::string told;
+        AnswerEverything(told);
+        const std::string before = DescribeStored(m.code);
+        int result = 0;
+        long long retaken = -1;  // an uncancel: the credit it takes again
+        if (cancel && !m.cancelled) {
+            what = "cancel";
+            for (auto& e : next.entries) {
+                if (e.kind == 'U' || e.kind == 'S') e.kind = 'C';
+                if (e.kind == 'c' && !e.givenBack) {
+                    GiveBack(nextCredits, e);
+                    e.givenBack = true;
+                }
+            }
+            next.cancelled = true;
+            auto* p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+            result = db_->AskAndCancelPurchase(p);
+            const long long applied = m.AppliedCredits();
+            const std::string named = Format("\n%s of credit applied to it goes back to the credits.", Money(applied).c_str());
+            if (!heldElsewhere_) {
+                EXPECT_EQ(told.find(named) != std::string::npos, applied > 0) << "the question names the credit" << told;
+            }
+        } else if (cancel) {
+            what = "uncancel";
+            // What the cancel gave back is taken again, from each entry's own credit first, then
+            // from the student's other credits, as far as they hold: in all the least of what was
+            // applied and what the credits hold (which credit gives what is the file's order);
+            // the rest stays owed and the clerk is told.
+            long long applied = 0, held = 0;
+            std::vector<stModelEntry> kept;
+            for (const auto& e : next.entries) {
+                if (e.givenBack) {
+                    applied += e.cents;
+                    continue;
+                }
+                kept.push_back(e);
+                if (kept.back().kind == 'C') kept.back().kind = 'U';
+            }
+            for (const auto& [credit, cents] : credits_) held += cents;
+            retaken = std::min(applied, held);
+            next.entries = kept;
+            next.cancelled = false;
+            auto* p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));
+            result = db_->ReinstatePurchase(p);
+            const std::string short_ = Format("Of %s of credit applied to the purchase only %s could be taken again; the rest is owed.",
+                                              Money(applied).c_str(), Money(retaken).c_str());
+            if (!heldElsewhere_) {
+                EXPECT_EQ(told.find(short_) != std::string::npos, retaken < applied) << "the clerk is told what is owed" << told;
+            }
+        } else {
+            what = "delete the purchase";
+            for (const auto& e : m.entries)
+                if (e.kind == 'c' && !e.givenBack) GiveBack(nextCredits, e);
+            result = db_->DeleteTableItem(TABLE_PURCHASE, m.code, 1);
+        }
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        if (heldElsewhere_ && result != 1) {
+            what += " (another desk's lock: tried again)";
+            return false;
+        }
+        EXPECT_EQ(result, 1) << what << told << "\nthe purchase:" << before;
+        if (result != 1) return true;
+        credits_ = nextCredits;
+        if (!cancel) {
+            EXPECT_EQ(db_->GetItem(TABLE_PURCHASE, m.code), nullptr) << "the purchase is gone";
+            const bool was = road_;
+            road_ = true;
+            m = NewPurchase(*db_, Pick(3) == 0 ? 0 : 5000 + Pick(20000), false);
+            road_ = was;
+            what += Format(", purchase %u sold for %s", m.code, Money(m.price).c_str());
+            return true;
+        }
+        std::vector<stModelEntry> written = StoredEntries(m.code);
+        if (retaken >= 0) {
+            // The credit entries taken again: each credit gave what its record lost, together
+            // what the model takes; the other entries as the model has them.
+            std::map<uint32_t, long long> given;
+            long long sum = 0;
+            std::vector<stModelEntry> others;
+            for (const auto& e : written) {
+                if (e.kind != 'c') others.push_back(e);
+                else {
+                    given[e.credit] += e.cents;
+                    sum += e.cents;
+                }
+            }
+            EXPECT_EQ(sum, retaken) << what << told;
+            EXPECT_EQ(Entries(others), Entries(next.entries)) << what << told;
+            for (const auto& [credit, cents] : given) {
+                EXPECT_TRUE(credits_.count(credit)) << what << ": taken from credit " << credit << ", not the student's";
+            }
+            std::map<uint32_t, long long> left;
+            for (const auto& [credit, cents] : credits_) {
+                const CPaymentRecord* record = Payment(credit);
+                const long long now = record ? CPurchaseMoney::ToCents(record->m_dAmount) : 0;
+                EXPECT_EQ(cents - now, given[credit]) << what << ": credit " << credit;
+                if (now > 0) left[credit] = now;
+            }
+            credits_ = left;
+            next.entries = written;
+        }
+        EXPECT_EQ(Entries(written), Entries(next.entries)) << what << told;
+        next.entries = written;
+        m = next;
+        return true;
+    }
+    void WholeStep(bool cancel, stModel& m, std::string& what)
+    {
+        for (int tries = 0; !WholeStepOnce(cancel, m, what); ++tries) {
+            if (tries == kTriesWhileHeld) {
+                ADD_FAILURE() << what << ": the other desk never let go";
+                return;
+            }
+            WaitTillLetGo(m.code);
+        }
+    }
+
+    // The parent who paid some payments is deleted (every question Yes): no entry names the
+    // parent afterwards; another parent pays from now on.
+    void PayerGoes(std::string& what)
+    {
+        what = Format("the payer %u deleted", payer_);
+        for (int tries = 0;; ++tries) {
+            heldElsewhere_ = false;
+            std::string told;
+            AnswerEverything(told);
+            const int result = db_->DeleteTableItem(TABLE_PERSON, payer_, 1);
+            Hooks().onMessageBox = nullptr;
+            Hooks().messageBoxAnswers.clear();
+            if (result == 1) break;
+            if (!heldElsewhere_ || tries == kTriesWhileHeld) {
+                ADD_FAILURE() << what << told;
+                return;
+            }
+            WaitTillLetGo(NO_CODE);
+        }
+        for (stModel& each : models_) {
+            for (auto& e : each.entries)
+                if (e.payer == payer_) e.payer = NO_CODE;
+            EXPECT_EQ(Entries(StoredEntries(each.code)), Entries(each.entries)) << what << ": purchase " << each.code;
+        }
+        const bool was = road_;
+        road_ = true;
+        payer_ = AddPayer(*db_);
+        road_ = was;
+    }
+
+    // A payment record for a customer not in the file yet, through its dialog as the clerk does
+    // it: the first OK is refused (no such person), "Add to database" stores the customer, beside
+    // another desk that desk may take the number shown meanwhile, and the second OK stores the
+    // payment. No receipt number is given twice, at either desk.
+    void ReceiptStep(std::string& what)
+    {
+        CPaymentRecord payment;
+        payment.m_cType = 'R';
+        payment.m_cReceived = 'R';
+        payment.m_nPerson = 999999;
+        payment.m_sText = "Shoes";
+        payment.m_dAmount = Dollars(100 + Pick(5000));
+        const bool otherTakes = otherTakesReceipt_ && Pick(2) == 0;
+        uint32_t taken = 0;
+        std::string told;
+        Hooks().messageBoxTexts.clear();
+        Hooks().messageBoxAnswers.clear();
+        Hooks().onMessageBox = [this, &told](const std::string& text) {
+            told += "\n  box: " + text;
+            if (!NoteHeldElsewhere(text) && Hooks().messageBoxAnswers.empty()) Hooks().messageBoxAnswers.push_back(IDOK);
+        };
+        Script([&](ui::Dialog& d) {
+            ui::test::Click(d, kDayOk);
+            if (d.HasEnded()) {
+                ADD_FAILURE() << "stored for a payer that does not exist";
+                return;
+            }
+            ui::test::Click(d, kDayAddToDatabase);
+            if (otherTakes) taken = otherTakesReceipt_();
+            for (int tries = 0; !d.HasEnded() && tries <= kTriesWhileHeld; ++tries) {
+                if (tries > 0) WaitTillLetGo(NO_CODE);
+                heldElsewhere_ = false;
+                ui::test::Click(d, kDayOk);
+                if (!d.HasEnded() && !heldElsewhere_) break;
+            }
+            if (!d.HasEnded()) {
+                ADD_FAILURE() << "the payment is not stored:" << told;
+                ui::test::Click(d, ui::IDCANCEL);
+            }
+        });
+        Script([this](ui::Dialog& d) {  // the new customer's short form
+            ui::test::SetText(d, kDayLastName, "Lee");
+            ui::test::SetText(d, kDayFirstName, Format("Customer %d", ++lastId_));
+            d.HandleDialogKey(ui::VK_RETURN);
+        });
+        const int result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &payment, 1, LOC_NONE, nullptr);
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        what = Format("a customer's payment, receipt %u", payment.m_nReference);
+        if (taken != 0) {
+            what += Format(" (the other desk took %u meanwhile)", taken);
+            EXPECT_FALSE(receipts_.count(taken)) << "receipt number " << taken << " given twice";
+            receipts_.insert(taken);
+        }
+        EXPECT_EQ(result, 1) << what << told;
+        if (result != 1) return;
+        EXPECT_FALSE(receipts_.count(payment.m_nReference)) << "receipt number " << payment.m_nReference << " given twice" << told;
+        receipts_.insert(payment.m_nReference);
+    }
+
+    // A payment record of the student's received at once, or a refund of one (as much as is
+    // left of it, or more): stored by the road a payment dialog's OK takes; a refund past what is
+    // left is refused with the reason.
+    void PaymentRecordStep(std::string& what)
+    {
+        CPaymentRecord record;
+        record.m_nPerson = student_;
+        record.m_dDate = 46000.0 + Pick(100);
+        uint32_t refunded = NO_CODE;
+        long long cents = 0;
+        if (paid_.empty() || Pick(3) == 0) {
+            cents = 100 + Pick(20000);
+            record.m_cType = 'R';
+            record.m_cReceived = 'R';
+            record.m_sText = "Shoes";
+            what = "a payment record of " + Money(cents);
+        } else {
+            auto it = paid_.begin();
+            std::advance(it, Pick(static_cast<int>(paid_.size())));
+            refunded = it->first;
+            const long long left = it->second.cents - it->second.refunded;
+            cents = Pick(4) == 0 ? left + 1 + Pick(1000) : 1 + Pick(static_cast<int>(std::max(left, 1LL)));
+            record.m_cType = 'q';
+            record.m_nField12 = refunded;
+            record.m_sText = "Refund";
+            what = Format("a refund of %s of payment record %u", Money(cents).c_str(), refunded);
+        }
+        record.m_dAmount = Dollars(cents);
+        const bool allowed = refunded == NO_CODE || MayRefund(refunded, cents);
+        int result = 0;
+        for (int tries = 0;; ++tries) {
+            heldElsewhere_ = false;
+            std::string told;
+            AnswerEverything(told);
+            Hooks().messageBoxTexts.clear();
+            result = db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &record, 0, 0, nullptr);
+            Hooks().onMessageBox = nullptr;
+            Hooks().messageBoxAnswers.clear();
+            if (result == 1 || !heldElsewhere_ || tries == kTriesWhileHeld) {
+                EXPECT_EQ(result == 1, allowed) << what << told;
+                if (!allowed) {
+                    EXPECT_NE(told.find(CMoneyRules::kRefundBeyondReceived), std::string::npos) << what << ": the clerk is told why" << told;
+                }
+                break;
+            }
+            WaitTillLetGo(NO_CODE);
+        }
+        if (result != 1) return;
+        if (refunded == NO_CODE) paid_[record.m_nCode] = {cents};
+        else paid_[refunded].refunded += cents;
+    }
+    // The student's payment records as the model has them: each still there, with its refunds.
+    void CheckPaymentRecords() const
+    {
+        std::map<uint32_t, long long> refunds;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+            const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+            if (p->m_cType == 'q' && p->m_nPerson == student_) refunds[p->m_nField12] += CPurchaseMoney::ToCents(p->m_dAmount);
+        }
+        for (const auto& [code, each] : paid_) {
+            const CPaymentRecord* record = Payment(code);
+            EXPECT_TRUE(record != nullptr && CPurchaseMoney::ToCents(record->m_dAmount) == each.cents) << "payment record " << code;
+            EXPECT_EQ(refunds[code], each.refunded) << "the refunds of payment record " << code;
         }
     }
 
@@ -605,7 +1127,7 @@ public:
         auto& credits = credits_;
         auto& models = models_;
         auto addCredit = [&](long long cents) { AddCredit(*db_, cents); };
-        int lastId = 0;
+        besideAnotherDesk_ = static_cast<bool>(other);
         std::ostringstream steps;
         for (int step = 0; step < 300; ++step) {
             if (other && pick(5) == 0) {
@@ -620,19 +1142,71 @@ public:
             stModel& m = models[static_cast<size_t>(pick(static_cast<int>(models.size())))];
             stModel next = m;
             std::map<uint32_t, long long> nextCredits = credits;
-            const int op = pick(16);
+            const int op = pick(23);
+            // A cancelled purchase is only reinstated or deleted.
+            if (m.cancelled && op != 11 && op != 12 && op != 19) continue;
+            DATE when = 0.0;  // where a schedule cell moves an entry; 0: cancelled there
             const long long amount = pick(10) == 0 ? -(1 + pick(500)) : 1 + pick(8000);
             const DATE date = 46000.0 + pick(100);
             const size_t n = next.entries.size();
             const size_t at = n ? static_cast<size_t>(pick(static_cast<int>(n))) : 0;
             // How the step is stored: a change of the purchase (as a sheet's OK stores it), a
             // view's edit or delete of one entry, or a credit taken through the ledger.
-            enum { kChange, kEdit, kDelete, kCredit, kEqualize, kPage } road = kChange;
+            eRoad road = kChange;
             bool refusedAnyway = false;  // refused whatever the money rules say
             std::string what;
             switch (op) {
             case 0: next.entries.push_back({'U', amount}); what = "add due " + Money(amount); break;
             case 1: next.entries.push_back({'R', amount, false, NO_CODE, date}); what = "receive " + Money(amount); break;
+            case 18:
+                next.entries.push_back({'R', amount, false, NO_CODE, date});
+                next.entries.back().payer = payer_;
+                what = "receive " + Money(amount) + Format(" paid by %u", payer_);
+                break;
+            case 21:
+            case 22: {
+                steps << "  " << step << ": ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    if (op == 21) ReceiptStep(what);
+                    else PaymentRecordStep(what);
+                }
+                steps << what << "\n";
+                if (op == 22 && !HasFailure()) {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    CheckStudentFigures(student, models, credits);
+                }
+                if (HasFailure()) {
+                    ADD_FAILURE() << Format("seed %u, steps:\n", seed) + steps.str();
+                    return false;
+                }
+                continue;
+            }
+            case 20: {
+                if (n == 0) continue;
+                road = kSchedule;
+                // The schedule moves or cancels only a payment due or received; cancelled, it is
+                // due again.
+                const char kind = next.entries[at].kind;
+                refusedAnyway = kind != 'U' && kind != 'S' && kind != 'R';
+                when = pick(2) == 0 ? 0.0 : date;
+                if (!refusedAnyway && when == 0.0) next.entries[at].kind = 'U';
+                if (!refusedAnyway && when != 0.0) next.entries[at].date = when;
+                what = when == 0.0 ? Format("schedule: cancel %zu", at) : Format("schedule: move %zu", at);
+                break;
+            }
+            case 19: {
+                steps << "  " << step << ": ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    PayerGoes(what);
+                }
+                steps << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                for (const stModel& each : models)
+                    if (!CheckFigures(student, each, models, credits)) return false;
+                continue;
+            }
             case 2: next.entries.push_back({'F', amount, false, NO_CODE, date}); what = "refund " + Money(amount); break;
             case 3: next.entries.push_back({'d', amount, false, NO_CODE, date}); what = "discount " + Money(amount); break;
             case 4: {
@@ -692,60 +1266,60 @@ public:
             case 10:
                 addCredit(100 + pick(10000));
                 continue;
+            case 11:
+            case 12: {
+                steps << "  " << step << ": purchase " << m.code << " ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    WholeStep(op == 11, m, what);
+                }
+                steps << what << "\n";
+                SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                for (const stModel& each : models)
+                    if (!CheckFigures(student, each, models, credits)) return false;
+                continue;
+            }
             default:
                 road = kPage;
                 break;
             }
             if (road == kPage) {
-                steps << "  " << step << ": purchase " << m.code << " ";
-                PageStep(op - 11, m, credits, pick, what);
-                steps << what << "\n";
+                steps << "  " << step << ": purchase " << m.code << " page step " << op - 13;
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    PageStep(op - 13, m, credits, pick, what);
+                }
+                steps << ": " << what << "\n";
                 SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
                 if (!CheckFigures(student, m, models, credits)) return false;
                 continue;
             }
-            if (next.entries.size() > n) next.entries.back().id = ++lastId;
+            if (next.entries.size() > n) next.entries.back().id = ++lastId_;
             steps << "  " << step << ": purchase " << m.code << " " << what << "\n";
             SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
             if (road == kEqualize && m.Unscheduled() < 2) continue;
             const bool allowed = !refusedAnyway && (road == kEqualize || next.MayReplace(m));
-            Hooks().messageBoxTexts.clear();
-            // A view asks before it deletes money received or paid back.
-            if (road == kDelete && (m.entries[at].kind == 'R' || m.entries[at].kind == 'F')) dqtest::QueueAnswers({IDYES});
-            if (!allowed) dqtest::QueueAnswers({IDOK});
             int stored = 0;
-            if (road == kEdit) {
-                const stModelEntry e = next.entries[at];
-                stored = db_->ChangeShownPayment(m.code, Shown(m, at), [&](CPurchaseRecord& p, size_t i) {
-                    CSchedulePayment& pay = *p.m_Payments[i];
-                    pay.m_dAmount = Dollars(e.cents);
-                    pay.m_cKind = e.kind;
-                    pay.m_dDate = e.date;
-                    return true;
-                });
-            } else if (road == kDelete) {
-                stored = db_->DeleteScheduledPayment(m.code, Shown(m, at)) == 1 ? 1 : 0;
-            } else if (road == kCredit) {
-                CCreditLedger ledger(*db_);
-                double taken = 0.0;
-                std::string text;
-                const stModelEntry& e = next.entries.back();
-                EXPECT_TRUE(ledger.Take(e.credit, Dollars(e.cents), taken, text));
-                EXPECT_EQ(CPurchaseMoney::ToCents(taken), e.cents);
-                stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
-                    static_cast<CPurchaseRecord*>(item)->m_Payments.push_back(MakeEntry(e));
-                    return true;
-                });
-                if (stored == 1) ledger.Commit();
-                else ledger.Release();
-            } else {
-                stored = db_->ChangeItem(TABLE_PURCHASE, m.code, [&](void* item) {
-                    auto& p = *static_cast<CPurchaseRecord*>(item);
-                    if (road == kEqualize) return CPurchaseMoney::Equalize(p, nullptr);
-                    p.m_Payments.push_back(MakeEntry(next.entries.back()));
-                    return true;
-                });
+            Hooks().onMessageBox = [this](const std::string& text) { NoteHeldElsewhere(text); };
+            for (int tries = 0;; ++tries) {
+                heldElsewhere_ = false;
+                Hooks().messageBoxTexts.clear();
+                Hooks().messageBoxAnswers.clear();
+                // A view asks before it deletes money received or paid back.
+                if (road == kDelete && (m.entries[at].kind == 'R' || m.entries[at].kind == 'F')) dqtest::QueueAnswers({IDYES});
+                // A schedule cell asks before money received becomes due again.
+                if (road == kSchedule && when == 0.0 && m.entries[at].kind == 'R') dqtest::QueueAnswers({IDYES});
+                if (!allowed) dqtest::QueueAnswers({IDOK});
+                stored = StoreStep(road, m, next, at, when);
+                if (!heldElsewhere_ || stored == 1) break;
+                if (tries == kTriesWhileHeld) {
+                    ADD_FAILURE() << what << ": the other desk never let go";
+                    break;
+                }
+                WaitTillLetGo(m.code);
             }
+            EXPECT_FALSE(heldElsewhere_) << what << ": a lock refused part of a stored step";
+            Hooks().onMessageBox = nullptr;
             EXPECT_EQ(stored, allowed ? 1 : 0) << what;
             if (!allowed) {
                 EXPECT_FALSE(Boxes().empty()) << "the clerk is told why";
@@ -773,6 +1347,52 @@ public:
                 credits = nextCredits;
             }
             if (!CheckFigures(student, m, models, credits)) return false;
+        }
+        // The day ends with the student gone: purged (alone on the file) or deleted.
+        const bool purge = !other && seed % 2 == 1;
+        steps << "  the student " << (purge ? "purged" : "deleted") << "\n";
+        SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+        for (int tries = 0; !RemoveStudentOnce(purge); ++tries) {
+            if (tries == kTriesWhileHeld) {
+                ADD_FAILURE() << "the other desk never let go";
+                return false;
+            }
+            WaitTillLetGo(NO_CODE);
+        }
+        return !HasFailure();
+    }
+
+    // The student purged or deleted, every question answered Yes: nothing names the student
+    // afterwards (no purchase, no payment record, no credit given back to the one who went).
+    // False when another desk's lock stopped it.
+    bool RemoveStudentOnce(bool purge)
+    {
+        heldElsewhere_ = false;
+        std::string told;
+        AnswerEverything(told);
+        if (purge) {
+            Script([](ui::Dialog& d) {
+                auto& prompt = static_cast<CDialogGetPurgeDates&>(d);
+                prompt.m_NoActivities.SetValue(MakeDate(2030, 6, 1, 0, 0));
+                prompt.m_WithActivities.SetValue(MakeDate(2030, 6, 1, 0, 0));
+                ui::test::Click(d, kDayOk);
+            });
+            db_->PurgePersons('P');
+        } else {
+            db_->DeleteTableItem(TABLE_PERSON, student_, 1);
+        }
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        if (heldElsewhere_ && db_->GetItem(TABLE_PERSON, student_) != nullptr) return false;
+        EXPECT_EQ(db_->GetItem(TABLE_PERSON, student_), nullptr) << "the student is gone" << told;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE)) {
+            EXPECT_FALSE(static_cast<const CPurchaseRecord*>(e.pItem)->IsStudentOf(student_))
+                << "purchase " << e.nCode << " names the student";
+        }
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+            const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+            EXPECT_NE(p->m_nPerson, student_) << "payment record " << e.nCode << " (" << p->m_cType << " "
+                                              << Money(CPurchaseMoney::ToCents(p->m_dAmount)) << ") names the student" << told;
         }
         return true;
     }

@@ -1,8 +1,10 @@
 // The money day (MoneyDay.h) beside a second running copy (tests/driver), which between the
 // clerk's steps sets a received payment back to due, deletes a credit entry or adds a payment due
-// on the same student's purchases; the day's model follows what the other desk did, and every
-// figure at this desk (read after its notices) is the model's. One seed a test;
-// DQ_MONEY_DAY_COPY_SEEDS sets how many (scripts/stress.sh runs more).
+// on the same student's purchases, refunds the student's payment records, and takes receipt
+// numbers while a payment dialog is open here;
+// the day's model follows what the other desk did, and every figure at this desk (read after its
+// notices) is the model's. One seed a test; DQ_MONEY_DAY_COPY_SEEDS sets how many
+// (scripts/stress.sh runs more).
 
 #include "widgets/CommandGuards.h"
 
@@ -38,7 +40,25 @@ protected:
     // model following what the other desk's store did.
     bool OtherDeskStep(CMoneyDay& day, std::string& what)
     {
+        // A refund of one of the student's payment records, within what is left of it or past it.
+        if (!day.paid_.empty() && day.Pick(4) == 0) {
+            auto it = day.paid_.begin();
+            std::advance(it, day.Pick(static_cast<int>(day.paid_.size())));
+            const long long left = it->second.cents - it->second.refunded;
+            const long long cents = day.Pick(4) == 0 ? left + 1 + day.Pick(1000) : 1 + day.Pick(static_cast<int>(std::max(left, 1LL)));
+            const std::string command =
+                Format("addrefund %u %u %s", day.student_, it->first, Format("%.2f", static_cast<double>(cents) / 100.0).c_str());
+            what = command;
+            const bool allowed = day.MayRefund(it->first, cents);
+            const Words reply = allowed ? Land(command) : Run(command);
+            EXPECT_TRUE(!reply.empty() && reply[0] == (allowed ? "1" : "2")) << what << ": " << ::testing::PrintToString(reply);
+            EXPECT_TRUE(RefreshNow());
+            if (allowed && !reply.empty() && reply[0] == "1") it->second.refunded += cents;
+            return true;
+        }
         stModel& m = day.models_[static_cast<size_t>(day.Pick(static_cast<int>(day.models_.size())))];
+        // A cancelled purchase is left to the clerk.
+        if (m.cancelled) return false;
         const int op = day.Pick(3);
         auto entryOf = [&](char kind) {
             std::vector<size_t> places;
@@ -65,6 +85,11 @@ protected:
             command = Format("addentry %u U %s", m.code, Format("%.2f", static_cast<double>(cents) / 100.0).c_str());
         }
         what = Format("purchase %u: ", m.code) + command;
+        // The other desk acts on the entry its list shows at that place: its list shows what this
+        // desk stored (a notice still on its way would leave it a step behind).
+        if (op != 2) {
+            EXPECT_EQ(Run("refresh"), Words{"1"});
+        }
         const bool allowed = next.MayReplace(m);
         // A change refused there sends no notice.
         const Words reply = allowed ? Land(command) : Run(command);
@@ -111,6 +136,11 @@ TEST_P(MoneyDayCopiesTest, RandomDayWithAnotherDeskChangingThePayments)
     DatabaseOpen = 1;
     UserAccessLevel = 9;
     day_.Attach(*db_);
+    day_.otherTakesReceipt_ = [this]() -> uint32_t {
+        const Words taken = Land("receipts 1");
+        EXPECT_EQ(taken.size(), 1u) << "the other desk takes a receipt number";
+        return taken.size() == 1 ? static_cast<uint32_t>(std::stoul(taken[0])) : 0u;
+    };
     EXPECT_TRUE(day_.Run(Seed(), [this](CMoneyDay& d, std::string& what) { return OtherDeskStep(d, what); }))
         << "money day beside another desk failed at seed " << Seed();
     DatabaseOpen = 0;

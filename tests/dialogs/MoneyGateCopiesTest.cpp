@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/host/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FrameWindow.h"
 #include "records/MoneyRules.h"
 #include "records/PurchaseMoney.h"
@@ -132,6 +135,17 @@ protected:
             const auto& p = *static_cast<const CPurchaseRecord*>(e.record);
             return static_cast<size_t>(e.index1) < p.m_Payments.size() && p.m_Payments[static_cast<size_t>(e.index1)]->m_cKind == kind;
         };
+    }
+
+    // The other desk's record lock gone back to this desk's lock manager (in its own time).
+    void WaitForLockGone(uint8_t table, uint32_t code)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (db_->TestRecordLockByKey(table, code, 2) != 0 && std::chrono::steady_clock::now() < until) {
+            ui::Application::PumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(db_->TestRecordLockByKey(table, code, 2), 0) << "the other desk still holds the record";
     }
 
     uint32_t student_ = 0;
@@ -378,6 +392,35 @@ TEST_F(MoneyGateCopiesTest, DeletingAPurchaseGivesItsCreditsBack)
             ASSERT_EQ(Run("commitcredit"), Words{"1"});
         }
     }
+}
+
+// A cancelled purchase gave its 20.00 of credit back (the credit holds 70.00). Reinstated while
+// the other desk holds that credit, nothing is stored and the lock is told: the purchase stays
+// cancelled, the credit keeps its 70.00 and nothing is said to be owed. Once the other desk lets
+// go, the reinstate takes the 20.00 again.
+TEST_F(MoneyGateCopiesTest, AReinstateStopsWhileACreditIsHeldAtTheOtherDesk)
+{
+    auto* purchase = const_cast<CPurchaseRecord*>(Purchase());
+    ASSERT_EQ(db_->CancelPurchase(purchase), 1);
+    ASSERT_EQ(RunUntil(Format("credit %u", credit_), Words{"70.00"}), Words{"70.00"});
+    ASSERT_EQ(Run(Format("takecredit %u 0", credit_)), (Words{"1", "0.00"}));
+    Hooks().messageBoxTexts.clear();
+    Hooks().onMessageBox = [](const std::string&) { Hooks().messageBoxAnswers.push_back(ui::IDOK); };
+    EXPECT_EQ(db_->ReinstatePurchase(purchase), 0);
+    Hooks().onMessageBox = nullptr;
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes().empty() ? std::string::npos : Boxes().front().find("locked by another user"), std::string::npos);
+    EXPECT_EQ(Purchase()->m_nStatus, CPurchaseRecord::STATUS_CANCELLED);
+    EXPECT_EQ(Entries(), (Words{"C 430.00", "c 20.00", "d 10.00"}));
+    EXPECT_EQ(RunUntil(Format("credit %u", credit_), Words{"70.00"}), Words{"70.00"});
+    ASSERT_EQ(Run("commitcredit"), Words{"1"});
+    WaitForLockGone(TABLE_PAYMENT, credit_);
+    Hooks().messageBoxTexts.clear();
+    EXPECT_EQ(db_->ReinstatePurchase(purchase), 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Purchase()->m_nStatus, CPurchaseRecord::STATUS_ACTIVE);
+    EXPECT_EQ(Entries(), (Words{"U 430.00", "d 10.00", "c 20.00"}));
+    EXPECT_EQ(RunUntil(Format("credit %u", credit_), Words{"50.00"}), Words{"50.00"});
 }
 
 // A refund is bounded by what was received as the file holds it: the other desk sets the payment

@@ -326,6 +326,38 @@ TEST_F(PurchaseMoneyTest, CreditAndDiscountEntriesAreNeverChanged)
         c.change(*now);
         EXPECT_EQ(CMoneyRules::PurchaseRefusal(*now, was.get()), c.refusal);
     }
+    // Entries made at one OK share their stamp. A cancelled purchase reinstated: its payment due
+    // is due again and the credit it gave back, used up elsewhere meanwhile, is not taken again.
+    auto oneMoment = [](std::vector<stEntry> entries) {
+        auto p = MakePurchase(500.0, entries);
+        for (auto& e : p->m_Payments) {
+            e->m_cStamp1User = 1;
+            e->m_dStamp1Date = 46000.0;
+        }
+        return p;
+    };
+    const std::vector<stEntry> cancelled = {{'C', 370.0}, {'c', 30.0, 7}, {'d', 10.0, 0}};
+    const stCase atOneMoment[] = {
+        {"reinstated without the credit", [](CPurchaseRecord& p) {
+             p.m_Payments[0]->m_cKind = 'U';
+             p.m_Payments.erase(p.m_Payments.begin() + 1);
+         }, ""},
+        {"the credit made a payment due", [](CPurchaseRecord& p) {
+             p.m_Payments[0]->m_cKind = 'U';
+             p.m_Payments[1]->m_cKind = 'U';
+         }, CMoneyRules::kEntryNotEditable},
+        {"the discount raised", [](CPurchaseRecord& p) {
+             p.m_Payments[0]->m_cKind = 'U';
+             p.m_Payments[2]->m_dAmount = 20.0;
+         }, CMoneyRules::kEntryNotEditable},
+    };
+    for (const stCase& c : atOneMoment) {
+        SCOPED_TRACE(c.name);
+        auto was = oneMoment(cancelled);
+        auto now = oneMoment(cancelled);
+        c.change(*now);
+        EXPECT_EQ(CMoneyRules::PurchaseRefusal(*now, was.get()), c.refusal);
+    }
 }
 
 TEST_F(PurchaseMoneyTest, StoredPaymentRecordKeepsItsRefunds)
