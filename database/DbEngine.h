@@ -385,6 +385,9 @@ public:
     // at most `waitMs`; true once it is free (or not found: the lock taken next tells). The
     // manager queues this copy's request meanwhile, so the holder's release wakes the wait.
     bool WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t waitMs);
+    // Waits, taking in the other desks' messages, until `held` gives false (true) or the time
+    // is out (false).
+    bool WaitWhileHeld(const std::function<bool()>& held, uint32_t waitMs);
     bool DetermineLockMngr(const std::string& serverComputer);
     void ProcessUserLockRequest(const stLockSpec& request);
     void ProcessUserUnlockNotice(const stLockSpec& notice);

@@ -23,6 +23,8 @@ constexpr uint32_t kHandshakePollMs = 50;
 // holder's unlock notice goes to the manager): a hold of a millisecond or two (a save, a
 // refresh) is seen ended within a fraction of it.
 constexpr uint32_t kFirstHoldPauseUs = 50;
+// How long a record lock waits for another desk's database lock before it is refused.
+constexpr uint32_t kBriefHoldWaitMs = 5000;
 // A request still unanswered after this long is sent again. The manager neither stores nor
 // queues a request twice, and a manager that has gone away is found by the failed send.
 constexpr uint64_t kRequestRepeatMs = 1000;
@@ -591,6 +593,14 @@ bool CDbEngine::WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t wait
     // Queued behind the holder's permission: the grant its release brings ends the pause.
     const bool requested = m_bLockMngrOnLine && m_nUsersOnLine >= 2;
     if (requested) RequestLockPermission(kind, key);
+    const bool free = WaitWhileHeld(held, waitMs);
+    // The lock taken next asks for its own permission; a request still queued leaves the queue.
+    if (requested) SendToLockManager('u', kind, key);
+    return free;
+}
+
+bool CDbEngine::WaitWhileHeld(const std::function<bool()>& held, uint32_t waitMs) {
+    if (!held()) return true;
     const bool wasWaiting = m_bWaitingForLock;
     m_bWaitingForLock = true;
     const uint64_t start = host::Clock::TickCount();
@@ -612,8 +622,6 @@ bool CDbEngine::WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t wait
         }
     }
     m_bWaitingForLock = wasWaiting;
-    // The lock taken next asks for its own permission; a request still queued leaves the queue.
-    if (requested) SendToLockManager('u', kind, key);
     return free;
 }
 
@@ -645,6 +653,9 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
         ShowMessage(Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str()));
         return LOC_NONE;
     }
+    // Another desk holds the whole file only for a moment (a refresh, a save): the clerk is
+    // refused only when it holds on.
+    WaitWhileHeld([&] { return IsDatabaseLocked(2) != 0; }, kBriefHoldWaitMs);
     auto denied = [&]() -> bool {
         if (IsDatabaseLocked(2)) {
             ShowMessage("Access denied. database locked by another user." + LockHolderNote(table, key));

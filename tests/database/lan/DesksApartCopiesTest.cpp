@@ -319,6 +319,31 @@ TEST_F(DesksApartCopiesTest, AManagerKilledWithRequestsQueuedLeavesNoDeskWaiting
     for (int i = 2; i <= 3; ++i) EXPECT_EQ(Boxes(i), boxes[i] + 1 + (i == 3 ? 1 : 0)) << Copy(i).Transcript();
 }
 
+// Another desk holds the whole file for a moment (a refresh, a save): a record asked for meanwhile
+// waits for it instead of refusing the clerk; held on past the wait, it is refused with the reason.
+TEST_F(DesksApartCopiesTest, ARecordWaitsForAMomentsHoldOfTheFile)
+{
+    const std::string person = Added(1, "addperson Brief Hold");
+    ASSERT_TRUE(Sees(2, "person " + person, {"Brief", "Hold"}));
+    for (const bool holdsOn : {false, true}) {
+        SCOPED_TRACE(holdsOn ? "held on" : "a moment");
+        ASSERT_EQ(Copy(1).Command("lockdb"), Words{"1"});
+        const size_t before = Copy(2).Lines().size();
+        Copy(2).Send("lockrecord 6 " + person);
+        ASSERT_TRUE(Copy(2).Eventually("waiting", "1")) << Copy(2).Transcript();
+        if (!holdsOn) ASSERT_EQ(Copy(1).Command("unlockdb"), Words{"1"});
+        const Words locked = Copy(2).Answer("lockrecord", 60000);
+        ASSERT_EQ(locked.size(), 1u) << Copy(2).Transcript();
+        EXPECT_EQ(locked[0] == kNone, holdsOn) << Copy(2).Transcript();
+        bool refused = false;
+        for (size_t at = before; at < Copy(2).Lines().size(); ++at)
+            refused |= Copy(2).Lines()[at].rfind("BOX Access denied. database locked by another user.", 0) == 0;
+        EXPECT_EQ(refused, holdsOn) << Copy(2).Transcript();
+        if (holdsOn) ASSERT_EQ(Copy(1).Command("unlockdb"), Words{"1"});
+        else Copy(2).Command("unlockrecord " + locked[0] + " 6 " + person);
+    }
+}
+
 // The lock manager frozen and back, at a desk whose clerk leaves each box open a while: the
 // question comes once, the return is told once however many presence lines pass while its box
 // is open, and a Yes to the question given after the manager came back closes nothing.
