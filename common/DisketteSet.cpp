@@ -136,6 +136,11 @@ bool IsLockedByAnyone(const std::string& path)
 // told that nothing was deleted.
 bool RefuseWhileInUse(char drive, const std::vector<std::string>& names)
 {
+    const std::optional<host::DriveEntry> entry = host::Drives::Find(drive);
+    if (entry && (SameFolder(entry->folder, ProgramFolder) || SameFolder(entry->folder, DatabaseFolder))) {
+        GetResponse(Format("Drive %c: holds the program or the database. Nothing was deleted.", drive), MB_OK);
+        return true;
+    }
     for (const std::string& name : names) {
         const std::string path = Format("%c:%s", drive, name.c_str());
         const std::string database = StripExtension(path) + ".dbs";
@@ -163,11 +168,6 @@ bool PrepareDiskette(char drive)
     }
     while (!HasDiskette(drive))
         if (GetResponse(NoDisketteText(drive) + "\nTry again?", MB_YESNO) != IDYES) return false;
-    if (SameFolder(entry->folder, ProgramFolder) || SameFolder(entry->folder, DatabaseFolder)) {
-        GetResponse(Format("Drive %c: holds the program or the database. Nothing was deleted.", drive),
-                    MB_OK);
-        return false;
-    }
     std::vector<std::string> names, dates;
     ListFilesWithDates(Format("%c:\\*.*", drive), names, dates, 0);
     if (names.empty())

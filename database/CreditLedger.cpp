@@ -68,9 +68,9 @@ bool CCreditLedger::Take(uint32_t code, double wanted, double& taken, std::strin
     const CPaymentRecord* credit = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, code));
     description = credit ? credit->m_sText : std::string();
     const double want = std::max(wanted, 0.0);
-    taken = std::min(want, found->dRemaining);
-    found->dRemaining -= taken;
-    if (found->dRemaining < 0.0) found->dRemaining = 0.0;
+    // In whole cents, as every entry stores money: what stays on the credit leaves no residue.
+    taken = RoundToCents(std::min(want, found->dRemaining));
+    found->dRemaining = std::max(AddMoney(found->dRemaining, -taken), 0.0);
     return true;
 }
 

@@ -188,6 +188,23 @@ TEST_F(DisketteTest, ClearDisketteActsOnlyOnRemovableDrives)
     EXPECT_EQ(ClearDiskette('A'), 0) << "a folder is not removed";
 }
 
+// A "diskette" mapped onto the program's folder is never emptied, whichever road asks: the first
+// diskette's question or a later diskette's clearing.
+TEST_F(DisketteTest, TheProgramsFolderAsADisketteIsNeverCleared)
+{
+    InsertDiskette("prog");
+    Write("prog/Dorvalquintex.htm", "help");
+    const std::string saved = ProgramFolder;
+    ProgramFolder = Host("prog");
+    const std::string refused = "Drive A: holds the program or the database. Nothing was deleted.";
+    Answer({ui::IDOK, ui::IDOK});
+    EXPECT_FALSE(PrepareDiskette('A'));
+    EXPECT_EQ(ClearDiskette('A'), 0);
+    ProgramFolder = saved;
+    EXPECT_EQ(Shown(), (std::vector<std::string>{refused, refused}));
+    EXPECT_TRUE(Exists("prog/Dorvalquintex.htm"));
+}
+
 TEST_F(DisketteTest, FreeSpaceOfTheDiskette)
 {
     InsertDiskette("d1");

@@ -122,7 +122,7 @@ TEST_F(MoneyTest, LedgerTakesBetweenZeroAndWhatIsOpen)
     CCreditLedger ledger(*db_);
     struct Case {
         double wanted, taken, left;
-    } cases[] = {{-5.0, 0.0, 30.0}, {10.0, 10.0, 20.0}, {50.0, 20.0, 0.0}};
+    } cases[] = {{-5.0, 0.0, 30.0}, {10.0, 10.0, 20.0}, {6.2499999, 6.25, 13.75}, {50.0, 13.75, 0.0}};
     for (const Case& c : cases) {
         double taken = -1.0;
         std::string text;
