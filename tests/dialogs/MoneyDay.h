@@ -7,7 +7,10 @@
 // purchases cancelled, reinstated and deleted (a new one, at times priced 0.00, sold in place);
 // a parent paying some payments and then deleted; payment records received and refunded; a
 // customer's payment through its dialog while another desk takes receipt numbers; the day ends
-// with the student purged or deleted. One purchase comes from an older file with a negative
+// with the student purged or deleted. Between the steps two teachers mark lessons of two other
+// students' packages used (group lessons without class dates and private lessons) or give them
+// back, and the lessons each teacher taught are the model's count. One purchase comes from an
+// older file with a negative
 // payment due; another desk may change the payments between steps. The day keeps its own
 // model of the money in cents (what was sold, received, refunded, discounted and credited, and
 // what each credit record holds) and its own reading of the rules; after every step the store has
@@ -207,6 +210,18 @@ public:
     std::map<uint32_t, long long> credits_;  // the student's credit records
     std::vector<stModel> models_;
 
+    // The lesson packages' lessons as the model has them: where each token is, its kind ('s' a
+    // group lesson, 'p' a private one), and when used, by whom and when.
+    struct stLesson {
+        uint32_t purchase;
+        size_t item, token;
+        char kind;
+        uint32_t teacher = NO_CODE;  // NO_CODE: not used
+        DATE date = 0.0;
+    };
+    std::vector<stLesson> lessons_;
+    uint32_t teachers_[2] = {NO_CODE, NO_CODE};
+
 private:
     static ui::test::Hooks& Hooks() { return ui::test::GetHooks(); }
     static void Script(std::function<void(ui::Dialog&)> script) { Hooks().dialogScripts.push_back(std::move(script)); }
@@ -255,6 +270,9 @@ private:
 
     CDatabase* db_ = nullptr;
     std::mt19937 random_;
+    // The lessons' own, so that the money steps of a seed stay what they were.
+    std::mt19937 lessonRandom_;
+    int PickLesson(int n) { return static_cast<int>(lessonRandom_() % static_cast<unsigned>(n)); }
     bool road_ = false;
     int lastId_ = 0;
 
@@ -732,6 +750,105 @@ public:
         }
         models_.assign(3, stModel());
         for (size_t i = 0; i < models_.size(); ++i) models_[i] = NewPurchase(db, 5000 + pick(20000), i == 0 && !road);
+        PrepareLessons(db, seed);
+    }
+
+    // Two teachers, and two students each with a package of five group lessons (no class) and
+    // one of three private lessons, none used; the money is settled.
+    void PrepareLessons(CDatabase& db, unsigned seed)
+    {
+        lessonRandom_.seed(seed ^ 0x9e3779b9u);
+        lessons_.clear();
+        auto person = [&](char kind, const std::string& last, const std::string& first) {
+            auto p = std::make_unique<CPerson>(kind);
+            p->m_sLastName = last;
+            p->m_sFirstName = first;
+            p->m_cField33 = '0';
+            p->m_nField34 = 1;  // never purged
+            return Store(db, TABLE_PERSON, std::move(p));
+        };
+        teachers_[0] = person('E', "Teacher", Format("Ann %u", seed));
+        teachers_[1] = person('E', "Teacher", Format("Ben %u", seed));
+        for (int s = 0; s < 2; ++s) {
+            auto p = std::make_unique<CPurchaseRecord>();
+            p->m_nPerson = person('C', "Dancer", Format("%u %d", seed, s));
+            p->m_cPricing = 'P';
+            p->m_sDescription = "Package";
+            for (const auto& [kind, count] : {std::pair<char, int>{'s', 5}, {'p', 3}}) {
+                auto item = std::make_unique<CPurchaseItem>();
+                item->m_sName = kind == 's' ? "Group lessons" : "Private lessons";
+                item->m_cKind = kind;
+                item->m_nCount = count;
+                item->m_nLessonValue = 45;
+                for (int t = 0; t < count; ++t) {
+                    auto token = std::make_unique<CScheduleToken>();
+                    token->m_cKind = kind;
+                    token->m_cState = 'N';
+                    token->m_nLessonValue = 45;
+                    item->m_Tokens.push_back(std::move(token));
+                }
+                p->m_Items.push_back(std::move(item));
+            }
+            const uint32_t code = Store(db, TABLE_PURCHASE, std::move(p));
+            for (size_t i = 0; i < 2; ++i)
+                for (size_t t = 0; t < (i == 0 ? 5u : 3u); ++t) lessons_.push_back({code, i, t, i == 0 ? 's' : 'p'});
+        }
+    }
+
+    // A lesson of a package marked used by one of the teachers at one of a few moments (so that
+    // students meet at a group lesson), or a used one given back. False when a box or the store
+    // refused it.
+    bool LessonStep(std::string& what)
+    {
+        stLesson& l = lessons_[static_cast<size_t>(PickLesson(static_cast<int>(lessons_.size())))];
+        auto* p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, l.purchase));
+        if (p == nullptr) {
+            ADD_FAILURE() << "package " << l.purchase << " is gone";
+            return false;
+        }
+        const bool use = l.teacher == NO_CODE;
+        const uint32_t teacher = teachers_[PickLesson(2)];
+        const DATE date = 46000.0 + PickLesson(3) + (19 + PickLesson(2)) / 24.0;
+        what = use ? Format("lesson %c %zu of %u used by %u at %.4f", l.kind, l.token, l.purchase, teacher, date)
+                   : Format("lesson %c %zu of %u given back", l.kind, l.token, l.purchase);
+        std::string told;
+        Hooks().onMessageBox = [this, &told](const std::string& text) {
+            told += "\n  box: " + text;
+            if (!NoteHeldElsewhere(text) && Hooks().messageBoxAnswers.empty()) Hooks().messageBoxAnswers.push_back(IDOK);
+        };
+        int stored = 0;
+        for (int tries = 0; tries <= kTriesWhileHeld; ++tries) {
+            heldElsewhere_ = false;
+            told.clear();
+            p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, l.purchase));
+            const stShownToken shown = CDatabase::ShowToken(*p, l.item, l.token);
+            stored = use ? db_->UseToken(p, shown, NO_CODE, teacher, date, 1) : db_->MarkTokenUnused(p, shown, 1);
+            if (stored == 1 || !heldElsewhere_) break;
+            WaitTillLetGo(l.purchase);
+        }
+        Hooks().onMessageBox = nullptr;
+        Hooks().messageBoxAnswers.clear();
+        if (stored != 1 || !told.empty()) {
+            ADD_FAILURE() << what << ": not stored" << told;
+            return false;
+        }
+        l.teacher = use ? teacher : NO_CODE;
+        l.date = use ? date : 0.0;
+        return true;
+    }
+
+    // The lessons each teacher taught, as the teacher grid and the lessons taught count them, are
+    // the model's: a private lesson each, a group lesson once per teacher and moment whoever came.
+    bool CheckTaught()
+    {
+        std::map<uint32_t, int> expected, counted;
+        std::set<std::pair<uint32_t, DATE>> groups;
+        for (const stLesson& l : lessons_)
+            if (l.teacher != NO_CODE && (l.kind == 'p' || groups.emplace(l.teacher, l.date).second)) ++expected[l.teacher];
+        for (const CDatabase::stTaughtLesson& t : db_->CollectTaughtLessons(45000.0, 47000.0))
+            if (t.cActivity == 'U' && (t.nTeacher == teachers_[0] || t.nTeacher == teachers_[1])) ++counted[t.nTeacher];
+        EXPECT_EQ(counted, expected) << "lessons taught per teacher";
+        return !HasFailure();
     }
 
     // A new purchase of the student's at `price`, a payment due of its price; `old`: from an
@@ -1130,6 +1247,19 @@ public:
         besideAnotherDesk_ = static_cast<bool>(other);
         std::ostringstream steps;
         for (int step = 0; step < 300; ++step) {
+            if (PickLesson(4) == 0) {
+                std::string what;
+                steps << "  " << step << ": ";
+                {
+                    SCOPED_TRACE(Format("seed %u, steps:\n", seed) + steps.str());
+                    if (LessonStep(what)) CheckTaught();
+                }
+                steps << what << "\n";
+                if (HasFailure()) {
+                    ADD_FAILURE() << Format("seed %u, steps:\n", seed) + steps.str();
+                    return false;
+                }
+            }
             if (other && pick(5) == 0) {
                 std::string what;
                 if (!other(*this, what)) continue;
