@@ -30,6 +30,7 @@
 class CDialogWaitBox;
 class CLanServer;
 namespace ui {
+class DeskWait;
 class Window;
 }
 
@@ -473,6 +474,9 @@ public:
     void UpdateOnLineState();
     // The manager found off line: asked once per change of its state (see m_bLockMngrOnLine).
     void OnServerOffLine();
+    void AskServerOffLine();
+    // Runs `work` now, or once the waits for other desks in progress have ended (CLockWait).
+    void AfterWaits(std::function<void()> work);
     // Users on line = other computers on line + 1.
     virtual uint32_t UpdateUserCount();
     // Logs off and ends the LAN link (the database is closing).
@@ -696,9 +700,32 @@ public:
     std::vector<stLockSpec> m_aGrantedLocks;
     std::vector<stLockSpec> m_aLockRequestQueue;
     std::vector<stLockSpec> m_aLockResponses;
+    // Whether a wait for another desk is in progress, and the box of the innermost one that shows
+    // a box (null otherwise): the waits' own state (CLockWait), shown here for the callers.
     bool m_bWaitingForLock = false;
-    // The wait box of the lock wait in progress (null otherwise).
     CDialogWaitBox* m_pLockWaitBox = nullptr;
+
+    // A wait for another desk (a lock's permission, a record's release, another desk's moment's
+    // hold, a guarded transfer's range): one frame of the engine's waits, open for its scope. While
+    // any is open nothing of the program's own runs (ui::DeskWait): posted messages, timers and
+    // questions wait until it ends. Each wait keeps its own lock and box in its frame whatever
+    // runs beside it; the engine's shown state is derived from the frames open.
+    class CLockWait {
+    public:
+        // `permission`: the wait takes the manager's grant for (kind, value).
+        CLockWait(CDbEngine& engine, bool permission, uint8_t kind = 0, uint32_t value = 0);
+        ~CLockWait();
+        CLockWait(const CLockWait&) = delete;
+        CLockWait& operator=(const CLockWait&) = delete;
+        void SetBox(CDialogWaitBox* box);
+
+    private:
+        CDbEngine& m_Engine;
+        size_t m_nFrame;
+        std::unique_ptr<ui::DeskWait> m_pDeskWait;
+    };
+    // Whether the manager's grant for (kind, value) is what a wait in progress waits for.
+    bool IsGrantAwaited(uint8_t kind, uint32_t value) const;
     // Refresh flags from data-modified notices, applied by LockAndRefreshDatabase.
     std::vector<stRefreshFlag> m_aRefreshFlags;
     bool m_bIsRefreshInProcess = false;
@@ -851,9 +878,17 @@ protected:
     uint32_t m_nMessageSequence = 0;
     ui::Window* m_pMessageWindow = nullptr;
     CLanMessageList m_IncomingMessages;
-    // The lock being waited for (valid while m_bWaitingForLock).
-    uint8_t m_nWaitKind = 0;
-    uint32_t m_nWaitValue = 0;
+    // The waits in progress, innermost last (CLockWait).
+    struct stLockWaitFrame {
+        bool bPermission;
+        uint8_t nKind;
+        uint32_t nValue;
+        CDialogWaitBox* pBox;
+    };
+    std::vector<stLockWaitFrame> m_aLockWaits;
+    void ShowLockWaitState();
+    // Alive while the engine is: work left for after a wait holds it weakly.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
     // Permissions this copy holds from the manager, and ones whose wait it gave up.
     std::vector<stLockSpec> m_aHeldPermissions;
     // Changes of this copy not yet in the file's journal, and the journal's count as this copy

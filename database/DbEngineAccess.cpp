@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/Diagnostic.h"
@@ -166,11 +167,13 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
     };
     bool cancelled = false;
     ++m_nAccessWaitDepth;
+    // A wait for another desk: nothing of the program runs inside it.
+    std::optional<CLockWait> wait(std::in_place, *this, false);
     for (;;) {
         if (box == nullptr && host::Clock::TickCount() - waitStart >= kWaitBoxDelayMs)
             box = ShowWaitBox(message, true, 0);
-        // Messages are pumped only while this handle holds no range: a handler that reads the
-        // same block would otherwise be refused by the lock held here, and wait for ever.
+        // Messages are pumped only while this handle holds no range; the other desks' lines
+        // (another desk's request to the manager) are taken in meanwhile.
         if (!locked) {
             if (box == nullptr) {
                 WaitPumpWithoutInput();
@@ -178,6 +181,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
                 cancelled = true;
                 break;
             }
+            if (m_IncomingMessages.Size() > 0) OnMessage();
         }
         DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
         if (unlocked) break;
@@ -185,6 +189,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
             // Locked; the transfer follows at once, without a pump in between.
             DoAccessFileBlock(mode, file, loc, buffer, size, locked, accessed, unlocked, transferred);
             if (mode == 'W' && !accessed && IsHardWriteError(tWriteFailure.error)) {
+                wait.reset();
                 --m_nAccessWaitDepth;
                 closeBox();
                 return ReportWriteFailure(file, loc, size);
@@ -202,6 +207,7 @@ uint32_t CDbEngine::LockedAccessFileBlock(char mode, host::File& file, uint32_t 
         PauseBetweenTries(pauseUs);
         pauseUs = std::min(pauseUs * 2, kAccessLongestPauseUs);
     }
+    wait.reset();
     --m_nAccessWaitDepth;
 
     uint32_t result = 0;

@@ -13,6 +13,7 @@
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DeskWait.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ constexpr uint32_t kHandshakePollMs = 50;
 constexpr uint32_t kFirstHoldPauseUs = 50;
 // How long a record lock waits for another desk's database lock before it is refused.
 constexpr uint32_t kBriefHoldWaitMs = 5000;
+// How often a record lock looks its record up again when another desk's save moves it between
+// the look and the stamp.
+constexpr int kRecordLookups = 5;
+// Why a record lock was not taken, when no other user holds it.
+constexpr const char* kRecordKeptMovingText =
+    "Item %i from %s could not be locked: another user is saving it. Please try again.";
+constexpr const char* kRecordStampFailedText =
+    "Item %i from %s could not be locked: its place in the database file could not be read or written (%s).";
 // A request still unanswered after this long is sent again. The manager neither stores nor
 // queues a request twice, and a manager that has gone away is found by the failed send.
 constexpr uint64_t kRequestRepeatMs = 1000;
@@ -292,8 +301,10 @@ int CDbEngine::TestAndSetRecordLock(uint32_t loc, uint32_t table, uint32_t key) 
         stDataHeader h;
         h.Unpack(raw);
         const bool foreign = h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != own;
-        if (h.nTable != table || h.nKey != key || h.nSubTable != 0) {
-            // Another record's header: the location was taken from a stale header array.
+        if (h.nTable != table || h.nKey != key || h.nSubTable != 0 ||
+            (h.cStatus != DB_STATUS_USED && h.cStatus != DB_STATUS_LOCKED)) {
+            // Another record's header, or one the record has left (a save moved it): the location
+            // was taken from a stale header array.
             result = -2;
         } else if (foreign && IsRecordStampLive(table, key, h.nLockOwner)) {
             result = 0;
@@ -366,8 +377,10 @@ std::string CDbEngine::FindBlockingLock(char lockType, const std::string& purpos
         }
     }
     if (consultGranted) {
+        const uint8_t kind = lockType == 'D' ? LOCK_KIND_DATABASE : static_cast<uint8_t>(table);
+        const uint32_t lockValue = lockType == 'R' ? value : LOCK_VALUE_WHOLE;
         for (const stLockSpec& g : m_aGrantedLocks)
-            if (g.nKind == m_nWaitKind && g.nValue == m_nWaitValue && g.sOwner != m_sComputerName)
+            if (g.nKind == kind && g.nValue == lockValue && g.sOwner != m_sComputerName)
                 return held(true, Format("Waiting for permission to lock before %s. ", what));
     }
     return std::string();
@@ -383,9 +396,40 @@ bool CDbEngine::PumpLockWait(CDialogWaitBox* box) {
         ui::Application::PumpMessagesWithoutInput();
         aborted = false;
     }
-    // Without a window nobody delivers message 0x404: process the lines here.
-    if (m_pMessageWindow == nullptr && m_IncomingMessages.Size() > 0) OnMessage();
+    // The window's message 0x404 waits with the rest of the program's work until the wait ends:
+    // the lines (a grant, a notice, another desk's request to the manager) are taken in here.
+    if (m_IncomingMessages.Size() > 0) OnMessage();
     return aborted;
+}
+
+CDbEngine::CLockWait::CLockWait(CDbEngine& engine, bool permission, uint8_t kind, uint32_t value)
+    : m_Engine(engine), m_nFrame(engine.m_aLockWaits.size()), m_pDeskWait(std::make_unique<ui::DeskWait>()) {
+    m_Engine.m_aLockWaits.push_back({permission, kind, value, nullptr});
+    m_Engine.ShowLockWaitState();
+}
+
+CDbEngine::CLockWait::~CLockWait() {
+    // Frames end in the order they began: an inner wait's end never takes an outer one's state.
+    m_Engine.m_aLockWaits.resize(m_nFrame);
+    m_Engine.ShowLockWaitState();
+}
+
+void CDbEngine::CLockWait::SetBox(CDialogWaitBox* box) {
+    if (m_nFrame < m_Engine.m_aLockWaits.size()) m_Engine.m_aLockWaits[m_nFrame].pBox = box;
+    m_Engine.ShowLockWaitState();
+}
+
+void CDbEngine::ShowLockWaitState() {
+    m_bWaitingForLock = !m_aLockWaits.empty();
+    m_pLockWaitBox = nullptr;
+    for (auto it = m_aLockWaits.rbegin(); it != m_aLockWaits.rend() && m_pLockWaitBox == nullptr; ++it)
+        m_pLockWaitBox = it->pBox;
+}
+
+bool CDbEngine::IsGrantAwaited(uint8_t kind, uint32_t value) const {
+    return std::any_of(m_aLockWaits.begin(), m_aLockWaits.end(), [&](const stLockWaitFrame& w) {
+        return w.bPermission && w.nKind == kind && w.nValue == value;
+    });
 }
 
 bool CDbEngine::HasGrant(uint8_t kind, uint32_t value) const {
@@ -397,7 +441,12 @@ bool CDbEngine::HasGrant(uint8_t kind, uint32_t value) const {
 
 bool CDbEngine::IsDatabaseLockRequestOK() {
     if (m_pLanServer == nullptr) return true;
-    bool ok = HasGrant(m_nWaitKind, m_nWaitValue);
+    bool ok = false;
+    for (auto it = m_aLockWaits.rbegin(); it != m_aLockWaits.rend(); ++it)
+        if (it->bPermission) {
+            ok = HasGrant(it->nKind, it->nValue);
+            break;
+        }
     m_aLockResponses.clear();
     return ok;
 }
@@ -422,9 +471,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
         description = Format("Lock record %u in %s", value, GetTableName(table).c_str());
     }
 
-    m_bWaitingForLock = true;
-    m_nWaitKind = kind;
-    m_nWaitValue = lockValue;
+    CLockWait wait(*this, true, kind, lockValue);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::WaitForLockPermission start: %s by %s, Timer=%s\n",
                               description.c_str(), GetUserName(GetCurrentUserCode()).c_str(),
@@ -439,9 +486,8 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     };
     CDialogWaitBox* box = nullptr;
     auto finish = [&](bool result) {
+        wait.SetBox(nullptr);
         if (box != nullptr) CloseWaitBox(box);
-        m_pLockWaitBox = nullptr;
-        m_bWaitingForLock = false;
         return result;
     };
 
@@ -458,7 +504,7 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
     auto showBoxInTime = [&](const std::string& text, bool retext) {
         if (box == nullptr && host::Clock::TickCount() - waitStart >= kWaitBoxDelayMs) {
             box = ShowWaitBox(waitText(text), true, 0);
-            m_pLockWaitBox = box;
+            wait.SetBox(box);
         } else if (box != nullptr && retext) {
             box->SetStepText(waitText(text));
         }
@@ -601,8 +647,7 @@ bool CDbEngine::WaitForRecordRelease(uint32_t table, uint32_t key, uint32_t wait
 
 bool CDbEngine::WaitWhileHeld(const std::function<bool()>& held, uint32_t waitMs) {
     if (!held()) return true;
-    const bool wasWaiting = m_bWaitingForLock;
-    m_bWaitingForLock = true;
+    CLockWait wait(*this, false);
     const uint64_t start = host::Clock::TickCount();
     uint32_t pauseUs = kFirstHoldPauseUs;
     bool free = false;
@@ -621,7 +666,6 @@ bool CDbEngine::WaitWhileHeld(const std::function<bool()>& held, uint32_t waitMs
             break;
         }
     }
-    m_bWaitingForLock = wasWaiting;
     return free;
 }
 
@@ -648,14 +692,23 @@ uint32_t CDbEngine::FindCheckedRecordLoc(uint32_t table, uint32_t key) {
 
 uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
     if (DiagnosticLevel > 2) WriteDiagnosticFormat("CDbEngine::LockRecord, table %u, key %u\n", table, key);
+    const std::string notFound =
+        Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str());
     uint32_t loc = FindCheckedRecordLoc(table, key);
     if (loc == LOC_NONE) {
-        ShowMessage(Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str()));
+        ShowMessage(notFound);
         return LOC_NONE;
     }
     // Another desk holds the whole file only for a moment (a refresh, a save): the clerk is
     // refused only when it holds on.
     WaitWhileHeld([&] { return IsDatabaseLocked(2) != 0; }, kBriefHoldWaitMs);
+    // The lock names the record, not its block: a save during the wait (this very record's
+    // included) wrote it into another block, and the block it left may hold another record now.
+    loc = FindCheckedRecordLoc(table, key);
+    if (loc == LOC_NONE) {
+        ShowMessage(notFound);
+        return LOC_NONE;
+    }
     auto denied = [&]() -> bool {
         if (IsDatabaseLocked(2)) {
             ShowMessage("Access denied. database locked by another user." + LockHolderNote(table, key));
@@ -676,19 +729,32 @@ uint32_t CDbEngine::LockRecord(uint32_t table, uint32_t key) {
     };
     if (denied()) return LOC_NONE;
     if (!WaitForLockPermission('R', "Lock record", table, key, true, false, nullptr)) return LOC_NONE;
-    int stamped = TestAndSetRecordLock(loc, table, key);
+    // Found again after the permission's wait, and again while a save elsewhere moves it between
+    // the look and the stamp.
+    int stamped = -2;
+    for (int look = 0; look < kRecordLookups && stamped == -2; ++look) {
+        loc = FindCheckedRecordLoc(table, key);
+        if (loc == LOC_NONE) break;
+        stamped = TestAndSetRecordLock(loc, table, key);
+    }
     if (stamped != 1) {
-        // Another user stamped it between the test and the permission, moved it meanwhile, or
-        // the header could not be written: the lock is not taken.
+        // Another user stamped it between the test and the permission, deleted it meanwhile, or
+        // the header could not be read or written: the lock is not taken, and the clerk is told.
         SendUnlockNotice(static_cast<uint8_t>(table), key);
         if (stamped == 0)
             ShowMessage(Format("Access denied. Record %u in %s locked by another user.", loc,
                                GetTableName(table).c_str()) +
                         LockHolderNote(table, key));
+        else if (loc == LOC_NONE)
+            ShowMessage(notFound);
         else if (stamped == -2)
-            ShowMessage(Format("Item %i from %s not found.", static_cast<int>(key), GetTableName(table).c_str()));
-        else if (DiagnosticLevel > 0)
-            WriteDiagnosticFormat("CDbEngine::LockRecord stamp at %u could not be written\n", loc);
+            ShowMessage(Format(kRecordKeptMovingText, static_cast<int>(key), GetTableName(table).c_str()));
+        else
+            ShowMessage(Format(kRecordStampFailedText, static_cast<int>(key), GetTableName(table).c_str(),
+                               host::LastFileErrorText().c_str()));
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::LockRecord table %u, key %u not locked (%i at %u)\n", table, key,
+                                  stamped, loc);
         return LOC_NONE;
     }
     m_aHeldRecords.push_back({static_cast<uint8_t>(table), key, false});

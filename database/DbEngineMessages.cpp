@@ -18,6 +18,7 @@
 #include "platform/host/Socket.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DeskWait.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -212,7 +213,7 @@ void CDbEngine::OnMessage() {
             ProcessUserUnlockNotice(spec);
             break;
         case 'l': {
-            bool awaited = m_bWaitingForLock && m.nKind == m_nWaitKind && m.nValue == m_nWaitValue;
+            bool awaited = IsGrantAwaited(m.nKind, m.nValue);
             bool held = std::any_of(m_aHeldPermissions.begin(), m_aHeldPermissions.end(),
                                     [&](const stLockSpec& h) { return h.nKind == m.nKind && h.nValue == m.nValue; });
             if (awaited) {
@@ -235,7 +236,9 @@ void CDbEngine::OnMessage() {
             break;
         }
     }
-    if (!m_aRefreshFlags.empty() && !m_bIsRefreshInProcess)
+    // Inside a wait for another desk the refresh waits: the window's message 0x404, kept until the
+    // wait ends, brings it.
+    if (!m_aRefreshFlags.empty() && !m_bIsRefreshInProcess && m_aLockWaits.empty())
         LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
 }
 
@@ -305,14 +308,17 @@ bool CDbEngine::InitializeLan(const std::string& path) {
         return false;
     }
     m_sComputerName = m_pLanServer->GetOwnName();
-    // Log-on acknowledgements arrive meanwhile.
-    uint64_t until = host::Clock::TickCount() + kAcknowledgeWaitMs;
-    for (uint64_t now = host::Clock::TickCount(); now < until; now = host::Clock::TickCount()) {
-        box->PumpMessages();
-        // Without a window nobody delivers message 0x404: the lines are processed here.
-        if (m_pMessageWindow == nullptr && m_IncomingMessages.Size() > 0) OnMessage();
-        // Each acknowledgement is taken in as it arrives.
-        m_IncomingMessages.WaitForLines(static_cast<uint32_t>(std::min<uint64_t>(until - now, 10)));
+    // Log-on acknowledgements arrive meanwhile: a wait for the other desks, in which nothing of
+    // the program runs; the lines are taken in here.
+    {
+        CLockWait handshake(*this, false);
+        uint64_t until = host::Clock::TickCount() + kAcknowledgeWaitMs;
+        for (uint64_t now = host::Clock::TickCount(); now < until; now = host::Clock::TickCount()) {
+            box->PumpMessages();
+            if (m_IncomingMessages.Size() > 0) OnMessage();
+            // Each acknowledgement is taken in as it arrives.
+            m_IncomingMessages.WaitForLines(static_cast<uint32_t>(std::min<uint64_t>(until - now, 10)));
+        }
     }
     box->SetStepText("Test for duplicate user");
     if (IsDuplicateUser()) {
@@ -405,7 +411,8 @@ void CDbEngine::UpdateOnLineState() {
                 // find nothing changed.
                 m_sLockMngrName = e.sName;
                 m_bLockMngrOnLine = true;
-                GetResponse(Format("Server %s coming on-line.\n", e.sName.c_str()), MB_OK);
+                const std::string told = Format("Server %s coming on-line.\n", e.sName.c_str());
+                AfterWaits([told] { GetResponse(told, MB_OK); });
             }
         } else {
             if (isManager) DropLocksOfComputer(e.sName);
@@ -425,6 +432,26 @@ void CDbEngine::OnServerOffLine() {
     // desk's log-off that finds it off line again asks nothing, also while the question is open.
     if (!m_bLockMngrOnLine) return;
     m_bLockMngrOnLine = false;
+    // A wait in progress goes on without permission at once; the question waits until it ends,
+    // and is asked only when the manager is still away then.
+    const std::string name = m_sLockMngrName;
+    AfterWaits([this, name] {
+        if (!m_bLockMngrOnLine && m_sLockMngrName == name) AskServerOffLine();
+    });
+}
+
+void CDbEngine::AfterWaits(std::function<void()> work) {
+    if (m_aLockWaits.empty()) {
+        work();
+        return;
+    }
+    std::weak_ptr<int> alive = m_pAlive;
+    ui::DeskWait::RunAfter([alive, work = std::move(work)] {
+        if (!alive.expired()) work();
+    });
+}
+
+void CDbEngine::AskServerOffLine() {
     host::Beep(1000, 1000);
     int answer = GetResponse(Format("Server %s off-line. Close database?\n", m_sLockMngrName.c_str()), MB_YESNO);
     // Back on line while the question was open: the answer no longer stands.

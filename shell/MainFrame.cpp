@@ -93,6 +93,8 @@ bool CMainFrame::CreateMainFrame()
         PostMessage(kRunDeferred);
     });
     SetTimer(kSignalTimer, 250);
+    // A signal ends the program also while it waits for another desk.
+    ServeTimerDuringDeskWaits(kSignalTimer);
     AddToWndList(this);
     EnterModalDialogsOnWndList();
     return true;

@@ -536,7 +536,7 @@ bool ClickScrollArrow(Window& window, bool vertical, bool forward)
 bool FireTimer(Window& window, uint32_t id)
 {
     if (!window.HasTimer(id)) return false;
-    window.OnTimer(id);
+    window.RunTimer(id);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Window.h"
+#include "platform/ui/DeskWait.h"
 
 #include "platform/ui/PropertySheet.h"
 
@@ -143,12 +144,22 @@ public:
     {
         if (e->type() != kPostedMessage) return QObject::event(e);
         auto* pm = static_cast<PostedMessage*>(e);
-        auto it = Registry().find(pm->serial);
-        if (it == Registry().end()) return true;  // window gone: dropped
-        Window* w = it->second;
-        Msg msg{w, pm->message, pm->wParam, pm->lParam};
-        if (!w->PreTranslateMessage(msg)) w->OnMessage(pm->message, pm->wParam, pm->lParam);
+        Deliver(pm->serial, pm->message, pm->wParam, pm->lParam);
         return true;
+    }
+
+    // Runs a posted message, or keeps it until the desk wait in progress has ended.
+    static void Deliver(uint64_t serial, uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        auto it = Registry().find(serial);
+        if (it == Registry().end()) return;  // window gone: dropped
+        Window* w = it->second;
+        if (DeskWait::Active() && !WindowAccess::Get(*w)->servedInDeskWaits) {
+            DeskWait::RunAfter([=] { Deliver(serial, message, wParam, lParam); });
+            return;
+        }
+        Msg msg{w, message, wParam, lParam};
+        if (!w->PreTranslateMessage(msg)) w->OnMessage(message, wParam, lParam);
     }
 };
 
@@ -1124,7 +1135,7 @@ void Window::SetTimer(uint32_t id, uint32_t ms)
     if (!timer) {
         timer = new QTimer;
         Impl* impl = impl_.get();
-        QObject::connect(timer, &QTimer::timeout, impl, [impl, id]() { impl->owner->OnTimer(id); });
+        QObject::connect(timer, &QTimer::timeout, impl, [impl, id]() { impl->owner->RunTimer(id); });
     }
     timer->stop();
     timer->setInterval(static_cast<int>(ms));
@@ -1141,6 +1152,29 @@ bool Window::KillTimer(uint32_t id)
 }
 
 bool Window::HasTimer(uint32_t id) const { return impl_->timers.count(id) != 0; }
+
+void Window::RunTimer(uint32_t id)
+{
+    if (!DeskWait::Active() || impl_->servedInDeskWaits || impl_->timersServedInDeskWaits.count(id) != 0) {
+        OnTimer(id);
+        return;
+    }
+    // Once after the wait, however often it fell due meanwhile, and only while the window and
+    // its timer are still there.
+    if (!impl_->timersDueAfterWait.insert(id).second) return;
+    const uint64_t serial = serial_;
+    DeskWait::RunAfter([serial, id] {
+        auto it = Registry().find(serial);
+        if (it == Registry().end()) return;
+        Window* w = it->second;
+        WindowAccess::Get(*w)->timersDueAfterWait.erase(id);
+        if (w->HasTimer(id)) w->RunTimer(id);
+    });
+}
+
+void Window::ServeDuringDeskWaits(bool serve) { impl_->servedInDeskWaits = serve; }
+
+void Window::ServeTimerDuringDeskWaits(uint32_t id) { impl_->timersServedInDeskWaits.insert(id); }
 
 bool Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {

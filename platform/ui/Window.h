@@ -122,6 +122,14 @@ public:
     void SetTimer(uint32_t id, uint32_t ms);
     bool KillTimer(uint32_t id);
     bool HasTimer(uint32_t id) const;
+    // A timer that fell due: OnTimer now, or once after the desk wait in progress (DeskWait.h).
+    void RunTimer(uint32_t id);
+    // For a window that is no part of the program (a test harness's command port): its posted
+    // messages and timers run also during a desk wait.
+    void ServeDuringDeskWaits(bool serve);
+    // A timer that ends the process rather than runs the program (a signal's): it runs also
+    // during a desk wait.
+    void ServeTimerDuringDeskWaits(uint32_t id);
 
     // Queues a message for this window; safe from any thread. False when there is no
     // application object.

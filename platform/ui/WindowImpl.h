@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct Window::Impl : public QObject {
     QPointer<QWidget> focusBefore;
     QPointer<QWidget> focusWhileDisabled;
     bool modalOverDialog = false;  // made modal when shown over a waiting modal dialog
+    bool servedInDeskWaits = false;  // its posted messages and timers run during a desk wait
+    std::set<uint32_t> timersDueAfterWait;  // fell due during a desk wait: run once after it
+    std::set<uint32_t> timersServedInDeskWaits;  // run also during a desk wait
 };
 
 // Access to Window internals for the layer's own classes.

@@ -19,6 +19,11 @@
 //                              it may have moved since)
 //   locktable <t> | unlocktable <t> | lockdb | unlockdb | unlockall
 //   abort                      aborts the lock wait in progress (answering its question Yes)
+//   locktimer                  a timer of the program's own falls due at once; its handler takes
+//                              and gives back the database lock: "EVENT timer <locked 1/0> <ran
+//                              inside a wait 1/0>"; runs also during a wait
+//   kept                       how many messages and timers wait for the end of the wait for
+//                              another desk in progress: OK kept <n>
 //   notify <table> <key> <location>   sends the data-modified notices of a save
 //   answer <id>...             answers for the next message boxes, in order
 //   close | quit
@@ -162,8 +167,9 @@
 //                              <unscheduled lines> before, then after
 //   closegrid                  Exit of the grid
 // While a command runs, or the engine is busy on its own (a refresh started by another copy's
-// notice, with its lock wait), only the query commands, "abort" and "release" run; others wait
-// their turn, as a person facing the wait box would. "close" and "quit" also run while the
+// notice, with its lock wait), only the query commands, "abort", "release" and "locktimer" run;
+// others wait their turn, as a person facing the wait box would. Commands come through a window
+// of the harness's own, served also while the program waits for another desk. "close" and "quit" also run while the
 // engine alone is busy.
 
 #include <unistd.h>
@@ -176,6 +182,7 @@
 #include <deque>
 #include <iostream>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -212,6 +219,7 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DeskWait.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/View.h"
@@ -230,6 +238,7 @@ namespace {
 constexpr uint32_t kCommandMessage = ui::WM_USER + 100;
 constexpr uint32_t kPollTimer = 1;
 constexpr uint32_t kPollMs = 20;
+constexpr uint32_t kLockTimer = 2;
 // Default answers kept queued for boxes nobody scripted.
 constexpr size_t kDefaultAnswers = 16;
 
@@ -299,7 +308,8 @@ public:
             CDialogScheduleCell::Show(m_db, entries, row, column, person, start, end, cells, days, times);
         };
         ResetAnswers({});
-        SetTimer(kPollTimer, kPollMs);
+        m_port = std::make_unique<Port>(*this);
+        m_port->SetTimer(kPollTimer, kPollMs);
     }
 
     // From the reader thread.
@@ -308,7 +318,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(line);
         }
-        PostMessage(kCommandMessage);
+        m_port->PostMessage(kCommandMessage);
     }
 
     intptr_t OnMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
@@ -319,7 +329,7 @@ public:
                 ++m_engineBusy;
                 m_db.OnMessage();
                 --m_engineBusy;
-                if (m_engineBusy == 0 && HasQueued()) PostMessage(kCommandMessage);
+                if (m_engineBusy == 0 && HasQueued()) m_port->PostMessage(kCommandMessage);
             } else
                 Emit(Format("EVENT frame %u", static_cast<unsigned>(wParam)));
         } else if (message == kCommandMessage) {
@@ -328,7 +338,19 @@ public:
         return 0;
     }
 
-    void OnTimer(uint32_t) override {
+    // A timer of the program's own whose handler takes and gives back the database lock, as the
+    // timed backup does ("locktimer").
+    void OnTimer(uint32_t id) override {
+        if (id != kLockTimer) return;
+        KillTimer(kLockTimer);
+        const bool inside = m_db.m_bWaitingForLock;
+        const bool locked = m_db.LockDatabase("timed lock");
+        if (locked) m_db.UnlockDatabase();
+        Emit(Format("EVENT timer %i %i", locked ? 1 : 0, inside ? 1 : 0));
+    }
+
+    // The harness's poll: boxes shown, the wait box's state, queued commands.
+    void Poll() {
         FlushBoxes();
         if (!Busy() && HasQueued()) RunQueued();
         bool box = m_db.m_pLockWaitBox != nullptr;
@@ -343,7 +365,7 @@ private:
     static bool IsQuery(const std::string& command) {
         static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
                                                "ping",   "abort",   "answer",  "release", "lines",   "presence",
-                                               "droppackets"};
+                                               "droppackets", "locktimer", "kept"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -469,6 +491,11 @@ private:
             bool inUse = false;
             const bool cleared = m_db.UnlockAllRecords(false, &inUse);
             Reply(Format("unlockall %i %i", cleared ? 1 : 0, inUse ? 1 : 0));
+        } else if (c == "locktimer") {
+            SetTimer(kLockTimer, 1);
+            Reply("locktimer");
+        } else if (c == "kept") {
+            Reply(Format("kept %u", static_cast<unsigned>(ui::DeskWait::Kept())));
         } else if (c == "abort") {
             CDialogWaitBox* box = m_db.m_pLockWaitBox;
             if (box != nullptr) {
@@ -1667,6 +1694,25 @@ private:
     CScheduleGrid* m_grid = nullptr;  // deletes itself when closed
     uint32_t m_paymentsMade = 0;
     std::string m_sComputer = getenv("DORVALQUINTEX_COMPUTERNAME") ? getenv("DORVALQUINTEX_COMPUTERNAME") : "";
+    // The harness's own channel (commands and the poll timer): no part of the program, it is
+    // served also while the program waits for another desk, as a person facing the wait box
+    // still sees it; the engine's messages go to the driver itself and wait with the program.
+    class Port : public ui::Window {
+    public:
+        explicit Port(Driver& driver) : m_driver(driver) {
+            Create(nullptr, ui::DCRect{0, 0, 10, 10});
+            ServeDuringDeskWaits(true);
+        }
+        intptr_t OnMessage(uint32_t message, uintptr_t, intptr_t) override {
+            if (message == kCommandMessage) m_driver.RunQueued();
+            return 0;
+        }
+        void OnTimer(uint32_t) override { m_driver.Poll(); }
+
+    private:
+        Driver& m_driver;
+    };
+    std::unique_ptr<Port> m_port;
     std::mutex m_mutex;
     std::deque<std::string> m_queue;
     bool m_busy = false;

@@ -217,14 +217,19 @@ std::string DriverProcess::Transcript(size_t lines) const {
     return text;
 }
 
-bool DriverProcess::WaitForLine(const std::string& prefix, int timeoutMs) {
+bool DriverProcess::WaitForLine(const std::string& prefix, int timeoutMs, size_t from) {
+    auto saw = [&] {
+        for (size_t at = from; at < lines_.size(); ++at)
+            if (lines_[at].compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
     int64_t until = NowMs() + timeoutMs;
     for (;;) {
-        if (SawLine(prefix)) return true;
+        if (saw()) return true;
         std::string line;
         int64_t left = until - NowMs();
         if (left <= 0) return false;
-        if (!ReadLine(line, static_cast<int>(left)) && out_ < 0) return SawLine(prefix);
+        if (!ReadLine(line, static_cast<int>(left)) && out_ < 0) return saw();
     }
 }
 

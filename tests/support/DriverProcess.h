@@ -30,8 +30,8 @@ public:
     bool Eventually(const std::string& query, const std::string& expected, int timeoutMs = 30000);
     // Waits for the answer of a command sent earlier.
     std::vector<std::string> Answer(const std::string& word, int timeoutMs = 30000);
-    // Waits for a line starting with the prefix (also among lines already read).
-    bool WaitForLine(const std::string& prefix, int timeoutMs);
+    // Waits for a line starting with the prefix (also among lines already read, from line `from`).
+    bool WaitForLine(const std::string& prefix, int timeoutMs, size_t from = 0);
     // True when the answer arrives within the time (it is then kept for Answer).
     bool HasAnswerWithin(const std::string& word, int timeoutMs);
     // Every line read so far.
