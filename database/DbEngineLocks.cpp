@@ -808,6 +808,15 @@ bool CDbEngine::UnlockRecord(uint32_t loc, uint8_t table, uint32_t key) {
     SendUnlockNotice(table, key);
     stDataHeader h;
     if (!ReadDbHeader(loc, h, true)) return false;
+    if (h.cStatus == DB_STATUS_DELETED && h.nTable == table && h.nKey == key) {
+        // A save moved the record with this copy's stamp: the stamp is cleared where the record
+        // stands now.
+        const uint32_t now = GetItemLoc(table, key, 0, 0);
+        stDataHeader at;
+        if (now != LOC_NONE && now != loc && ReadDbHeader(now, at, true) && at.nTable == table && at.nKey == key &&
+            at.cStatus == DB_STATUS_LOCKED && at.nLockOwner == GetCurrentUserCode())
+            return ClearRecordLock(now) == 1;
+    }
     if (h.cStatus != DB_STATUS_LOCKED || h.nLockOwner != GetCurrentUserCode() || h.nTable != table ||
         h.nKey != key) {
         // A save took the stamp away (this copy's own), moved the record with its stamp into

@@ -829,7 +829,8 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
                               GetTimerText().c_str());
     m_dTiming[2] += Seconds() - start;
     SetDataChangedFlags();
-    if (subtable == 0)
+    // A held record written without its stamp (none was there to keep) counts as rewritten here.
+    if (subtable == 0 && carriedOwner != GetCurrentUserCode())
         for (stHeldRecord& held : m_aHeldRecords)
             if (held.nTable == table && held.nKey == key) held.bRewritten = true;
     return loc;
@@ -837,14 +838,22 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
 
 uint8_t CDbEngine::StampToCarry(uint32_t table, uint32_t key, const std::vector<uint32_t>& superseded) {
     const uint8_t own = GetCurrentUserCode();
+    const bool holds = std::any_of(m_aHeldRecords.begin(), m_aHeldRecords.end(),
+                                   [&](const stHeldRecord& r) { return r.nTable == table && r.nKey == key; });
     for (uint32_t old : superseded) {
         stDataHeader h;
         if (!ReadDbHeader(old, h, true) || h.nTable != table || h.nKey != key || h.nSubTable != 0) continue;
-        // This copy's own stamp goes with its save, as ever: its holder unlocks after it. The
-        // stamp of a desk that is away goes too: the holder's save finds its hold lost.
-        if (h.cStatus == DB_STATUS_LOCKED && h.nLockOwner != 0 && h.nLockOwner != own &&
-            IsRecordStampLive(table, key, h.nLockOwner))
-            return h.nLockOwner;
+        if (h.cStatus != DB_STATUS_LOCKED || h.nLockOwner == 0) continue;
+        // A save of a record this copy holds keeps the hold: a later write of it (a credit put
+        // back after a failed store, the next OK) still asks whether the hold stands, and no
+        // other desk takes the record meanwhile. Its holder unlocks it where it is then.
+        if (h.nLockOwner == own) {
+            if (holds) return own;
+            continue;
+        }
+        // Another desk's live stamp goes too; the stamp of a desk that is away does not: the
+        // holder's save finds its hold lost.
+        if (IsRecordStampLive(table, key, h.nLockOwner)) return h.nLockOwner;
     }
     return 0;
 }

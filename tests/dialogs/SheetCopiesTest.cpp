@@ -66,4 +66,33 @@ TEST_F(SheetCopiesTest, OkRefusedWhileTheOtherCopyHoldsThenSavedAfterRelease)
     EXPECT_TRUE(Sees(2, "digest", Copy(1).Command("digest")));
 }
 
+// A credit this desk took, written as a store writes it before its record and put back when the
+// record's write failed, stays held: the other desk is refused it, with the reason, instead of
+// spending it beside this desk; the next store writes what is left once, and the credit is free
+// again after it.
+TEST_F(SheetCopiesTest, ACreditPutBackAfterAFailedStoreStaysHeld)
+{
+    const std::string person = Added(1, "addperson Held Credit");
+    const std::string credit = Added(1, "addcredit " + person + " 5");
+    ASSERT_TRUE(Sees(2, "credit " + credit, {"5.00"}));
+    ASSERT_EQ(Copy(1).Command("takecredit " + credit + " 2"), (Words{"1", "2.00"}));
+    ASSERT_EQ(Copy(1).Command("storecredits 1"), Words{"1"});
+    EXPECT_EQ(Copy(1).Command("credit " + credit), Words{"5.00"});
+
+    const size_t before = Copy(2).Lines().size();
+    EXPECT_EQ(Copy(2).Command("takecredit " + credit + " 1"), (Words{"0", "0.00"}));
+    bool told = false;
+    for (size_t at = before; at < Copy(2).Lines().size(); ++at)
+        told |= Copy(2).Lines()[at].rfind("BOX Access denied. Record", 0) == 0;
+    EXPECT_TRUE(told) << Copy(2).Transcript();
+
+    ASSERT_EQ(Copy(1).Command("storecredits 0"), Words{"1"});
+    EXPECT_EQ(Copy(1).Command("commitcredit"), Words{"1"});
+    EXPECT_EQ(Copy(1).Command("credit " + credit), Words{"3.00"});
+    EXPECT_TRUE(Sees(2, "credit " + credit, {"3.00"}));
+    EXPECT_EQ(Copy(2).Command("takecredit " + credit + " 1"), (Words{"1", "1.00"}));
+    EXPECT_EQ(Copy(2).Command("commitcredit"), Words{"1"});
+    EXPECT_TRUE(Sees(1, "credit " + credit, {"2.00"}));
+}
+
 }  // namespace

@@ -149,6 +149,9 @@
 //                              on purpose)
 //   failjournal <0/1/2>        1: every write of the change journal fails (a fault put in on
 //                              purpose); 2: only the release's write fails
+//   storecredits <fails>       the credits taken ("takecredit") written under the database lock as
+//                              a store writes them before its record; with <fails> 1 the record's
+//                              write failed and they are put back: OK storecredits <written 1/0>
 //   holdwait <ms>              how long a one-field save of the Parameters record waits for
 //                              another desk's hold on it
 // The schedule grid (one open at a time; day/time cells count from 0, as the grid's entries do):
@@ -1107,6 +1110,16 @@ private:
             std::string text;
             const bool ok = m_ledger.Take(Num(w, 1), std::atof(arg(2).c_str()), taken, text);
             Reply(Format("takecredit %i %.2f", ok ? 1 : 0, taken));
+        } else if (c == "storecredits") {
+            // The credits taken written under the database lock as a sheet's store writes them
+            // before its record; with <fails> 1 the record's write failed and they are put back.
+            int written = 0;
+            if (m_db.LockDatabaseFor("save credits", 0)) {
+                written = m_ledger.Write() ? 1 : 0;
+                if (written == 1 && Num(w, 1) != 0) m_ledger.WriteBack();
+                m_db.UnlockDatabaseAfter();
+            }
+            Reply(Format("storecredits %i", written));
         } else if (c == "commitcredit") {
             Reply(Format("commitcredit %i", m_ledger.Commit()));
         } else if (c == "credit") {
