@@ -410,6 +410,9 @@ public:
     bool HasLanLink() const { return m_pLanServer != nullptr; }
     // Restarts the LAN link for the open database; false when it could not start.
     bool RestartLan();
+    // The computer list read again into the running LAN link (CLanServer::ReloadComputers), or
+    // the link started when none runs; false when it could not start.
+    bool ReloadLanComputers();
     // The computer list file beside the program.
     std::string m_sComputerListFile = "Dorvalquintex.usr";
     // This computer's name as the user list shows it.

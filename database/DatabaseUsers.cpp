@@ -381,6 +381,13 @@ bool CDatabase::RestartLan()
     return InitializeLan(GetFileName()) && HasLanLink();
 }
 
+bool CDatabase::ReloadLanComputers()
+{
+    // A link that runs keeps running: a restart would tell every desk that this one went off
+    // line and came back (at the manager, that the server did).
+    return ReloadLanComputerList() || RestartLan();
+}
+
 std::string CDatabase::GetThisComputerLabel() const
 {
     return GetComputerName().empty() ? GetThisComputerName() : GetComputerName();

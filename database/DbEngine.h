@@ -481,6 +481,9 @@ public:
     virtual uint32_t UpdateUserCount();
     // Logs off and ends the LAN link (the database is closing).
     void StopLanServer();
+    // The computer list read again into the running LAN link (CLanServer::ReloadComputers);
+    // false when no link runs.
+    bool ReloadLanComputerList();
     // Sends "%s:%i:%s" with own name, user code and the keyword to every computer on line.
     void SendLogMessage(const std::string& keyword);
     // Whether a computer on line has the user logged on, and which.

@@ -377,6 +377,14 @@ void CDbEngine::StopLanServer() {
     m_aHeldPermissions.clear();
 }
 
+bool CDbEngine::ReloadLanComputerList() {
+    if (m_pLanServer == nullptr) return false;
+    m_pLanServer->ReloadComputers();
+    RecountLanUsers();
+    UpdateUserCount();
+    return true;
+}
+
 bool CDbEngine::IsDuplicateUser() {
     if (m_pLanServer == nullptr) return false;
     bool duplicate = false;

@@ -817,6 +817,34 @@ void CLanServer::TestComputersOnLine(CDialogWaitBox* waitBox) {
     RecountOnLine();
 }
 
+void CLanServer::ReloadComputers() {
+    LoadListedComputers();
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    // The desks on line stay as they are, connections and all: nothing goes off line and comes
+    // back at any desk. A computer no longer listed and not on line goes; a newly listed one is
+    // tested and logged on to, as at the start.
+    std::vector<stNetworkName> kept;
+    for (stNetworkName& e : m_aComputers) {
+        const bool listed = std::any_of(m_aListed.begin(), m_aListed.end(),
+                                        [&](const ListedComputer& c) { return c.sName == e.sName; });
+        if (listed || e.nStatus == 1) kept.push_back(e);
+        else CloseEntry(e);
+    }
+    m_aComputers = std::move(kept);
+    for (const ListedComputer& listed : m_aListed) {
+        if (std::any_of(m_aComputers.begin(), m_aComputers.end(),
+                        [&](const stNetworkName& e) { return e.sName == listed.sName; }))
+            continue;
+        stNetworkName entry;
+        entry.sName = listed.sName;
+        ConnectToHost(entry);
+        m_aComputers.push_back(entry);
+        stNetworkName& added = m_aComputers.back();
+        if (added.nStatus == 1) DoSend(added, LogLines("LOG_ON"), static_cast<int>(m_aComputers.size() - 1));
+    }
+    RecountOnLine();
+}
+
 void CLanServer::Stop() {
     if (m_bStopped) return;
     m_bStopped = true;

@@ -148,6 +148,9 @@ public:
     // Applies a received "%s:%i:%s" log message to the computer list.
     void LogOnOrOff(const std::string& text);
     void TestComputersOnLine(CDialogWaitBox* waitBox);
+    // Reads the computer list again (made afresh from the network when its file is gone) while
+    // the link runs: the computers on line keep their connections, new ones are logged on to.
+    void ReloadComputers();
     // Logs off, ends every thread and closes every socket. Safe to call more than once.
     void Stop();
 

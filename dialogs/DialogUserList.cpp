@@ -117,12 +117,48 @@ void CDialogUserList::OnResetComputerList()
                               "The list is then made again from the computers the network finds. Reset the computer list?";
     // Nothing is dropped unless the clerk chooses to.
     if (GetResponse(question, MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
-    if (host::FileExists(m_pDatabase->m_sComputerListFile)) host::DeleteFile(m_pDatabase->m_sComputerListFile);
-    // The desks on line work on the studio's file now: the new list starts with them.
-    if (!onLine.empty() && !SaveComputerList(onLine)) return;
-    m_pDatabase->StopLan();
-    if (!m_pDatabase->RestartLan()) GetResponse("Networking will be disabled.", MB_OK);
+    // Changed by one desk at a time, from the list as it is now: a list that another desk
+    // changed while the question was open is not overwritten.
+    const std::string& path = m_pDatabase->m_sComputerListFile;
+    host::File locked;
+    if (!LockComputerList(path, locked)) return;
+    std::vector<std::string> now;
+    if (host::FileExists(path)) ReadLinesFromFile(path, now);
+    if (now != lines) {
+        GetResponse(Format("The computer list %s was changed at another computer while it was being reset here.\n"
+                           "Nothing was reset; please try again.",
+                           path.c_str()),
+                    MB_OK);
+        return;
+    }
+    // The desks on line work on the studio's file now: the new list starts with them. With none,
+    // the list is made again from the network.
+    if (!onLine.empty()) {
+        if (!SaveComputerList(onLine)) return;
+    } else if (host::FileExists(path)) {
+        host::DeleteFile(path);
+    }
+    locked.Close();
+    // The running link reads the list again: no desk is told that this one went off line.
+    if (!m_pDatabase->ReloadLanComputers()) GetResponse("Networking will be disabled.", MB_OK);
     FillComputerList();
+}
+
+bool CDialogUserList::LockComputerList(const std::string& path, host::File& locked)
+{
+    if (!host::FileExists(path)) return true;
+    switch (LockForChange(path, locked)) {
+    case ChangeLock::Held:
+        return true;
+    case ChangeLock::Unreadable:
+        GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
+        return false;
+    case ChangeLock::Busy:
+        break;
+    }
+    GetResponse(Format("The computer list %s is being changed at another computer. Please try again.", path.c_str()),
+                MB_OK);
+    return false;
 }
 
 bool CDialogUserList::OnCommand(int id, int code)
@@ -192,19 +228,7 @@ void CDialogUserList::OnEditComputerList()
     // Changed by one desk at a time, from the list as it is now: a list that another desk changed
     // while this one edited it is not overwritten.
     host::File locked;
-    if (host::FileExists(path)) {
-        switch (LockForChange(path, locked)) {
-        case ChangeLock::Held: break;
-        case ChangeLock::Unreadable:
-            GetResponse(Format("Error in writing file %s", path.c_str()), MB_OK);
-            return;
-        case ChangeLock::Busy:
-            GetResponse(Format("The computer list %s is being changed at another computer. Please try again.",
-                               path.c_str()),
-                        MB_OK);
-            return;
-        }
-    }
+    if (!LockComputerList(path, locked)) return;
     std::vector<std::string> now;
     if (host::FileExists(path)) ReadLinesFromFile(path, now);
     if (now != before) {

@@ -10,6 +10,10 @@
 
 class CDatabase;
 
+namespace host {
+class File;
+}
+
 class CDialogUserList : public ui::Dialog {
 public:
     explicit CDialogUserList(CDatabase* database, ui::Window* parent = nullptr);
@@ -30,6 +34,9 @@ private:
     // Writes the computer list file whole (a name of its own, then put in place); false, the
     // clerk told, when it could not be written.
     bool SaveComputerList(const std::vector<std::string>& lines);
+    // Locks the computer list file for a change (LockForChange); false, the clerk told, when
+    // another desk keeps it or it cannot be read. A list that is not there needs no lock.
+    bool LockComputerList(const std::string& path, host::File& locked);
 
     CDatabase* m_pDatabase;
 };
