@@ -1,7 +1,8 @@
 #pragma once
 // CWaitForOthers: a wait on a lock that another desk holds (the backup generations', a users
-// file's, a database's presence range). Each pause delivers the window's messages
-// (host::Clock::PauseForOthers), so the program paints and ends at once on a signal; once the
+// file's, a database's presence range). Nothing of the program's own runs inside it
+// (host::DeskWait): each pause paints and ends the program at once on a signal
+// (host::Clock::PauseForOthers), the rest waits until the wait ends; once the
 // wait has lasted kBoxDelayMs the clerk sees a wait box with its text until the wait ends. The
 // box comes from the opener the program installs at its start (common/ makes no windows);
 // without one the wait shows none.
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/host/DeskWait.h"
 
 class CWaitForOthers {
 public:
@@ -28,6 +31,8 @@ public:
     static void SetBoxOpener(BoxOpener opener);
 
 private:
+    // Ends last, after the box closed.
+    host::DeskWait m_DeskWait;
     std::string m_sText;
     uint64_t m_nStart;
     std::function<void()> m_fnPumpBox;

@@ -29,8 +29,10 @@
 
 class CDialogWaitBox;
 class CLanServer;
-namespace ui {
+namespace host {
 class DeskWait;
+}
+namespace ui {
 class Window;
 }
 
@@ -710,7 +712,7 @@ public:
 
     // A wait for another desk (a lock's permission, a record's release, another desk's moment's
     // hold, a guarded transfer's range): one frame of the engine's waits, open for its scope. While
-    // any is open nothing of the program's own runs (ui::DeskWait): posted messages, timers and
+    // any is open nothing of the program's own runs (host::DeskWait): posted messages, timers and
     // questions wait until it ends. Each wait keeps its own lock and box in its frame whatever
     // runs beside it; the engine's shown state is derived from the frames open.
     class CLockWait {
@@ -725,7 +727,7 @@ public:
     private:
         CDbEngine& m_Engine;
         size_t m_nFrame;
-        std::unique_ptr<ui::DeskWait> m_pDeskWait;
+        std::unique_ptr<host::DeskWait> m_pDeskWait;
     };
     // Whether the manager's grant for (kind, value) is what a wait in progress waits for.
     bool IsGrantAwaited(uint8_t kind, uint32_t value) const;

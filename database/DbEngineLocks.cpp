@@ -13,7 +13,7 @@
 #include "platform/host/Format.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DeskWait.h"
+#include "platform/host/DeskWait.h"
 
 namespace {
 
@@ -403,7 +403,7 @@ bool CDbEngine::PumpLockWait(CDialogWaitBox* box) {
 }
 
 CDbEngine::CLockWait::CLockWait(CDbEngine& engine, bool permission, uint8_t kind, uint32_t value)
-    : m_Engine(engine), m_nFrame(engine.m_aLockWaits.size()), m_pDeskWait(std::make_unique<ui::DeskWait>()) {
+    : m_Engine(engine), m_nFrame(engine.m_aLockWaits.size()), m_pDeskWait(std::make_unique<host::DeskWait>()) {
     m_Engine.m_aLockWaits.push_back({permission, kind, value, nullptr});
     m_Engine.ShowLockWaitState();
 }

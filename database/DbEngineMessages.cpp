@@ -18,7 +18,7 @@
 #include "platform/host/Socket.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DeskWait.h"
+#include "platform/host/DeskWait.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -454,7 +454,7 @@ void CDbEngine::AfterWaits(std::function<void()> work) {
         return;
     }
     std::weak_ptr<int> alive = m_pAlive;
-    ui::DeskWait::RunAfter([alive, work = std::move(work)] {
+    host::DeskWait::RunAfter([alive, work = std::move(work)] {
         if (!alive.expired()) work();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/host/Beep.h"
 #include "platform/host/Clock.h"
+#include "platform/host/DeskWait.h"
 #include "platform/host/HeapPolicy.h"
 #include "platform/host/UserPrompt.h"
 #include "platform/host/WaitCursor.h"
@@ -127,6 +128,10 @@ Application::Application(int& argc, char** argv)
     host::SetWaitCursorFunction(&ShowWaitCursor);
     host::SetBeepFunction(&SoundBeep);
     host::Clock::SetPauseHandler(&Application::WaitForMessages);
+    // What waited for the end of a wait for another desk runs from the message loop.
+    host::DeskWait::SetDispatcher([](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    });
 }
 
 Application::~Application()
@@ -134,6 +139,7 @@ Application::~Application()
     host::SetPromptFunction(nullptr);
     host::SetWaitCursorFunction(nullptr);
     host::Clock::SetPauseHandler(nullptr);
+    host::DeskWait::SetDispatcher(nullptr);
     host::SetBeepFunction(nullptr);
     g_app = nullptr;
     delete g_qapp;

@@ -1,5 +1,5 @@
 #include "platform/ui/Window.h"
-#include "platform/ui/DeskWait.h"
+#include "platform/host/DeskWait.h"
 
 #include "platform/ui/PropertySheet.h"
 
@@ -154,8 +154,8 @@ public:
         auto it = Registry().find(serial);
         if (it == Registry().end()) return;  // window gone: dropped
         Window* w = it->second;
-        if (DeskWait::Active() && !WindowAccess::Get(*w)->servedInDeskWaits) {
-            DeskWait::RunAfter([=] { Deliver(serial, message, wParam, lParam); });
+        if (host::DeskWait::Active() && !WindowAccess::Get(*w)->servedInDeskWaits) {
+            host::DeskWait::RunAfter([=] { Deliver(serial, message, wParam, lParam); });
             return;
         }
         Msg msg{w, message, wParam, lParam};
@@ -1155,7 +1155,7 @@ bool Window::HasTimer(uint32_t id) const { return impl_->timers.count(id) != 0; 
 
 void Window::RunTimer(uint32_t id)
 {
-    if (!DeskWait::Active() || impl_->servedInDeskWaits || impl_->timersServedInDeskWaits.count(id) != 0) {
+    if (!host::DeskWait::Active() || impl_->servedInDeskWaits || impl_->timersServedInDeskWaits.count(id) != 0) {
         OnTimer(id);
         return;
     }
@@ -1163,7 +1163,7 @@ void Window::RunTimer(uint32_t id)
     // its timer are still there.
     if (!impl_->timersDueAfterWait.insert(id).second) return;
     const uint64_t serial = serial_;
-    DeskWait::RunAfter([serial, id] {
+    host::DeskWait::RunAfter([serial, id] {
         auto it = Registry().find(serial);
         if (it == Registry().end()) return;
         Window* w = it->second;

@@ -122,7 +122,7 @@ public:
     void SetTimer(uint32_t id, uint32_t ms);
     bool KillTimer(uint32_t id);
     bool HasTimer(uint32_t id) const;
-    // A timer that fell due: OnTimer now, or once after the desk wait in progress (DeskWait.h).
+    // A timer that fell due: OnTimer now, or once after the desk wait in progress (host::DeskWait).
     void RunTimer(uint32_t id);
     // For a window that is no part of the program (a test harness's command port): its posted
     // messages and timers run also during a desk wait.

@@ -222,7 +222,7 @@
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DeskWait.h"
+#include "platform/host/DeskWait.h"
 #include "platform/ui/TestHooks.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/View.h"
@@ -498,7 +498,7 @@ private:
             SetTimer(kLockTimer, 1);
             Reply("locktimer");
         } else if (c == "kept") {
-            Reply(Format("kept %u", static_cast<unsigned>(ui::DeskWait::Kept())));
+            Reply(Format("kept %u", static_cast<unsigned>(host::DeskWait::Kept())));
         } else if (c == "abort") {
             CDialogWaitBox* box = m_db.m_pLockWaitBox;
             if (box != nullptr) {

@@ -1,20 +1,25 @@
-#include "platform/ui/DeskWait.h"
-
-#include <QCoreApplication>
+#include "platform/host/DeskWait.h"
 
 #include <utility>
 #include <vector>
 
-namespace ui {
+namespace host {
 
 namespace {
 
+// The window thread's own: waits open and close there, and so does the kept work.
 int g_depth = 0;
 
 std::vector<std::function<void()>>& KeptWork()
 {
     static std::vector<std::function<void()>> work;
     return work;
+}
+
+std::function<void(std::function<void()>)>& Dispatcher()
+{
+    static std::function<void(std::function<void()>)> dispatch;
+    return dispatch;
 }
 
 }  // namespace
@@ -28,10 +33,9 @@ DeskWait::~DeskWait()
     work.swap(KeptWork());
     // Each from the message loop, in order: what a delivery starts runs outside every wait, and a
     // wait opened meanwhile keeps the rest again.
-    QCoreApplication* app = QCoreApplication::instance();
     for (auto& w : work) {
-        if (app)
-            QMetaObject::invokeMethod(app, [w = std::move(w)] { DeskWait::RunAfter(w); }, Qt::QueuedConnection);
+        if (Dispatcher())
+            Dispatcher()([w = std::move(w)] { DeskWait::RunAfter(w); });
         else
             w();
     }
@@ -50,4 +54,6 @@ void DeskWait::RunAfter(std::function<void()> work)
 
 size_t DeskWait::Kept() { return KeptWork().size(); }
 
-}  // namespace ui
+void DeskWait::SetDispatcher(std::function<void(std::function<void()>)> dispatch) { Dispatcher() = std::move(dispatch); }
+
+}  // namespace host
