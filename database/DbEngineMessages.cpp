@@ -238,7 +238,7 @@ void CDbEngine::OnMessage() {
     }
     // Inside a wait for another desk the refresh waits: the window's message 0x404, kept until the
     // wait ends, brings it.
-    if (!m_aRefreshFlags.empty() && !m_bIsRefreshInProcess && m_aLockWaits.empty())
+    if (!m_aRefreshFlags.empty() && !m_bIsRefreshInProcess && !host::DeskWait::Active())
         LockAndRefreshDatabase("refresh database", 0, 0, 0, 1);
 }
 
@@ -449,7 +449,7 @@ void CDbEngine::OnServerOffLine() {
 }
 
 void CDbEngine::AfterWaits(std::function<void()> work) {
-    if (m_aLockWaits.empty()) {
+    if (!host::DeskWait::Active()) {
         work();
         return;
     }

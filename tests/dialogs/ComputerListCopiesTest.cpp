@@ -45,7 +45,7 @@ protected:
         return text.str();
     }
     // Resets the computer list in the user list dialog; `whileAsked` runs while the question is open.
-    void Reset(int answer, std::function<void()> whileAsked = nullptr)
+    void Reset(std::initializer_list<int> answers, std::function<void()> whileAsked = nullptr)
     {
         Hooks().messageBoxes.clear();
         Hooks().onMessageBox = [whileAsked, asked = false](const std::string&) mutable {
@@ -56,7 +56,7 @@ protected:
             EXPECT_TRUE(ui::test::Click(d, 2061));
             ui::test::Click(d, ui::IDOK);
         });
-        Hooks().messageBoxAnswers.push_back(answer);
+        for (int answer : answers) Hooks().messageBoxAnswers.push_back(answer);
         db_->EditUserList();
         Hooks().onMessageBox = nullptr;
     }
@@ -108,8 +108,11 @@ TEST_F(ComputerListCopiesTest, ResetReadsTheListUnderItsLockAndKeepsTheOtherDesk
     ASSERT_TRUE(OtherDeskOnLine());
     std::ofstream(db_->m_sComputerListFile, std::ios::trunc) << "127.0.0.1\r\n127.0.0.2\r\n";
     db_->SetCurrentUser(1, 10);
+    // What the other desk said before the reset (its log-on's messages) lies before this answer.
+    ASSERT_EQ(Run("ping"), Words{});
+    const size_t before = other_->Lines().size();
 
-    Reset(IDYES, [&] { std::ofstream(db_->m_sComputerListFile, std::ios::app) << "STUDIO2\r\n"; });
+    Reset({IDYES, IDOK}, [&] { std::ofstream(db_->m_sComputerListFile, std::ios::app) << "STUDIO2\r\n"; });
     ASSERT_EQ(Hooks().messageBoxes.size(), 2u);
     EXPECT_EQ(Hooks().messageBoxes[1].text,
               "The computer list " + db_->m_sComputerListFile +
@@ -117,7 +120,7 @@ TEST_F(ComputerListCopiesTest, ResetReadsTheListUnderItsLockAndKeepsTheOtherDesk
                   "again.");
     EXPECT_NE(ListFile().find("STUDIO2"), std::string::npos) << ListFile();
 
-    Reset(IDYES);
+    Reset({IDYES});
     EXPECT_EQ(Hooks().messageBoxes.size(), 1u);
     EXPECT_EQ(ListFile().find("STUDIO2"), std::string::npos) << ListFile();
     EXPECT_NE(ListFile().find("127.0.0.2"), std::string::npos) << ListFile();
@@ -125,7 +128,8 @@ TEST_F(ComputerListCopiesTest, ResetReadsTheListUnderItsLockAndKeepsTheOtherDesk
     const uint32_t student = AddStudent(*db_);
     EXPECT_EQ(RunUntil("person " + std::to_string(student), {"Quill", "Zelda"}), (Words{"Quill", "Zelda"}));
     EXPECT_EQ(RunUntil("users", {"2"}), Words{"2"});
-    for (const std::string& line : other_->Lines()) EXPECT_EQ(line.rfind("BOX Server", 0), std::string::npos) << line;
+    for (size_t at = before; at < other_->Lines().size(); ++at)
+        EXPECT_EQ(other_->Lines()[at].rfind("BOX Server", 0), std::string::npos) << other_->Lines()[at];
 }
 
 }  // namespace
