@@ -284,7 +284,8 @@ TEST_F(DesksApartCopiesTest, AnAwayDesksRecordGoesBackPastTheIdleLimit)
 
 // The manager killed while a desk waits in its queue and another holds a student's record: the
 // waiting desk takes the database lock once its holder gives it back, the held record goes to the
-// next desk once released, and each desk is asked about the server once.
+// next desk once released, and each desk is asked about the server once: the waiting desk when its
+// wait has ended.
 TEST_F(DesksApartCopiesTest, AManagerKilledWithRequestsQueuedLeavesNoDeskWaiting)
 {
     const std::string person = Added(1, "addperson Queued Student");
@@ -306,10 +307,12 @@ TEST_F(DesksApartCopiesTest, AManagerKilledWithRequestsQueuedLeavesNoDeskWaiting
     for (int i = 2; i <= 3; ++i) boxes[i] = Boxes(i);
     Copy(1).Kill(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(Copy(1).WaitForExit()));
-    for (int i = 2; i <= 3; ++i)
-        ASSERT_TRUE(Copy(i).WaitForLine("BOX Server 127.0.0.1 off-line. Close database?|", 30000)) << Copy(i).Transcript();
+    const std::string question = "BOX Server 127.0.0.1 off-line. Close database?|";
+    ASSERT_TRUE(Copy(2).WaitForLine(question, 30000)) << Copy(2).Transcript();
     ASSERT_EQ(Copy(2).Command("unlockdb"), Words{"1"});
+    const size_t waited = Copy(3).Lines().size();
     EXPECT_EQ(Copy(3).Answer("lockdb", 60000), Words{"1"}) << Copy(3).Transcript();
+    ASSERT_TRUE(Copy(3).WaitForLine(question, 30000, waited)) << Copy(3).Transcript();
     ASSERT_EQ(Copy(3).Command("unlockdb"), Words{"1"});
     EXPECT_EQ(Copy(3).Command("lockrecord 6 " + person), Words{kNone}) << "a live desk's record taken";
     ASSERT_EQ(Copy(2).Command("unlockrecord " + held[0] + " 6 " + person), Words{"1"});
