@@ -112,7 +112,8 @@ TEST_F(DbSharedFileTest, TransferWaitsForAnotherProcesssRangeLockThenSucceeds) {
 }
 
 // A window of the open-window list that looks, at each tick of its timer, whether a wait box has
-// disabled it, and says so once through `seen`.
+// disabled it, and says so once through `seen`. It is the test's own, no part of the program: it
+// is served also while the program waits for another desk.
 class CBoxWatcher : public ui::Window {
 public:
     explicit CBoxWatcher(Pipe& seen) : seen_(seen) {}
@@ -149,13 +150,14 @@ TEST_F(DbSharedFileTest, AWaitThatLastsShowsItsBoxAndClosesItWhenTheRangeIsFree)
     ASSERT_GT(db.OpenDB(path_, 0), 0);
     CBoxWatcher watcher(boxShown);
     ASSERT_TRUE(watcher.Create(nullptr, ui::DCRect{0, 0, 10, 10}));
+    watcher.ServeDuringDeskWaits(true);
     AddToWndList(&watcher);
     watcher.SetTimer(1, 5);
     uint8_t header[DB_HEADER_LEN];
     EXPECT_EQ(db.ReadDbBlock(locs[0], header, DB_HEADER_LEN, true), DB_HEADER_LEN);
     watcher.KillTimer(1);
     EXPECT_TRUE(watcher.boxSeen) << "the wait box appeared while the range was held";
-    EXPECT_GT(watcher.ticks, 0) << "messages were processed during the wait";
+    EXPECT_GT(watcher.ticks, 0) << "the wait went on delivering what it may";
     EXPECT_TRUE(watcher.IsWindowEnabled()) << "the box is closed and the windows enabled again";
     EXPECT_EQ(db.m_nLockedAccessWaits, 1u);
     EXPECT_EQ(db.m_nAccessWaitDepth, 0);

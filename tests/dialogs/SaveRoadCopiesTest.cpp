@@ -346,7 +346,12 @@ TEST_F(SaveRoadCopiesTest, NewPersonNotSavedLeavesNothingForTheNextNewPerson)
 class DuringLockWait : public ui::Window {
 public:
     static constexpr uint32_t kLook = ui::WM_USER + 77;
-    explicit DuringLockWait(CDatabase& db) : db_(db) { Create(nullptr, ui::DCRect{0, 0, 10, 10}); }
+    explicit DuringLockWait(CDatabase& db) : db_(db)
+    {
+        Create(nullptr, ui::DCRect{0, 0, 10, 10});
+        // The test's own hand, no part of the program: it acts also inside the program's wait.
+        ServeDuringDeskWaits(true);
+    }
     ~DuringLockWait() override { DestroyWindow(); }
     void Start(std::function<void(CDialogWaitBox&)> action)
     {

@@ -1,5 +1,7 @@
 #include "tests/support/BesideCopyTest.h"
 
+#include "platform/host/DeskWait.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -160,6 +162,9 @@ BesideCopyTest::Words BesideCopyTest::Run(const std::string& command, int timeou
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < until) {
         ui::Application::PumpMessages();
+        // Asked from inside this copy's wait for another desk (a test's window served there): the
+        // other desk's lines are taken in as the wait takes them, the rest waits with the program.
+        if (host::DeskWait::Active()) db_->OnMessage();
         if (other_->HasAnswerWithin(word, 20)) return other_->Answer(word, 0);
     }
     return {"TIMEOUT"};

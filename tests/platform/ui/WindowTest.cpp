@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/host/Beep.h"
+#include "platform/host/DeskWait.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
@@ -150,6 +151,50 @@ TEST_F(WindowTest, ManualTimersFireOnlyWhenTheTestSaysSo)
 }
 
 // The platform's box: the style's buttons in order, the result the id of the one pressed.
+// Inside a wait for another desk the program's posted messages and timers are kept, whatever
+// pumps meanwhile, and delivered in order once the outermost wait has ended (a timer once);
+// a window marked as no part of the program, and a timer marked to end it, are served inside.
+TEST_F(WindowTest, AWaitForAnotherDeskKeepsMessagesAndTimersUntilItEnds)
+{
+    hooks->manualTimers = true;
+    Recorder program, harness;
+    harness.ServeDuringDeskWaits(true);
+    program.SetTimer(3, 1);
+    program.SetTimer(4, 1);
+    program.ServeTimerDuringDeskWaits(4);
+    std::vector<int> order;
+    {
+        host::DeskWait outer;
+        program.PostMessage(kMsgPing, 1);
+        harness.PostMessage(kMsgPing, 2);
+        ui::Application::PumpMessages();
+        {
+            host::DeskWait inner;
+            program.PostMessage(kMsgPing, 3);
+            ui::Application::WaitForMessages(1);
+            ui::test::FireTimer(program, 3);
+            ui::test::FireTimer(program, 3);
+            ui::test::FireTimer(program, 4);
+            host::DeskWait::RunAfter([&] { order.push_back(static_cast<int>(program.messages.size())); });
+        }
+        ui::Application::PumpMessages();
+        EXPECT_TRUE(program.messages.empty());
+        EXPECT_EQ(program.ticks, std::vector<uint32_t>{4});
+        EXPECT_EQ(harness.messages.size(), 1u);
+        EXPECT_TRUE(order.empty());
+        EXPECT_EQ(host::DeskWait::Kept(), 4u);
+    }
+    for (int tries = 0; tries < 100 && (program.messages.size() < 2 || program.ticks.size() < 2); ++tries)
+        ui::Application::PumpMessages();
+    ASSERT_EQ(program.messages.size(), 2u);
+    EXPECT_EQ(program.messages[0].second, 1u);
+    EXPECT_EQ(program.messages[1].second, 3u);
+    EXPECT_EQ(program.ticks, (std::vector<uint32_t>{4, 3}));
+    // The kept work ran after the messages kept before it.
+    EXPECT_EQ(order, std::vector<int>{2});
+    EXPECT_EQ(host::DeskWait::Kept(), 0u);
+}
+
 TEST_F(WindowTest, MessageBoxStyleBitsGiveTheirButtonsAndResults)
 {
     struct Case {
