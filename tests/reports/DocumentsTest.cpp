@@ -174,7 +174,8 @@ TEST_F(Documents, DialogButtonsPrintTheirDocuments)
 }
 
 // A payment on a purchase: its receipt line says the price, what is paid with this payment and
-// what is left to pay; a payment the purchase already holds (edited here) is counted once.
+// what is left to pay, as of the payment, credits applied by then included (price = paid + left
+// to pay); a payment the purchase already holds (edited here) is counted once.
 TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
 {
     CReports::InstallDocumentPrinters();
@@ -185,6 +186,8 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         const char* typed;
         const char* line;
         double later = 0.0;  // received on the purchase the next day
+        char laterKind = 'R';
+        char beforeKind = 'R';
     } cases[] = {
         {"first payment", 0.0, false, "50", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
         {"second payment", 20.0, false, "30", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00"},
@@ -194,6 +197,10 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         // The receipt as it was given, not with what was paid since.
         {"printed again after a later payment", 50.0, true, "50",
          "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00", 30.0},
+        {"printed again after a credit applied the next day", 50.0, true, "50",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00", 20.0, 'c'},
+        {"after a credit applied before", 20.0, false, "30",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00", 0.0, 'R', 'c'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,12 +210,12 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         shoes.m_dDate = D(2026, 3, 4, 9, 0);
         shoes.m_Items.push_back(Item("Dance shoes", 'N', 1, 80.0, NO_CODE));
         if (c.before > 0.0) {
-            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 4, 9, 0), c.before));
+            shoes.m_Payments.push_back(Scheduled(c.beforeKind, D(2026, 3, 4, 9, 0), c.before));
             shoes.m_Payments.back()->m_nPayer = act_.lea;
             shoes.m_Payments.back()->m_sDescription = "Dance shoes";
         }
         if (c.later > 0.0) {
-            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 5, 9, 0), c.later));
+            shoes.m_Payments.push_back(Scheduled(c.laterKind, D(2026, 3, 5, 9, 0), c.later));
             shoes.m_Payments.back()->m_nPayer = act_.lea;
         }
         CSchedulePayment fresh;
