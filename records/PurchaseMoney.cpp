@@ -178,8 +178,9 @@ std::string CPurchaseMoney::TotalsText(double total, const stSums& sums)
 bool CPurchaseMoney::CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning)
 {
     const stSums s = Sums(purchase);
-    // What was received (a refund since is not owed again) and what is still due.
-    const double paid = RoundToCents(s.dReceived + s.dDue);
+    // What was received (less only what a refund paid back of an overpayment) and what is still
+    // due: together the price when the payments due make up what is owed.
+    const double paid = RoundToCents(s.dReceived - RefundsOwed(purchase.GetTotal(1), s) + s.dDue);
     const double amount = purchase.GetTotal(0);
     if (std::fabs(paid - amount) <= 0.001) return true;
     if (warning)

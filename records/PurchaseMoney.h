@@ -63,7 +63,8 @@ public:
     static std::string TotalsText(double total, const stSums& sums);
 
     // Whether the payments still due make up what is owed (within a tenth of a cent), that is,
-    // what was received plus what is due is T0; otherwise `warning` holds the warning to show.
+    // what was received (less RefundsOwed) plus what is due is T0; otherwise `warning` holds the
+    // warning to show.
     static bool CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning);
 
     // Where the payment shown is in the purchase now: the same one unchanged first, else one

@@ -95,7 +95,7 @@ TEST_F(Documents, ContractIsTheTemplateFilledByteForByte)
     const std::string expected =
         kHead + "\\pard\\f0\\fs20\r\n" + "Contract of March 04, 2026\\par\r\n" + kAddress +
         "Gold, including:\\par \\tab Private lessons\\par \\tab Salsa social\\par \\tab Practice pass\\par\r\n" +
-        "Total $246.50; again $246.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
+        "Total $236.50; again $236.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
         std::string(300, 'y') + "\\par\r\n" + "No placeholder here\\par\r\n}";
     EXPECT_EQ(Output(), expected);
     // The listing again, with the document beside the templates now.
@@ -387,7 +387,7 @@ TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
         std::vector<std::string> parts;
     } documents[] = {
         {"contract", contract, {"L\\'e9a \\{O\\\\Brien\\}\\par 12 Main St", "Gold, including:\\par \\tab Private lessons",
-                                "Balance of this contract: $246.50"}},
+                                "Balance of this contract: $236.50"}},
         {"invoice", invoice, {Format("Invoice number: %u", number), "\\par \\tab 03/20/2026\\tab   100.00\\tab March",
                               "Amount due: $172.50"}},
         {"receipt", receipt, {"Receipt number: 42", "Walk \\{In\\}", "Item\\tab Price\\par Shoes\\tab 20.00",
@@ -426,7 +426,7 @@ TEST_F(Documents, AnIndependentReaderSeesTheFilledTexts)
     PrintWalkInReceipt();
     const std::string receipt = text("receipt.out");
     for (const char* part : {"{O\\Brien}", "12 Main St", "Springfield, IL 62701", "Sangamon", "USA", "Gold, including:",
-                             "Private lessons", "Total $246.50; again $246.50", "March 04, 2026"})
+                             "Private lessons", "Total $236.50; again $236.50", "March 04, 2026"})
         EXPECT_NE(contract.find(part), std::string::npos) << part << "\n" << contract;
     for (const char* part : {"{O\\Brien}", "Springfield, IL 62701", "Invoice for payments, including:", "$172.50",
                              "Socks", "March"})

@@ -557,7 +557,7 @@ TEST_F(StudioFiguresTest, ARefundMakesNoDebtInAnyFigureOfWhatIsOwed)
         ui::test::GetHooks().dialogScripts.push_back([&shown](ui::Dialog& d) {
             constexpr int kBalanceDue = 1391;  // the sign-in's "Balance due:" text
             shown = d.GetDlgItemText(kBalanceDue);
-            ui::test::Click(d, ui::IDCANCEL);
+            ui::test::Click(d, 1000);
         });
         db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, students[i])));
         EXPECT_EQ(shown, "Balance due: 0.00") << "sign-in";
@@ -798,11 +798,11 @@ const stRefundRoad kRefundRoads[] = {
              auto& sheet = static_cast<CPropertySheetPurchase&>(d);
              ASSERT_TRUE(sheet.SetActivePage(1));
              RefundFifty();
-             // The refund raises what is still owed above the payments due: the sheet says so.
-             ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
+             // A refund is not owed again: what was received and is due still makes up the
+             // purchase, and the sheet warns of nothing.
+             const size_t told = ui::test::GetHooks().messageBoxTexts.size();
              ui::test::Click(sheet.m_PagePayments, 1343);
-             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
-                       "Warning: total of payments (400.00) does not equal amount of purchase (450.00).");
+             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.size(), told);
              ui::test::Click(d, ui::IDOK);
          });
          db.EditTableItem(TABLE_PURCHASE, code, nullptr);
