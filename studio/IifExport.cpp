@@ -383,7 +383,10 @@ void CDatabase::ExportTransactionsIIF()
                 ++exportedBefore;
         });
         if (exportedBefore > 0) {
-            const int answer = GetResponse(ExportedBeforeText(exportedBefore, lastExport), MB_YESNOCANCEL);
+            // Where only an older version exported, the day of its last payment says when.
+            const DATE when =
+                std::max(lastExport, exportedUpTo != 0.0 ? m_Parameters.GetDouble(param::kLastExportTime3) : 0.0);
+            const int answer = GetResponse(ExportedBeforeText(exportedBefore, when), MB_YESNOCANCEL);
             if (answer == IDYES || answer == IDOK) again = true;
             else if (answer != IDNO) return;
         }

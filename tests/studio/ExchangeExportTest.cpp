@@ -748,6 +748,26 @@ TEST_F(RecordedAfterAnExport, GoesOutOnceFromAnEarlierStart)
                       exported_});
 }
 
+// A file an earlier version exported from keeps only the day of the last payment exported: the
+// payments dated up to it went out then. The start proposed is the day after; an earlier start
+// asks about them first.
+TEST_F(ExchangeExportTest, AnEarlierVersionsExportIsKnownByTheDayItKept)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPaidPayment('R', D(2026, 3, 2, 9, 0), 10.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 3, 9, 0), 20.0, fees, carl, 'C');
+    Reopen();
+    ASSERT_TRUE(db_->MoveExportTimeForward(param::kLastExportTime3, D(2026, 3, 2, 9, 0)));
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO, IDNO}),
+              (std::vector<std::string>{"1 paid payment since the starting date was already exported, the last time "
+                                        "on 03/02/2026 09:00AM.\nExport it again? (No leaves it out.)",
+                                        "1 transactions exported.\nWould you like to view IIF file?"}));
+    EXPECT_EQ(proposed_, "03/03/2026-00:00AM");
+    EXPECT_EQ(CarlsAmounts(), "20.00");
+}
+
 // A refund on a purchase is money out of the bank whatever account its entry names: its
 // transaction line is negative, its split positive.
 TEST_F(ExchangeExportTest, ARefundOnAPurchaseLeavesTheBank)
