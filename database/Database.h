@@ -541,6 +541,12 @@ public:
     // Writes `value` at `field` when `applies` to what the file holds there; false when the write
     // failed.
     bool WriteExportTime(uint32_t field, DATE value, const std::function<bool(DATE stored)>& applies);
+    // The transaction export's marks written together while `applies` to the moment the file
+    // holds: its moment, the day of the last payment exported and the day this version left
+    // (kTransactionExportMoment, kLastExportTime3, kTransactionExportLastDay). False when the
+    // write failed.
+    bool WriteTransactionExportMarks(DATE moment, DATE lastDay, DATE lastDayLeft,
+                                     const std::function<bool(DATE stored)>& applies);
     std::string GetTransactionTypeName(std::string& out, int index) const;
     void ImportStudentsAndContracts();
     void ImportPersonRecords(CDialogWaitBox* waitBox);
@@ -611,9 +617,8 @@ public:
     // The money a 'P' or 'p' entry moved (+ in, - out; 0 for what is due, a discount, a credit):
     // what the cash reports and the account activity add.
     static double GetCashMovement(const stDataToken& entry);
-    // When the money of a paid 'P' or 'p' entry was taken, as the transaction export selects
-    // it: the moment it was marked paid (its first stamp, see StampTakenPayments), never before
-    // its own date.
+    // When a paid 'P' or 'p' entry was recorded as paid, as the transaction export tells what
+    // went out: its first stamp (see StampTakenPayments), whatever date the payment carries.
     static DATE GetTakenTime(const stDataToken& entry);
     // Adds one period's lessons, interviews and resulting sales into the rows of mode 'P'
     // (programs), 'D' (departments) or 'C' (contract types).

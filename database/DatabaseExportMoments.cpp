@@ -75,3 +75,24 @@ bool CDatabase::PutBackExportTime(uint32_t field, DATE moment, DATE before)
     // Only while the file still holds this export's moment: a later export's stays.
     return WriteExportTime(field, before, [moment](DATE stored) { return stored == moment; });
 }
+
+bool CDatabase::WriteTransactionExportMarks(DATE moment, DATE lastDay, DATE lastDayLeft,
+                                            const std::function<bool(DATE stored)>& applies)
+{
+    if (!LockForSave("save data", 0, false)) return false;
+    bool written = ReadVarRecord() != 0;
+    const stParameters before = m_Parameters;
+    if (written && applies(m_Parameters.GetDouble(param::kTransactionExportMoment))) {
+        m_Parameters.SetDouble(param::kTransactionExportMoment, moment);
+        m_Parameters.SetDouble(param::kLastExportTime3, lastDay);
+        m_Parameters.SetDouble(param::kTransactionExportLastDay, lastDayLeft);
+        if (SaveVarRecord() != 0) {
+            NotifyDataModified(kExportParametersTable, 1, GetItemLoc(kExportParametersTable, 1, 0, 0));
+        } else {
+            m_Parameters = before;
+            written = false;
+        }
+    }
+    ReleaseDatabaseLock();
+    return written;
+}

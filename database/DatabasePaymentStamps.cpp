@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/DateTime.h"
 #include "database/Database.h"
+#include "database/SettingsRecords.h"
 #include "records/PaymentRecord.h"
 #include "records/PurchaseRecord.h"
 #include "records/SchedulePayment.h"
@@ -38,7 +40,10 @@ void AddTaken(const CPurchaseRecord& purchase, std::vector<const CSchedulePaymen
 void CDatabase::StampTakenPayments(uint8_t table, void* item, bool isNew)
 {
     if (item == nullptr || (table != TABLE_PAYMENT && table != TABLE_PURCHASE)) return;
-    const DATE now = GetNow();
+    // After the last transaction export, whatever this desk's clock says (the Parameters record
+    // is read under the database lock, after the others' changes): the next export takes it.
+    const DATE lastExport = m_Parameters.GetDouble(param::kTransactionExportMoment);
+    const DATE now = std::max(GetNow(), lastExport + kDateOneSecond);
     const uint8_t user = GetStampUserCode();
     if (table == TABLE_PAYMENT) {
         auto& payment = *static_cast<CPaymentRecord*>(item);

@@ -31,6 +31,7 @@ constexpr ParameterField kWideParameterFields[] = {
     {param::kFlashSeconds, 4}, {param::kLogoPercent, 4},
     {param::kLastExportTime1, 8}, {param::kLastExportTime2, 8}, {param::kLastExportTime3, 8},
     {param::kMailListSort, 4}, {param::kCheckInBackground, 4},
+    {param::kTransactionExportMoment, 8}, {param::kTransactionExportLastDay, 8},
 };
 
 uint32_t ParameterFieldWidth(uint32_t offset)

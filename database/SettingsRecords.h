@@ -85,6 +85,12 @@ constexpr uint32_t kLastExportTime3 = 536;
 // 544-547: unused; older files may hold a zero there.
 constexpr uint32_t kMailListSort = 548;     // int32
 constexpr uint32_t kCheckInBackground = 552;  // uint32 COLORREF, sign-in dialog background
+// The moment of the last transaction export (float64 DATE): every paid payment first stamped
+// up to it was there to go out; later ones are stamped after it by the save road.
+constexpr uint32_t kTransactionExportMoment = 560;
+// The value kLastExportTime3 held after that export (float64): another value there means a
+// version that knows only kLastExportTime3 exported since.
+constexpr uint32_t kTransactionExportLastDay = 568;
 
 constexpr uint32_t kDefaultLabelColour = 0xc0c0c0;
 constexpr uint32_t kDefaultCellColour = 0xdcdcdc;

@@ -160,19 +160,27 @@ bool CDialogEditScheduledPayment::OnPaymentCommand(int id, int code)
     }
 }
 
+bool CDialogEditScheduledPayment::IsOwnEntry(const CSchedulePayment& entry) const
+{
+    return &entry == m_pPayment || entry.IsEqual(m_Snapshot) || (m_pBefore != nullptr && entry.IsEqual(*m_pBefore));
+}
+
 void CDialogEditScheduledPayment::CalculateAsBalance()
 {
     if (!UpdateData(true) || m_pPurchase == nullptr) return;
     // What is owed without this payment's own part: a payment the purchase holds as received (or
     // refunded) is counted as not yet there.
-    double owed = CPurchaseMoney::Owed(*m_pPurchase);
+    const double t1 = m_pPurchase->GetTotal(1);
+    CPurchaseMoney::stSums sums;
+    bool ownSkipped = false;
     for (const auto& other : m_pPurchase->m_Payments) {
-        if (other.get() != m_pPayment && !other->IsEqual(m_Snapshot) && !(m_pBefore && other->IsEqual(*m_pBefore)))
+        if (!ownSkipped && (other->m_cKind == 'R' || other->m_cKind == 'F') && IsOwnEntry(*other)) {
+            ownSkipped = true;
             continue;
-        if (other->m_cKind == 'R') owed = AddMoney(owed, other->m_dAmount);
-        else if (other->m_cKind == 'F') owed = AddMoney(owed, -other->m_dAmount);
-        break;
+        }
+        CPurchaseMoney::AddEntry(*other, t1, sums);
     }
+    double owed = CPurchaseMoney::Owed(t1, sums);
     // A refund's balance is what was paid beyond what is owed.
     if (IsRefund()) owed = -owed;
     m_dAmount = owed > 0.0 ? owed : 0.0;
@@ -185,31 +193,30 @@ void CDialogEditScheduledPayment::PrintReceipt()
     m_aReceiptTexts = {m_pPayment->m_sDescription};
     m_aReceiptAmounts = {m_pPayment->m_dAmount};
     // A payment on a purchase: the receipt says the purchase's price, what was paid with this
-    // payment and what was left to pay then. Money received or refunded after it (by its date,
-    // then by when it was taken) is not on it, also when the receipt is printed again later.
+    // payment and what was left to pay then. Every entry after it (by its date, then by when it
+    // was taken) is not on it, money, credits and discounts alike, also when the receipt is
+    // printed again later: price = paid + left to pay as of this payment.
     if (m_pPurchase != nullptr && m_pPayment->m_cKind == 'R') {
         const CSchedulePayment& self = *m_pPayment;
         auto before = [&self](const CSchedulePayment& other) {
             return other.m_dDate < self.m_dDate || (other.m_dDate == self.m_dDate && other.m_dStamp1Date <= self.m_dStamp1Date);
         };
-        CPurchaseMoney::stSums sums = CPurchaseMoney::Sums(*m_pPurchase);
+        const double t1 = m_pPurchase->GetTotal(1);
+        CPurchaseMoney::stSums sums;
         sums.dReceived = self.m_dAmount;
-        sums.dRefunds = 0.0;
         // The purchase's own entry of this payment, as it stood, gives way to the payment now.
         bool ownSkipped = false;
         for (const auto& other : m_pPurchase->m_Payments) {
-            if (!ownSkipped && (other.get() == m_pPayment || other->IsEqual(m_Snapshot) ||
-                                (m_pBefore && other->IsEqual(*m_pBefore)))) {
+            if (!ownSkipped && IsOwnEntry(*other)) {
                 ownSkipped = true;
                 continue;
             }
-            if (!before(*other)) continue;
-            if (other->m_cKind == 'R') sums.dReceived = AddMoney(sums.dReceived, other->m_dAmount);
-            else if (other->m_cKind == 'F') sums.dRefunds = AddMoney(sums.dRefunds, other->m_dAmount);
+            if (before(*other)) CPurchaseMoney::AddEntry(*other, t1, sums);
         }
-        const double owed = CPurchaseMoney::Owed(m_pPurchase->GetTotal(1), sums);
-        const double paid = AddMoney(sums.dReceived, -sums.dRefunds);
-        m_aReceiptTexts[0] += Format(" (price %s, paid %s, left to pay %s)", FormatMoney(m_pPurchase->GetTotal(1), 0).c_str(),
+        const double owed = CPurchaseMoney::Owed(t1, sums);
+        const double price = AddMoney(t1, -sums.dDiscounts);
+        const double paid = AddMoney(AddMoney(sums.dReceived, sums.dCredits), -CPurchaseMoney::RefundsOwed(t1, sums));
+        m_aReceiptTexts[0] += Format(" (price %s, paid %s, left to pay %s)", FormatMoney(price, 0).c_str(),
                                      FormatMoney(paid, 0).c_str(), FormatMoney(std::max(owed, 0.0), 0).c_str());
     }
     ReceiptPrinterSeam()(*m_pDatabase, m_pPayment->m_nPayer, m_nReceipt, m_aReceiptTexts, m_aReceiptAmounts);

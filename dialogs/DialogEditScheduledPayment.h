@@ -43,6 +43,8 @@ public:
     // Read the controls and store them into the payment; false (after its message) on the first
     // failed check.
     bool ValidateAndStore() override;
+    // Whether `entry` of the purchase is the one this dialog edits (as it stood when opened).
+    bool IsOwnEntry(const CSchedulePayment& entry) const;
     void CalculateAsBalance();
     void PrintReceipt();
     void ApplyCredit();

@@ -69,20 +69,23 @@ double CPurchaseMoney::DiscountAmount(const CSchedulePayment& discount, double t
     return static_cast<double>(cents) / 100.0;
 }
 
+void CPurchaseMoney::AddEntry(const CSchedulePayment& p, double t1, stSums& sums)
+{
+    switch (p.m_cKind) {
+    case 'R': sums.dReceived = AddMoney(sums.dReceived, p.m_dAmount); break;
+    case 'U':
+    case 'S': sums.dDue = AddMoney(sums.dDue, p.m_dAmount); break;
+    case 'F': sums.dRefunds = AddMoney(sums.dRefunds, p.m_dAmount); break;
+    case 'c': sums.dCredits = AddMoney(sums.dCredits, p.m_dAmount); break;
+    case 'd': sums.dDiscounts = AddMoney(sums.dDiscounts, DiscountAmount(p, t1)); break;
+    default: break;
+    }
+}
+
 void CPurchaseMoney::AddSums(const CPurchaseRecord& purchase, stSums& sums)
 {
     const double t1 = purchase.GetTotal(1);
-    for (const auto& p : purchase.m_Payments) {
-        switch (p->m_cKind) {
-        case 'R': sums.dReceived = AddMoney(sums.dReceived, p->m_dAmount); break;
-        case 'U':
-        case 'S': sums.dDue = AddMoney(sums.dDue, p->m_dAmount); break;
-        case 'F': sums.dRefunds = AddMoney(sums.dRefunds, p->m_dAmount); break;
-        case 'c': sums.dCredits = AddMoney(sums.dCredits, p->m_dAmount); break;
-        case 'd': sums.dDiscounts = AddMoney(sums.dDiscounts, DiscountAmount(*p, t1)); break;
-        default: break;
-        }
-    }
+    for (const auto& p : purchase.m_Payments) AddEntry(*p, t1, sums);
 }
 
 CPurchaseMoney::stSums CPurchaseMoney::Sums(const CPurchaseRecord& purchase)
@@ -92,10 +95,30 @@ CPurchaseMoney::stSums CPurchaseMoney::Sums(const CPurchaseRecord& purchase)
     return sums;
 }
 
+double CPurchaseMoney::RefundsOwed(double total, const stSums& s)
+{
+    const long long overpaid = ToCents(s.dReceived) - ToCents(total - s.dCredits - s.dDiscounts);
+    return static_cast<double>(std::clamp(ToCents(s.dRefunds), 0LL, std::max(overpaid, 0LL))) / 100.0;
+}
+
 double CPurchaseMoney::Owed(double total, const stSums& s)
 {
-    // A refund pays money back: it is owed again.
-    return RoundToCents(total - s.dCredits - s.dDiscounts - s.dReceived + s.dRefunds);
+    // A refund gives back money for what the student no longer takes: it is not owed again.
+    // Only the part of it that returned money paid beyond the price brings the balance back up.
+    return RoundToCents(total - s.dCredits - s.dDiscounts - s.dReceived + RefundsOwed(total, s));
+}
+
+double CPurchaseMoney::RefundOwed(const CPurchaseRecord& purchase, size_t at)
+{
+    if (at >= purchase.m_Payments.size() || purchase.m_Payments[at]->m_cKind != 'F') return 0.0;
+    if (purchase.m_nStatus == CPurchaseRecord::STATUS_CANCELLED) return purchase.m_Payments[at]->m_dAmount;
+    if (purchase.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return 0.0;
+    // The refunds in the purchase's order take the overpaid part until it is used up.
+    long long left = ToCents(RefundsOwed(purchase.GetTotal(1), Sums(purchase)));
+    for (size_t i = 0; i < at; ++i)
+        if (purchase.m_Payments[i]->m_cKind == 'F') left -= std::max(ToCents(purchase.m_Payments[i]->m_dAmount), 0LL);
+    return static_cast<double>(std::clamp(ToCents(purchase.m_Payments[at]->m_dAmount), 0LL, std::max(left, 0LL))) /
+           100.0;
 }
 
 double CPurchaseMoney::Owed(const CPurchaseRecord& purchase)
@@ -155,7 +178,9 @@ std::string CPurchaseMoney::TotalsText(double total, const stSums& sums)
 bool CPurchaseMoney::CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning)
 {
     const stSums s = Sums(purchase);
-    const double paid = RoundToCents(s.dReceived - s.dRefunds + s.dDue);
+    // What was received (less only what a refund paid back of an overpayment) and what is still
+    // due: together the price when the payments due make up what is owed.
+    const double paid = RoundToCents(s.dReceived - RefundsOwed(purchase.GetTotal(1), s) + s.dDue);
     const double amount = purchase.GetTotal(0);
     if (std::fabs(paid - amount) <= 0.001) return true;
     if (warning)
@@ -229,8 +254,7 @@ bool CPurchaseMoney::CheckDiscount(const CPurchaseRecord& purchase, const CSched
         return false;
     }
     const double t1 = purchase.GetTotal(1);
-    // What is still unpaid: the price less discounts and credits, less what was received and
-    // not paid back.
+    // What is still unpaid: the price less discounts and credits, less what was received.
     const double left = std::max(Owed(purchase), 0.0);
     const double amount = DiscountAmount(discount, t1);
     if (amount < 0.0 || amount > left + kHalfCent) {

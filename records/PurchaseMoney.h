@@ -26,14 +26,25 @@ public:
     // What a discount entry takes off a purchase of `t1`: its amount when fixed, else that
     // percentage of t1 rounded to cents (as GetTotal takes it).
     static double DiscountAmount(const CSchedulePayment& discount, double t1);
+    // One entry of a purchase of `t1` added to `sums`.
+    static void AddEntry(const CSchedulePayment& entry, double t1, stSums& sums);
     // The payments of one purchase added to `sums`.
     static void AddSums(const CPurchaseRecord& purchase, stSums& sums);
     static stSums Sums(const CPurchaseRecord& purchase);
     // What the student still owes: the price after discounts and credits, less what was
-    // received, plus what was refunded (`total` is T1, or the sum of T1 over the purchases whose
-    // payments `sums` holds). Every figure that shows what is owed comes from here.
+    // received; a refund is not owed again (`total` is T1, or the sum of T1 over the purchases
+    // whose payments `sums` holds). Every figure that shows what is owed comes from here.
+    // Of an overpaid purchase, a refund returns money paid beyond the price: that much (never
+    // more than was overpaid) counts again.
     static double Owed(double total, const stSums& sums);
     static double Owed(const CPurchaseRecord& purchase);
+    // What the refunds of `sums` bring back into what is owed: the part of them that returned
+    // money paid beyond the price after discounts and credits.
+    static double RefundsOwed(double total, const stSums& sums);
+    // What the refund at `at` adds to what the student owes, as StudentOwes counts it: on a
+    // purchase in force its share of RefundsOwed (the refunds in order), on a cancelled one its
+    // whole amount; 0 for any other entry.
+    static double RefundOwed(const CPurchaseRecord& purchase, size_t at);
     // What a purchase counts in its student's balance, the one rule of every figure that shows
     // what a student owes: in force, what is owed (Owed); cancelled, nothing more is owed but the
     // money received on it less refunds stays the student's, -(received - refunded); converted,
@@ -52,7 +63,7 @@ public:
     static std::string TotalsText(double total, const stSums& sums);
 
     // Whether the payments still due make up what is owed (within a tenth of a cent), that is,
-    // what was received less refunds plus what is due is T0; otherwise `warning` holds the
+    // what was received (less RefundsOwed) plus what is due is T0; otherwise `warning` holds the
     // warning to show.
     static bool CheckPaymentTotal(const CPurchaseRecord& purchase, std::string* warning);
 

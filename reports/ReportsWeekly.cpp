@@ -352,9 +352,9 @@ bool CReports::MergeWeeklyReportFile(const std::string& path, std::vector<stSumm
     CWeeklyReportReader reader;
     if (!reader.Open(path)) return false;
     stSummaryItem studio;
-    // The studio's figures are its own sections': its sales (contracts written and in force,
-    // merchandise sold), the contracts cancelled, the money received and refunded, the units
-    // used. A sale nobody is credited with counts too.
+    // The studio's figures are its own sections': its sales (every purchase written, the
+    // merchandise among them: section 5 only details it), the contracts cancelled, the money
+    // received and refunded, the units used. A sale nobody is credited with counts too.
     std::string header[6];
     for (std::string& line : header)
         if (!reader.NextLine(line)) return false;
@@ -381,7 +381,6 @@ bool CReports::MergeWeeklyReportFile(const std::string& path, std::vector<stSumm
     for (const stCodeTotal& t : refunds) studio.dRefunds = AddMoney(studio.dRefunds, t.dAmount);
     for (const stContractTotal& t : written) studio.dSales = AddMoney(studio.dSales, t.dTotal);
     for (const stContractTotal& t : cancelled) studio.dCancelled = AddMoney(studio.dCancelled, t.dTotal);
-    for (const stCodeTotal& t : sales) studio.dSales = AddMoney(studio.dSales, t.dAmount);
     for (const ::stActivityCount& a : activities) studio.nUnits += ShowUnits(a.nTakenUnits);
     std::vector<stTeacherActivityData> read;
     // Only the first person section: the supervisors' one credits the same sales again.

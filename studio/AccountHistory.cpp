@@ -45,15 +45,11 @@ double CDatabase::GetCashMovement(const stDataToken& entry)
 DATE CDatabase::GetTakenTime(const stDataToken& entry)
 {
     if (entry.record == nullptr) return 0.0;
-    if (entry.type == 'P') {
-        const CPaymentRecord& payment = *static_cast<const CPaymentRecord*>(entry.record);
-        return std::max(payment.m_dDate, payment.m_dStamp1Date);
-    }
+    if (entry.type == 'P') return static_cast<const CPaymentRecord*>(entry.record)->m_dStamp1Date;
     const CPurchaseRecord& purchase = *static_cast<const CPurchaseRecord*>(entry.record);
     if (entry.type != 'p' || entry.index1 < 0 || static_cast<size_t>(entry.index1) >= purchase.m_Payments.size())
         return 0.0;
-    const CSchedulePayment& payment = *purchase.m_Payments[static_cast<size_t>(entry.index1)];
-    return std::max(payment.m_dDate, payment.m_dStamp1Date);
+    return purchase.m_Payments[static_cast<size_t>(entry.index1)]->m_dStamp1Date;
 }
 
 stPaymentData CDatabase::MakeAccountHistory(stDataToken entry)

@@ -147,17 +147,17 @@ std::string WithoutAccountText(int count)
                   count);
 }
 
-// The question before taking again the paid payments dated up to the last one exported.
-std::string ExportedBeforeText(int count, DATE lastExported)
+// The question before taking again the paid payments that went out in an earlier export.
+std::string ExportedBeforeText(int count, DATE lastExport)
 {
-    const std::string day = FormatDateTime(lastExported, "%m/%d/%Y");
+    const std::string when = FormatDateTime(lastExport, "%m/%d/%Y %I:%M%p");
     if (count == 1)
-        return Format("1 paid payment since the starting date is dated on or before %s, the day of the last payment "
-                      "exported.\nExport it again? (No leaves it out.)",
-                      day.c_str());
-    return Format("%i paid payments since the starting date are dated on or before %s, the day of the last payment "
-                  "exported.\nExport them again? (No leaves them out.)",
-                  count, day.c_str());
+        return Format("1 paid payment since the starting date was already exported, the last time on %s.\n"
+                      "Export it again? (No leaves it out.)",
+                      when.c_str());
+    return Format("%i paid payments since the starting date were already exported, the last time on %s.\n"
+                  "Export them again? (No leaves them out.)",
+                  count, when.c_str());
 }
 
 std::string NotesText(const CPerson& person)
@@ -256,9 +256,11 @@ void CDatabase::ExportTransactionsIIF()
     std::string path, title;
     if (!BrowseForFile("IIF files", "*.iif", path, title, 0) || path.empty()) return;
     if (!CStudioFileDoor::MayWriteOutput(OutputRoad::IifTransactions, path)) return;
-    // Each export takes the paid payments dated from its start on. The next is proposed the day
-    // after the last payment that went out: a day the file's payments give, never one desk's
-    // clock. The first export of a studio starts on the day of its earliest paid payment.
+    // Each export takes the paid payments dated from its start on that did not go out yet. What
+    // went out is known per payment: the save road stamps a payment when it is recorded as paid,
+    // always after the last export's moment, and every export stores its moment. A payment
+    // stamped up to that moment was there to go out; one stamped after it, recorded after the
+    // export or back-dated, goes out next, whatever its date.
     auto isPaid = [](const stDataToken& token) {
         if (token.type == 'P') {
             const auto* pay = static_cast<const CPaymentRecord*>(token.record);
@@ -273,14 +275,30 @@ void CDatabase::ExportTransactionsIIF()
         if (!m_sSaveRefusal.empty()) GetResponse(m_sSaveRefusal, MB_OK);
         return;
     }
-    const DATE lastExported = m_Parameters.GetDouble(param::kLastExportTime3);
-    DATE proposed = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
-    if (proposed == 0.0) {
-        ForEachPaymentDate(0, [&](const stDataToken& token) {
-            if (isPaid(token) && token.date > 0.0 && (proposed == 0.0 || token.date < proposed)) proposed = token.date;
-        });
-        if (proposed != 0.0) proposed = std::floor(proposed);
-    }
+    // Whether a paid payment went out in an earlier export: stamped up to the last export's
+    // moment, or, where a version that keeps only the day of the last payment exported exported
+    // since, dated on or before that day (as that version takes it).
+    DATE lastExport = 0.0, exportedUpTo = 0.0;
+    auto readMarks = [&] {
+        lastExport = m_Parameters.GetDouble(param::kTransactionExportMoment);
+        const DATE lastDay = m_Parameters.GetDouble(param::kLastExportTime3);
+        const bool olderExport = lastDay != m_Parameters.GetDouble(param::kTransactionExportLastDay);
+        exportedUpTo = olderExport && lastDay != 0.0 ? std::floor(lastDay) + 1.0 : 0.0;
+    };
+    readMarks();
+    auto wentOut = [&](const stDataToken& token) {
+        return (lastExport != 0.0 && GetTakenTime(token) <= lastExport) || token.date < exportedUpTo;
+    };
+    // Proposed: the day of the earliest paid payment not gone out yet; with none, the day after
+    // the last payment exported.
+    DATE proposed = 0.0;
+    ForEachPaymentDate(0, [&](const stDataToken& token) {
+        if (isPaid(token) && !wentOut(token) && token.date > 0.0 && (proposed == 0.0 || token.date < proposed))
+            proposed = token.date;
+    });
+    if (proposed != 0.0) proposed = std::floor(proposed);
+    else if (m_Parameters.GetDouble(param::kLastExportTime3) != 0.0)
+        proposed = std::floor(m_Parameters.GetDouble(param::kLastExportTime3)) + 1.0;
     // No date exports every transaction; a date starts at 00:00 of its day.
     DATE start = proposed;
     if (!AskExportStart(start, "Specify starting date")) return;
@@ -355,20 +373,22 @@ void CDatabase::ExportTransactionsIIF()
         const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
         return purchase->m_Payments[static_cast<size_t>(token.index1)]->m_nCategory;
     };
-    // The payments dated up to the day of the last one exported went out then or earlier: a
-    // start before the day after it takes them again only when the clerk says so.
-    const DATE exportedUpTo = lastExported != 0.0 ? std::floor(lastExported) + 1.0 : 0.0;
-    if (exportedUpTo != 0.0 && start < exportedUpTo) {
+    // A start before the one proposed reaches payments that went out before: they are taken
+    // again only when the clerk says so. From the start proposed they are left out unasked.
+    bool again = false;
+    if (start < proposed) {
         int exportedBefore = 0;
         ForEachPaymentDate(0, [&](const stDataToken& token) {
-            if (!isPaid(token)) return;
-            if (token.date >= start && token.date < exportedUpTo && accounts[accountOf(accountCodeOf(token))].bExported)
+            if (isPaid(token) && token.date >= start && wentOut(token) && accounts[accountOf(accountCodeOf(token))].bExported)
                 ++exportedBefore;
         });
         if (exportedBefore > 0) {
-            const int answer = GetResponse(ExportedBeforeText(exportedBefore, lastExported), MB_YESNOCANCEL);
-            if (answer == IDNO) start = exportedUpTo;
-            else if (answer != IDYES && answer != IDOK) return;
+            // Where only an older version exported, the day of its last payment says when.
+            const DATE when =
+                std::max(lastExport, exportedUpTo != 0.0 ? m_Parameters.GetDouble(param::kLastExportTime3) : 0.0);
+            const int answer = GetResponse(ExportedBeforeText(exportedBefore, when), MB_YESNOCANCEL);
+            if (answer == IDYES || answer == IDOK) again = true;
+            else if (answer != IDNO) return;
         }
     }
     CDialogWaitBox* box = ShowWaitBox("Exporting transaction database", false, 0);
@@ -384,15 +404,28 @@ void CDatabase::ExportTransactionsIIF()
     lines.reserve(candidates);
     order.reserve(candidates);
     int withoutAccount = 0;  // paid payments left out for want of an account set up for export
-    auto inExport = [start](DATE date) { return date >= start; };
-    DATE latest = lastExported;  // the date of the last payment exported
+    // The payments are read, and the export's moment stored, under one hold of the database
+    // lock: every payment recorded before is read here, and every one recorded after is stamped
+    // after this moment (the save road sees to it), whatever the clock of the desk that saves it.
+    if (!LockForSave("exporting transactions", 0, false)) {
+        CloseWaitBox(box);
+        return;
+    }
+    ReadVarRecord();
+    readMarks();
+    const DATE lastDay = m_Parameters.GetDouble(param::kLastExportTime3);
+    const DATE lastDayLeft = m_Parameters.GetDouble(param::kTransactionExportLastDay);
+    auto inExport = [&](const stDataToken& token) { return token.date >= start && (again || !wentOut(token)); };
+    DATE latest = lastDay;  // the date of the last payment exported
+    DATE moment = std::max(GetNow(), lastExport);
     ForEachPaymentDate(0, [&](const stDataToken& token) {
+        if (isPaid(token)) moment = std::max(moment, GetTakenTime(token));
         stExportLine line;
         uint32_t person = NO_CODE;
         bool refund = false;
         if (token.type == 'P') {
             const auto* pay = static_cast<const CPaymentRecord*>(token.record);
-            if (!isPaid(token) || !inExport(token.date)) return;
+            if (!isPaid(token) || !inExport(token)) return;
             line.record = pay;
             line.bPayment = true;
             line.account = accountOf(accountCodeOf(token));
@@ -406,7 +439,7 @@ void CDatabase::ExportTransactionsIIF()
         } else {
             const auto* purchase = static_cast<const CPurchaseRecord*>(token.record);
             const CSchedulePayment& sp = *purchase->m_Payments[static_cast<size_t>(token.index1)];
-            if (!isPaid(token) || !inExport(token.date)) return;
+            if (!isPaid(token) || !inExport(token)) return;
             line.record = &sp;
             line.account = accountOf(accountCodeOf(token));
             line.amount = sp.m_dAmount;
@@ -474,8 +507,10 @@ void CDatabase::ExportTransactionsIIF()
     bool split = false;
     for (const stExportAccount& account : accounts) split = split || (account.bExported && account.bSplit);
     const int count = static_cast<int>(order.size());
+    // Nothing going out leaves the marks as they were: the next export is proposed the same start.
+    const bool stored = count > 0 && WriteTransactionExportMarks(moment, latest, latest, [](DATE) { return true; });
+    ReleaseDatabaseLock();
     if (count == 0) {
-        // Nothing went out: the next export is proposed the same start.
         CloseWaitBox(box);
         if (withoutAccount > 0)
             GetResponse("No transactions exported.\n" + WithoutAccountText(withoutAccount), MB_OK);
@@ -485,9 +520,16 @@ void CDatabase::ExportTransactionsIIF()
     }
 
     // The lines go to the file as they are formatted.
+    // A file not written takes back the marks while they are this export's.
+    auto putBack = [&] {
+        const DATE before = lastExport;
+        if (stored && !WriteTransactionExportMarks(before, lastDay, lastDayLeft, [moment](DATE now) { return now == moment; }))
+            GetResponse(Format(kExportStartNotPutBack, FormatDateTime(before, "%m/%d/%Y %I:%M%p").c_str()), MB_OK);
+    };
     CIifWriter writer;
     if (!writer.Begin(path)) {
         CloseWaitBox(box);
+        putBack();
         return;
     }
     writer.AddLine({"!TRNS", "TRNSTYPE", "DATE", "ACCNT", "NAME", "AMOUNT", "DOCNUM", "MEMO", "CLEAR", "PAID",
@@ -598,10 +640,11 @@ void CDatabase::ExportTransactionsIIF()
     }
     const int written = writer.Finish();
     CloseWaitBox(box);
-    if (written == 0) return;
-    // Kept only forward: an export of an earlier period leaves the next proposal where it was.
-    if (latest > lastExported && !MoveExportTimeForward(param::kLastExportTime3, latest))
-        GetResponse(kExportEndNotStored, MB_OK);
+    if (written == 0) {
+        putBack();
+        return;
+    }
+    if (!stored) GetResponse(kExportEndNotStored, MB_OK);
     // The paid payments left out are named beside the ones exported.
     const std::string question =
         withoutAccount > 0 ? Format("%i transactions exported.\n%s\nWould you like to view IIF file?", count,

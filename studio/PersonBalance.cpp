@@ -47,10 +47,12 @@ double CDatabase::GetBalanceChange(const stDataToken& entry)
         return CPurchaseMoney::Charged(*static_cast<const CPurchaseRecord*>(entry.record));
     }
     case 'p': {
-        // A payment received lowers the balance; a refund pays it back and raises it again.
+        // A payment received lowers the balance; a refund is not owed again, but for what it
+        // gave back of an overpayment or of a cancelled purchase's money (as StudentOwes counts).
         const auto* purchase = static_cast<const CPurchaseRecord*>(entry.record);
-        const CSchedulePayment& payment = *purchase->m_Payments[static_cast<size_t>(entry.index2)];
-        return payment.m_cKind == 'F' ? payment.m_dAmount : -payment.m_dAmount;
+        const auto at = static_cast<size_t>(entry.index2);
+        const CSchedulePayment& payment = *purchase->m_Payments[at];
+        return payment.m_cKind == 'F' ? CPurchaseMoney::RefundOwed(*purchase, at) : -payment.m_dAmount;
     }
     case 'P': {
         // Bought and paid at once ('R') leaves the balance, as does a refund of such a payment

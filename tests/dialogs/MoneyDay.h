@@ -88,7 +88,13 @@ struct stModel {
         }
         return s;
     }
-    long long Owed() const { return price - Sum('d') - Sum('c') - Sum('R') + Sum('F'); }
+    // A refund is not owed again; only what it paid back of money received beyond the price
+    // after discounts and credits brings the balance back up (to 0 at most).
+    long long Owed() const
+    {
+        const long long unpaid = price - Sum('d') - Sum('c') - Sum('R');
+        return unpaid + std::min(Sum('F'), std::max(-unpaid, 0LL));
+    }
     // What the student owes on it: a cancelled purchase owes nothing of its price, and what was
     // received on it less what was paid back is the student's.
     long long StudentOwes() const { return cancelled ? Sum('F') - Sum('R') : Owed(); }

@@ -392,7 +392,7 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
 {
     const CPerson* ann = AddStudent("Lee", "Ann");
     const DATE day = MakeDate(2026, 3, 1, 0, 0);
-    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 50.0, day}})->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 10.0, day}, {'S', 40.0, day}})->m_nCode;
     // Money received is deleted only after the refunds it pays for (which stay within it).
     struct Case {
         const char* row;
@@ -403,7 +403,8 @@ TEST_F(PurchaseSheetTest, DeletingMoneyReceivedOrRefundedAsksFirst)
     } cases[] = {
         {"Payment $60.00 received", IDNO, 3, false, "Remove the payment of $60.00 received from Ann Lee?"},
         {"Refund $10.00 paid", IDNO, 3, false, "Remove the refund of $10.00 made to Ann Lee?"},
-        {"Refund $10.00 paid", IDYES, 2, true, "Remove the refund of $10.00 made to Ann Lee?"},
+        // A refund is not owed: without it the payments still make up the price.
+        {"Refund $10.00 paid", IDYES, 2, false, "Remove the refund of $10.00 made to Ann Lee?"},
         {"Payment $60.00 received", IDYES, 1, true, "Remove the payment of $60.00 received from Ann Lee?"},
     };
     Script([&](ui::Dialog& d) {
@@ -1249,8 +1250,11 @@ TEST_F(PurchaseSheetTest, WhatIsOwedIsOneFigureEverywhere)
         bool warned;  // leaving the purchase page warns that no payment due covers what is owed
     };
     const stCase cases[] = {
-        {"paid, then 30.00 refunded", 100.0, {{'R', 100.0, day}, {'F', 30.0, day}}, "Payments due: 30.00",
-         "Purchase total exceeds payment total: 30.00", 30.0, true},
+        // A refund is not owed again.
+        {"paid, then 30.00 refunded", 100.0, {{'R', 100.0, day}, {'F', 30.0, day}}, "Payments due: 0.00",
+         "Payment total equals purchase total", 0.0, false},
+        {"overpaid by 20.00, then 20.00 refunded", 100.0, {{'R', 120.0, day}, {'F', 20.0, day}}, "Payments due: 0.00",
+         "Payment total equals purchase total", 0.0, false},
         {"nothing paid", 100.0, {{'U', 100.0, 0.0}}, "Payments due: 100.00", "Purchase total exceeds payment total: 100.00",
          100.0, false},
         {"paid in part", 100.0, {{'R', 40.0, day}, {'U', 60.0, 0.0}}, "Payments due: 60.00",
@@ -1278,7 +1282,7 @@ TEST_F(PurchaseSheetTest, WhatIsOwedIsOneFigureEverywhere)
     }
     // With no payment due, the open balance offered is the same figure.
     const CPerson* bea = AddStudent("Roe", "Bea");
-    const uint32_t refunded = AddPurchase(bea->m_nCode, 100.0, {{'R', 100.0, day}, {'F', 30.0, day}})->m_nCode;
+    const uint32_t refunded = AddPurchase(bea->m_nCode, 100.0, {{'R', 70.0, day}, {'F', 30.0, day}})->m_nCode;
     EXPECT_DOUBLE_EQ(db_->GetOpenRest(*Purchase(refunded)), 30.0);
 }
 
@@ -1324,7 +1328,7 @@ TEST_F(PurchaseSheetTest, RefundsStayWithinWhatWasReceivedOnEveryRoad)
 {
     const DATE day = MakeDate(2026, 3, 1, 0, 0);
     CPerson* ann = AddStudent("Lee", "Ann");
-    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 40.0, day}, {'U', 80.0, 0.0}})->m_nCode;
+    const uint32_t code = AddPurchase(ann->m_nCode, 100.0, {{'R', 60.0, day}, {'F', 40.0, day}, {'U', 40.0, 0.0}})->m_nCode;
     struct stCase {
         const char* name;
         std::function<void(ui::Dialog&)> payment;  // the payment dialog's part, null for a delete
@@ -1356,7 +1360,7 @@ TEST_F(PurchaseSheetTest, RefundsStayWithinWhatWasReceivedOnEveryRoad)
             ASSERT_FALSE(Boxes().empty());
             EXPECT_EQ(Boxes().back(), CMoneyRules::kRefundBeyondReceived);
             EXPECT_GE(PaymentRow(page, "Payment $60.00 received"), 0);
-            EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 80.00");
+            EXPECT_EQ(TotalsLine(page, "Payments due"), "Payments due: 40.00");
         });
         EXPECT_DOUBLE_EQ(Purchase(code)->GetReceived(), 60.0);
     }

@@ -286,8 +286,8 @@ TEST_F(SetStatusTest, ARefusedConflictStaysOpen)
 
 namespace {
 
-// The balance sign-in tells: a refund is owed again, and what is paid off shows 0.00.
-TEST_F(SignInTest, BalanceCountsRefundsAndPaidOffShowsZero)
+// The balance sign-in tells: a refund is not owed again, and what is paid off shows 0.00.
+TEST_F(SignInTest, BalanceOwesNoRefundAndPaidOffShowsZero)
 {
     struct stCase {
         const char* name;
@@ -299,7 +299,7 @@ TEST_F(SignInTest, BalanceCountsRefundsAndPaidOffShowsZero)
     twelfths.push_back({'R', 83.37, 0.0});
     const stCase cases[] = {
         {"200.00 contract, 100.00 paid, 30.00 refunded", 200.0, {{'R', 100.0, 0.0}, {'F', 30.0, 0.0}},
-         "Balance due: 130.00"},
+         "Balance due: 100.00"},
         {"1000.00 paid as 11 x 83.33 + 83.37", 1000.0, twelfths, "Balance due: 0.00"},
     };
     for (const stCase& c : cases) {

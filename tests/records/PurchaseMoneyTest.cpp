@@ -55,8 +55,8 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
         std::vector<std::string> lines;
     };
     const stCase cases[] = {
-        // What is owed: the price after discounts and credits, less what was received, plus what was
-        // refunded; the payments due and the balance line both show it.
+        // What is owed: the price after discounts and credits, less what was received (a refund
+        // is not owed again); the payments due and the balance line both show it.
         {"percent discount", 200.0, {{'d', 10.0, 0}, {'R', 50.0}, {'U', 130.0}},
          {"Total before adjustments: 200.00", "Credits: 0.00", "Discounts: 20.00", "Total after adjustments: 180.00",
           "Payments/credits made: 50.00", "Payments due: 130.00", "Purchase total exceeds payment total: 130.00",
@@ -78,15 +78,25 @@ TEST_F(PurchaseMoneyTest, TotalsBoxLines)
          {"Total before adjustments: 300.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 300.00",
           "Payments/credits made: 100.00", "Payments due: 200.00", "Purchase total exceeds payment total: 200.00",
           "Refunds: 0.00"}},
-        // A refund is owed again.
+        // A refund is not owed again.
         {"refund on a paid purchase", 100.0, {{'R', 100.0}, {'F', 60.0}},
          {"Total before adjustments: 100.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 100.00",
-          "Payments/credits made: 100.00", "Payments due: 60.00", "Purchase total exceeds payment total: 60.00",
+          "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total equals purchase total",
           "Refunds: 60.00"}},
         {"amount discount and credit", 100.0, {{'d', 15.0, 1}, {'c', 25.0}, {'R', 60.0}, {'F', 5.0}},
          {"Total before adjustments: 100.00", "Credits: 25.00", "Discounts: 15.00", "Total after adjustments: 60.00",
-          "Payments/credits made: 85.00", "Payments due: 5.00", "Purchase total exceeds payment total: 5.00",
+          "Payments/credits made: 85.00", "Payments due: 0.00", "Payment total equals purchase total",
           "Refunds: 5.00"}},
+        // Money paid beyond the price and paid back: nothing is owed either way, and a refund past
+        // the excess is not owed.
+        {"overpayment refunded", 90.0, {{'R', 100.0}, {'F', 10.0}},
+         {"Total before adjustments: 90.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 90.00",
+          "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total equals purchase total",
+          "Refunds: 10.00"}},
+        {"more refunded than was overpaid", 90.0, {{'R', 100.0}, {'F', 4.0}, {'F', 11.0}},
+         {"Total before adjustments: 90.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 90.00",
+          "Payments/credits made: 100.00", "Payments due: 0.00", "Payment total equals purchase total",
+          "Refunds: 15.00"}},
         // Money is summed in the cents each payment shows: three thirds show 33.33 each.
         {"thirds in cents", 100.0, {{'R', 100.0 / 3}, {'R', 100.0 / 3}, {'R', 100.0 / 3}},
          {"Total before adjustments: 100.00", "Credits: 0.00", "Discounts: 0.00", "Total after adjustments: 100.00",
@@ -129,9 +139,12 @@ TEST_F(PurchaseMoneyTest, PaymentCheckCountsReceivedAndDue)
         {{{'d', 10.0, 0}, {'R', 90.0}}, true, ""},
         {{{'R', 30.0}, {'U', 60.0}}, false, "Warning: total of payments (90.00) does not equal amount of purchase (100.00)."},
         {{{'R', 120.0}}, false, "Warning: total of payments (120.00) does not equal amount of purchase (100.00)."},
-        // What was refunded is paid back: the payments no longer make up the price.
-        {{{'R', 100.0}, {'F', 30.0}}, false, "Warning: total of payments (70.00) does not equal amount of purchase (100.00)."},
-        {{{'R', 100.0}, {'F', 30.0}, {'U', 30.0}}, true, ""},
+        // A refund is not owed again: what was received still makes up the price.
+        {{{'R', 100.0}, {'F', 30.0}}, true, ""},
+        {{{'R', 100.0}, {'F', 30.0}, {'U', 30.0}}, false, "Warning: total of payments (130.00) does not equal amount of purchase (100.00)."},
+        // Money paid beyond the price and paid back no longer counts.
+        {{{'R', 120.0}, {'F', 20.0}}, true, ""},
+        {{{'R', 120.0}, {'F', 5.0}}, false, "Warning: total of payments (115.00) does not equal amount of purchase (100.00)."},
     };
     for (const stCase& c : cases) {
         auto p = MakePurchase(100.0, c.entries);
@@ -432,8 +445,8 @@ TEST_F(PurchaseMoneyTest, EqualizeTouchesOnlyDuePayments)
 
     auto paid = MakePurchase(100.0, {{'R', 40.0}, {'d', 10.0, 1}, {'F', 3.0}, {'U', 10.0}, {'U', 20.0}});
     ASSERT_TRUE(CPurchaseMoney::Equalize(*paid, nullptr));
-    // What is owed: 100 - 10 - 40 + 3.
-    EXPECT_EQ(Amounts(*paid), (std::vector<double>{40.0, 10.0, 3.0, 26.5, 26.5}));
+    // What is owed: 100 - 10 - 40 (the refund is not owed again).
+    EXPECT_EQ(Amounts(*paid), (std::vector<double>{40.0, 10.0, 3.0, 25.0, 25.0}));
 
     // Paid beyond the price, nothing is owed: the payments due are 0, never below.
     auto overpaid = MakePurchase(100.0, {{'R', 120.0}, {'U', 10.0}, {'S', 10.0, NO_CODE, 45000.0}});

@@ -45,7 +45,7 @@ TEST_F(ActivityReports, GoldenLines)
             "22 - \tPayments scheduled\t(1) 100.00",
             "22 - \tPayments made\t(1) 60.00",
             "22 - \tRefunds\t(1) 10.00",
-            "22 - \tBalance due\t246.50",  // the 10.00 refunded is owed again
+            "22 - \tBalance due\t236.50",  // the 10.00 refunded is not owed
             "22 - \tFixed time items before end date\t0",
             "22 - \tFixed time items past end date\t2",
             "22 - \tSchedulable items not scheduled\t5",

@@ -95,7 +95,7 @@ TEST_F(Documents, ContractIsTheTemplateFilledByteForByte)
     const std::string expected =
         kHead + "\\pard\\f0\\fs20\r\n" + "Contract of March 04, 2026\\par\r\n" + kAddress +
         "Gold, including:\\par \\tab Private lessons\\par \\tab Salsa social\\par \\tab Practice pass\\par\r\n" +
-        "Total $246.50; again $246.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
+        "Total $236.50; again $236.50\\par\r\n" + std::string(1200, 'x') + " March 04, 2026 " +
         std::string(300, 'y') + "\\par\r\n" + "No placeholder here\\par\r\n}";
     EXPECT_EQ(Output(), expected);
     // The listing again, with the document beside the templates now.
@@ -174,7 +174,8 @@ TEST_F(Documents, DialogButtonsPrintTheirDocuments)
 }
 
 // A payment on a purchase: its receipt line says the price, what is paid with this payment and
-// what is left to pay; a payment the purchase already holds (edited here) is counted once.
+// what is left to pay, as of the payment, credits applied by then included (price = paid + left
+// to pay); a payment the purchase already holds (edited here) is counted once.
 TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
 {
     CReports::InstallDocumentPrinters();
@@ -185,6 +186,8 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         const char* typed;
         const char* line;
         double later = 0.0;  // received on the purchase the next day
+        char laterKind = 'R';
+        char beforeKind = 'R';
     } cases[] = {
         {"first payment", 0.0, false, "50", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00"},
         {"second payment", 20.0, false, "30", "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00"},
@@ -194,6 +197,10 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         // The receipt as it was given, not with what was paid since.
         {"printed again after a later payment", 50.0, true, "50",
          "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00", 30.0},
+        {"printed again after a credit applied the next day", 50.0, true, "50",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 50.00", 20.0, 'c'},
+        {"after a credit applied before", 20.0, false, "30",
+         "Dance shoes (price 80.00, paid 50.00, left to pay 30.00)\\tab 30.00", 0.0, 'R', 'c'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,12 +210,12 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
         shoes.m_dDate = D(2026, 3, 4, 9, 0);
         shoes.m_Items.push_back(Item("Dance shoes", 'N', 1, 80.0, NO_CODE));
         if (c.before > 0.0) {
-            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 4, 9, 0), c.before));
+            shoes.m_Payments.push_back(Scheduled(c.beforeKind, D(2026, 3, 4, 9, 0), c.before));
             shoes.m_Payments.back()->m_nPayer = act_.lea;
             shoes.m_Payments.back()->m_sDescription = "Dance shoes";
         }
         if (c.later > 0.0) {
-            shoes.m_Payments.push_back(Scheduled('R', D(2026, 3, 5, 9, 0), c.later));
+            shoes.m_Payments.push_back(Scheduled(c.laterKind, D(2026, 3, 5, 9, 0), c.later));
             shoes.m_Payments.back()->m_nPayer = act_.lea;
         }
         CSchedulePayment fresh;
@@ -380,7 +387,7 @@ TEST_F(Documents, ShippedTemplatesFillEveryPlaceholder)
         std::vector<std::string> parts;
     } documents[] = {
         {"contract", contract, {"L\\'e9a \\{O\\\\Brien\\}\\par 12 Main St", "Gold, including:\\par \\tab Private lessons",
-                                "Balance of this contract: $246.50"}},
+                                "Balance of this contract: $236.50"}},
         {"invoice", invoice, {Format("Invoice number: %u", number), "\\par \\tab 03/20/2026\\tab   100.00\\tab March",
                               "Amount due: $172.50"}},
         {"receipt", receipt, {"Receipt number: 42", "Walk \\{In\\}", "Item\\tab Price\\par Shoes\\tab 20.00",
@@ -419,7 +426,7 @@ TEST_F(Documents, AnIndependentReaderSeesTheFilledTexts)
     PrintWalkInReceipt();
     const std::string receipt = text("receipt.out");
     for (const char* part : {"{O\\Brien}", "12 Main St", "Springfield, IL 62701", "Sangamon", "USA", "Gold, including:",
-                             "Private lessons", "Total $246.50; again $246.50", "March 04, 2026"})
+                             "Private lessons", "Total $236.50; again $236.50", "March 04, 2026"})
         EXPECT_NE(contract.find(part), std::string::npos) << part << "\n" << contract;
     for (const char* part : {"{O\\Brien}", "Springfield, IL 62701", "Invoice for payments, including:", "$172.50",
                              "Socks", "March"})

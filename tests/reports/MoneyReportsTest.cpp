@@ -91,9 +91,9 @@ TEST_F(MoneyReports, BalanceDueListsEachBlockUnderItsOwnElement)
         "12 - Total\t\t    9.00",
         "12 - ",
         "12 - Twin, Eve",
-        // 200.00 less 50.00 received, and the 10.00 refunded owed again.
-        "12 - \tContract: Silver\t  160.00\tContract: 03/03/2026",
-        "12 - Total\t\t  160.00",
+        // 200.00 less 50.00 received; the 10.00 refunded is not owed.
+        "12 - \tContract: Silver\t  150.00\tContract: 03/03/2026",
+        "12 - Total\t\t  150.00",
         "12 - ",
         "12 - Walk In",
         "12 - \tPayment: Drop-in\t   20.00\tUnscheduled",
@@ -156,9 +156,9 @@ TEST_F(MoneyReports, GoldenLines)
             "33 - Receipt\tDate\tDescription\tAmount\tPayment\tBalance",
             "32 - ----\t03/03/2026\tPurchase: Silver\t200.00\t----\t200.00",
             "32 - \t03/03/2026\tPayment: Deposit\t----\t50.00\t150.00",
-            "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t160.00",  // a refund is owed again
+            "32 - \t03/05/2026\tRefund: Too much\t----\t10.00\t150.00",  // a refund is not owed
             // A refund of a payment made at once: shown, and the balance stays.
-            "32 - \t03/05/2026\tRefund: Shoes back\t12.00\t12.00\t160.00",
+            "32 - \t03/05/2026\tRefund: Shoes back\t12.00\t12.00\t150.00",
         }},
         // Only money that moved changes the balance: not a credit, nor a payment still due; the
         // money received on the cancelled contract stays.

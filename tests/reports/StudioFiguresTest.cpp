@@ -370,7 +370,7 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
                     (at == std::string::npos ? std::string("no refund") : file.substr(at, file.find('\r', at) - at));
          },
          "5 transactions exported. TRNS\tCHECK\t03/04/26\tChecking\tStudent, Finn\t-60.00\t\tMoney back\tN\tY\tCash"},
-        // The refunded course is owed again: the sheet says what the statement says.
+        // A refund is not owed: the refunded course owes nothing, on the sheet as on the statement.
         {"purchase sheet totals of the refunded course",
          [&] {
              const auto* course = static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, c.course));
@@ -378,7 +378,7 @@ TEST_F(StudioFiguresTest, EveryReportShowsEachFigureOfTheWeekAsWorkedByHand)
                  CPurchaseMoney::TotalsLines(course->GetTotal(1), CPurchaseMoney::Sums(*course));
              return lines[6] + Format(" / statement %.2f", CReports(db_.get()).BalanceSheetReport(c.finn, 0));
          },
-         "Purchase total exceeds payment total: 60.00 / statement 60.00"},
+         "Payment total equals purchase total / statement 0.00"},
         // Shoes sold: 72.00 alone and 80.00 beside the group lessons.
         {"finance grid, merchandise mode",
          [&] { return Cell(new CFinanceGrid(main_.get(), db_.get(), 5), -1, "Shoes", 2); }, "  152.00"},
@@ -505,6 +505,63 @@ TEST_F(StudioFiguresTest, CancellingAPaidPurchaseKeepsItsMoneyWhereverMoneyIsSho
     capture_.Close();
     EXPECT_EQ(DayBalance(1), "72.00") << "daily balance";
     EXPECT_EQ(Cell(new CFinanceGrid(main_.get(), db_.get(), 2), -1, "Shoes", 2), "   72.00") << "payments received";
+}
+
+// A refund is not owed: a 60.00 class received in full and refunded in part or in all, or
+// received 70.00 with the 10.00 beyond its price paid back, owes nothing on the balance-due
+// report, the payment view's open balances, the statement and the sign-in's balance due.
+TEST_F(StudioFiguresTest, ARefundMakesNoDebtInAnyFigureOfWhatIsOwed)
+{
+    const struct {
+        const char* name;
+        double received;
+        double refunded;
+    } cases[] = {
+        {"Part", 60.0, 15.0},
+        {"All", 60.0, 60.0},
+        {"Over", 70.0, 10.0},
+    };
+    std::vector<uint32_t> students;
+    for (const auto& c : cases) {
+        students.push_back(AddPerson('C', c.name, "Refunded"));
+        Sale(students.back(), codes_.bob, c.name, D(2026, 3, 2, 10, 0),
+             List(Item("Group class", 'N', 1, 60.0, codes_.groupType, kUnit)),
+             List(Paid('R', D(2026, 3, 2, 10, 0), c.received, codes_.receipts),
+                  Paid('F', D(2026, 3, 3, 9, 30), c.refunded, codes_.refunds)));
+    }
+    Reopen();
+    DatabaseOpen = 1;
+    db_->SetUi(&dialogs_);
+    capture_.Close();
+    CReports(db_.get()).BalanceDueReport();
+    const std::vector<std::string> due = capture_.Lines(0);
+    capture_.Close();
+    ASSERT_FALSE(due.empty());
+    CPaymentView payments;
+    payments.SetLineViewDatabase(db_.get());
+    const std::vector<std::string> lines = ViewLines(payments);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string name = std::string("Refunded, ") + cases[i].name;
+        EXPECT_EQ(std::count(due.begin(), due.end(), "12 - " + name), 0) << "balance due";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find(name) != std::string::npos && l.find("Open balance") != std::string::npos;
+                                }),
+                  0)
+            << "payment view";
+        EXPECT_DOUBLE_EQ(CReports(db_.get()).BalanceSheetReport(students[i], 1), 0.0);
+        EXPECT_EQ(LastColumn(), "0.00") << "statement";
+        capture_.Close();
+        std::string shown;
+        ui::test::GetHooks().dialogScripts.push_back([&shown](ui::Dialog& d) {
+            constexpr int kBalanceDue = 1391;  // the sign-in's "Balance due:" text
+            shown = d.GetDlgItemText(kBalanceDue);
+            ui::test::Click(d, 1000);
+        });
+        db_->RunSignIn(static_cast<CPerson*>(db_->GetItem(TABLE_PERSON, students[i])));
+        EXPECT_EQ(shown, "Balance due: 0.00") << "sign-in";
+    }
 }
 
 // Refund from the payment list: of a payment, prefilled from it and never beyond what was
@@ -741,11 +798,11 @@ const stRefundRoad kRefundRoads[] = {
              auto& sheet = static_cast<CPropertySheetPurchase&>(d);
              ASSERT_TRUE(sheet.SetActivePage(1));
              RefundFifty();
-             // The refund raises what is still owed above the payments due: the sheet says so.
-             ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDOK);
+             // A refund is not owed again: what was received and is due still makes up the
+             // purchase, and the sheet warns of nothing.
+             const size_t told = ui::test::GetHooks().messageBoxTexts.size();
              ui::test::Click(sheet.m_PagePayments, 1343);
-             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(),
-                       "Warning: total of payments (400.00) does not equal amount of purchase (450.00).");
+             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.size(), told);
              ui::test::Click(d, ui::IDOK);
          });
          db.EditTableItem(TABLE_PURCHASE, code, nullptr);

@@ -675,9 +675,10 @@ void PickReports(char how, const std::vector<std::string>& names = {})
 
 // Three studios' files written by the program and a damaged one, all chosen: the damaged one is
 // named and left out. Each studio by its own sections, as worked by hand from the file: sales
-// 480.00 + 60.00 of contracts and 60.00 of shoes, 200.00 of a contract cancelled, 190.50
-// received, 32.00 refunded, 90 minutes used (6 units of 15); then the three added up. Each
-// teacher by what is credited to the teacher.
+// 480.00 of privates + 60.00 of shoes (the shoes are a purchase written that week: section 5
+// details them, it adds nothing), as All purchases counts the week; 200.00 of a contract
+// cancelled, 190.50 received, 32.00 refunded, 90 minutes used (6 units of 15); then the three
+// added up. Each teacher by what is credited to the teacher.
 TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
 {
     WriteSummary();
@@ -701,10 +702,10 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
         "31 _ Composite data report",
         "30 _ ",
         "30 _ Studio name\tSales\tCancelled\tMoney received\tRefunds\tUnits used\tInterviews\tGuests",
-        "30 _ My Studio\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
-        "30 _ Second Place\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
-        "30 _ Third Hall\t600.00\t200.00\t190.50\t32.00\t6\t3\t1",
-        "30 _ Total\t1800.00\t600.00\t571.50\t96.00\t18\t9\t3",
+        "30 _ My Studio\t540.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Second Place\t540.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Third Hall\t540.00\t200.00\t190.50\t32.00\t6\t3\t1",
+        "30 _ Total\t1620.00\t600.00\t571.50\t96.00\t18\t9\t3",
         "30 _ ",
         "30 _ Person name\tSales credited\tUnits taught\tInterviews\tGuests\tCancelled",
         "30 _ Boss, Sue\t0.00\t0\t0\t0\t0.00",
@@ -716,6 +717,14 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     };
     EXPECT_EQ(Lines(), expected);
     CloseFrames();
+    // All purchases of the same week: the same sales.
+    std::vector<stCodeTotal> sold, refunded;
+    db_->PrepareCategoryTotals(1, sold);
+    db_->PrepareCategoryTotals(1, refunded);
+    db_->SumSalesByCategory(1, D(2007, 1, 5), D(2007, 1, 12), sold, &refunded);
+    double allPurchases = 0.0;
+    for (const stCodeTotal& t : sold) allPurchases += t.dAmount;
+    EXPECT_EQ(Format("%.2f", allPurchases), "540.00");
 
     // Without a database open: the default formats, and the default unit of 10 minutes.
     PickReports('A');
@@ -725,7 +734,7 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), expected.size());
     EXPECT_EQ(lines[1], "31 _ Composite data report");
-    EXPECT_EQ(lines[4], "30 _ My Studio\t600.00\t200.00\t190.50\t32.00\t9\t3\t1");
+    EXPECT_EQ(lines[4], "30 _ My Studio\t540.00\t200.00\t190.50\t32.00\t9\t3\t1");
 }
 
 TEST_F(WeeklyReport, CompositeWithoutFilesOrChoice)

@@ -618,11 +618,11 @@ TEST_F(ExchangeExportTest, TheFirstExportOfAStudioLosesNoDay)
     EXPECT_EQ(db_->m_Parameters.GetDouble(param::kLastExportTime3), D(2026, 2, 20, 15, 0));
 }
 
-// Two exports of one month and a later one, each with the start proposed: payments are chosen by
-// their dates, each goes out once, and the next start is the day after the last payment that
-// went out. The desks' clocks play no part: a desk whose clock is two minutes slow stores a
-// payment after the export, dated by its clock, and the next export takes it.
-TEST_F(ExchangeExportTest, ExportsOfAMonthAndALaterOneTakeEachPaymentOnceByItsDate)
+// Two exports of one month and a later one, each with the start proposed (the day of the
+// earliest paid payment not gone out yet, else the day after the last payment exported): each
+// payment goes out once. The desks' clocks play no part: a desk whose clock is two minutes slow
+// stores a payment after the export, dated by its clock, and the next export takes it.
+TEST_F(ExchangeExportTest, ExportsOfAMonthAndALaterOneTakeEachPaymentOnce)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
     const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
@@ -663,23 +663,109 @@ TEST_F(ExchangeExportTest, ExportsOfAMonthAndALaterOneTakeEachPaymentOnceByItsDa
     FixClock(2026, 3, 20, 10, 0);
     ASSERT_EQ(markPaid(30.0), 1);
 
-    // The second export of March, at the month's end: from the day after the last payment.
+    // The second export of March, at the month's end: from the day of the slow desk's payment.
     FixClock(2026, 3, 31, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 4), {IDNO}).size(), 1u);
-    EXPECT_EQ(proposed_, "03/04/2026-00:00AM");
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 10), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/10/2026-00:00AM");
     EXPECT_EQ(CarlsAmounts(), "50.00 30.00");
 
     // April's: the payment of 25 March paid since, and nothing of March again.
     FixClock(2026, 4, 2, 9, 0);
     ASSERT_EQ(markPaid(40.0), 1);
     FixClock(2026, 4, 10, 10, 0);
-    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 21), {IDNO}).size(), 1u);
-    EXPECT_EQ(proposed_, "03/21/2026-00:00AM");
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 25), {IDNO}).size(), 1u);
+    EXPECT_EQ(proposed_, "03/25/2026-00:00AM");
     EXPECT_EQ(CarlsAmounts(), "40.00");
     std::remove(path_.c_str());
     EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 26), {IDOK}),
               std::vector<std::string>{"No transactions exported."});
     EXPECT_EQ(proposed_, "03/26/2026-00:00AM");
+}
+
+// What went out is known per payment. A lunchtime export of 10 March; then a payment recorded
+// that afternoon, a cheque by post recorded that afternoon on a purchase, dated 5 March, and a
+// payment of the next day. The next export takes each of the three once, from the start proposed
+// (the cheque's day) or from an earlier one, where the clerk is told of the one payment that went
+// out and leaves it out; the one after it takes nothing.
+class RecordedAfterAnExport : public ExchangeExportTest {
+protected:
+    void ExportTheNextDay(DATE start, std::initializer_list<int> answers, const std::vector<std::string>& told)
+    {
+        const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+        const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+        const uint32_t carl = AddPerson('C', "Carl", "Student");
+        CPurchaseRecord purchase;
+        purchase.m_nPerson = carl;
+        auto cheque = Scheduled('S', D(2026, 3, 5), 30.0);
+        cheque->m_nCategory = fees;
+        cheque->m_cMethod = 'C';
+        purchase.m_Payments.push_back(std::move(cheque));
+        const uint32_t code = Save(TABLE_PURCHASE, purchase);
+        keepClock_ = true;
+        FixClock(2026, 3, 10, 9, 0);
+        AddPaidPayment('R', D(2026, 3, 10, 9, 0), 10.0, fees, carl, 'C');
+        Reopen();
+        FixClock(2026, 3, 10, 12, 0);
+        EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 10), {IDNO}).size(), 1u);
+        EXPECT_EQ(CarlsAmounts(), "10.00");
+
+        FixClock(2026, 3, 10, 15, 0);
+        AddPaidPayment('R', D(2026, 3, 10, 15, 0), 20.0, fees, carl, 'C');
+        Reopen();
+        FixClock(2026, 3, 10, 16, 0);
+        ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code, [](void* item) {
+            static_cast<CPurchaseRecord*>(item)->m_Payments[0]->m_cKind = 'R';
+            return true;
+        }), 1);
+        FixClock(2026, 3, 11, 10, 0);
+        AddPaidPayment('R', D(2026, 3, 11, 10, 0), 40.0, fees, carl, 'C');
+        Reopen();
+
+        FixClock(2026, 3, 11, 18, 0);
+        EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, start, answers), told);
+        EXPECT_EQ(proposed_, "03/05/2026-00:00AM");
+        EXPECT_EQ(CarlsAmounts(), "30.00 20.00 40.00");
+
+        FixClock(2026, 3, 12, 9, 0);
+        std::remove(path_.c_str());
+        EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 12), {IDOK}),
+                  std::vector<std::string>{"No transactions exported."});
+        EXPECT_EQ(proposed_, "03/12/2026-00:00AM");
+    }
+    const std::string exported_ = "3 transactions exported.\nWould you like to view IIF file?";
+};
+
+TEST_F(RecordedAfterAnExport, GoesOutOnceFromTheStartProposed)
+{
+    ExportTheNextDay(D(2026, 3, 5), {IDNO}, {exported_});
+}
+
+TEST_F(RecordedAfterAnExport, GoesOutOnceFromAnEarlierStart)
+{
+    ExportTheNextDay(D(2026, 3, 1), {IDNO, IDNO},
+                     {"1 paid payment since the starting date was already exported, the last time on 03/10/2026 "
+                      "12:00PM.\nExport it again? (No leaves it out.)",
+                      exported_});
+}
+
+// A file an earlier version exported from keeps only the day of the last payment exported: the
+// payments dated up to it went out then. The start proposed is the day after; an earlier start
+// asks about them first.
+TEST_F(ExchangeExportTest, AnEarlierVersionsExportIsKnownByTheDayItKept)
+{
+    const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
+    const uint32_t fees = AddAccount("Fees", 11, checking, NO_CODE, {});
+    const uint32_t carl = AddPerson('C', "Carl", "Student");
+    AddPaidPayment('R', D(2026, 3, 2, 9, 0), 10.0, fees, carl, 'C');
+    AddPaidPayment('R', D(2026, 3, 3, 9, 0), 20.0, fees, carl, 'C');
+    Reopen();
+    ASSERT_TRUE(db_->MoveExportTimeForward(param::kLastExportTime3, D(2026, 3, 2, 9, 0)));
+    EXPECT_EQ(Export([&] { db_->ExportTransactionsIIF(); }, D(2026, 3, 1), {IDNO, IDNO}),
+              (std::vector<std::string>{"1 paid payment since the starting date was already exported, the last time "
+                                        "on 03/02/2026 09:00AM.\nExport it again? (No leaves it out.)",
+                                        "1 transactions exported.\nWould you like to view IIF file?"}));
+    EXPECT_EQ(proposed_, "03/03/2026-00:00AM");
+    EXPECT_EQ(CarlsAmounts(), "20.00");
 }
 
 // A refund on a purchase is money out of the bank whatever account its entry names: its
@@ -712,9 +798,9 @@ TEST_F(ExchangeExportTest, ARefundOnAPurchaseLeavesTheBank)
     EXPECT_EQ(lines, (std::vector<std::string>{"TRNS 100.00", "SPL -100.00", "TRNS -20.00", "SPL 20.00"}));
 }
 
-// A second export whose start is typed before the day after the last payment exported: asked
-// first how many paid payments are dated up to it; No leaves them out, Yes takes them again,
-// Cancel writes nothing. A paid payment without an account is named beside those exported.
+// A second export whose start is typed before the one proposed: asked first how many paid
+// payments since it went out before; No leaves them out, Yes takes them again, Cancel writes
+// nothing. A paid payment without an account is named beside those exported.
 TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgain)
 {
     const uint32_t checking = AddAccount("Checking", 0, NO_CODE, NO_CODE, {});
@@ -733,8 +819,8 @@ TEST_F(ExchangeExportTest, AStartBeforeTheLastExportAsksBeforeTakingPaymentsAgai
               std::vector<std::string>{"3 transactions exported.\n" + noAccount + "\nWould you like to view IIF file?"});
     EXPECT_EQ(CarlsAmounts(), "10.00 20.00 30.00");
 
-    const std::string again = "3 paid payments since the starting date are dated on or before 03/05/2026, the day of "
-                              "the last payment exported.\nExport them again? (No leaves them out.)";
+    const std::string again = "3 paid payments since the starting date were already exported, the last time on "
+                              "03/04/2026 10:00AM.\nExport them again? (No leaves them out.)";
     // Cancel: nothing written, the last payment exported stays.
     FixClock(2026, 3, 6, 10, 0);
     std::remove(path_.c_str());
