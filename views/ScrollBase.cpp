@@ -701,7 +701,7 @@ void CScrollBase::OnRButtonDown(int, int y)
 
 bool CScrollBase::ColumnDragHolds() const
 {
-    if (const stMenuCommand* format = FindCommand(CommandWindow(), kCmdFormatLine)) return CommandLevelHolds(*format);
+    if (const stMenuCommand* drag = FindCommand(CommandWindow(), kCmdHeaderColumnDrag)) return CommandLevelHolds(*drag);
     return UserAccessLevel >= kSetupAccessLevel;
 }
 

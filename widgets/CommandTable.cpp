@@ -60,9 +60,16 @@ const std::vector<stMenuCommand> kListed = {
     // Headings without a handler.
     {L, 30010, R::Always, 0, false}, {L, 32936, R::Always, 0, false}, {L, 33233, R::Always, 0, false},
     {L, 32933, R::Always, 0, false},
-    // Launcher buttons whose work has no menu command: F10 new person, F11 purchase, F12 payment.
-    {L, 189, R::Level, 5, true, false, kRoadButton}, {L, 190, R::Level, 5, true, false, kRoadButton},
-    {L, 191, R::Level, 5, true, false, kRoadButton},
+    // The launcher's sixteen buttons (id 180 + column * 8 + row) and their function keys.
+    {L, 180, R::Always, 0, true, false, kRoadButton | kRoadKey},
+    {L, 181, R::Always, 0, true, false, kRoadButton | kRoadKey},
+    {L, 182, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 183, R::Level, 5, true, false, kRoadButton | kRoadKey},
+    {L, 184, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 185, R::Level, 5, true, false, kRoadButton | kRoadKey},
+    {L, 186, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 187, R::Level, 9, true, false, kRoadButton | kRoadKey},
+    {L, 188, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 189, R::Level, 5, true, false, kRoadButton | kRoadKey},
+    {L, 190, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 191, R::Level, 5, true, false, kRoadButton | kRoadKey},
+    {L, 192, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 193, R::Level, 5, true, false, kRoadButton | kRoadKey},
+    {L, 194, R::Level, 5, true, false, kRoadButton | kRoadKey}, {L, 195, R::Level, 5, true, false, kRoadButton | kRoadKey},
 
     // The raw database view: what writes the file's bytes needs the setup level.
     {kWindowDatabaseView, 33301, R::Always, 0, true},
@@ -212,9 +219,10 @@ constexpr int kMainFrameViews[] = {kWindowDatabaseView,  kWindowStudentView, kWi
 std::vector<stMenuCommand> BuildTable()
 {
     std::vector<stMenuCommand> table = kListed;
-    // A list view's Format command also rules the drag of its header's separators.
-    for (stMenuCommand& c : table)
-        if (c.id == 30066 && c.window != L) c.roads = static_cast<uint8_t>(c.roads | kRoadMouse);
+    // The drag of a list view's header separators stores the shared column stops of its format:
+    // the level that saves a format.
+    for (int view : kMainFrameViews)
+        table.push_back({view, kCmdHeaderColumnDrag, R::Level, 9, true, false, kRoadMouse});
     // A list view's Edit runs from Return, a double click and the right button too; its Delete
     // from the Delete key.
     for (stMenuCommand& c : table) {
@@ -229,10 +237,11 @@ std::vector<stMenuCommand> BuildTable()
     }
     // One font item per format code the report uses.
     for (int id = 540; id <= 540 + 64; ++id) table.push_back({kWindowReportFrame, id, R::Always, 0, true});
+    // A row copied from the launcher keeps its rule; one the launcher lacks never runs.
     const auto launcherRow = [](int id) {
         for (const stMenuCommand& c : kListed)
             if (c.window == L && c.id == id) return c;
-        return stMenuCommand{L, id, R::Always, 0, true};
+        return stMenuCommand{L, id, R::Always, 0, false};
     };
     for (int window : {int(L), kMainFrameViews[0], kMainFrameViews[1], kMainFrameViews[2], kMainFrameViews[3],
                        kMainFrameViews[4], kMainFrameViews[5], kMainFrameViews[6], kMainFrameViews[7]}) {

@@ -73,6 +73,8 @@ enum RoadCommand : int {
     kCmdGridCellClick,           // a click on a cell: the menu of what to add or take there
     kCmdGridEntryOpen,           // a double click on an entry: its dialog
     kCmdGridCellDialog,          // the right button: the cell's dialog
+    // The list views' mouse: a header separator dragged, stored into the header's format.
+    kCmdHeaderColumnDrag = 0x7F10,
 };
 
 // One command of one window: the rule that enables it, which every road to it checks again when

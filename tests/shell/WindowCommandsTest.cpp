@@ -215,6 +215,43 @@ TEST_F(WindowCommandsTest, EveryKeyRoadOfTheMainFrameReadsItsRow)
     frame_main_->ReturnToMainView();
 }
 
+// A list view's key that runs a launcher command (F4, F5, Ctrl+B, Ctrl+R) carries the launcher row's
+// rule: below its level it is greyed in the frame and refused with the reason, the view staying.
+TEST_F(WindowCommandsTest, TheListViewsLauncherKeysCarryTheLaunchersRule)
+{
+    AddPerson("Smith", "Ann");
+    db_->FlushDbFile();
+    size_t walked = 0;
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        for (const stMenuCommand& c : CommandTable()) {
+            if (c.window != menu.id || menu.id == kWindowLauncher || c.roads != kRoadKey) continue;
+            if (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100) continue;
+            SCOPED_TRACE(Format("window %i, row %i", menu.id, c.id));
+            const stMenuCommand* launcher = FindCommand(kWindowLauncher, c.id);
+            ASSERT_NE(launcher, nullptr) << "a launcher row to copy";
+            EXPECT_EQ(c.rule, launcher->rule);
+            EXPECT_EQ(c.level, launcher->level);
+            EXPECT_TRUE(c.built);
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 0u);
+    // In the student view, at one level below the payment list's: greyed, and F5 refused.
+    frame_main_->ReturnToMainView();
+    frame_main_->StudentView(db_.get());
+    const stMenuCommand* payments = FindCommand(kWindowStudentView, 184);
+    ASSERT_NE(payments, nullptr);
+    UserAccessLevel = static_cast<uint8_t>(payments->level - 1);
+    EXPECT_FALSE(frame_main_->QueryCommandState(184).IsEnabled());
+    ui::test::GetHooks().messageBoxTexts.clear();
+    auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(frame_main_->GetCurrentView()));
+    ASSERT_NE(view, nullptr);
+    const int shown = frame_main_->GetCurrentView();
+    view->HandleKey(ui::VK_F5, false);
+    EXPECT_EQ(frame_main_->GetCurrentView(), shown);
+    frame_main_->ReturnToMainView();
+}
+
 // Merge weekly reports stores the page layout: it needs the weekly summary's level.
 TEST_F(WindowCommandsTest, MergeWeeklyReportsNeedsTheWeeklySummarysLevel)
 {
