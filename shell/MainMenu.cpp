@@ -1,6 +1,7 @@
 #include "shell/MainMenu.h"
 
 #include "platform/ui/Menu.h"
+#include "shell/MainView.h"
 #include "shell/SettingsFile.h"
 
 #include <vector>
@@ -118,7 +119,11 @@ const ui::MenuTemplate& Menu104()
 
 }  // namespace
 
-void RegisterMainMenu() { ui::RegisterMenu(Menu104(), "CMainFrame"); }
+void RegisterMainMenu()
+{
+    ui::RegisterMenu(Menu104(), "CMainFrame");
+    SetWindowRows(kWindowLauncher, CMainView::CommandRows());
+}
 
 const stMenuCommand* FindMainMenuCommand(int id) { return FindCommand(kWindowLauncher, id); }
 
