@@ -94,9 +94,11 @@ std::string DescribeBooking(CDatabase& db, const stScheduleEntry& e)
     return text + FormatDateTime(e.dStart, " at %I:%M%p");
 }
 
+// Who is booked at which minute: a lesson that keeps its moment (split, joined, marked) books
+// nobody anew.
 std::string EntryKey(const stScheduleEntry& e)
 {
-    return Format("%c%u@%lld+%d", e.kind, e.code, static_cast<long long>(std::llround(e.dStart * 1440.0)), e.nMinutes);
+    return Format("%c%u@%lld", e.kind, e.code, static_cast<long long>(std::llround(e.dStart * 1440.0)));
 }
 
 // The entries of `changed` that `stored` does not have as many times.
@@ -133,13 +135,8 @@ int CheckEntries(CDatabase& db, const std::vector<stScheduleEntry>& own, const s
         if (a.kind == 'P') db.GetPersonName(name, a.code, 0);
         return AskOnce(ScheduleConflictQuestion(name, a.dStart, DescribeBooking(db, b)), MB_YESNO, approved, asks);
     };
-    std::vector<bool> isNew(own.size(), false);
-    for (size_t i : added) isNew[i] = true;
-    for (size_t i : added)
-        for (size_t j = 0; j < own.size(); ++j) {
-            if (j == i || (isNew[j] && j < i)) continue;
-            if (Overlap(own[i], own[j]) && !ask(own[i], own[j])) return 1;
-        }
+    // The record's own lessons are one arrangement (a lesson split in halves, two lessons of one
+    // purchase given one cell): they are tested against every other record's bookings only.
     for (const auto& list : others)
         for (size_t i : added)
             for (const stScheduleEntry& b : list)
@@ -287,16 +284,25 @@ bool CDatabase::AskBeforeStore(uint8_t table, const void* changed, std::set<std:
     const auto& purchase = *static_cast<const CPurchaseRecord*>(changed);
     // A lesson of a class at a moment the class does not meet, which the stored purchase does not
     // have a lesson of that class at already.
+    // A used lesson is asked about only when it was used already and moved: using a lesson of a
+    // class (a sign-in) takes the moment it happens.
     std::multiset<std::pair<uint32_t, long long>> had;
     const auto moment = [](DATE d) { return std::llround(d * 1440.0); };
-    if (const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, purchase.m_nCode));
-        stored != nullptr && stored != &purchase)
+    const auto* stored = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, purchase.m_nCode));
+    if (stored == &purchase) stored = nullptr;
+    if (stored != nullptr)
         for (const auto& item : stored->m_Items)
             for (const auto& t : item->m_Tokens)
                 if (t->m_dDate != 0.0) had.insert({t->m_nActivity, moment(t->m_dDate)});
-    for (const auto& item : purchase.m_Items)
-        for (const auto& t : item->m_Tokens) {
+    const auto wasUsed = [&](size_t item, size_t token) {
+        return stored != nullptr && item < stored->m_Items.size() && token < stored->m_Items[item]->m_Tokens.size() &&
+               stored->m_Items[item]->m_Tokens[token]->m_cState == 'U';
+    };
+    for (size_t i = 0; i < purchase.m_Items.size(); ++i)
+        for (size_t k = 0; k < purchase.m_Items[i]->m_Tokens.size(); ++k) {
+            const auto& t = purchase.m_Items[i]->m_Tokens[k];
             if (t->m_dDate == 0.0 || (t->m_cState != 'S' && t->m_cState != 'U')) continue;
+            if (t->m_cState == 'U' && !wasUsed(i, k)) continue;
             const auto at = had.find({t->m_nActivity, moment(t->m_dDate)});
             if (at != had.end()) {
                 had.erase(at);

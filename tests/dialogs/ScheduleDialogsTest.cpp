@@ -251,15 +251,9 @@ TEST_F(ScheduleCellTest, ListsRescheduleCancelledAndALessonGivenTheCell)
         Click(d, ui::IDOK);
     });
     Script([](ui::Dialog& d) { Click(d, ui::IDCANCEL); });
-    // Carl and Ann have a lesson of the purchase at 10:30 already: the second is a double booking
-    // of both, allowed.
-    Answer({IDYES, IDYES, IDOK});
+    Answer({IDOK});
     EXPECT_EQ(dialog->DoModal(), ui::IDOK);
-    const std::string booked = "Tuesday March 03, 2026, 10:30AM.\nBooked then: Ten privates for Carl Student with "
-                               "Ann Teach at 10:30AM.\nAllow it?";
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Apparent conflict for Carl Student at " + booked,
-                                                    "Apparent conflict for Ann Teach at " + booked,
-                                                    "No item selected"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"No item selected"}));
     EXPECT_EQ(CountLessonsAt(D(2026, 3, 3, 10, 30)), 2);
     Reopen();
     EXPECT_EQ(CountLessonsAt(D(2026, 3, 3, 10, 30)), 2);
