@@ -117,8 +117,10 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         // Once indexed, the item is the stored record: stored again it would stand in the index
         // twice, under two codes, as one object.
         if (indexed) return STORE_DONE;
+        // A record the clerk made in its editor is asked about; a copy the program makes (a
+        // converted purchase, an import) books what its source booked.
         std::set<std::string> approved;
-        if (!AskBeforeStore(table, item, approved)) return STORE_REFUSED;
+        if (showDialog && !AskBeforeStore(table, item, approved)) return STORE_REFUSED;
         if (!LockForSave("save data", table, true)) {
             Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
             return STORE_LOCK_REFUSED;
