@@ -307,8 +307,10 @@ public:
     // The format dialog on font record `index`, saved through ChangeFormatRecord; for access
     // level 9 and above. The dialog's result (2 when refused, cancelled or not written).
     int SaveFormatRecord(uint32_t index, const std::string& name, int value1, int value2);
+    // The level that stores a format record, by its dialog or a dragged column layout.
+    static constexpr uint8_t kFormatSaveLevel = 9;
     // A column layout dragged in a view: the tab stops of font record `index`, saved through
-    // ChangeFormatRecord. True once written.
+    // ChangeFormatRecord, refused below kFormatSaveLevel. True once written.
     bool SaveFormatTabStops(uint32_t index, const std::vector<double>& tabStops);
     // The settings road of one font record: under its record lock the record is read as the
     // file holds it, `edit` changes a copy (false: nothing is saved), and under the database lock
@@ -792,11 +794,8 @@ public:
     // ---- Schedule entry changes (DatabaseReschedule.cpp) ----
     // Moves the record behind an entry to `when` (0.0: unscheduled). 1 when a change was stored.
     // A lesson of a studio class goes to a moment the class has no date at only when the clerk
-    // agrees (MayMoveClassLesson).
+    // agrees, as every store of a purchase asks (AskBeforeStore).
     int RescheduleEntry(const stDataToken& entry, DATE when);
-    // Whether a lesson may go to `when`: always, unless it is a lesson of a studio class and the
-    // class has no date then; for such a move the clerk is asked kClassLessonOffClass (No first).
-    bool MayMoveClassLesson(const CScheduleToken& lesson, DATE when);
     // The question (class name, then the day and hour) before a class lesson leaves its class.
     static constexpr const char* kClassLessonOffClass =
         "This lesson belongs to the class %s, which does not meet on %s.\nMove it there anyway?";
@@ -843,7 +842,7 @@ public:
     int ReschedulePayment(CPaymentRecord* payment, DATE when, const CPaymentRecord* shown = nullptr);
     // Gives the entry shown without a date (a lesson, a scheduled payment of a purchase or a
     // payment record) the date `when` and the status scheduled ('S'), under the lock and only
-    // while it is as shown (else the clerk is told), a class lesson only as MayMoveClassLesson lets
+    // while it is as shown (else the clerk is told), a class lesson only as AskBeforeStore lets
     // it; 1 when stored, 0 otherwise or for another kind.
     int ScheduleShownEntry(const stShownEntry& shown, DATE when);
     // `occurrence` is the occurrence's own index (0 or -1: the item itself); `shown` is its date
@@ -1176,8 +1175,21 @@ public:
     // ---- Activity summaries and schedule conflict checks (DatabaseActivity.cpp) ----
     void MakeStudentActivitySummary(std::vector<stActivityLine>& summary);
     void MakeTeacherActivitySummary(std::vector<stActivityLine>& summary);
-    int CheckPurchaseScheduleConflicts(const CPurchaseRecord& purchase);
-    int CheckScheduleItemConflicts(const CScheduleRecord& item);
+    // The bookings the record makes that its stored version does not (all of a new record's) are
+    // tested against every other booking: the same person (student, second person, teacher) or
+    // room at overlapping times is asked about once per clash, naming the lesson it clashes with.
+    // A question already in `approved` counts as answered Yes; a Yes is added to it. 1 at the first
+    // clash the clerk refuses, else 0.
+    // With `asks` false nothing is asked: a question not in `approved` counts as refused.
+    int CheckPurchaseScheduleConflicts(const CPurchaseRecord& purchase, std::set<std::string>* approved = nullptr,
+                                       bool asks = true);
+    int CheckScheduleItemConflicts(const CScheduleRecord& item, std::set<std::string>* approved = nullptr,
+                                   bool asks = true);
+    // The questions a purchase or a schedule item asks before it is stored, by every road that
+    // stores it: a lesson of a class moved to a moment its class does not meet (kClassLessonOffClass,
+    // No first), then the conflicts above. False when the clerk said No: nothing is stored. With
+    // `asks` false (under the database lock) false when a question not in `approved` is due.
+    bool AskBeforeStore(uint8_t table, const void* changed, std::set<std::string>& approved, bool asks = true);
     // Lets a student pick a dated price-list activity of today, still open and not yet used by
     // the purchase item, to sign in to (with `onlyOwn` 1 only the item's own price-list item).
     // The chosen line's position with its price-list code and date, or -1 when none is chosen.

@@ -55,31 +55,50 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
             !AskClassLessons(*static_cast<const CPriceListItem*>(GetItem(table, code)), trial, classLessons))
             return 0;
     }
-    if (!LockForSave("save modified data", 0, false)) return 0;
-    if (HeldByAnotherUser(table, code)) {
-        const std::string holder = LockHolderNote(table, code);
-        ReleaseDatabaseLock();
-        GetResponse("This data item is locked by another user." + holder, MB_OK);
-        return 0;
-    }
+    // The questions a stored purchase or schedule item asks are asked with the lock let go, on the
+    // change as the lock found the record; the change is then made again on a fresh read, and
+    // stored once every question it raises has been answered Yes.
+    std::set<std::string> approved;
     int result = 0;
-    // Only a refusal of this change is told below.
-    m_sStoreRefusal.clear();
-    const int at = FindItemIndex(table, code);
-    if (at >= 0) {
-        void* copy = GetNewItemPointer(table, nullptr);
-        CopyItem(table, GetItem(table, code), copy, 0);
-        if (change(copy)) {
-            if (table == TABLE_PRICELIST)
-                MatchClassNumber(*static_cast<const CPriceListItem*>(GetItem(table, code)),
-                                 *static_cast<CPriceListItem*>(copy));
-            // The store gate is asked by the save; a refusal is told once the lock is let go.
-            const uint32_t loc =
-                credits == nullptr || credits->Write() ? SaveModifiedItemAfterLock(table, code, copy, at, 1) : LOC_NONE;
-            result = loc != 0 && loc != LOC_NONE ? 1 : 0;
-            if (result == 0 && credits != nullptr) credits->WriteBack();
+    int at = -1;
+    for (;;) {
+        if (!LockForSave("save modified data", 0, false)) return 0;
+        if (HeldByAnotherUser(table, code)) {
+            const std::string holder = LockHolderNote(table, code);
+            ReleaseDatabaseLock();
+            GetResponse("This data item is locked by another user." + holder, MB_OK);
+            return 0;
         }
-        DeleteItemPointer(table, copy);
+        // Only a refusal of this change is told below.
+        m_sStoreRefusal.clear();
+        at = FindItemIndex(table, code);
+        void* asked = nullptr;
+        if (at >= 0) {
+            void* copy = GetNewItemPointer(table, nullptr);
+            CopyItem(table, GetItem(table, code), copy, 0);
+            if (change(copy)) {
+                if (table == TABLE_PRICELIST)
+                    MatchClassNumber(*static_cast<const CPriceListItem*>(GetItem(table, code)),
+                                     *static_cast<CPriceListItem*>(copy));
+                if (!AskBeforeStore(table, copy, approved, false)) {
+                    asked = copy;
+                    copy = nullptr;
+                } else {
+                    // The store gate is asked by the save; a refusal is told once the lock is let go.
+                    const uint32_t loc = credits == nullptr || credits->Write()
+                                             ? SaveModifiedItemAfterLock(table, code, copy, at, 1)
+                                             : LOC_NONE;
+                    result = loc != 0 && loc != LOC_NONE ? 1 : 0;
+                    if (result == 0 && credits != nullptr) credits->WriteBack();
+                }
+            }
+            if (copy != nullptr) DeleteItemPointer(table, copy);
+        }
+        if (asked == nullptr) break;
+        ReleaseDatabaseLock();
+        const bool yes = AskBeforeStore(table, asked, approved, true);
+        DeleteItemPointer(table, asked);
+        if (!yes) return 0;
     }
     ReleaseDatabaseLock();
     if (at < 0) GetResponse(kDeletedElsewhere, MB_OK);
@@ -262,17 +281,6 @@ bool CDatabase::ConfirmShownInPlace(const stShownEntry& shown, const stDataToken
     return same;
 }
 
-bool CDatabase::MayMoveClassLesson(const CScheduleToken& lesson, DATE when)
-{
-    const CPriceListItem* lessonClass = ClassOfLesson(lesson);
-    if (lessonClass == nullptr || when == 0.0) return true;
-    const auto& dates = lessonClass->m_Dates;
-    if (std::find(dates.begin(), dates.end(), when) != dates.end()) return true;
-    return GetResponse(Format(kClassLessonOffClass, lessonClass->m_sName.c_str(),
-                              FormatDateTime(when, "%A %m/%d/%Y at %I:%M%p").c_str()),
-                       MB_YESNO | MB_DEFBUTTON2) == IDYES;
-}
-
 int CDatabase::RescheduleEntry(const stDataToken& entry, DATE when)
 {
     if (entry.record == nullptr) return 0;
@@ -321,14 +329,10 @@ int CDatabase::RescheduleEntry(const stShownEntry& shown, DATE when)
         // card's unused token in step; a moved one keeps its state.
         auto* purchase = static_cast<CPurchaseRecord*>(record);
         if (when == 0.0) return MarkTokenUnused(purchase, shown.lesson, 1);
-        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
+        // The store asks about a class lesson leaving its class and about conflicts.
         CScheduleToken moved;
         moved.CopyFrom(shown.lesson.token);
         moved.m_dDate = when;
-        // The question about conflicts is asked before the lock is taken, on a trial copy.
-        CPurchaseRecord trial;
-        CopyItem(TABLE_PURCHASE, record, &trial, 0);
-        if (SetTokenStatus(&trial, shown.lesson, moved, 0) != 1 || CheckPurchaseScheduleConflicts(trial) == 1) return 0;
         return SetTokenStatus(purchase, shown.lesson, moved, 1);
     }
     case '$': {
@@ -414,7 +418,6 @@ int CDatabase::ScheduleShownEntry(const stShownEntry& shown, DATE when)
         return 0;
     }
     if (kind == 'T') {
-        if (!MayMoveClassLesson(shown.lesson.token, when)) return 0;
         return ScheduleTokens(static_cast<CPurchaseRecord*>(record), {stTokenDate{shown.lesson, when}}, 1);
     }
     if (kind == 'p') {
@@ -491,8 +494,7 @@ int CDatabase::RescheduleScheduleItem(CScheduleRecord* item, int32_t occurrence,
         else r.m_Changes[static_cast<size_t>(at)].value = when;
         return true;
     };
-    move(trial);
-    if (CheckScheduleItemConflicts(trial) == 1) return 0;
+    // The store asks about the conflicts the move makes.
     const int result = ChangeItem(TABLE_SCHEDULE, code, [&](void* copy) {
         auto& stored = *static_cast<CScheduleRecord*>(copy);
         return stillShown(&stored) && move(stored);

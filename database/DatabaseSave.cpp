@@ -117,6 +117,10 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         // Once indexed, the item is the stored record: stored again it would stand in the index
         // twice, under two codes, as one object.
         if (indexed) return STORE_DONE;
+        // A record the clerk made in its editor is asked about; a copy the program makes (a
+        // converted purchase, an import) books what its source booked.
+        std::set<std::string> approved;
+        if (showDialog && !AskBeforeStore(table, item, approved)) return STORE_REFUSED;
         if (!LockForSave("save data", table, true)) {
             Trace(Format("CDatabase::AddTableItem %s, %u ABORT\n", name.c_str(), insertCode));
             return STORE_LOCK_REFUSED;
@@ -231,6 +235,11 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
         if (table == TABLE_PRICELIST && stored == GetItem(table, code) &&
             !AskClassLessons(*static_cast<const CPriceListItem*>(stored), *static_cast<CPriceListItem*>(copy),
                              classLessons)) {
+            if (!fromDialog) unlockRecord();
+            return STORE_REFUSED;
+        }
+        std::set<std::string> approved;
+        if (stored == GetItem(table, code) && !AskBeforeStore(table, copy, approved)) {
             if (!fromDialog) unlockRecord();
             return STORE_REFUSED;
         }
@@ -380,6 +389,11 @@ int CDatabase::SaveModifiedItem(uint8_t table, uint32_t code, void* item)
     // The caller's changes, kept apart from what the refresh may read into its object.
     void* changes = GetNewItemPointer(table, nullptr);
     CopyItem(table, item, changes, 0);
+    std::set<std::string> approved;
+    if (item != GetItem(table, code) && !AskBeforeStore(table, changes, approved)) {
+        DeleteItemPointer(table, changes);
+        return 0;
+    }
     if (!LockForSave("save modified data", 0, false)) {
         if (DiagnosticLevel > 1) WriteDiagnosticFormat("CDatabase::SaveModifiedItem %s, %u ABORT\n", name.c_str(), code);
         CopyItem(table, changes, item, 0);

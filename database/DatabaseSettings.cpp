@@ -794,7 +794,7 @@ uint32_t CDatabase::ConfirmReceiptNumber(uint32_t wanted, uint32_t offered, bool
 
 int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int value1, int value2)
 {
-    if (GetUserAccessLevel() < 9) {
+    if (GetUserAccessLevel() < kFormatSaveLevel) {
         GetResponse("Access denied for access level less than 9", MB_OK);
         return 2;
     }
@@ -810,6 +810,12 @@ int CDatabase::SaveFormatRecord(uint32_t index, const std::string& name, int val
 
 bool CDatabase::SaveFormatTabStops(uint32_t index, const std::vector<double>& tabStops)
 {
+    // The column stops are every desk's: stored at the level that saves a format, whatever road
+    // brought them.
+    if (GetUserAccessLevel() < kFormatSaveLevel) {
+        GetResponse("Access denied for access level less than 9", MB_OK);
+        return false;
+    }
     return ChangeFormatRecord(index, std::string(), [&](stFormatRecord& format) {
         format.aTabStops = tabStops;
         return true;

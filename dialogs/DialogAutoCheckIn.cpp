@@ -165,8 +165,9 @@ std::string CDialogAutoCheckIn::EntryText() const
     return m_pEntry ? Trimmed(m_pEntry->GetWindowText()) : std::string();
 }
 
-bool CDialogAutoCheckIn::IsUserPassword(const std::string& text) const
+bool CDialogAutoCheckIn::IsUserPassword(const std::string& text)
 {
+    m_pDatabase->ReloadUsers();
     for (const stUserRegData& user : m_pDatabase->m_aUsers) {
         const std::string password = user.GetPassword();
         if (!password.empty() && user.nAccessLevel >= m_nOpenerLevel && host::EqualsNoCase(password, text))

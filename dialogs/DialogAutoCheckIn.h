@@ -64,7 +64,9 @@ public:
 private:
     // Enter or Space: the typed code checks a student in, a password closes the kiosk.
     void TakeEntry();
-    bool IsUserPassword(const std::string& text) const;
+    // Whether the text is the password of a user of the opener's level or above, compared with
+    // the users as the file holds them now (another desk may have changed or removed one).
+    bool IsUserPassword(const std::string& text);
     std::string EntryText() const;
     void ApplyLook(CLabel& label, uint32_t offset, const std::string& text);
 

@@ -34,6 +34,8 @@ void CDialogPasswordSwitchUser::OnOK()
     m_strPassword = GetDlgItemText(kPasswordSwitchUserIdPassword);
     int result = 0;
     if (m_pDatabase != nullptr) {
+        // The users as the file holds them now: another desk may have changed a password.
+        m_pDatabase->ReloadUsers();
         // Every user is compared in list order; with several matches the last one decides.
         for (const stUserRegData& user : m_pDatabase->m_aUsers) {
             if (user.GetPassword() != m_strPassword) continue;

@@ -15,8 +15,10 @@ constexpr int kSetStatusIdDate = 1010;
 constexpr int kSetStatusIdSpin = 1037;
 constexpr int kIdWords = 1311;
 constexpr int kSetStatusIdOk = 1000;
+constexpr int kIdWhose = 1313;
 
 const ui::DialogTemplate kSetStatusTemplate{231, "Set date and time", 220, 0, {
+    {ui::Ctl::Label, kIdWhose, ""},
     {ui::Ctl::Radio, kIdSchedule, "Schedule", ui::WS_GROUP},
     {ui::Ctl::Radio, kIdUsed, "Used"},
     {ui::Ctl::Radio, kIdUnschedule, "Unschedule"},
@@ -69,7 +71,21 @@ bool CDialogSetStatus::OnInitDialog()
     m_Date.Attach(this, kSetStatusIdDate, m_pToken->m_dDate, 1);
     CentreDateSpin(*this, kSetStatusIdSpin);
     ShowDateInWords();
+    SetDlgItemText(kIdWhose, WhoseLesson());
     return true;
+}
+
+std::string CDialogSetStatus::WhoseLesson() const
+{
+    if (!m_pPurchase || m_nItem < 0 || static_cast<size_t>(m_nItem) >= m_pPurchase->m_Items.size()) return {};
+    std::string name;
+    m_pDatabase->GetPersonName(name, m_pPurchase->m_nPerson, 0);
+    if (m_pPurchase->m_nSecondPerson != NO_CODE) {
+        std::string second;
+        m_pDatabase->GetPersonName(second, m_pPurchase->m_nSecondPerson, 0);
+        name += " and " + second;
+    }
+    return name + ": " + m_pPurchase->m_Items[static_cast<size_t>(m_nItem)]->m_sName;
 }
 
 void CDialogSetStatus::ShowDateInWords()
@@ -120,14 +136,7 @@ void CDialogSetStatus::OnOkButton()
         EndDialog(ui::IDCANCEL);
         return;
     }
-    if (m_pPurchase && m_nItem >= 0 && static_cast<size_t>(m_nItem) < m_pPurchase->m_Items.size()) {
-        CPurchaseRecord trial;
-        trial.CopyFrom(*m_pPurchase);
-        auto& tokens = trial.m_Items[static_cast<size_t>(m_nItem)]->m_Tokens;
-        if (m_nTokenIndex >= 0 && static_cast<size_t>(m_nTokenIndex) < tokens.size())
-            tokens[static_cast<size_t>(m_nTokenIndex)]->CopyFrom(*m_pToken);
-        if (m_pDatabase->CheckPurchaseScheduleConflicts(trial) == 1) return;
-    }
+    // A conflict, or a class lesson leaving its class, is asked about by the store of the purchase.
     const uint8_t stampUser = m_pToken->m_cStampUser;
     const DATE stampDate = m_pToken->m_dStampDate;
     m_pToken->m_cStampUser = GetStampUserCode();

@@ -1,9 +1,9 @@
 #pragma once
 // CDialogSetStatus: "Set date and time" on one lesson token of a purchase: scheduled with a
 // date, time, teacher and room, used, or unscheduled. The token is changed in place on OK; OK
-// without a change ends as cancelled. A scheduled time that double-books someone is tested
-// against the other purchases and schedule items, with the token put into a copy of its
-// purchase when the caller names it (SetPurchase).
+// without a change ends as cancelled. Whose lesson it is shows above the choices when the caller
+// names its purchase (SetPurchase). A time that double-books someone, or a class lesson moved off
+// its class, is asked about where the purchase is stored.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ class CDialogSetStatus : public CRefreshHoldDialog {
 public:
     CDialogSetStatus(CDatabase* database, CScheduleToken* token, ui::Window* parent = nullptr);
 
-    // The purchase and positions the token belongs to, for the conflict test (null: none).
+    // The purchase and positions the token belongs to, whose student and item the dialog shows.
     void SetPurchase(const CPurchaseRecord* purchase, int32_t item, int32_t token);
 
     bool OnInitDialog() override;
@@ -33,6 +33,9 @@ public:
 
 protected:
     void OnOkButton() override;
+
+    // "<student>: <item>" of the purchase named, else empty.
+    std::string WhoseLesson() const;
 
 private:
     void ShowDateInWords();

@@ -114,7 +114,7 @@ bool CScheduleRecordForm::StoreForm(uint32_t& teacher, uint32_t& ballroom)
 
 bool CScheduleRecordForm::FinishOk()
 {
-    if (m_pDB->CheckScheduleItemConflicts(*m_pRecord) == 1) return false;
+    // The conflicts the item makes are asked about by its store.
     if (m_pCopy && !m_pRecord->IsEqual(*m_pCopy)) {
         m_pRecord->m_cStamp2User = GetStampUserCode();
         m_pRecord->m_dStamp2Date = GetNow();

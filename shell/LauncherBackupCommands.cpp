@@ -622,25 +622,3 @@ void CMainView::OnNewDatabase()
     OnDatabaseOpen(root, 1);
 }
 
-// ---- Command dispatch --------------------------------------------------------------------------
-
-bool CMainView::OnMaintenanceCommand(int id)
-{
-    switch (id) {
-    case 30000: BackupDatabase(); return true;
-    case 30001: RestoreFromDiskette(); return true;
-    case 30014: RestoreFromBackupFile(); return true;
-    case 30090: CreateArchive(); return true;
-    case 30092: RecallArchive(); return true;
-    case 33240: RestoreFromChosenFile(); return true;
-    case 57600: OnNewDatabase(); return true;
-    case 32841: ViewDatabaseStructure(); return true;
-    case 33228: RepairLinkedList(); return true;
-    case 33230: AnalyzeAndReconstruct(); return true;
-    case 33232: ChangeFormatVersion(); return true;
-    case 33223: UnpackCompressedFile(); return true;
-    case 32939: UnzipCompressedFile(); return true;
-    case 32942: OnProgramBackup(); return true;
-    default: return false;
-    }
-}

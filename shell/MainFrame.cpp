@@ -7,7 +7,6 @@
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "views/DatabaseView.h"
-#include "shell/AboutDlg.h"
 #include "views/EmployeeView.h"
 #include "views/InterviewView.h"
 #include "views/MaillistView.h"
@@ -371,25 +370,8 @@ bool CMainFrame::OnCmdMsg(int id)
 
 bool CMainFrame::OnCommand(int id, int code)
 {
-    switch (id) {
-    case kCmdStatusPanes:
-        AppSettings().m_nStatusPaneMode = AppSettings().m_nStatusPaneMode == 1 ? 0 : 1;
-        SetStatusPanes();
-        return true;
-    case kCmdStatusBar:
-        ShowStatusBar(!IsStatusBarShown());
-        return true;
-    case 57665:  // File, Exit
-        OnClose();
-        return true;
-    case 57664: {  // Help, About
-        CAboutDlg dlg(this);
-        dlg.DoModal();
-        return true;
-    }
-    default:
-        return FrameWindow::OnCommand(id, code);
-    }
+    // The menu's commands are the launcher's rows (CMainView::CommandRows).
+    return FrameWindow::OnCommand(id, code);
 }
 
 void CMainFrame::OnClose()

@@ -1,6 +1,7 @@
 #include "shell/MainMenu.h"
 
 #include "platform/ui/Menu.h"
+#include "shell/MainView.h"
 #include "shell/SettingsFile.h"
 
 #include <vector>
@@ -118,34 +119,22 @@ const ui::MenuTemplate& Menu104()
 
 }  // namespace
 
-void RegisterMainMenu() { ui::RegisterMenu(Menu104(), "CMainFrame"); }
+void RegisterMainMenu()
+{
+    ui::RegisterMenu(Menu104(), "CMainFrame");
+    SetWindowRows(kWindowLauncher, CMainView::CommandRows());
+}
 
 const stMenuCommand* FindMainMenuCommand(int id) { return FindCommand(kWindowLauncher, id); }
 
-namespace {
-
-// The command of each launcher button: the menu command that does the same work, or the button's
-// own id where there is none (F10, F11, F12); 0 for the exit and help buttons.
-int LauncherButtonCommand(int k)
-{
-    static const int kButtonCommands[16] = {0,     0,     30035, 30053, 30052, 30054, 30068, 30041,
-                                            30076, 189,   190,   191,   30080, 30058, 32897, 30063};
-    return k >= 0 && k < 16 ? kButtonCommands[k] : -1;
-}
-
-}  // namespace
-
 uint8_t LauncherButtonLevel(int k)
 {
-    const stMenuCommand* c = FindMainMenuCommand(LauncherButtonCommand(k));
+    const stMenuCommand* c = FindMainMenuCommand(LauncherButtonId(k));
     return c ? c->level : 0;
 }
 
 bool IsLauncherButtonBuilt(int k)
 {
-    const int id = LauncherButtonCommand(k);
-    if (id == 0) return true;
-    if (id < 0) return false;
-    const stMenuCommand* c = FindMainMenuCommand(id);
+    const stMenuCommand* c = FindMainMenuCommand(LauncherButtonId(k));
     return c && c->built;
 }

@@ -10,10 +10,10 @@
 void RegisterMainMenu();
 // The rule of a command of menu 104, or null for an id the menu does not have.
 const stMenuCommand* FindMainMenuCommand(int id);
-// The access level launcher button k (k = column * 8 + row) needs: that of the command doing the
-// same work; 0 for the exit and help buttons.
+// Launcher button k (k = column * 8 + row): its id, which is its row of the launcher's window.
+inline int LauncherButtonId(int k) { return 180 + k; }
+// The access level launcher button k needs: its row's; 0 for the exit and help buttons.
 uint8_t LauncherButtonLevel(int k);
-// Whether the work of launcher button k (k = column * 8 + row) is built: the built flag of the
-// menu command that does the same work, false for a button whose work is not built yet. A button
-// that is not built stays greyed, as its command does in the menu.
+// Whether the work of launcher button k is built: its row's built flag. A button that is not built
+// stays greyed.
 bool IsLauncherButtonBuilt(int k);

@@ -72,37 +72,6 @@ constexpr int kSignInButton = 8;
 
 const char* TrueFalse(bool b) { return b ? "TRUE" : "FALSE"; }
 
-// A report grid deletes itself after its window is destroyed; one without a window goes now.
-void KeepIfOpen(CReportGrid* grid)
-{
-    if (!grid->IsCreated()) delete grid;
-}
-
-// "Configure": the software parameters with the desk's own values beside them.
-void ConfigureSoftware(CDatabase& db, CDatabaseDialogs& dialogs)
-{
-    CSettingsFile& settings = AppSettings();
-    stConfigureAppValues values;
-    values.sBackupDrive = settings.m_sBackupDrive;
-    values.nTimedBackups = settings.m_nTimedBackup;
-    values.nTimedBackupInterval = settings.m_nTimedBackupInterval;
-    values.bShoppingCartFormat = settings.m_bShoppingCartFormat;
-    values.sWordProcessor = WordProcessorPath;
-    values.ReportPrinter = settings.m_PrinterDef;
-    values.LabelPrinter = settings.m_LabelPrinterDef;
-    dialogs.m_pAppValues = &values;
-    db.SaveParameterRecord(1);
-    dialogs.m_pAppValues = nullptr;
-    // The dialog changed them only on OK.
-    settings.m_sBackupDrive = values.sBackupDrive;
-    settings.m_nTimedBackup = values.nTimedBackups;
-    settings.m_nTimedBackupInterval = values.nTimedBackupInterval;
-    settings.m_bShoppingCartFormat = values.bShoppingCartFormat;
-    WordProcessorPath = values.sWordProcessor;
-    settings.m_PrinterDef = values.ReportPrinter;
-    settings.m_LabelPrinterDef = values.LabelPrinter;
-}
-
 }  // namespace
 
 CMainView::CMainView()
@@ -267,52 +236,7 @@ void CMainView::SelectButton(int row, int column)
 void CMainView::RunButton(int k)
 {
     if (k < 0 || k >= kButtonCount) return;
-    // A greyed button's key does nothing, as its click does.
-    if (!IsLauncherButtonBuilt(k)) return;
-    if (k == 0) {
-        // The same road as File, Exit and the close box: the question, the lock manager's
-        // check and the backup that asks for its path.
-        if (CMainFrame* frame = Frame()) frame->OnClose();
-        return;
-    }
-    if (k == 1) {
-        ShowHelpTopic(30113);
-        m_sTypedCode.clear();
-        SelectButton(1, 0);
-        return;
-    }
-    if (CheckDatabaseAccess(LauncherButtonLevel(k)) == 0) return;
-    if (CMainFrame* frame = Frame()) {
-        switch (k) {
-        case 2: frame->StudentView(m_pDB.get()); break;
-        case 3: frame->PurchaseView(m_pDB.get()); break;
-        case 4: frame->PaymentView(m_pDB.get()); break;
-        case 5: frame->ScheduleView(m_pDB.get()); break;
-        case 15: frame->MaillistView(m_pDB.get(), 'C'); break;
-        case 6: frame->InterviewView(m_pDB.get()); break;
-        case 7: frame->TeacherView(m_pDB.get()); break;
-        case 12:
-            if (m_pDB) new CTeacherGrid(Frame(), m_pDB.get());  // deletes itself
-            break;
-        case 13: OpenScheduleGrid(-1); break;
-        case 14: OpenRoomGrid('D'); break;
-        case 9:
-            if (m_pDB) m_pDB->AddOrSelectStudent();
-            break;
-        case 11:
-            if (m_pDB) m_pDB->RecordPayment();
-            break;
-        case 10:
-            if (m_pDB && AppSettings().m_bShoppingCartFormat == 1) m_pDB->CheckoutShoppingCart();
-            else if (m_pDB) m_pDB->AddPurchaseForStudent();
-            break;
-        case 8:
-            SignInStudent();
-            break;
-        default: break;
-        }
-    }
-    SelectButton(k % 8, k / 8);
+    OnCommand(kFirstButtonId + k, ui::BN_CLICKED);
 }
 
 void CMainView::OpenScheduleGrid(int32_t mode)
@@ -325,27 +249,6 @@ void CMainView::OpenRoomGrid(char mode)
 {
     if (!m_pDB) return;
     new CRoomGrid(Frame(), m_pDB.get(), mode);  // deletes itself when closed
-}
-
-void CMainView::OpenReportGrid(int id)
-{
-    if (!m_pDB) return;
-    CDatabase* db = m_pDB.get();
-    switch (id) {
-    case 32879: KeepIfOpen(new CActivityHourGrid(this, db)); break;
-    case 30101: KeepIfOpen(new CAdvertisingGrid(this, db)); break;
-    case 32916: KeepIfOpen(new CDailyBalanceGrid(this, db)); break;
-    case 32877: KeepIfOpen(new CEnrollmentGrid(this, db)); break;
-    case 30072: KeepIfOpen(new CFinanceGrid(this, db, 1)); break;
-    case 32878: KeepIfOpen(new CFinanceGrid(this, db, 5)); break;
-    case 30073: KeepIfOpen(new CFinanceGrid(this, db, 2)); break;
-    case 32875: KeepIfOpen(new CFinanceGrid(this, db, 3)); break;
-    case 30074: KeepIfOpen(new CFinanceGrid(this, db, 4)); break;
-    case 32860: KeepIfOpen(new CProgramStatisticsGrid(this, db, 'P')); break;
-    case 32880: KeepIfOpen(new CProgramStatisticsGrid(this, db, 'D')); break;
-    case 32881: KeepIfOpen(new CProgramStatisticsGrid(this, db, 'C')); break;
-    default: break;
-    }
 }
 
 void CMainView::LookUpTypedCode()
@@ -484,265 +387,17 @@ void CMainView::UpdateCommand(ui::CmdUI& cmd)
     if (cmd.GetId() == 57601 && !m_fnOpenDatabase) cmd.Enable(false);
 }
 
-namespace {
-
-// The category type each category command lists (0: every type).
-char CategoryListType(int command)
-{
-    switch (command) {
-    case 32891:
-    case 32892: return 'B';
-    case 32870: return 'm';
-    case 32868: return 'D';
-    case 32869: return 'C';
-    case 30085: return 'P';
-    case 30086: return 'I';
-    case 30082: return 'M';
-    case 30105: return 'A';
-    case 30104: return 'T';
-    case 30070: return 'R';
-    default: return 0;
-    }
-}
-
-}  // namespace
-
 bool CMainView::OnCommand(int id, int code)
 {
     CHandlerScope scope;
-    if (id >= kFirstButtonId && id < kFirstButtonId + kButtonCount &&
-        (code == ui::BN_CLICKED || code == ui::BN_DOUBLECLICKED)) {
-        RunButton(id - kFirstButtonId);
-        return true;
-    }
+    const stMenuCommand* row = FindMainMenuCommand(id);
+    if (row == nullptr || row->handler == nullptr) return false;
+    // A button's control tells more than clicks; only a click or a double click runs it.
+    if ((row->roads & kRoadButton) != 0 && code != ui::BN_CLICKED && code != ui::BN_DOUBLECLICKED) return false;
     // A command runs only when the rule that enables it in the menu holds now: a key, a button or
     // a caller reaches the handler without the menu.
-    if (const stMenuCommand* c = FindMainMenuCommand(id); c && !MayRunCommand(*c)) return true;
-    switch (id) {
-    case 57601:
-        if (ConfirmCloseAsLockManager() != 0) OnDatabaseOpen("", 0);
-        return true;
-    case 57602:
-        OnCloseDatabase();
-        return true;
-    case 32911:
-        if (m_pDB) {
-            m_pDB->SwitchUsers();
-            TakeCurrentUser();  // the same user's level may have changed too
-            Invalidate();
-        }
-        return true;
-    case 30032:
-    case 32925:
-        if (m_pDB) m_pDB->EditUserList();
-        return true;
-    case 30003:
-        if (m_pDB) m_pDB->RefreshDatabase();
-        return true;
-    case 32940:
-        DefaultCategories();
-        return true;
-    case 32891:
-    case 32892:
-    case 32870:
-    case 32868:
-    case 32869:
-    case 30085:
-    case 30086:
-    case 30082:
-    case 30105:
-    case 30104:
-    case 32941:
-    case 30070:
-        if (m_pDB) m_pDB->ShowCategoryListDialog(CategoryListType(id), id == 32891 ? 'P' : id == 32892 ? 'S' : 0);
-        return true;
-    case 32929:
-        if (m_pDB) m_pDB->ShowDefaultAccountsDialog();
-        return true;
-    case 30050:
-        if (m_pDB) m_pDB->ShowPackageListDialog();
-        return true;
-    case 30096:
-        if (m_pDB) m_pDB->PurgePersons('A');
-        return true;
-    case 30099:
-        if (m_pDB) m_pDB->PurgePersons('P');
-        return true;
-    case 30069:
-        TemplateFiles();
-        return true;
-    case 30013:
-        if (m_pDB) m_pDB->DeletedDataReport();
-        return true;
-    case 30008:
-        ClearDeletedData();
-        return true;
-    case 30017:
-        TestLinkedList(false);
-        return true;
-    case 30016:
-        if (ConfirmLosingData("This is the last resort operation to recover a trashed database.\nYou should do a "
-                              "backup to floppy before you attempt this.\nAre you sure you want to do this?"))
-            TestLinkedList(true);
-        return true;
-    case 30007:
-        TestTableReferences(false);
-        return true;
-    case 30015:
-        TestTableReferences(true);
-        return true;
-    case 32924:
-        WebPageView();
-        return true;
-    case 30002:
-        LogDiagnosticData();
-        return true;
-    case 32894:
-        if (m_pDB) m_pDB->SortRecordsPerson();
-        return true;
-    case 30035:
-        if (CMainFrame* frame = Frame()) frame->StudentView(m_pDB.get());
-        return true;
-    case 30058:
-        OpenScheduleGrid(-1);
-        return true;
-    case 32922:
-        OpenScheduleGrid(-2);
-        return true;
-    case 30071:
-        OpenRoomGrid('M');
-        return true;
-    case 30080:
-        if (m_pDB) new CTeacherGrid(Frame(), m_pDB.get());  // deletes itself when closed
-        return true;
-    case 32897:
-        OpenRoomGrid('D');
-        return true;
-    case 30097:
-    case 32845:
-        if (m_pDB) new CTeacherActivityGrid(Frame(), m_pDB.get(), id == 30097 ? 'T' : 'S');  // deletes itself when closed
-        return true;
-    case 32879:
-    case 30101:
-    case 32916:
-    case 32877:
-    case 30072:
-    case 32878:
-    case 30073:
-    case 32875:
-    case 30074:
-    case 32860:
-    case 32880:
-    case 32881:
-        OpenReportGrid(id);
-        return true;
-    case 30068:
-        if (CMainFrame* frame = Frame()) frame->InterviewView(m_pDB.get());
-        return true;
-    case 30053:
-        if (CMainFrame* frame = Frame()) frame->PurchaseView(m_pDB.get());
-        return true;
-    case 30052:
-        if (CMainFrame* frame = Frame()) frame->PaymentView(m_pDB.get());
-        return true;
-    case 30054:
-        if (CMainFrame* frame = Frame()) frame->ScheduleView(m_pDB.get());
-        return true;
-    case 30076:
-        SignInStudent();
-        return true;
-    case 32890:
-        if (m_pDB) m_pDB->ShowAutoCheckInDialog();
-        return true;
-    case 30063:
-        if (CMainFrame* frame = Frame()) frame->MaillistView(m_pDB.get(), 'C');
-        return true;
-    case 32846:
-        if (CMainFrame* frame = Frame()) frame->MaillistView(m_pDB.get(), 'E');
-        return true;
-    case 30041:
-        if (CMainFrame* frame = Frame()) frame->TeacherView(m_pDB.get());
-        return true;
-    case 30029:
-        if (CMainFrame* frame = Frame()) frame->DatabaseView(m_pDB.get(), 0);
-        return true;
-    case 30037:
-        if (m_pDB) CDialogPricelist::Show(*m_pDB);
-        return true;
-    case 32862:
-        if (m_pDB) m_pDB->SaveStudioData();
-        return true;
-    case 30088:
-        if (m_pDB) ConfigureSoftware(*m_pDB, m_databaseUi);
-        return true;
-    case 32935:
-        if (m_pDB) m_pDB->ImportStudentsAndContracts();
-        return true;
-    case 32893:
-        if (m_pDB) m_pDB->ImportIIF();
-        return true;
-    case 32927:
-        if (m_pDB) m_pDB->ExportPersonsIIF('C');
-        return true;
-    case 32930:
-        if (m_pDB) m_pDB->ExportPersonsIIF('E');
-        return true;
-    case 32928:
-        if (m_pDB) m_pDB->ExportTransactionsIIF();
-        return true;
-    case 32931:
-        ViewIifFile();
-        return true;
-    case 32944:
-        if (m_pDB) m_pDB->DumpDatabase();
-        return true;
-    case 32888:
-        if (m_pDB) CReports(m_pDB.get()).DailyBalanceTableReport();
-        return true;
-    case 30081:
-        if (m_pDB) CReports(m_pDB.get()).BalanceDueReport();
-        return true;
-    case 30087:
-        if (m_pDB) CReports(m_pDB.get()).TaxReport();
-        return true;
-    case 30100:
-        if (m_pDB) CReports(m_pDB.get()).AccountActivityReport();
-        return true;
-    case 32910:
-        if (m_pDB) CReports(m_pDB.get()).SaleItemsReport();
-        return true;
-    case 32884:
-    case 32885:
-        if (m_pDB) CReports(m_pDB.get()).WriteWeeklyReportFile(id == 32884 ? 1 : 0);
-        return true;
-    case 32886:
-        CReports(m_pDB.get()).CompositeReport();
-        return true;
-    case 32909:
-        if (m_pDB) CReports(m_pDB.get()).LessonsTaughtReport();
-        return true;
-    case 30089:
-    case 30102:
-        if (m_pDB) CReports(m_pDB.get()).MostRecentActivityReport(id == 30102 ? 'E' : 'C');
-        return true;
-    case 32899:
-        if (m_pDB) CReports(m_pDB.get()).ActivityCountReport();
-        return true;
-    case 32943:
-        if (m_pDB) CReports(m_pDB.get()).PurchaserRosterReport();
-        return true;
-    case 30084:
-    case 32908:
-        if (m_pDB) CReports(m_pDB.get()).ObligationsReport(id == 30084 ? 'O' : 'M');
-        return true;
-    case 30009: ShowHelpTopic(30011); return true;
-    case 30012: ShowHelpTopic(30012); return true;
-    case 30026: ShowHelpTopic(104); return true;
-    case 30113: ShowHelpTopic(30113); return true;
-    case 57667: ShowHelpTopic(0); return true;
-    default:
-        return OnMaintenanceCommand(id);
-    }
+    if (MayRunCommand(*row)) row->handler(*this, id);
+    return true;
 }
 
 std::string CMainView::OtherUsersOnLine(const std::string& then) const

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDatabase;
 class CMainFrame;
@@ -40,8 +41,11 @@ public:
     // 0 to abort closing, 1 to go on.
     int ConfirmCloseAsLockManager();
     void SelectButton(int row, int column);
-    // The action of button k (with its access check); the exit button asks first.
+    // Button k as a click on it: its row's rule, then its action; the exit button asks first.
     void RunButton(int k);
+    // The rows of the launcher's window (the main menu's commands and the buttons), each with its
+    // rule and handler; RegisterMainMenu puts them into the command table.
+    static const std::vector<stMenuCommand>& CommandRows();
     // A key on the launcher; `ctrl` with Ctrl held (the frame's accelerators pass those).
     bool HandleKey(int vk, bool ctrl);
     void CloseRawDatabaseFile();
@@ -114,14 +118,14 @@ public:
     // a format version): the door's log-on for a replace, asked through this view's dialogs.
     // Tells the user why not.
     bool LogOnToReplace(const std::string& databaseFile);
-    // Runs a backup, restore, archive, repair or program-backup command; false for other ids.
-    bool OnMaintenanceCommand(int id);
     // The database opened raw by the repair commands (not the program's open database).
     std::unique_ptr<CDatabase> m_pRawDB;
 
     // The main frame this launcher sits in; null outside one.
     CMainFrame* Frame() const;
 
+    // The dispatch: the window's row of the id, its rule, then its handler; false for an id the
+    // launcher has no row of (a button's id runs only on a click or a double click).
     bool OnCommand(int id, int code) override;
     void OnTimer(uint32_t id) override;
     void OnPaint(ui::DC& dc) override;
@@ -140,8 +144,14 @@ private:
     void OpenScheduleGrid(int32_t mode);
     // Opens the room grid ('D' a day, 'M' a week) over the main frame.
     void OpenRoomGrid(char mode);
-    // Opens the report grid of a main-menu command.
-    void OpenReportGrid(int id);
+    // The category list of the type (0 every type); `mode` 'P' or 'S' for the dance activity
+    // types scheduled by person or by studio.
+    void ShowCategories(char type, char mode);
+    void OpenTeacherGrid();
+    // The teacher ('T') or supervisor ('S') performance grid.
+    void OpenTeacherActivityGrid(char mode);
+    // After button `id`'s action: it becomes the selected button.
+    void ButtonRan(int id);
     void TypeKey(int vk);
     void RunTimedBackup();
     void LogDiagnosticData();

@@ -39,6 +39,9 @@ constexpr ui::COLORREF kDragLine = Rgb(150, 255, 150);
 // The launcher's buttons "F4 Review/edit purchase list" and "F5 Review/edit payment list".
 constexpr int kLauncherPurchaseList = 183;
 constexpr int kLauncherPaymentList = 184;
+// The launcher's backup (Ctrl+B) and refresh (Ctrl+R).
+constexpr int kLauncherBackup = 30000;
+constexpr int kLauncherRefresh = 30003;
 // Pixels within which the pointer takes a separator, and the least gap between two separators.
 constexpr int kGrabDistance = 4;
 constexpr int kMinimumGap = 5;
@@ -178,13 +181,15 @@ void CScrollBase::RefillLines()
 
 void CScrollBase::OnF4()
 {
-    // The launcher's button, with its access check, through the frame.
-    if (GetFrame()) GetFrame()->SendCommand(kLauncherPurchaseList);
+    // The launcher's button through the frame, by the row's rule (told when it does not hold).
+    if (GetFrame() && CheckCommandAccess(CommandWindow(), kLauncherPurchaseList) == 1)
+        GetFrame()->SendCommand(kLauncherPurchaseList);
 }
 
 void CScrollBase::OnF5()
 {
-    if (GetFrame()) GetFrame()->SendCommand(kLauncherPaymentList);
+    if (GetFrame() && CheckCommandAccess(CommandWindow(), kLauncherPaymentList) == 1)
+        GetFrame()->SendCommand(kLauncherPaymentList);
 }
 
 void CScrollBase::RefreshLineView(int rebuild)
@@ -622,11 +627,11 @@ void CScrollBase::HandleKey(int vk, bool ctrl)
     case 'L': OnCtrlL(); break;
     case 'Q': OnCtrlQ(); break;
     case 'B':
-        // The launcher's backup command, enabled and run through the frame.
-        if (GetFrame()) GetFrame()->SendCommand(30000);
+        // The launcher's backup command through the frame, by the row's rule.
+        if (GetFrame() && CheckCommandAccess(CommandWindow(), kLauncherBackup) == 1) GetFrame()->SendCommand(kLauncherBackup);
         break;
     case 'R':
-        if (GetFrame()) GetFrame()->SendCommand(30003);
+        if (GetFrame() && CheckCommandAccess(CommandWindow(), kLauncherRefresh) == 1) GetFrame()->SendCommand(kLauncherRefresh);
         Invalidate();
         break;
     default: break;
@@ -701,7 +706,7 @@ void CScrollBase::OnRButtonDown(int, int y)
 
 bool CScrollBase::ColumnDragHolds() const
 {
-    if (const stMenuCommand* format = FindCommand(CommandWindow(), kCmdFormatLine)) return CommandLevelHolds(*format);
+    if (const stMenuCommand* drag = FindCommand(CommandWindow(), kCmdHeaderColumnDrag)) return CommandLevelHolds(*drag);
     return UserAccessLevel >= kSetupAccessLevel;
 }
 

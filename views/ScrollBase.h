@@ -214,8 +214,8 @@ protected:
     virtual void EditHighlighted() {}
     // The sizing arrows while the pointer is over a header separator that may be dragged.
     void ShowSizeCursor(bool on);
-    // Whether the header's separators may be dragged now: the rule of the window's Format
-    // command (the setup level in a view without one).
+    // Whether the header's separators may be dragged now: the rule of the window's drag row
+    // (the setup level in a view without one).
     bool ColumnDragHolds() const;
     // Saves the header's format after a separator was dragged (stored formats only).
     virtual void SaveHeaderFormat();

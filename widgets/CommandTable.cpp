@@ -4,65 +4,19 @@
 
 #include "platform/ui/CommandPolicy.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using R = MenuRule;
 
 constexpr uint8_t kSetup = kSetupAccessLevel;
-constexpr bool kWhole = true;
 constexpr int L = kWindowLauncher;
 
 // window, id, rule, level, built, whole database
 const std::vector<stMenuCommand> kListed = {
-    // The launcher's main menu.
-    {L, 57601, R::Always, 0, true},  {L, 57602, R::Level, 0, true},    {L, 32911, R::Level, 1, true},
-    {L, 30003, R::Level, 5, true},  {L, 30000, R::Level, 5, true},
-    {L, 30001, R::Replace, kSetup, true, kWhole}, {L, 30014, R::Replace, kSetup, true, kWhole},
-    {L, 30090, R::Level, kSetup, true, kWhole}, {L, 30092, R::NoOpenFile, 0, true, kWhole},
-    {L, 57600, R::NoOpenFile, 0, true}, {L, 57665, R::Always, 0, true}, {L, 32942, R::Always, 0, true},
-    {L, 32862, R::Level, 9, true},  {L, 30032, R::LevelSingle, 10, true}, {L, 30041, R::Level, 9, true},
-    {L, 32891, R::Level, 9, true},  {L, 32892, R::Level, 9, true},   {L, 32870, R::Level, 9, true},
-    {L, 32868, R::Level, 9, true},  {L, 32869, R::Level, 9, true},   {L, 30085, R::Level, 9, true},
-    {L, 30086, R::Level, 9, true},  {L, 30082, R::Level, 9, true},   {L, 30105, R::Level, 9, true},
-    {L, 30104, R::Level, 9, true},  {L, 32929, R::Level, 9, true},   {L, 32940, R::Level, 9, true},
-    {L, 32941, R::Level, 9, true},  {L, 30037, R::Level, 9, true},   {L, 30050, R::Level, 9, true},
-    {L, 30069, R::Level, 9, true},   {L, 30070, R::Level, 9, true},   {L, 30088, R::Level, kSetup, true},
-    {L, 30035, R::Level, 5, true},  {L, 30053, R::Level, 5, true},   {L, 30052, R::Level, 5, true},
-    {L, 30054, R::Level, 5, true},  {L, 30068, R::Level, 5, true},   {L, 30076, R::Level, 5, true},
-    {L, 30080, R::Level, 5, true},  {L, 30058, R::Level, 5, true},   {L, 32922, R::Level, 5, true},
-    {L, 30071, R::Level, 5, true},  {L, 32897, R::Level, 5, true},   {L, 32888, R::Level, 8, true},
-    {L, 32916, R::Level, 8, true},  {L, 30072, R::Level, 9, true},   {L, 32878, R::Level, 9, true},
-    {L, 30073, R::Level, 9, true},  {L, 32875, R::Level, 9, true},   {L, 30074, R::Level, 9, true},
-    {L, 30081, R::Level, 9, true},  {L, 30087, R::Level, 9, true},   {L, 30100, R::Level, 9, true},
-    {L, 32909, R::Level, 9, true},  {L, 30089, R::Level, 5, true},   {L, 30102, R::Level, 9, true},
-    {L, 32899, R::Level, 5, true},  {L, 32943, R::Level, 5, true},   {L, 32879, R::Level, 9, true},
-    {L, 30097, R::Level, 9, true},   {L, 32845, R::Level, 9, true},   {L, 32877, R::Level, 9, true},
-    {L, 30101, R::Level, 7, true},  {L, 32860, R::Level, 7, true},   {L, 32880, R::Level, 9, true},
-    {L, 32881, R::Level, 9, true},  {L, 32910, R::Level, 9, true},   {L, 30084, R::Level, 9, true},
-    {L, 32908, R::Level, 5, true},  {L, 32884, R::Level, 9, true},   {L, 32885, R::Level, 7, true},
-    {L, 32886, R::Level, 9, true}, {L, 30063, R::Level, 5, true},   {L, 32846, R::Level, 8, true},
-    {L, 32890, R::Level, 5, true},
-    {L, 30096, R::Level, kSetup, true, kWhole}, {L, 30099, R::Level, kSetup, true, kWhole},
-    {L, 32924, R::Always, 0, true}, {L, 32935, R::LevelSingle, 9, true}, {L, 32893, R::LevelSingle, 10, true},
-    {L, 32927, R::Level, 9, true},  {L, 32930, R::Level, 9, true},   {L, 32928, R::Level, 9, true},
-    {L, 32931, R::Always, 0, true}, {L, 30013, R::Level, 9, true},
-    {L, 30008, R::Level, kSetup, true, kWhole},
-    {L, 30017, R::LevelSingle, 9, true}, {L, 30016, R::LevelSingle, kSetup, true, kWhole},
-    {L, 30007, R::LevelSingle, 9, true}, {L, 30015, R::LevelSingle, kSetup, true, kWhole},
-    {L, 30002, R::Level, 5, true}, {L, 32841, R::NoDatabase, 0, true},
-    {L, 33228, R::NoDatabase, 0, true, kWhole}, {L, 33230, R::NoDatabase, 0, true, kWhole},
-    {L, 33232, R::NoDatabase, 0, true, kWhole}, {L, 33223, R::NoDatabase, 0, true},
-    {L, 32939, R::NoDatabase, 0, true}, {L, 33240, R::NoDatabase, 0, true, kWhole},
-    {L, 32944, R::Always, 0, true}, {L, 32894, R::LevelSingle, 10, true}, {L, 59393, R::Always, 0, true},
-    {L, 30030, R::Checked, 0, true}, {L, 32925, R::Level, 1, true},    {L, 30029, R::Level, 5, true},
-    {L, 30009, R::Always, 0, true},  {L, 30012, R::Always, 0, true},   {L, 30026, R::Always, 0, true},
-    {L, 30113, R::Always, 0, true},  {L, 57667, R::Always, 0, true},   {L, 57664, R::Always, 0, true},
-    // Headings without a handler.
-    {L, 30010, R::Always, 0, false}, {L, 32936, R::Always, 0, false}, {L, 33233, R::Always, 0, false},
-    {L, 32933, R::Always, 0, false},
-    // Launcher buttons whose work has no menu command: F10 new person, F11 purchase, F12 payment.
-    {L, 189, R::Level, 5, true, false, kRoadButton}, {L, 190, R::Level, 5, true, false, kRoadButton},
-    {L, 191, R::Level, 5, true, false, kRoadButton},
+    // The launcher's rows live with their handlers (SetWindowRows).
 
     // The raw database view: what writes the file's bytes needs the setup level.
     {kWindowDatabaseView, 33301, R::Always, 0, true},
@@ -212,9 +166,10 @@ constexpr int kMainFrameViews[] = {kWindowDatabaseView,  kWindowStudentView, kWi
 std::vector<stMenuCommand> BuildTable()
 {
     std::vector<stMenuCommand> table = kListed;
-    // A list view's Format command also rules the drag of its header's separators.
-    for (stMenuCommand& c : table)
-        if (c.id == 30066 && c.window != L) c.roads = static_cast<uint8_t>(c.roads | kRoadMouse);
+    // The drag of a list view's header separators stores the shared column stops of its format:
+    // the level that saves a format.
+    for (int view : kMainFrameViews)
+        table.push_back({view, kCmdHeaderColumnDrag, R::Level, 9, true, false, kRoadMouse});
     // A list view's Edit runs from Return, a double click and the right button too; its Delete
     // from the Delete key.
     for (stMenuCommand& c : table) {
@@ -229,29 +184,23 @@ std::vector<stMenuCommand> BuildTable()
     }
     // One font item per format code the report uses.
     for (int id = 540; id <= 540 + 64; ++id) table.push_back({kWindowReportFrame, id, R::Always, 0, true});
-    const auto launcherRow = [](int id) {
-        for (const stMenuCommand& c : kListed)
-            if (c.window == L && c.id == id) return c;
-        return stMenuCommand{L, id, R::Always, 0, true};
-    };
     for (int window : {int(L), kMainFrameViews[0], kMainFrameViews[1], kMainFrameViews[2], kMainFrameViews[3],
-                       kMainFrameViews[4], kMainFrameViews[5], kMainFrameViews[6], kMainFrameViews[7]}) {
+                       kMainFrameViews[4], kMainFrameViews[5], kMainFrameViews[6], kMainFrameViews[7]})
         for (int vk : {0x71, 0x72, 0x73, 0x74, int('B'), int('R')})
             table.push_back({window, kCtrlKeyFirst + vk, R::Always, 0, true, false, kRoadKey});
-        if (window == L) continue;
-        // The launcher's purchase and payment lists (its buttons), backup and refresh.
-        for (int id : {183, 184, 30000, 30003}) {
-            stMenuCommand row = launcherRow(id);
-            row.window = window;
-            row.roads = kRoadKey;
-            table.push_back(row);
-        }
-    }
     return table;
 }
 
-const std::vector<stMenuCommand> kCommands = BuildTable();
-const std::vector<stMenuCommand>* g_pTable = &kCommands;
+// The launcher's commands that the list views' keys run through the frame: its purchase and
+// payment lists (buttons F4, F5), backup and refresh.
+constexpr int kLauncherKeyCommands[] = {183, 184, 30000, 30003};
+
+std::vector<stMenuCommand>& ProgramTable()
+{
+    static std::vector<stMenuCommand> table = BuildTable();
+    return table;
+}
+const std::vector<stMenuCommand>* g_pTable = &ProgramTable();
 
 // The window layer asks the table.
 class CCommandTablePolicy : public ui::CommandPolicy {
@@ -268,6 +217,37 @@ public:
 }  // namespace
 
 const std::vector<stMenuCommand>& CommandTable() { return *g_pTable; }
+
+void SetWindowRows(int window, const std::vector<stMenuCommand>& rows)
+{
+    std::vector<stMenuCommand>& table = ProgramTable();
+    const auto isLauncherKey = [](const stMenuCommand& c) {
+        if (c.window == L || c.roads != kRoadKey) return false;
+        return std::find(std::begin(kLauncherKeyCommands), std::end(kLauncherKeyCommands), c.id) !=
+               std::end(kLauncherKeyCommands);
+    };
+    // The frame's Ctrl-key rows stay: they are the key map, not the window's commands.
+    const auto isCtrlKey = [](const stMenuCommand& c) { return c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100; };
+    std::erase_if(table, [&](const stMenuCommand& c) {
+        return (c.window == window && !isCtrlKey(c)) || (window == L && isLauncherKey(c));
+    });
+    for (stMenuCommand row : rows) {
+        row.window = window;
+        table.push_back(row);
+    }
+    if (window != L) return;
+    // A list view's key runs the launcher's row through the frame, by the launcher's rule.
+    for (int view : kMainFrameViews)
+        for (int id : kLauncherKeyCommands)
+            for (const stMenuCommand& c : rows)
+                if (c.id == id) {
+                    stMenuCommand copy = c;
+                    copy.window = view;
+                    copy.roads = kRoadKey;
+                    copy.handler = nullptr;
+                    table.push_back(copy);
+                }
+}
 
 CScopedCommandTable::CScopedCommandTable(std::vector<stMenuCommand> table)
     : table_(std::move(table)), previous_(g_pTable)

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace ui {
+class Window;
+}
+
 // How a command is enabled.
 enum class MenuRule : char {
     Always,       // no level
@@ -73,10 +77,15 @@ enum RoadCommand : int {
     kCmdGridCellClick,           // a click on a cell: the menu of what to add or take there
     kCmdGridEntryOpen,           // a double click on an entry: its dialog
     kCmdGridCellDialog,          // the right button: the cell's dialog
+    // The list views' mouse: a header separator dragged, stored into the header's format.
+    kCmdHeaderColumnDrag = 0x7F10,
 };
 
+// What a row runs: given the window object whose command it is (the launcher view) and the id.
+using CommandHandler = void (*)(ui::Window& window, int id);
+
 // One command of one window: the rule that enables it, which every road to it checks again when
-// it runs.
+// it runs, and the handler its window's dispatch calls (null: the window's own code runs it).
 struct stMenuCommand {
     int window;
     int id;
@@ -87,10 +96,15 @@ struct stMenuCommand {
     // at least the setup level, and with no database open a log-on to the file first.
     bool wholeDatabase = false;
     uint8_t roads = kRoadMenu;  // CommandRoad bits
+    CommandHandler handler = nullptr;
 };
 
 // Every command of every window, in table order.
 const std::vector<stMenuCommand>& CommandTable();
+// Puts the rows of a window whose rows live with their handlers (the launcher's) into the program's
+// table, in place of any it had; the list views' keys that run launcher commands (F4, F5, Ctrl+B,
+// Ctrl+R) are copies of the launcher's rows, made again here.
+void SetWindowRows(int window, const std::vector<stMenuCommand>& rows);
 // Puts another table in the program's place while it lives (tests raise a row's level).
 class CScopedCommandTable {
 public:

@@ -174,6 +174,33 @@ TEST_F(AutoCheckInTest, OnlyAPasswordOfTheOpenersLevelClosesIt)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Password not in list. Can not cancel.", "Code not recognized."}));
 }
 
+// The kiosk's exit compares with the users as the file holds them when the password is typed:
+// another desk changed the office's password and removed the front desk's user after the kiosk
+// opened.
+TEST_F(AutoCheckInTest, TheExitReadsTheUsersAfresh)
+{
+    const std::vector<stUserRegData> opened = db_->m_aUsers;
+    db_->SetDatabaseName(folder_ + "/studio");
+    ASSERT_TRUE(db_->SaveRegistration(folder_ + "/studio", opened));
+    Answer({ui::IDOK, ui::IDOK});
+    EXPECT_EQ(RunKiosk([&](ui::Dialog& d) {
+                  // Another desk's user list: the front desk's user removed, the office's password changed.
+                  std::vector<stUserRegData> changed(opened.begin() + 1, opened.end());
+                  changed[0].SetPassword("Office8");
+                  CDatabase other;
+                  ASSERT_TRUE(other.SaveRegistration(folder_ + "/studio", changed));
+                  Enter(d, "office7", ui::VK_ESCAPE);
+                  EXPECT_FALSE(d.HasEnded()) << "a password changed at another desk";
+                  Enter(d, "front", ui::VK_ESCAPE);
+                  EXPECT_FALSE(d.HasEnded()) << "a user removed at another desk";
+                  Enter(d, "office8");
+                  EXPECT_TRUE(d.HasEnded());
+              }),
+              ui::IDCANCEL);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Password not in list. Can not cancel.",
+                                                 "Password not in list. Can not cancel."}));
+}
+
 TEST_F(AutoCheckInTest, CodesFindTheStudent)
 {
     const std::string code = std::to_string(student_->m_nCode);

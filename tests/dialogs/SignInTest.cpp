@@ -6,6 +6,8 @@
 #include "database/TeacherActivityData.h"
 #include "dialogs/DialogSetStatus.h"
 #include "dialogs/DialogSignIn.h"
+#include "widgets/DateTimeControl.h"
+#include "platform/host/Format.h"
 
 #include <algorithm>
 
@@ -243,6 +245,8 @@ TEST_F(SetStatusTest, UnchangedOkCancelsAndUnscheduleStoresNoDate)
     EXPECT_EQ(token.m_dStampDate, Today(9));
 }
 
+// Opened by the sign-in's road, the dialog's OK stores the lesson: a conflict the store asks about
+// and the clerk refuses keeps the dialog open with what was chosen; allowed, the lesson is stored.
 TEST_F(SetStatusTest, ARefusedConflictStaysOpen)
 {
     auto teacher = std::make_unique<CPerson>('E');
@@ -254,32 +258,127 @@ TEST_F(SetStatusTest, ARefusedConflictStaysOpen)
     booked->m_nPerson = AddStudent("Lindqvist", "Eva")->m_nCode;
     auto item = std::make_unique<CPurchaseItem>();
     item->m_cKind = 'p';
+    item->m_sName = "Private lesson";
     item->m_Tokens.push_back(Token('p', 'S', Today(15), NO_CODE));
     item->m_Tokens[0]->m_nField8 = rosa;
     booked->m_Items.push_back(std::move(item));
     Add(TABLE_PURCHASE, std::move(booked));
 
     CPurchaseRecord* mine = AddLessons("N");
-    CScheduleToken token;
-    token.CopyFrom(*mine->m_Items[0]->m_Tokens[0]);
-    token.m_dDate = Today(15);
-    token.m_nField8 = rosa;
-    CDialogSetStatus dialog(db_.get(), &token);
-    dialog.SetPurchase(mine, 0, 0);
+    mine->m_Items[0]->m_Tokens[0]->m_nField8 = rosa;
+    ASSERT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, mine->m_nCode, mine), 1);
     Answer({ui::IDNO, ui::IDYES});
     Script([&](ui::Dialog& d) {
-        ui::test::Click(d, 1117);  // Schedule: the date stays 15:00
+        EXPECT_EQ(d.GetDlgItemText(1313), "Zelda Quill: Private lesson") << "whose lesson it is";
+        ui::test::Click(d, 1117);
+        auto* date = dynamic_cast<CDateTime*>(d.GetDlgItem(1010));
+        ASSERT_NE(date, nullptr);
+        date->SetValue(Today(15));
         ui::test::Click(d, 1000);
         EXPECT_FALSE(d.HasEnded());
         ui::test::Click(d, 1000);
         EXPECT_TRUE(d.HasEnded());
     });
-    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
-    ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[0].rfind("Apparent conflict for ", 0), 0u) << Boxes()[0];
-    EXPECT_EQ(token.m_cState, 'S');
-    // Nothing was stored by the dialog: the caller stores the purchase.
-    EXPECT_EQ(Purchase(mine->m_nCode).m_Items[0]->m_Tokens[0]->m_cState, 'N');
+    EXPECT_EQ(db_->EditTokenStatusOf(mine, db_->ShowToken(*mine, 0, 0), 1), 1);
+    const std::string question = "Apparent conflict for Rosa Mendez at Tuesday March 10, 2026, 03:00PM.\n"
+                                 "Booked then: Private lesson for Eva Lindqvist with Rosa Mendez at 03:00PM.\n"
+                                 "Allow it?";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(Purchase(mine->m_nCode).m_Items[0]->m_Tokens[0]->m_cState, 'S');
+    EXPECT_EQ(Purchase(mine->m_nCode).m_Items[0]->m_Tokens[0]->m_dDate, Today(15));
+}
+
+// A lesson moved to 15:00 with Rosa in studio A is asked about only when Rosa, studio A or the
+// student is booked at that time: never for a booking at another time that day or on another day.
+TEST_F(SetStatusTest, AConflictIsAskedOnlyForABookingAtTheSameTime)
+{
+    const auto employee = [&](const char* last, const char* first) {
+        auto p = std::make_unique<CPerson>('E');
+        p->m_sLastName = last;
+        p->m_sFirstName = first;
+        return Add(TABLE_PERSON, std::move(p))->m_nCode;
+    };
+    const uint32_t rosa = employee("Mendez", "Rosa");
+    const uint32_t ivan = employee("Petrov", "Ivan");
+    const uint32_t studioA = AddCategory("Studio A", 'R')->m_nCode;
+    const uint32_t studioB = AddCategory("Studio B", 'R')->m_nCode;
+    const uint32_t eva = AddStudent("Lindqvist", "Eva")->m_nCode;
+    const uint32_t zelda = student_->m_nCode;
+    struct Who {
+        const char* name;
+        uint32_t student, teacher, room;
+        const char* asked;  // the name the question is for
+        const char* booked;
+    } whos[] = {
+        {"same teacher", eva, rosa, studioB, "Rosa Mendez", "Private lesson for Eva Lindqvist with Rosa Mendez"},
+        {"another teacher", eva, ivan, studioA, "Studio A", "Private lesson for Eva Lindqvist with Ivan Petrov"},
+        {"same student", zelda, ivan, studioB, "Zelda Quill", "Private lesson for Zelda Quill with Ivan Petrov"},
+    };
+    struct When {
+        const char* name;
+        DATE at;
+        bool asked;
+    } whens[] = {{"same time", Today(15), true}, {"other time that day", Today(11), false},
+                 {"another day", Today(15) + 2, false}};
+    for (const Who& who : whos)
+        for (const When& when : whens) {
+            SCOPED_TRACE(Format("%s, %s", who.name, when.name));
+            auto other = NewPurchase("Private lessons");
+            other->m_nPerson = who.student;
+            auto item = std::make_unique<CPurchaseItem>();
+            item->m_cKind = 'p';
+            item->m_sName = "Private lesson";
+            item->m_Tokens.push_back(Token('p', 'S', when.at, NO_CODE));
+            item->m_Tokens[0]->m_nField8 = who.teacher;
+            item->m_Tokens[0]->m_nField9 = who.room;
+            other->m_Items.push_back(std::move(item));
+            const uint32_t otherCode = Add(TABLE_PURCHASE, std::move(other))->m_nCode;
+            CPurchaseRecord* mine = AddLessons("S", {Today(10)});
+            const stShownToken shown = db_->ShowToken(*mine, 0, 0);
+            CScheduleToken moved;
+            moved.CopyFrom(shown.token);
+            moved.m_dDate = Today(15);
+            moved.m_nField8 = rosa;
+            moved.m_nField9 = studioA;
+            ui::test::GetHooks().messageBoxTexts.clear();
+            if (when.asked) Answer({ui::IDNO});
+            EXPECT_EQ(db_->SetTokenStatus(mine, shown, moved, 1), when.asked ? 0 : 1);
+            if (when.asked) {
+                EXPECT_EQ(Boxes(), std::vector<std::string>{Format(
+                                       "Apparent conflict for %s at Tuesday March 10, 2026, 03:00PM.\n"
+                                       "Booked then: %s at 03:00PM.\nAllow it?",
+                                       who.asked, who.booked)});
+            } else {
+                EXPECT_TRUE(Boxes().empty());
+            }
+            EXPECT_EQ(Purchase(mine->m_nCode).m_Items[0]->m_Tokens[0]->m_dDate, when.asked ? Today(10) : Today(15));
+            // Out of the next case's way: a cancelled purchase books nobody.
+            for (uint32_t code : {otherCode, mine->m_nCode})
+                static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code))->m_nStatus =
+                    CPurchaseRecord::STATUS_CANCELLED;
+        }
+}
+
+// Marking a lesson used books nothing new: the student's weekly class at the times of the
+// purchase's other lessons asks nothing.
+TEST_F(SetStatusTest, MarkingALessonUsedAsksAboutNothing)
+{
+    auto weekly = std::make_unique<CScheduleRecord>();
+    weekly->m_sText = "Tuesday class";
+    weekly->m_cRepeat = 'W';
+    weekly->m_dFirstDate = Today(15);
+    weekly->m_dLastDate = Today(15) + 28;
+    weekly->m_nStudent = student_->m_nCode;
+    weekly->m_nDuration = 60;
+    Add(TABLE_SCHEDULE, std::move(weekly));
+    CPurchaseRecord* mine = AddLessons("SSS", {Today(15), Today(15) + 7, Today(15) + 14});
+    const stShownToken shown = db_->ShowToken(*mine, 0, 0);
+    CScheduleToken used;
+    used.CopyFrom(shown.token);
+    used.m_cState = 'U';
+    EXPECT_EQ(db_->SetTokenStatus(mine, shown, used, 1), 1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Purchase(mine->m_nCode).m_Items[0]->m_Tokens[0]->m_cState, 'U');
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
+#include "shell/MainView.h"
 #include "shell/ProgramState.h"
 #include "tests/views/ViewsFixture.h"
 #include "views/ScrollBase.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Menu.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -198,14 +200,18 @@ TEST_F(WindowCommandsTest, EveryKeyRoadOfTheMainFrameReadsItsRow)
             const std::string before = ReadFileBytes(DbPath());
             if (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100) {
                 EXPECT_FALSE(frame_main_->TranslateAccelerator(c.id - kCtrlKeyFirst, true, false, false));
+                EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
             } else {
+                // The view's key tells why, as the launcher's button does.
                 auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(frame_main_->GetCurrentView()));
                 ASSERT_NE(view, nullptr);
                 const auto key = viewKeys.find(c.id);
                 ASSERT_NE(key, viewKeys.end()) << "a key for the row";
+                Answer({ui::IDOK});
                 key->second(*view);
+                ASSERT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+                EXPECT_EQ(ui::test::GetHooks().messageBoxTexts[0].rfind("Access denied to this user.", 0), 0u);
             }
-            EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
             EXPECT_TRUE(ui::test::GetHooks().dialogsRun.empty());
             EXPECT_TRUE(ReadFileBytes(DbPath()) == before) << "the file changed";
             ++walked;
@@ -213,6 +219,158 @@ TEST_F(WindowCommandsTest, EveryKeyRoadOfTheMainFrameReadsItsRow)
     }
     EXPECT_EQ(walked, 16u);
     frame_main_->ReturnToMainView();
+}
+
+// A list view's key that runs a launcher command (F4, F5, Ctrl+B, Ctrl+R) carries the launcher row's
+// rule: below its level it is greyed in the frame and refused with the reason, the view staying.
+TEST_F(WindowCommandsTest, TheListViewsLauncherKeysCarryTheLaunchersRule)
+{
+    AddPerson("Smith", "Ann");
+    db_->FlushDbFile();
+    size_t walked = 0;
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        for (const stMenuCommand& c : CommandTable()) {
+            if (c.window != menu.id || menu.id == kWindowLauncher || c.roads != kRoadKey) continue;
+            if (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100) continue;
+            SCOPED_TRACE(Format("window %i, row %i", menu.id, c.id));
+            const stMenuCommand* launcher = FindCommand(kWindowLauncher, c.id);
+            ASSERT_NE(launcher, nullptr) << "a launcher row to copy";
+            EXPECT_EQ(c.rule, launcher->rule);
+            EXPECT_EQ(c.level, launcher->level);
+            EXPECT_TRUE(c.built);
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 0u);
+    // In the student view, at one level below the payment list's: greyed, and F5 refused.
+    frame_main_->ReturnToMainView();
+    frame_main_->StudentView(db_.get());
+    const stMenuCommand* payments = FindCommand(kWindowStudentView, 184);
+    ASSERT_NE(payments, nullptr);
+    UserAccessLevel = static_cast<uint8_t>(payments->level - 1);
+    EXPECT_FALSE(frame_main_->QueryCommandState(184).IsEnabled());
+    ui::test::GetHooks().messageBoxTexts.clear();
+    auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(frame_main_->GetCurrentView()));
+    ASSERT_NE(view, nullptr);
+    const int shown = frame_main_->GetCurrentView();
+    Answer({ui::IDOK});
+    view->HandleKey(ui::VK_F5, false);
+    EXPECT_EQ(frame_main_->GetCurrentView(), shown);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format("Access denied to this user.\nThis command needs access "
+                                                          "level %u; this user has level %u.",
+                                                          payments->level, UserAccessLevel)});
+    frame_main_->ReturnToMainView();
+}
+
+// The launcher's window: every row names its handler (headings without a command excepted), and
+// the launcher runs nothing its rows do not list.
+TEST_F(WindowCommandsTest, EveryLauncherRowHasItsHandler)
+{
+    size_t rows = 0;
+    for (const stMenuCommand& c : CommandTable()) {
+        if (c.window != kWindowLauncher || (c.id >= kCtrlKeyFirst && c.id < kCtrlKeyFirst + 0x100)) continue;
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.handler != nullptr, c.built) << "a built row runs its handler, a heading none";
+        ++rows;
+    }
+    EXPECT_GT(rows, 100u);
+    EXPECT_FALSE(frame_main_->GetLauncher().OnCommand(0x7DFF, 0)) << "an id without a row";
+}
+
+namespace {
+std::vector<int> g_ran;
+void RecordRun(ui::Window&, int id) { g_ran.push_back(id); }
+
+// Whether `text` holds a switch label of the id ("case 30035:").
+bool HasCaseLabel(const std::string& text, int id)
+{
+    return text.find(Format("case %i:", id)) != std::string::npos;
+}
+}  // namespace
+
+// Each launcher row raised one level above the user in a copy of the table is greyed and refused
+// on every road it names (the menu through the frame, the button, its key); at the level its
+// handler runs. The handlers are replaced by a probe, so nothing else runs.
+TEST_F(WindowCommandsTest, EachLauncherRowRaisedIsRefusedOnEveryRoad)
+{
+    DatabaseOpen = 1;
+    CMainView& launcher = frame_main_->GetLauncher();
+    launcher.m_fnOpenDatabase = [](const std::string&, int) { return 0; };
+    frame_main_->ReturnToMainView();
+    // The function keys, found by pressing them: which button row each one reaches.
+    std::map<int, std::pair<int, bool>> keyOf;  // row id -> key, Ctrl
+    {
+        std::vector<stMenuCommand> probed = CommandTable();
+        for (stMenuCommand& r : probed)
+            if (r.handler) r.handler = RecordRun;
+        CScopedCommandTable scoped(probed);
+        for (bool ctrl : {false, true})
+            for (int vk = ui::VK_F1; vk <= ui::VK_F12; ++vk) {
+                g_ran.clear();
+                launcher.HandleKey(vk, ctrl);
+                for (int id : g_ran) keyOf.emplace(id, std::make_pair(vk, ctrl));
+            }
+    }
+    size_t walked = 0;
+    for (const stMenuCommand& c : CommandTable()) {
+        if (c.window != kWindowLauncher || c.handler == nullptr) continue;
+        SCOPED_TRACE(Format("row %i", c.id));
+        std::vector<stMenuCommand> table = CommandTable();
+        for (stMenuCommand& r : table) {
+            if (r.handler) r.handler = RecordRun;
+            if (r.window == kWindowLauncher && r.id == c.id) {
+                r.rule = MenuRule::Level;
+                r.level = 9;
+            }
+        }
+        CScopedCommandTable raised(table);
+        const auto roads = [&](bool runs) {
+            if ((c.roads & kRoadMenu) != 0) {
+                EXPECT_EQ(frame_main_->QueryCommandState(c.id).IsEnabled(), runs);
+                g_ran.clear();
+                frame_main_->SendCommand(c.id);
+                EXPECT_EQ(g_ran, runs ? std::vector<int>{c.id} : std::vector<int>{}) << "menu";
+            }
+            if ((c.roads & kRoadButton) != 0) {
+                g_ran.clear();
+                if (!runs) Answer({ui::IDOK});
+                launcher.OnCommand(c.id, ui::BN_CLICKED);
+                EXPECT_EQ(g_ran, runs ? std::vector<int>{c.id} : std::vector<int>{}) << "button";
+            }
+            if ((c.roads & kRoadKey) != 0) {
+                const auto key = keyOf.find(c.id);
+                ASSERT_NE(key, keyOf.end()) << "a key reaches the row";
+                g_ran.clear();
+                if (!runs) Answer({ui::IDOK});
+                launcher.HandleKey(key->second.first, key->second.second);
+                EXPECT_EQ(g_ran, runs ? std::vector<int>{c.id} : std::vector<int>{}) << "key";
+            }
+        };
+        UserAccessLevel = 8;
+        roads(false);
+        UserAccessLevel = 9;
+        roads(true);
+        ++walked;
+    }
+    EXPECT_GT(walked, 100u);
+}
+
+// A command id of the launcher is written in its row alone: no switch on it is left in the
+// program's sources.
+TEST_F(WindowCommandsTest, NoSwitchOnALauncherCommandOutsideItsRow)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(DQ_FIXTURES_DIR).parent_path().parent_path();
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (const char* folder : {"shell", "views", "widgets", "dialogs", "reports", "database", "studio"})
+        for (const fs::directory_entry& e : fs::directory_iterator(root / folder))
+            if (e.path().extension() == ".cpp" || e.path().extension() == ".h")
+                sources.emplace_back(e.path().string(), ReadFileBytes(e.path().string()));
+    ASSERT_GT(sources.size(), 100u);
+    for (const stMenuCommand& c : CommandTable()) {
+        if (c.window != kWindowLauncher || c.handler == nullptr) continue;
+        for (const auto& [path, text] : sources) EXPECT_FALSE(HasCaseLabel(text, c.id)) << c.id << " in " << path;
+    }
 }
 
 // Merge weekly reports stores the page layout: it needs the weekly summary's level.

@@ -17,6 +17,7 @@
 #include "platform/ui/CommandPolicy.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
+#include "widgets/DateTimeControl.h"
 
 #include <functional>
 
@@ -95,6 +96,40 @@ protected:
         return -1;
     }
 
+    // Carl signed in to Tuesday's salsa class (lesson 0) and is booked for Thursday's (lesson 1),
+    // and has a lesson of the class not yet booked (lesson 2). The purchase's code.
+    uint32_t BookSalsa()
+    {
+        const auto* salsa = Get<CPriceListItem>(TABLE_PRICELIST, codes_.salsa);
+        CPurchaseRecord booking;
+        booking.m_nPerson = codes_.carl;
+        booking.m_sDescription = "Salsa";
+        auto item = Item("Group salsa", 's', 3, 36.0, codes_.groupType);
+        item->m_nPriceListCode = codes_.salsa;
+        item->MakeTokens(salsa->m_Dates, codes_.salsa, codes_.bob, NO_CODE);
+        item->m_Tokens[0]->m_cState = 'U';
+        item->m_Tokens.push_back(Token('N', 0.0, codes_.bob, NO_CODE, 's'));
+        item->m_Tokens.back()->m_nActivity = codes_.salsa;
+        booking.m_Items.push_back(std::move(item));
+        EXPECT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &booking, 0, 0, nullptr), 1);
+        return booking.m_nCode;
+    }
+    // The grid's entry of lesson `token` of item 0 of the purchase, as a point on its line.
+    std::pair<int, int> LessonPoint(const CPurchaseRecord* purchase, int token) const
+    {
+        const stDataToken* lesson = nullptr;
+        int line = 0;
+        for (const stDataToken& e : grid_->m_aEntries)
+            if (e.type == 'T' && e.record == purchase && e.index1 == 0 && e.index2 == token) lesson = &e;
+        EXPECT_NE(lesson, nullptr);
+        if (lesson == nullptr) return {0, 0};
+        for (const stDataToken& e : grid_->m_aEntries) {
+            if (&e == lesson) break;
+            if (e.row == lesson->row && e.column == lesson->column) ++line;
+        }
+        return Point(lesson->row, lesson->column, line);
+    }
+
     std::unique_ptr<ui::FrameWindow> main_;
     CScheduleGrid* grid_ = nullptr;  // deletes itself
 };
@@ -152,21 +187,7 @@ TEST_F(ScheduleGridTest, DraggedClassDateKeepsItsNewMomentAfterReopening)
 // private lesson dropped anywhere, it moves at once.
 TEST_F(ScheduleGridTest, AClassLessonLeavesItsClassOnlyWhenTheClerkSaysSo)
 {
-    // Carl signed in to Tuesday's salsa class and is booked for Thursday's.
-    const auto* salsa = Get<CPriceListItem>(TABLE_PRICELIST, codes_.salsa);
-    CPurchaseRecord booking;
-    booking.m_nPerson = codes_.carl;
-    booking.m_sDescription = "Salsa";
-    auto item = Item("Group salsa", 's', 3, 36.0, codes_.groupType);
-    item->m_nPriceListCode = codes_.salsa;
-    item->MakeTokens(salsa->m_Dates, codes_.salsa, codes_.bob, NO_CODE);
-    item->m_Tokens[0]->m_cState = 'U';
-    // and has a lesson of the class not yet booked.
-    item->m_Tokens.push_back(Token('N', 0.0, codes_.bob, NO_CODE, 's'));
-    item->m_Tokens.back()->m_nActivity = codes_.salsa;
-    booking.m_Items.push_back(std::move(item));
-    ASSERT_EQ(db_->AddTableItem(TABLE_PURCHASE, LOC_NONE, &booking, 0, 0, nullptr), 1);
-    const uint32_t salsaBooking = booking.m_nCode;
+    const uint32_t salsaBooking = BookSalsa();
 
     struct Case {
         const char* name;
@@ -238,6 +259,60 @@ TEST_F(ScheduleGridTest, AClassLessonLeavesItsClassOnlyWhenTheClerkSaysSo)
     EXPECT_EQ(db_->ScheduleShownEntry(unbooked, D(2026, 3, 5, 19, 0)), 1);
     EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[2]->m_dDate, D(2026, 3, 5, 19, 0));
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.size(), 1u);
+}
+
+// Carl's booked salsa lesson (Thursday 19:00) moved to Monday 21:00, when the class does not meet,
+// by every road that changes a lesson's day: the store asks, and No keeps the lesson at its class.
+TEST_F(ScheduleGridTest, AClassLessonsDayIsAskedByEveryRoad)
+{
+    const uint32_t salsaBooking = BookSalsa();
+    CDatabaseDialogs dialogs;
+    db_->SetUi(&dialogs);
+    // The status dialog given Monday 21:00 and OK; refused, it is left with Cancel.
+    bool keptOpen = false;
+    const auto statusDialog = [&keptOpen](ui::Dialog& d) {
+        auto* date = dynamic_cast<CDateTime*>(d.GetDlgItem(1010));
+        ASSERT_NE(date, nullptr);
+        date->SetValue(CDateTime::ParseText("03/02/2026-09:00PM", 1));
+        ui::test::Click(d, 1000);
+        keptOpen = !d.HasEnded();
+        if (!d.HasEnded()) ui::test::Click(d, ui::IDCANCEL);
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"drag", [&] { Drag(LessonPoint(Purchase(salsaBooking), 1), Point(RowOf(21), 1)); }},
+        {"status dialog",
+         [&] {
+             ui::test::GetHooks().dialogScripts.push_back(statusDialog);
+             auto* purchase = Get<CPurchaseRecord>(TABLE_PURCHASE, salsaBooking);
+             db_->EditTokenStatusOf(purchase, db_->ShowToken(*purchase, 0, 1), 1);
+         }},
+        {"schedule cell's lesson",
+         [&] {
+             ui::test::GetHooks().dialogScripts.push_back(statusDialog);
+             const auto at = LessonPoint(Purchase(salsaBooking), 1);
+             ui::test::DoubleClickAt(grid_->GridView(), at.first, at.second);
+         }},
+    };
+    const std::string question = "This lesson belongs to the class Group salsa, which does not meet on Monday "
+                                 "03/02/2026 at 09:00PM.\nMove it there anyway?";
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Open(-1);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        dqtest::QueueAnswers({IDNO});
+        road.run();
+        EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{question});
+        Close();
+        Reopen();
+        db_->SetUi(&dialogs);
+        EXPECT_EQ(Purchase(salsaBooking)->m_Items[0]->m_Tokens[1]->m_dDate, D(2026, 3, 5, 19, 0));
+    }
+    EXPECT_TRUE(keptOpen) << "the dialog stays open with what was chosen";
+    db_->SetUi(nullptr);
 }
 
 TEST_F(ScheduleGridTest, DropsOutsideTheCellsOrFromAnEmptyLineAreRefused)

@@ -629,25 +629,40 @@ TEST_F(ScrollBaseTest, DraggedSeparatorIsSavedInTheFormatRecord)
     reread.CloseDB();
 }
 
-// The header's separators are dragged at the level of the window's Format command, read from the
-// table: the student view's Format asks level 7; a copy of the table raising it to 9 refuses 8.
-TEST_F(ScrollBaseTest, TheHeaderDragFollowsTheFormatRow)
+// The header's separators store the column stops every desk shares: the drag is for the level
+// that saves a format (9), read from the window's drag row, and the store refuses below it
+// whatever road reaches it.
+TEST_F(ScrollBaseTest, TheHeaderDragStoresTheColumnStopsOnlyAtTheFormatLevel)
 {
     std::vector<stMenuCommand> raised = CommandTable();
     for (stMenuCommand& c : raised)
-        if (c.window == kWindowStudentView && c.id == CScrollBase::kCmdFormatLine) c.level = 9;
+        if (c.window == kWindowStudentView && c.id == kCmdHeaderColumnDrag) c.level = 10;
+    const auto storedFirstStop = [&] {
+        CDatabase reread;
+        EXPECT_NE(reread.OpenDB(DbPath(), 0), 0);
+        reread.MakeFileHeaderArray(nullptr, nullptr);
+        reread.SetDefaults();
+        reread.ReadFormatRecordTable();
+        const double stop = reread.GetFormat(4) ? reread.GetFormat(4)->aTabStops.at(0) : -1.0;
+        reread.CloseDB();
+        return stop;
+    };
     struct Case {
         const std::vector<stMenuCommand>* table;  // null: the program's
         uint8_t level;
         bool drags;
-    } cases[] = {{nullptr, 6, false}, {nullptr, 7, true}, {&raised, 8, false}, {&raised, 9, true}};
+    } cases[] = {{nullptr, 7, false}, {nullptr, 8, false}, {nullptr, 9, true}, {&raised, 9, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Format("level %u, %s table", c.level, c.table ? "raised" : "program's"));
         std::optional<CScopedCommandTable> scoped;
         if (c.table) scoped.emplace(*c.table);
         UserAccessLevel = c.level;
+        db_->SetUserAccessLevel(c.level);
+        ui::test::GetHooks().messageBoxTexts.clear();
+        const double before = storedFirstStop();
         CTestLines view;
         view.SetLines(5);
+        view.UseFormat(db_->GetFormat(4));
         view.SetLineViewDatabase(db_.get());
         Show(view);
         const int first = view.m_aHeaderTabs.at(0);
@@ -657,7 +672,18 @@ TEST_F(ScrollBaseTest, TheHeaderDragFollowsTheFormatRow)
         view.OnMouseMove(first + 40, 2);
         view.OnLButtonUp(first + 40, 2);
         EXPECT_EQ(view.m_aHeaderTabs[0], c.drags ? first + 40 : first);
+        if (c.drags) EXPECT_NEAR(storedFirstStop(), (first + 40) / view.m_dPixelsPerInch, 1e-6);
+        else EXPECT_EQ(storedFirstStop(), before);
+        EXPECT_TRUE(BoxTexts().empty());
     }
+    // The store itself refuses a level below 9.
+    db_->SetUserAccessLevel(8);
+    const double before = storedFirstStop();
+    ui::test::GetHooks().messageBoxTexts.clear();
+    Answer({ui::IDOK});
+    EXPECT_FALSE(db_->SaveFormatTabStops(4, {before + 1.0, before + 2.0}));
+    EXPECT_EQ(storedFirstStop(), before);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Access denied for access level less than 9"});
 }
 
 // ---- Printing ------------------------------------------------------------------------------

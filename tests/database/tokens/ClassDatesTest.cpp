@@ -175,8 +175,10 @@ TEST_F(ClassDatesTest, BookedLessonsFollowTheClassAsTheClerkAnswers)
 
 TEST_F(ClassDatesTest, TheQuestionNamesEachChangedDateAndItsStudents)
 {
-    // The second student's third lesson was moved by hand: only two are booked on that date.
+    // The second student's third lesson was moved by hand, off the class (the clerk said so): only
+    // two are booked on that date.
     {
+        dqtest::QueueAnswers({IDYES});
         auto* p = Get<CPurchaseRecord>(TABLE_PURCHASE, purchases_[1]);
         CScheduleToken moved;
         moved.CopyFrom(*p->m_Items[0]->m_Tokens[2]);

@@ -255,6 +255,8 @@ TEST_F(TokenServiceTest, ATokenIsFoundInItsOwnItemWhereverTheItemWent)
     // another name: the use goes to the lesson of the item shown, now second.
     CPurchaseRecord shown;
     shown.CopyFrom(*Stored());
+    // The twin's lesson at 10:00 books Carl and Ann again beside their 10:30 lesson: allowed.
+    dqtest::QueueAnswers({IDYES, IDYES});
     ASSERT_EQ(db_->ChangeItem(TABLE_PURCHASE, code_,
                               [](void* copy) {
                                   auto& items = static_cast<CPurchaseRecord*>(copy)->m_Items;
@@ -265,6 +267,7 @@ TEST_F(TokenServiceTest, ATokenIsFoundInItsOwnItemWhereverTheItemWent)
                                   return true;
                               }),
               1);
+    ui::test::GetHooks().messageBoxTexts.clear();
     EXPECT_EQ(db_->UseToken(&shown, Shown(&shown, kLessons, 1), NO_CODE, NO_CODE, GetNow(), 1), 1);
     EXPECT_TRUE(ui::test::GetHooks().messageBoxTexts.empty());
     EXPECT_EQ(States(*Stored(), 0), "SNNN") << "the item put first";
