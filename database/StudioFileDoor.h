@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DisketteSet.h"
 #include "platform/host/File.h"
 
 class CDatabase;
@@ -93,7 +94,7 @@ inline constexpr const char* kReplace = "replace a database";
 inline constexpr const char* kOutput = "the clerk's output file";
 inline constexpr const char* kBackup = "backup and its generations";
 inline constexpr const char* kRestore = "restore from a backup";
-inline constexpr const char* kDisketteSet = "diskette set";
+inline constexpr const char* kDisketteSet = kDisketteSetRoad;
 inline constexpr const char* kArchive = "archive";
 inline constexpr const char* kNewDatabase = "new database";
 inline constexpr const char* kEngine = "the database engine's own file";
