@@ -1204,6 +1204,8 @@ public:
     // status written, no lock bytes cleared); announces this copy on the presence range.
     // `readOnly` opens it for reading only: nothing can be written to it.
     bool OpenRawFile(const std::string& fileName, bool readOnly = false);
+    // The same with a file already open (`file` is taken over), known by `fileName`.
+    bool OpenRawFile(host::File&& file, const std::string& fileName);
     // Closes a file opened raw, leaving its contents as they are.
     void CloseRawFile();
     // Copies the open database file byte for byte to `target` under the database lock, with its

@@ -31,12 +31,18 @@ bool HasUsersFileExtension(const std::string& path)
 // Whether the file holds nothing but entries a users file may hold (under any name).
 bool HasUsersEntries(const std::string& path)
 {
-    uint64_t size = 0;
-    if (!host::GetFileSize(path, size) || size == 0 || size % USER_REG_SIZE != 0 ||
-        size > uint64_t{USER_REG_SIZE} * USER_CODE_LIMIT)
-        return false;
     host::File file;
-    if (!file.OpenReadOnly(path)) return false;
+    return file.OpenReadOnly(path) && CStudioFilePolicy::HoldsUsersEntries(file);
+}
+
+}  // namespace
+
+bool CStudioFilePolicy::HoldsUsersEntries(host::File& file)
+{
+    const int64_t length = file.Size();
+    if (length <= 0) return false;
+    const uint64_t size = static_cast<uint64_t>(length);
+    if (size % USER_REG_SIZE != 0 || size > uint64_t{USER_REG_SIZE} * USER_CODE_LIMIT) return false;
     uint8_t raw[USER_REG_SIZE];
     for (uint64_t at = 0; at < size; at += USER_REG_SIZE) {
         size_t done = 0;
@@ -47,6 +53,8 @@ bool HasUsersEntries(const std::string& path)
     }
     return true;
 }
+
+namespace {
 
 const char* RoadName(OutputRoad road)
 {

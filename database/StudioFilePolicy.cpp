@@ -91,7 +91,7 @@ bool CStudioFilePolicy::HasStudioFileName(const std::string& path)
     if (dot != std::string::npos &&
         (host::EqualsNoCase(name.substr(dot), ".dbs") || host::EqualsNoCase(name.substr(dot), ".rgs")))
         return true;
-    return IsBackupGenerationName(path);
+    return IsBackupGenerationName(path) || IsDatedArchiveName(path);
 }
 
 bool CStudioFilePolicy::IsStudioFile(const std::string& path)
@@ -100,6 +100,28 @@ bool CStudioFilePolicy::IsStudioFile(const std::string& path)
     if (!host::FileExists(path)) return false;
     if (host::IsSymbolicLink(path) && HasStudioFileName(host::FinalPath(path))) return true;
     return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
+}
+
+bool CStudioFilePolicy::IsStudioFileOpen(const std::string& path, int descriptor, bool throughLink)
+{
+    if (HasStudioFileName(path)) return true;
+    if (throughLink && HasStudioFileName(host::FinalPath(path))) return true;
+    host::File probe;
+    // The presence test takes the range exclusively, which needs the file open for writing.
+    const bool writable = probe.OpenSameFileAs(descriptor, host::File::Access::ReadWrite, path);
+    if (!writable && !probe.OpenSameFileAs(descriptor, host::File::Access::ReadOnly, path)) return true;
+    if (probe.LinkCount() > 1) return true;
+    if (writable) {
+        const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+        if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+        if (!free) return true;
+    }
+    if (HoldsUsersEntries(probe)) return true;
+    CDatabase header;
+    if (!header.OpenRawFile(std::move(probe), path)) return true;
+    const bool ours = header.IsDatabaseOfThisProgram(true);
+    header.CloseRawFile();
+    return ours;
 }
 
 bool CStudioFilePolicy::IsDoorRoad(const char* road)
@@ -122,10 +144,17 @@ bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
             return HasStudioFileName(path);
         return IsStudioFile(path);
     };
-    // A file of a studio is never written through a link, not even by the door.
-    const bool studio = studioFile(request.path) || (!request.from.empty() && studioFile(request.from));
-    if (!studio) return true;
-    if (door && !request.throughLink) return true;
+    // A file of a studio is never written through a link, not even by the door; on a road that
+    // names its files, only those.
+    const bool studioPath = request.descriptor >= 0
+                                ? IsStudioFileOpen(request.path, request.descriptor, request.throughLink)
+                                : studioFile(request.path);
+    const bool studioFrom = !request.from.empty() && studioFile(request.from);
+    if (!studioPath && !studioFrom) return true;
+    const bool named = !host::FileRoad::HasScope() ||
+                       ((!studioPath || host::FileRoad::Owns(request.path)) &&
+                        (!studioFrom || host::FileRoad::Owns(request.from)));
+    if (door && named && !request.throughLink) return true;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CStudioFilePolicy refused %s of %s%s%s (%s)\n", ActName(request.act),
                               request.path.c_str(), request.from.empty() ? "" : " from ", request.from.c_str(),

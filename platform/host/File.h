@@ -152,6 +152,11 @@ public:
 
     // Device and inode of the open file.
     FileId Identity() const;
+    // How many names the open file has (0 when closed).
+    uint64_t LinkCount() const;
+    // Opens a handle of its own on the file that `descriptor` has open (never looked up by a name),
+    // to judge that file; `path` is the name it is known by.
+    bool OpenSameFileAs(int descriptor, Access access, const std::string& path);
 
     FileError LastError() const { return error_; }
     int LastErrorCode() const { return Win32ErrorCode(error_, errno_); }

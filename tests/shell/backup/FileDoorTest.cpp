@@ -1,0 +1,130 @@
+// The door acting on the file it checked: the trace opened over an earlier one, each road's own
+// files, dated archives, users files reached by other names, reads that need a log-on.
+
+#include "BackupTestSupport.h"
+
+#include "common/Diagnostic.h"
+#include "common/DisketteSet.h"
+#include "database/StudioFileDoor.h"
+#include "database/StudioFilePolicy.h"
+#include "platform/host/File.h"
+#include "platform/host/FileActs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileDoorInstalled {
+    FileDoorInstalled() { CStudioFilePolicy::Install(); }
+    ~FileDoorInstalled() { CStudioFilePolicy::Uninstall(); }
+};
+
+}  // namespace
+
+// A trace left from an earlier day is judged by reading it while the trace is opened: the read
+// writes a trace line of its own, and the opening must not hold the trace's lock meanwhile (at the
+// level command and at the start of a program whose settings keep a level).
+TEST_F(BackupTest, TheTraceOpensOverAnEarlierTraceWithTheFileDoorInstalled)
+{
+    MakeDatabase(1, 100);
+    for (const char* earlier : {"an earlier day's trace\n", ""}) {
+        SCOPED_TRACE(earlier);
+        Write("prog/DIAGNOSE.TXT", earlier);
+        FileDoorInstalled door;
+        EXPECT_EXIT(
+            {
+                alarm(30);  // a hang ends the child, which the test then reports
+                DiagnosticLevel = 2;
+                OpenDiagnosticFile();
+                WriteDiagnosticString("after the opening\n");
+                CloseDiagnosticFile();
+                std::_Exit(IsDiagnosticFileOpen() ? 2 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Clearing a diskette deletes the pieces of earlier sets only: another studio kept on it (its
+// database and the users file beside it) stays whole, not in use and after the backup's question
+// too; the clerk is told. A diskette of pieces alone is cleared.
+TEST_F(BackupTest, ClearingADisketteDeletesOnlyTheSetsPieces)
+{
+    const std::string root = MakeDatabase(2, 200);
+    InsertDiskette("d1", host::kDisketteCapacity);
+    MakeDatabase(2, 100, "d1/other");
+    Write("d1/other.BKA", "a generation of the other studio");
+    const std::string database = Read("d1/other.dbs");
+    const std::string users = Read("d1/other.rgs");
+    FileDoorInstalled door;
+    const std::string refused = "Drive A: holds other.BKA, a database or registration file of a studio.\nNothing "
+                                "was deleted.";
+    OpenInLauncher(root);
+    Prompt("A:");
+    Answer({ui::IDOK, ui::IDOK});
+    View().BackupDatabase();
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown()[0], refused);
+    Answer({ui::IDOK});
+    EXPECT_EQ(ClearDiskette('A'), 0);
+    EXPECT_EQ(Shown().back(), refused);
+    EXPECT_EQ(Read("d1/other.dbs"), database);
+    EXPECT_EQ(Read("d1/other.rgs"), users);
+    EXPECT_TRUE(Exists("d1/other.BKA"));
+
+    // An earlier set's pieces: a backup, a users file and the info file with no database beside.
+    fs::remove_all(root_ / "d1");
+    fs::create_directories(root_ / "d1");
+    Write("d1/other.ZPA", "an earlier backup");
+    Write("d1/other.rgs", users);
+    Write("d1/RecombineInfo.dat", "0,0,5,5\r\n");
+    EXPECT_EQ(ClearDiskette('A'), 1);
+    EXPECT_TRUE(fs::is_empty(root_ / "d1"));
+}
+
+// A road that names its files changes those only: a backup's road takes its own studio's
+// generations and no other studio's, nor a dated archive; a road nested in it without files of its
+// own keeps them.
+TEST_F(BackupTest, ARoadChangesOnlyTheFilesItNames)
+{
+    MakeDatabase(1, 100);
+    MakeDatabase(1, 100, "db/rival");
+    Write("db/studio.BKA", "own generation");
+    Write("db/rival.BKA", "rival generation");
+    Write("db/arc_studio_01_02_2026.pak", "an archive");
+    FileDoorInstalled door;
+    host::FileRoad backup(door_road::kBackup, host::FilesStartingWith({{Path("db"), "studio."}}));
+    host::FileRoad nested(door_road::kBackup);
+    EXPECT_FALSE(host::DeleteFile(Path("db/rival.BKA")));
+    EXPECT_FALSE(host::DeleteFile(Path("db/rival.dbs")));
+    EXPECT_FALSE(host::DeleteFile(Path("db/arc_studio_01_02_2026.pak")));
+    EXPECT_FALSE(host::ReplaceFile(Path("db/studio.BKA"), Path("db/rival.BKA")));
+    EXPECT_EQ(Read("db/rival.BKA"), "rival generation");
+    EXPECT_TRUE(Exists("db/rival.dbs") && Exists("db/arc_studio_01_02_2026.pak"));
+    EXPECT_TRUE(host::ReplaceFile(Path("db/studio.BKA"), Path("db/studio.BKB")));
+    EXPECT_EQ(Read("db/studio.BKB"), "own generation");
+}
+
+// A studio's dated archive is a file of the studio: a clerk's output never replaces it, under any
+// letter case, and only the archive's own road changes it.
+TEST_F(BackupTest, ADatedArchiveIsNoClerksOutput)
+{
+    MakeDatabase(1, 100);
+    for (const char* name : {"db/arc_studio_12_14_2026.pak", "db/ARC_studio_01_02_2026.PAK"}) {
+        SCOPED_TRACE(name);
+        Write(name, "the archive");
+        FileDoorInstalled door;
+        Hooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        EXPECT_FALSE(CStudioFileDoor::WriteOutputLines(OutputRoad::ReportText, Path(name), {"a report"}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{Path(name) + " is a database or registration file of this "
+                                                                 "program.\nNothing was written to it; please choose "
+                                                                 "another file name."});
+        EXPECT_FALSE(host::DeleteFile(Path(name)));
+        EXPECT_EQ(Read(name), "the archive");
+    }
+}
