@@ -289,6 +289,7 @@ public:
     // The application's studio strings (its own set until SetStudioStrings).
     void SetStudioStrings(stStudioStrings* strings) { m_pStudio = strings ? strings : &m_OwnStudio; }
     stStudioStrings& GetStudioStrings() { return *m_pStudio; }
+    const stStudioStrings& GetStudioStrings() const { return *m_pStudio; }
     void SetDefaultSettings();
     int ValidateSettings(const stDataHeader& header);
     int ReadVarRecord();

@@ -138,11 +138,75 @@ void CStudioFileDoor::InstallWindowDoors()
     ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path); });
 }
 
+bool CStudioFileDoor::IsWeeklyReportFileName(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t open = name.find('[');
+    return name.size() > 4 && host::EqualsNoCase(name.substr(name.size() - 4), ".rpt") && open != std::string::npos &&
+           name.find('_') < open && name.find(']', open) == name.size() - 5;
+}
+
+namespace {
+
+void ShowNotShown(const std::string& path, unsigned level)
+{
+    GetResponse(Format("%s was not shown.\nIt is a file of a studio: only a user of that studio at access level %u "
+                       "may read it.",
+                       ShownPath(path).c_str(), level),
+                MB_OK);
+}
+
+// The level that the weekly summary's own command needs: the weekly file holds what it shows.
+unsigned WeeklyReportLevel()
+{
+    constexpr int kWeeklySummaryCommand = 32884;
+    const stMenuCommand* command = FindCommand(kWindowLauncher, kWeeklySummaryCommand);
+    return command != nullptr ? command->level : kSetupAccessLevel;
+}
+
+}  // namespace
+
+bool CStudioFileDoor::LogOnToReadBackup(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
+{
+    const std::string root = StripExtension(host::FinalPath(path));
+    if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), root + ".dbs"))
+        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+    CDatabase logOn;
+    if (ui != nullptr) logOn.SetUi(ui);
+    if (!host::FileExists(root + ".rgs") || logOn.TestRegistration(root, 0) != 1) {
+        ShowNotShown(path, kSetupAccessLevel);
+        return false;
+    }
+    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
+}
+
 bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
 {
     // The file itself, whatever name or link reached it: its studio is named by where it lies.
     const std::string real = host::FinalPath(path);
     if (!host::FileExists(real)) return true;
+    // A weekly report file holds a studio's money: only for a user of that studio (the one whose
+    // code and name it bears) logged on at the level of the weekly summary.
+    if (IsWeeklyReportFileName(real)) {
+        const unsigned level = WeeklyReportLevel();
+        bool ofOpenStudio = false;
+        if (open != nullptr && open->IsOpen()) {
+            // The end of the name the weekly report gives the open studio's file.
+            const stStudioStrings& studio = open->GetStudioStrings();
+            std::string own = Format("_%s[%s].rpt", studio.sStudioCode.c_str(), studio.sStudioName.c_str());
+            for (char& c : own) {
+                if (c == ' ' || c == '\r' || c == '\n') c = '_';
+                else if (c == '/' || c == '\\') c = '-';
+            }
+            const std::string name = GetFileNamePart(real);
+            ofOpenStudio = name.size() > own.size() && host::EqualsNoCase(name.substr(name.size() - own.size()), own);
+        }
+        if (!ofOpenStudio) {
+            ShowNotShown(path, level);
+            return false;
+        }
+        return CheckUserLevel(static_cast<uint8_t>(level), UserAccessLevel) == 1;
+    }
     if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !CStudioFilePolicy::HasDatabaseHeader(real))
         return true;
     const std::string root = StripExtension(real);

@@ -153,6 +153,12 @@ public:
     // that studio's database, else one who logs on to it through `ui`. False (the clerk told)
     // otherwise; any other file, or one that is not there, needs no log-on.
     static bool LogOnToRead(const std::string& path, IDatabaseUi* ui = nullptr, const CDatabase* open = nullptr);
+    // Whether the file is a studio's weekly report file ("<date>_<code>[<name>].rpt").
+    static bool IsWeeklyReportFileName(const std::string& path);
+    // The log-on to read a studio's backup or archive `path` (its studio the users file beside it):
+    // a user of that studio at the setup level, this copy's user when `open` is that studio's
+    // database. False (the clerk told) otherwise.
+    static bool LogOnToReadBackup(const std::string& path, IDatabaseUi* ui, const CDatabase* open);
 
     // Whether some copy of the program (this one included) has the file open.
     static bool IsOpenByAnyCopy(const std::string& path);

@@ -5,7 +5,9 @@
 
 #include "common/Diagnostic.h"
 #include "common/DisketteSet.h"
+#include "database/Database.h"
 #include "database/StudioFileDoor.h"
+#include "widgets/CommandGuards.h"
 #include "database/StudioFilePolicy.h"
 #include "platform/host/File.h"
 #include "platform/host/FileActs.h"
@@ -127,4 +129,72 @@ TEST_F(BackupTest, ADatedArchiveIsNoClerksOutput)
         EXPECT_FALSE(host::DeleteFile(Path(name)));
         EXPECT_EQ(Read(name), "the archive");
     }
+}
+
+// A studio's weekly money file is shown only to a user of that studio at the weekly summary's
+// level: not through the Web page view to a clerk, nor to anyone of another studio or with no
+// studio open.
+TEST_F(BackupTest, TheWeeklyMoneyFileIsReadOnlyAtItsLevel)
+{
+    const std::string root = MakeDatabase(1, 100);
+    OpenInLauncher(root);
+    const stStudioStrings& studio = Db()->GetStudioStrings();
+    std::string own = "12-07-2026_" + studio.sStudioCode + "[" + studio.sStudioName + "].rpt";
+    for (char& c : own)
+        if (c == ' ') c = '_';
+    Write("prog/" + own, "Studio|100.000000\r\n");
+    Write("prog/12-07-2026_ZZ[Other_studio].rpt", "Other|5.000000\r\n");
+    const std::string refusal = " was not shown.\nIt is a file of a studio: only a user of that studio at access "
+                                "level 9 may read it.";
+    struct Case {
+        const char* what;
+        std::string file;
+        uint8_t level;
+        bool withDatabase;
+        bool shown;
+        std::string told;  // after the path: the refusal; else the whole text
+    };
+    const std::string clerk = "Access denied to this user.\nThis command needs access level 9; this user has level 1.";
+    const std::vector<Case> cases = {
+        {"a clerk of the studio", own, 1, true, false, clerk},
+        {"the manager of the studio", own, 9, true, true, ""},
+        {"another studio's file", "12-07-2026_ZZ[Other_studio].rpt", 9, true, false, refusal},
+        {"no studio open", own, 9, false, false, refusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hooks().messageBoxTexts.clear();
+        UserAccessLevel = c.level;
+        if (!c.shown) Answer({ui::IDOK});
+        EXPECT_EQ(CStudioFileDoor::LogOnToRead(Path("prog/" + c.file), nullptr, c.withDatabase ? Db() : nullptr),
+                  c.shown);
+        if (!c.shown) {
+            ASSERT_FALSE(Shown().empty());
+            EXPECT_EQ(Shown().back(), c.told == refusal ? Path("prog/" + c.file) + refusal : c.told);
+        }
+    }
+}
+
+// Unpacking a studio's backup to a file of the clerk's choice needs a log-on to that studio at the
+// setup level: with nobody logged on to it, a clerk's password writes nothing.
+TEST_F(BackupTest, UnpackingAStudiosBackupNeedsALogOnToThatStudio)
+{
+    const std::string root = MakeDatabase(2, 100);
+    ASSERT_EQ(PackFile(root + ".dbs", Path("db/studio.PKA"), Path("pack.tmp")), 0);
+    FileDialog(Path("db/studio.PKA"));
+    Prompt(Path("out.bin").c_str());
+    LogOn("clerk");
+    Answer({ui::IDOK});
+    View().UnpackCompressedFile();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Access denied to this user.\nThis command needs access level 9; "
+                                                "this user has level 1."});
+    EXPECT_FALSE(Exists("out.bin"));
+    // The manager of that studio unpacks it.
+    Hooks().messageBoxTexts.clear();
+    FileDialog(Path("db/studio.PKA"));
+    Prompt(Path("out.bin").c_str());
+    LogOn("boss");
+    View().UnpackCompressedFile();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Read("out.bin"), Read("db/studio.dbs"));
 }
