@@ -85,7 +85,7 @@ const std::vector<const char*>& CStudioFileDoor::FileRoads()
     using namespace door_road;
     static const std::vector<const char*> roads = {kReplace, kOutput, kBackup, kRestore, kDisketteSet,
                                                    kArchive, kNewDatabase, kEngine, kUsersFile, kComputerList,
-                                                   kSettingsFile, kProgramBackup, kScratch};
+                                                   kSettingsFile, kProgramBackup, kScratch, kInstall};
     return roads;
 }
 

@@ -103,6 +103,7 @@ inline constexpr const char* kComputerList = "computer list";
 inline constexpr const char* kSettingsFile = "settings file";
 inline constexpr const char* kProgramBackup = "program backup";
 inline constexpr const char* kScratch = "scratch files of dead copies";
+inline constexpr const char* kInstall = "the installer's program files";
 }  // namespace door_road
 
 struct stOutputRoad {

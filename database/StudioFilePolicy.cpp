@@ -56,20 +56,23 @@ bool CStudioFilePolicy::IsProgramList(const std::string& path)
     return named(path) || (host::IsSymbolicLink(path) && named(host::FinalPath(path)));
 }
 
+bool CStudioFilePolicy::HasProgramFileName(const std::string& p)
+{
+    const std::string name = GetFileNamePart(p);
+    // The installer's name is the one the program backup copies to its first diskette.
+    if (host::EqualsNoCase(name, "install")) return true;
+    const std::string running = GetFileNamePart(StripExtension(host::ExecutablePath()));
+    for (const std::string& stem : {std::string("Dorvalquintex"), running}) {
+        if (stem.empty()) continue;
+        for (const char* extension : {"", ".htm", ".cnt", ".zip"})
+            if (host::EqualsNoCase(name, stem + extension)) return true;
+    }
+    return false;
+}
+
 bool CStudioFilePolicy::IsProgramFile(const std::string& path)
 {
-    const auto named = [](const std::string& p) {
-        const std::string name = GetFileNamePart(p);
-        // The installer's name is the one the program backup copies to its first diskette.
-        if (host::EqualsNoCase(name, "install")) return true;
-        const std::string running = GetFileNamePart(StripExtension(host::ExecutablePath()));
-        for (const std::string& stem : {std::string("Dorvalquintex"), running}) {
-            if (stem.empty()) continue;
-            for (const char* extension : {"", ".htm", ".cnt", ".zip"})
-                if (host::EqualsNoCase(name, stem + extension)) return true;
-        }
-        return false;
-    };
+    const auto named = [](const std::string& p) { return HasProgramFileName(p); };
     const auto inProgramFolder = [](const std::string& p) {
         std::string folder = host::DirectoryPart(p);
         if (folder.empty()) folder = ".";

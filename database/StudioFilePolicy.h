@@ -40,6 +40,8 @@ public:
     // the program's folder: the program, the installer ("install"), the help and its contents
     // file, the program backup's zip; by the program's name or the running program's.
     static bool IsProgramFile(const std::string& path);
+    // Whether the name is one of the program's own files' names (wherever it lies).
+    static bool HasProgramFileName(const std::string& path);
     // Whether the road is one of the door's own.
     static bool IsDoorRoad(const char* road);
 

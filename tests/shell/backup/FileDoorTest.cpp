@@ -5,6 +5,8 @@
 
 #include "common/Diagnostic.h"
 #include "common/DisketteSet.h"
+#include "common/ListHelpers.h"
+#include "common/TextFile.h"
 #include "database/Database.h"
 #include "database/StudioFileDoor.h"
 #include "widgets/CommandGuards.h"
@@ -197,4 +199,105 @@ TEST_F(BackupTest, UnpackingAStudiosBackupNeedsALogOnToThatStudio)
     View().UnpackCompressedFile();
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(Read("out.bin"), Read("db/studio.dbs"));
+}
+
+// The roads that write a file under a fixed or chosen name, over each file of a studio reached by
+// another name: a hard link, or a link put in place of the name right after the door looked at it.
+// The file of the studio keeps its bytes and the clerk is told.
+TEST_F(BackupTest, NoWritingRoadReachesAStudioFileByAnotherName)
+{
+    const std::string root = MakeDatabase(2, 100);
+    InsertDiskette("d1", host::kDisketteCapacity);
+    MakeDatabase(1, 100, "d1/other");
+    Write("db/arc_studio_12_14_2026.pak", "the archive");
+    OpenInLauncher(root);
+    struct Target {
+        const char* what;
+        std::string file;
+        bool swapped;  // a link put in after the check, else a hard link made before
+    };
+    const std::vector<Target> targets = {
+        {"the open database", "db/studio.dbs", false},
+        {"its users file", "db/studio.rgs", false},
+        {"another studio's database on the diskette", "d1/other.dbs", false},
+        {"a dated archive", "db/arc_studio_12_14_2026.pak", false},
+        {"a link swapped in after the check", "db/studio.dbs", true},
+    };
+    struct Road {
+        const char* what;
+        std::string name;  // the name written
+        std::function<void()> write;
+    };
+    const std::vector<Road> roads = {
+        {"a document", "prog/PRNTFILE.rtf",
+         [] {
+             std::FILE* out = OpenOutputFile("PRNTFILE.rtf");
+             if (out != nullptr) {
+                 std::fputs("{\\rtf1 a document}", out);
+                 std::fclose(out);
+             }
+         }},
+        {"the trace", "prog/DIAGNOSE.TXT",
+         [] {
+             DiagnosticLevel = 1;
+             OpenDiagnosticFile();
+             WriteDiagnosticString("a trace line\n");
+             CloseDiagnosticFile();
+         }},
+        {"a clerk's save", "db/saved.txt",
+         [this] { CStudioFileDoor::WriteOutputLines(OutputRoad::ReportText, Path("db/saved.txt"), {"a report"}); }},
+    };
+    FileDoorInstalled door;
+    for (const Target& t : targets) {
+        for (const Road& r : roads) {
+            SCOPED_TRACE(std::string(t.what) + " by " + r.what);
+            const std::string before = Read(t.file);
+            Write(r.name, "an earlier file\n");
+            if (!t.swapped) {
+                fs::remove(Path(r.name));
+                fs::create_hard_link(Path(t.file), Path(r.name));
+            } else {
+                host::SetFileActWatch([&](const host::FileActRequest& request, bool) {
+                    if (GetFileNamePart(request.path) != GetFileNamePart(r.name) || fs::is_symlink(Path(r.name)))
+                        return;
+                    fs::rename(Path(r.name), Path(r.name + ".away"));
+                    fs::create_symlink(Path(t.file), Path(r.name));
+                });
+            }
+            Hooks().messageBoxTexts.clear();
+            Hooks().declineUnexpectedBoxes = true;
+            for (int i = 0; i < 3; ++i) Answer({ui::IDOK});
+            r.write();
+            host::SetFileActWatch(nullptr);
+            Hooks().messageBoxAnswers.clear();
+            Hooks().failures.clear();
+            EXPECT_EQ(Read(t.file), before);
+            if (!t.swapped) EXPECT_FALSE(Shown().empty());
+            fs::remove(Path(r.name));
+            fs::remove(Path(r.name + ".away"));
+        }
+    }
+    EXPECT_TRUE(Db()->IsOpen());
+}
+
+// A name the door judges is the file's own: a link to nothing makes no file through it, and a
+// separator at the end of a name hides nothing.
+TEST_F(BackupTest, DanglingLinksAndTrailingSeparatorsHideNoStudioFile)
+{
+    const std::string root = MakeDatabase(1, 100);
+    fs::create_symlink(Path("prog/Dorvalquintex.cfg"), Path("db/innocent.txt"));
+    FileDoorInstalled door;
+    std::FILE* made = host::OpenStream(Path("db/innocent.txt"), "wb");
+    EXPECT_EQ(made, nullptr);
+    if (made != nullptr) std::fclose(made);
+    EXPECT_FALSE(Exists("prog/Dorvalquintex.cfg"));
+    const std::string users = Read("db/studio.rgs");
+    for (const std::string& name : {root + ".rgs/", root + ".rgs\\"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(host::DeleteFile(name));
+        std::FILE* f = host::OpenStream(name, "wb");
+        EXPECT_EQ(f, nullptr);
+        if (f != nullptr) std::fclose(f);
+        EXPECT_EQ(Read("db/studio.rgs"), users);
+    }
 }
