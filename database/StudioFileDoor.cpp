@@ -19,6 +19,8 @@
 #include "widgets/CommandTable.h"
 #include "platform/host/FileActs.h"
 
+#include <map>
+
 namespace {
 
 bool HasUsersFileExtension(const std::string& path)
@@ -128,13 +130,49 @@ bool CStudioFileDoor::PutOutputInPlace(const std::string& scratch, const std::st
     return false;
 }
 
+namespace {
+
+// The scratch files of prints to "PDF file", open from their making until the document is put in
+// them: the print system is handed no name, and what is renamed into place is the file written.
+std::map<std::string, host::File>& PrintScratches()
+{
+    static std::map<std::string, host::File> open;
+    return open;
+}
+
+std::string BeginPrintFile(const std::string& path, bool ask)
+{
+    if (!CStudioFileDoor::MayWriteOutput(OutputRoad::PrintFile, path, ask)) return std::string();
+    host::File file;
+    if (!file.CreateUnique(path, kStudioFileMode)) {
+        GetResponse(Format("Can't open output file %s", ShownPath(path).c_str()), MB_OK);
+        return std::string();
+    }
+    const std::string scratch = file.Path();
+    PrintScratches()[scratch] = std::move(file);
+    return scratch;
+}
+
+bool FinishPrintFile(const std::string& scratch, const std::string& path, const std::string* document)
+{
+    host::File file;
+    if (auto kept = PrintScratches().find(scratch); kept != PrintScratches().end()) {
+        file = std::move(kept->second);
+        PrintScratches().erase(kept);
+    }
+    bool written = document != nullptr && file.IsOpen() && file.WriteAt(0, document->data(), document->size()) &&
+                   file.SetSize(document->size()) && file.Flush();
+    // The name still holds the file written, not a link or another file put there meanwhile.
+    written = written && file.Identity() == host::IdentityOfName(scratch);
+    file.Close();
+    return CStudioFileDoor::PutOutputInPlace(scratch, path, written);
+}
+
+}  // namespace
+
 void CStudioFileDoor::InstallWindowDoors()
 {
-    ui::PrinterDC::SetPrintFileDoor(
-        {[](const std::string& path, bool ask) { return BeginOutput(OutputRoad::PrintFile, path, ask); },
-         [](const std::string& scratch, const std::string& path, bool written) {
-             return PutOutputInPlace(scratch, path, written);
-         }});
+    ui::PrinterDC::SetPrintFileDoor({BeginPrintFile, FinishPrintFile});
     ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path); });
 }
 

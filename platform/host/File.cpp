@@ -820,6 +820,12 @@ bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew
     if (!MayAct(FileAct::Replace, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
+    // What goes in place is a file written beside: never a link put under its name.
+    struct stat fromStat{};
+    if (::lstat(a.hostPath.c_str(), &fromStat) == 0 && S_ISLNK(fromStat.st_mode)) {
+        Record(FileError::AccessDenied, ELOOP);
+        return false;
+    }
     struct stat old{};
     if (stat(b.hostPath.c_str(), &old) != 0) {
         if (modeWhenNew >= 0 && ::chmod(a.hostPath.c_str(), static_cast<mode_t>(modeWhenNew) & 07777) != 0) {
@@ -1040,6 +1046,17 @@ bool RemoveDirectory(const std::string& path) {
 FileId IdentityOf(const std::string& path) {
     struct stat st{};
     if (!StatPath(path, st)) return FileId();
+    return IdentityFrom(st);
+}
+
+FileId IdentityOfName(const std::string& path) {
+    ResolvedPath r;
+    if (!Resolve(path, r)) return FileId();
+    struct stat st{};
+    if (::lstat(r.hostPath.c_str(), &st) != 0) {
+        Record(ClassifyPathErrno(errno, r.hostPath), errno);
+        return FileId();
+    }
     return IdentityFrom(st);
 }
 

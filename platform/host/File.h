@@ -219,6 +219,8 @@ bool RemoveDirectory(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Identity of the file at a path (valid false when missing).
 FileId IdentityOf(const std::string& path);
+// Identity of what the name itself holds: a symbolic link's own, not the file it names.
+FileId IdentityOfName(const std::string& path);
 // Opens a stream as fopen does (mode "rb", "wb", "ab"...); a mode that writes asks the file act
 // policy (FileActs.h) first. nullptr on failure.
 std::FILE* OpenStream(const std::string& path, const char* mode);

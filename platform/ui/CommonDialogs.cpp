@@ -176,7 +176,7 @@ int FileDialog::DoModal()
     if (hooks.scriptFileDialogs) {
         bool offersChanges = false;
         if (hooks.inspectFileDialogs) {
-            QFileDialog dialog(DialogParent(), TextToQString(title_));
+            QFileDialog dialog(nullptr, TextToQString(title_));
             SetUpQtFileDialog(dialog, *this);
             // Qt makes the dialog's widgets when it is first shown.
             dialog.show();

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTimer>
@@ -39,6 +40,9 @@ TEST_F(FileDialogTest, TheShownDialogOffersNoDeleteRenameOrNewFolder)
     const fs::path folder = tmpl;
     std::ofstream(folder / "studio.dbs") << "a database";
     hooks->scriptFileDialogs = false;
+    // Windows of earlier tests go first: the dialog is a child of the active window.
+    ui::Application::PumpMessages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "save");
         Offered offered;
