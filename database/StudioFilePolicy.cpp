@@ -156,7 +156,7 @@ bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
     if (!studioPath && !studioFrom) return true;
     const bool named = !host::FileRoad::HasScope() ||
                        ((!studioPath || host::FileRoad::Owns(request.path)) &&
-                        (!studioFrom || host::FileRoad::Owns(request.from)));
+                        (!studioFrom || request.fromStays || host::FileRoad::Owns(request.from)));
     if (door && named && !request.throughLink) return true;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CStudioFilePolicy refused %s of %s%s%s (%s)\n", ActName(request.act),

@@ -867,7 +867,7 @@ bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     if (Injected(FileOp::Copy)) return false;
-    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from)) return false;
+    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from, true)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
 

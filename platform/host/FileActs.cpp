@@ -54,12 +54,13 @@ bool Ask(FileActRequest& request)
 
 }  // namespace
 
-bool MayAct(FileAct act, const std::string& path, const std::string& from) {
+bool MayAct(FileAct act, const std::string& path, const std::string& from, bool fromStays) {
     if (tAsking) return true;
     FileActRequest request;
     request.act = act;
     request.path = path;
     request.from = from;
+    request.fromStays = fromStays;
     request.throughLink = act != FileAct::Delete && act != FileAct::Rename && act != FileAct::Replace && IsSymbolicLink(path);
     return Ask(request);
 }

@@ -26,7 +26,8 @@ enum class FileAct {
 struct FileActRequest {
     FileAct act = FileAct::Create;
     std::string path;      // the name changed (program path as given)
-    std::string from;      // Rename and Replace: the name that goes
+    std::string from;      // Rename and Replace: the name that goes (or, for a copy, is read)
+    bool fromStays = false;  // a copy: `from` is only read
     bool throughLink = false;  // `path` is a symbolic link that the act would follow (Create, Truncate, ChangeMode)
     const char* road = nullptr;  // the calling thread's road (FileRoad), or nullptr
     // Truncate and ChangeMode: the file the act changes, already opened (without following a link
@@ -48,7 +49,7 @@ IFileActPolicy* InstallFileActPolicy(IFileActPolicy* policy);
 
 // Whether the act may go ahead: asks the policy (and tells the watch). Sets the thread's last
 // file error (AccessDenied) when refused. For the functions of File.h.
-bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string());
+bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string(), bool fromStays = false);
 // The same for an act on the file open on `descriptor` (reached through a link when `throughLink`).
 bool MayActOn(FileAct act, const std::string& path, int descriptor, bool throughLink);
 
