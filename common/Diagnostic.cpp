@@ -87,17 +87,35 @@ std::string FormatPointerLine(const char* format, const void* pointer, const std
 
 void OpenDiagnosticFile() {
     TraceState& s = State();
+    bool messageOpen = false;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.traceFile != nullptr)
+            return;
+        messageOpen = s.messageFile != nullptr;
+    }
+    // Opened without the lock: the file act policy judges a file already there by reading it, and
+    // that read may write a trace line, which takes the lock.
+    std::FILE* trace = OpenForWriting("DIAGNOSE.TXT");
+    std::FILE* message = messageOpen ? nullptr : OpenForWriting("DIAGNOSE_MSG.TXT");
     std::unique_lock<std::mutex> guard(s.lock);
-    if (s.traceFile != nullptr)
+    if (s.traceFile != nullptr) {
+        // Another thread opened it meanwhile.
+        guard.unlock();
+        if (trace != nullptr) std::fclose(trace);
+        if (message != nullptr) std::fclose(message);
         return;
-    s.traceFile = OpenForWriting("DIAGNOSE.TXT");
+    }
+    s.traceFile = trace;
     const bool traceFailed = s.traceFile == nullptr;
     if (traceFailed)
         DiagnosticLevel = 0;
     else if (DiagnosticLevel > 0)
         WriteLocked(s.traceFile, Format("Diagnostic file open, level %i\n", DiagnosticLevel));
     if (s.messageFile == nullptr)
-        s.messageFile = OpenForWriting("DIAGNOSE_MSG.TXT");
+        s.messageFile = message;
+    else if (message != nullptr)
+        std::fclose(message);
     guard.unlock();
     if (traceFailed)
         host::PromptUser("Cannot open diagnostic file", 0);

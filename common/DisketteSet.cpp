@@ -9,6 +9,7 @@
 #include "platform/host/Clock.h"
 #include "platform/host/Drives.h"
 #include "platform/host/File.h"
+#include "platform/host/FileActs.h"
 #include "platform/host/FileBeside.h"
 #include "platform/host/Format.h"
 #include "platform/host/Text.h"
@@ -154,6 +155,15 @@ bool RefuseWhileInUse(char drive, const std::vector<std::string>& names)
                     MB_OK);
         return true;
     }
+    // A studio kept on the diskette is no set's piece: only the clerk deletes it, outside the program.
+    for (const std::string& name : names) {
+        if (IsDisketteSetPiece(Format("%c:%s", drive, name.c_str()))) continue;
+        GetResponse(Format("Drive %c: holds %s, a database or registration file of a studio.\nNothing was "
+                           "deleted.",
+                           drive, name.c_str()),
+                    MB_OK);
+        return true;
+    }
     return false;
 }
 
@@ -269,8 +279,20 @@ uint64_t GetDisketteFreeSpace(char drive, uint64_t* total)
     return freeBytes;
 }
 
+bool IsDisketteSetPiece(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (host::EqualsNoCase(extension, ".dbs")) return false;
+    // A users file or backup beside its database belongs to that studio; one alone goes with a set.
+    const bool studioKept = host::EqualsNoCase(extension, ".rgs") || IsBackupGenerationName(path);
+    return !(studioKept && host::FileExists(StripExtension(path) + ".dbs"));
+}
+
 int ClearDiskette(char drive)
 {
+    host::FileRoad road(kDisketteSetRoad, IsDisketteSetPiece);
     if (!IsRemovable(drive)) {
         GetResponse("Not removable drive.", MB_OK);
         return 0;

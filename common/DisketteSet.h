@@ -55,6 +55,11 @@ uint64_t GetDisketteFreeSpace(char drive, uint64_t* total);
 // touched, never one whose folder is the program's or the database's; the files it holds are
 // listed and deleted only when the user agrees. False when the backup must not go on.
 bool PrepareDiskette(char drive);
+// The file road of a diskette set's own acts: clearing a diskette deletes only its pieces.
+inline constexpr const char* kDisketteSetRoad = "diskette set";
+// Whether the file on a diskette is a piece of a set (of a backup or the program backup): any file
+// but a database, and a users file or backup with no database of its own beside it.
+bool IsDisketteSetPiece(const std::string& path);
 // Deletes every file in the root of a removable drive: 1 when all went, 0 when one could not be
 // deleted (the others still go) or the drive is not removable (then nothing is touched).
 int ClearDiskette(char drive);

@@ -209,6 +209,13 @@ bool IsBackupGenerationName(const std::string& path)
            kind[2] <= 'Z';
 }
 
+bool IsDatedArchiveName(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    return name.size() > 8 && host::EqualsNoCase(name.substr(0, 4), "arc_") &&
+           host::EqualsNoCase(name.substr(name.size() - 4), ".pak");
+}
+
 bool KeepReplacedCopy(const std::string& target, int count, const std::string& fresh, std::string* keptAs)
 {
     const std::string root = StripExtension(target);

@@ -215,6 +215,8 @@ bool PutInNewGeneration(const std::string& databaseName, char kind, int count, c
                         const std::function<void(const std::string&)>& whilePlaced = {});
 // Whether the name is a backup generation of a database ("x.BKC", "x.PKA", "x.ZPB").
 bool IsBackupGenerationName(const std::string& path);
+// Whether the name is a studio's dated archive ("arc_<name>_<date>.pak").
+bool IsDatedArchiveName(const std::string& path);
 // Keeps `fresh`, a copy of the file `target` made before it is replaced, as a plain-copy backup: the
 // newest of `count` generations of its database; or, when `target` is itself a backup generation,
 // under the first free letter past `count`, so that no generation moves (the target among them).

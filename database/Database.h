@@ -289,6 +289,7 @@ public:
     // The application's studio strings (its own set until SetStudioStrings).
     void SetStudioStrings(stStudioStrings* strings) { m_pStudio = strings ? strings : &m_OwnStudio; }
     stStudioStrings& GetStudioStrings() { return *m_pStudio; }
+    const stStudioStrings& GetStudioStrings() const { return *m_pStudio; }
     void SetDefaultSettings();
     int ValidateSettings(const stDataHeader& header);
     int ReadVarRecord();
@@ -1224,6 +1225,8 @@ public:
     // status written, no lock bytes cleared); announces this copy on the presence range.
     // `readOnly` opens it for reading only: nothing can be written to it.
     bool OpenRawFile(const std::string& fileName, bool readOnly = false);
+    // The same with a file already open (`file` is taken over), known by `fileName`.
+    bool OpenRawFile(host::File&& file, const std::string& fileName);
     // Closes a file opened raw, leaving its contents as they are.
     void CloseRawFile();
     // Copies the open database file byte for byte to `target` under the database lock, with its

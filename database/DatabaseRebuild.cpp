@@ -51,7 +51,16 @@ bool CDatabase::OpenRawFile(const std::string& fileName, bool readOnly)
 {
     if (m_bOpen) CloseRawFile();
     if (!host::FileExists(fileName)) return false;
-    if (!(readOnly ? m_File.OpenReadOnly(fileName) : m_File.OpenExisting(fileName))) return false;
+    host::File file;
+    if (!(readOnly ? file.OpenReadOnly(fileName) : file.OpenExisting(fileName))) return false;
+    return OpenRawFile(std::move(file), fileName);
+}
+
+bool CDatabase::OpenRawFile(host::File&& file, const std::string& fileName)
+{
+    if (m_bOpen) CloseRawFile();
+    if (!file.IsOpen()) return false;
+    m_File = std::move(file);
     m_sFileName = fileName;
     // Other copies see this one on the file; when the shared hold cannot be had another copy is
     // closing it this moment, and the file is still usable for reading.

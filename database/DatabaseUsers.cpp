@@ -19,6 +19,7 @@
 #include "platform/ui/ListBox.h"
 #include "database/StudioFileDoor.h"
 #include "platform/host/FileActs.h"
+#include "platform/host/Path.h"
 
 namespace {
 
@@ -108,10 +109,11 @@ void CDatabase::ReadUserEntries(host::File& file, std::vector<stUserRegData>& us
 
 bool CDatabase::SaveRegistration(const std::string& databaseName, const std::vector<stUserRegData>& users)
 {
-    host::FileRoad fileRoad(door_road::kUsersFile);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDatabase::SaveRegistration, Timer=%s\n", GetTimerText().c_str());
     const std::string fileName = databaseName + ".rgs";
+    host::FileRoad fileRoad(door_road::kUsersFile,
+                            host::FilesStartingWith({{host::DirectoryPart(fileName), host::FileNamePart(fileName)}}));
     // Written whole under a name of its own beside the old file, then put in its place: a failed
     // write leaves the old file as it was, and two desks saving at once never share a file.
     host::File file;

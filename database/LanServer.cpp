@@ -217,7 +217,8 @@ void GetComputerList(std::vector<std::string>& list, const std::string& ownName,
     // The first list, written beside and renamed: a link under its name is replaced, never followed.
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    host::FileRoad fileRoad(door_road::kComputerList);
+    host::FileRoad fileRoad(door_road::kComputerList,
+                            host::FilesStartingWith({{host::DirectoryPart(listFile), host::FileNamePart(listFile)}}));
     if (!host::WriteFileBeside(listFile, text))
         GetResponse(Format("Error in writing file %s", listFile.c_str()), MB_OK);
 }

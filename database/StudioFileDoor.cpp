@@ -19,6 +19,8 @@
 #include "widgets/CommandTable.h"
 #include "platform/host/FileActs.h"
 
+#include <map>
+
 namespace {
 
 bool HasUsersFileExtension(const std::string& path)
@@ -31,12 +33,18 @@ bool HasUsersFileExtension(const std::string& path)
 // Whether the file holds nothing but entries a users file may hold (under any name).
 bool HasUsersEntries(const std::string& path)
 {
-    uint64_t size = 0;
-    if (!host::GetFileSize(path, size) || size == 0 || size % USER_REG_SIZE != 0 ||
-        size > uint64_t{USER_REG_SIZE} * USER_CODE_LIMIT)
-        return false;
     host::File file;
-    if (!file.OpenReadOnly(path)) return false;
+    return file.OpenReadOnly(path) && CStudioFilePolicy::HoldsUsersEntries(file);
+}
+
+}  // namespace
+
+bool CStudioFilePolicy::HoldsUsersEntries(host::File& file)
+{
+    const int64_t length = file.Size();
+    if (length <= 0) return false;
+    const uint64_t size = static_cast<uint64_t>(length);
+    if (size % USER_REG_SIZE != 0 || size > uint64_t{USER_REG_SIZE} * USER_CODE_LIMIT) return false;
     uint8_t raw[USER_REG_SIZE];
     for (uint64_t at = 0; at < size; at += USER_REG_SIZE) {
         size_t done = 0;
@@ -47,6 +55,8 @@ bool HasUsersEntries(const std::string& path)
     }
     return true;
 }
+
+namespace {
 
 const char* RoadName(OutputRoad road)
 {
@@ -77,7 +87,7 @@ const std::vector<const char*>& CStudioFileDoor::FileRoads()
     using namespace door_road;
     static const std::vector<const char*> roads = {kReplace, kOutput, kBackup, kRestore, kDisketteSet,
                                                    kArchive, kNewDatabase, kEngine, kUsersFile, kComputerList,
-                                                   kSettingsFile, kProgramBackup, kScratch};
+                                                   kSettingsFile, kProgramBackup, kScratch, kInstall};
     return roads;
 }
 
@@ -120,14 +130,92 @@ bool CStudioFileDoor::PutOutputInPlace(const std::string& scratch, const std::st
     return false;
 }
 
+namespace {
+
+// The scratch files of prints to "PDF file", open from their making until the document is put in
+// them: the print system is handed no name, and what is renamed into place is the file written.
+std::map<std::string, host::File>& PrintScratches()
+{
+    static std::map<std::string, host::File> open;
+    return open;
+}
+
+std::string BeginPrintFile(const std::string& path, bool ask)
+{
+    if (!CStudioFileDoor::MayWriteOutput(OutputRoad::PrintFile, path, ask)) return std::string();
+    host::File file;
+    if (!file.CreateUnique(path, kStudioFileMode)) {
+        GetResponse(Format("Can't open output file %s", ShownPath(path).c_str()), MB_OK);
+        return std::string();
+    }
+    const std::string scratch = file.Path();
+    PrintScratches()[scratch] = std::move(file);
+    return scratch;
+}
+
+bool FinishPrintFile(const std::string& scratch, const std::string& path, const std::string* document)
+{
+    host::File file;
+    if (auto kept = PrintScratches().find(scratch); kept != PrintScratches().end()) {
+        file = std::move(kept->second);
+        PrintScratches().erase(kept);
+    }
+    bool written = document != nullptr && file.IsOpen() && file.WriteAt(0, document->data(), document->size()) &&
+                   file.SetSize(document->size()) && file.Flush();
+    // The name still holds the file written, not a link or another file put there meanwhile.
+    written = written && file.Identity() == host::IdentityOfName(scratch);
+    file.Close();
+    return CStudioFileDoor::PutOutputInPlace(scratch, path, written);
+}
+
+}  // namespace
+
 void CStudioFileDoor::InstallWindowDoors()
 {
-    ui::PrinterDC::SetPrintFileDoor(
-        {[](const std::string& path, bool ask) { return BeginOutput(OutputRoad::PrintFile, path, ask); },
-         [](const std::string& scratch, const std::string& path, bool written) {
-             return PutOutputInPlace(scratch, path, written);
-         }});
+    ui::PrinterDC::SetPrintFileDoor({BeginPrintFile, FinishPrintFile});
     ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path); });
+}
+
+bool CStudioFileDoor::IsWeeklyReportFileName(const std::string& path)
+{
+    const std::string name = GetFileNamePart(path);
+    const size_t open = name.find('[');
+    return name.size() > 4 && host::EqualsNoCase(name.substr(name.size() - 4), ".rpt") && open != std::string::npos &&
+           name.find('_') < open && name.find(']', open) == name.size() - 5;
+}
+
+namespace {
+
+void ShowNotShown(const std::string& path, unsigned level)
+{
+    GetResponse(Format("%s was not shown.\nIt is a file of a studio: only a user of that studio at access level %u "
+                       "may read it.",
+                       ShownPath(path).c_str(), level),
+                MB_OK);
+}
+
+// The level that the weekly summary's own command needs: the weekly file holds what it shows.
+unsigned WeeklyReportLevel()
+{
+    constexpr int kWeeklySummaryCommand = 32884;
+    const stMenuCommand* command = FindCommand(kWindowLauncher, kWeeklySummaryCommand);
+    return command != nullptr ? command->level : kSetupAccessLevel;
+}
+
+}  // namespace
+
+bool CStudioFileDoor::LogOnToReadBackup(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
+{
+    const std::string root = StripExtension(host::FinalPath(path));
+    if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), root + ".dbs"))
+        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+    CDatabase logOn;
+    if (ui != nullptr) logOn.SetUi(ui);
+    if (!host::FileExists(root + ".rgs") || logOn.TestRegistration(root, 0) != 1) {
+        ShowNotShown(path, kSetupAccessLevel);
+        return false;
+    }
+    return CheckUserLevel(kSetupAccessLevel, logOn.GetUserAccessLevel()) == 1;
 }
 
 bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, const CDatabase* open)
@@ -135,6 +223,28 @@ bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, cons
     // The file itself, whatever name or link reached it: its studio is named by where it lies.
     const std::string real = host::FinalPath(path);
     if (!host::FileExists(real)) return true;
+    // A weekly report file holds a studio's money: only for a user of that studio (the one whose
+    // code and name it bears) logged on at the level of the weekly summary.
+    if (IsWeeklyReportFileName(real)) {
+        const unsigned level = WeeklyReportLevel();
+        bool ofOpenStudio = false;
+        if (open != nullptr && open->IsOpen()) {
+            // The end of the name the weekly report gives the open studio's file.
+            const stStudioStrings& studio = open->GetStudioStrings();
+            std::string own = Format("_%s[%s].rpt", studio.sStudioCode.c_str(), studio.sStudioName.c_str());
+            for (char& c : own) {
+                if (c == ' ' || c == '\r' || c == '\n') c = '_';
+                else if (c == '/' || c == '\\') c = '-';
+            }
+            const std::string name = GetFileNamePart(real);
+            ofOpenStudio = name.size() > own.size() && host::EqualsNoCase(name.substr(name.size() - own.size()), own);
+        }
+        if (!ofOpenStudio) {
+            ShowNotShown(path, level);
+            return false;
+        }
+        return CheckUserLevel(static_cast<uint8_t>(level), UserAccessLevel) == 1;
+    }
     if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !CStudioFilePolicy::HasDatabaseHeader(real))
         return true;
     const std::string root = StripExtension(real);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DisketteSet.h"
 #include "platform/host/File.h"
 
 class CDatabase;
@@ -93,7 +94,7 @@ inline constexpr const char* kReplace = "replace a database";
 inline constexpr const char* kOutput = "the clerk's output file";
 inline constexpr const char* kBackup = "backup and its generations";
 inline constexpr const char* kRestore = "restore from a backup";
-inline constexpr const char* kDisketteSet = "diskette set";
+inline constexpr const char* kDisketteSet = kDisketteSetRoad;
 inline constexpr const char* kArchive = "archive";
 inline constexpr const char* kNewDatabase = "new database";
 inline constexpr const char* kEngine = "the database engine's own file";
@@ -102,6 +103,7 @@ inline constexpr const char* kComputerList = "computer list";
 inline constexpr const char* kSettingsFile = "settings file";
 inline constexpr const char* kProgramBackup = "program backup";
 inline constexpr const char* kScratch = "scratch files of dead copies";
+inline constexpr const char* kInstall = "the installer's program files";
 }  // namespace door_road
 
 struct stOutputRoad {
@@ -152,6 +154,12 @@ public:
     // that studio's database, else one who logs on to it through `ui`. False (the clerk told)
     // otherwise; any other file, or one that is not there, needs no log-on.
     static bool LogOnToRead(const std::string& path, IDatabaseUi* ui = nullptr, const CDatabase* open = nullptr);
+    // Whether the file is a studio's weekly report file ("<date>_<code>[<name>].rpt").
+    static bool IsWeeklyReportFileName(const std::string& path);
+    // The log-on to read a studio's backup or archive `path` (its studio the users file beside it):
+    // a user of that studio at the setup level, this copy's user when `open` is that studio's
+    // database. False (the clerk told) otherwise.
+    static bool LogOnToReadBackup(const std::string& path, IDatabaseUi* ui, const CDatabase* open);
 
     // Whether some copy of the program (this one included) has the file open.
     static bool IsOpenByAnyCopy(const std::string& path);

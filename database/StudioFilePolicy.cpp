@@ -56,20 +56,23 @@ bool CStudioFilePolicy::IsProgramList(const std::string& path)
     return named(path) || (host::IsSymbolicLink(path) && named(host::FinalPath(path)));
 }
 
+bool CStudioFilePolicy::HasProgramFileName(const std::string& p)
+{
+    const std::string name = GetFileNamePart(p);
+    // The installer's name is the one the program backup copies to its first diskette.
+    if (host::EqualsNoCase(name, "install")) return true;
+    const std::string running = GetFileNamePart(StripExtension(host::ExecutablePath()));
+    for (const std::string& stem : {std::string("Dorvalquintex"), running}) {
+        if (stem.empty()) continue;
+        for (const char* extension : {"", ".htm", ".cnt", ".zip"})
+            if (host::EqualsNoCase(name, stem + extension)) return true;
+    }
+    return false;
+}
+
 bool CStudioFilePolicy::IsProgramFile(const std::string& path)
 {
-    const auto named = [](const std::string& p) {
-        const std::string name = GetFileNamePart(p);
-        // The installer's name is the one the program backup copies to its first diskette.
-        if (host::EqualsNoCase(name, "install")) return true;
-        const std::string running = GetFileNamePart(StripExtension(host::ExecutablePath()));
-        for (const std::string& stem : {std::string("Dorvalquintex"), running}) {
-            if (stem.empty()) continue;
-            for (const char* extension : {"", ".htm", ".cnt", ".zip"})
-                if (host::EqualsNoCase(name, stem + extension)) return true;
-        }
-        return false;
-    };
+    const auto named = [](const std::string& p) { return HasProgramFileName(p); };
     const auto inProgramFolder = [](const std::string& p) {
         std::string folder = host::DirectoryPart(p);
         if (folder.empty()) folder = ".";
@@ -91,7 +94,7 @@ bool CStudioFilePolicy::HasStudioFileName(const std::string& path)
     if (dot != std::string::npos &&
         (host::EqualsNoCase(name.substr(dot), ".dbs") || host::EqualsNoCase(name.substr(dot), ".rgs")))
         return true;
-    return IsBackupGenerationName(path);
+    return IsBackupGenerationName(path) || IsDatedArchiveName(path);
 }
 
 bool CStudioFilePolicy::IsStudioFile(const std::string& path)
@@ -100,6 +103,28 @@ bool CStudioFilePolicy::IsStudioFile(const std::string& path)
     if (!host::FileExists(path)) return false;
     if (host::IsSymbolicLink(path) && HasStudioFileName(host::FinalPath(path))) return true;
     return CStudioFileDoor::IsOpenByAnyCopy(path) || HasDatabaseHeader(path);
+}
+
+bool CStudioFilePolicy::IsStudioFileOpen(const std::string& path, int descriptor, bool throughLink)
+{
+    if (HasStudioFileName(path)) return true;
+    if (throughLink && HasStudioFileName(host::FinalPath(path))) return true;
+    host::File probe;
+    // The presence test takes the range exclusively, which needs the file open for writing.
+    const bool writable = probe.OpenSameFileAs(descriptor, host::File::Access::ReadWrite, path);
+    if (!writable && !probe.OpenSameFileAs(descriptor, host::File::Access::ReadOnly, path)) return true;
+    if (probe.LinkCount() > 1) return true;
+    if (writable) {
+        const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+        if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+        if (!free) return true;
+    }
+    if (HoldsUsersEntries(probe)) return true;
+    CDatabase header;
+    if (!header.OpenRawFile(std::move(probe), path)) return true;
+    const bool ours = header.IsDatabaseOfThisProgram(true);
+    header.CloseRawFile();
+    return ours;
 }
 
 bool CStudioFilePolicy::IsDoorRoad(const char* road)
@@ -122,10 +147,17 @@ bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
             return HasStudioFileName(path);
         return IsStudioFile(path);
     };
-    // A file of a studio is never written through a link, not even by the door.
-    const bool studio = studioFile(request.path) || (!request.from.empty() && studioFile(request.from));
-    if (!studio) return true;
-    if (door && !request.throughLink) return true;
+    // A file of a studio is never written through a link, not even by the door; on a road that
+    // names its files, only those.
+    const bool studioPath = request.descriptor >= 0
+                                ? IsStudioFileOpen(request.path, request.descriptor, request.throughLink)
+                                : studioFile(request.path);
+    const bool studioFrom = !request.from.empty() && studioFile(request.from);
+    if (!studioPath && !studioFrom) return true;
+    const bool named = !host::FileRoad::HasScope() ||
+                       ((!studioPath || host::FileRoad::Owns(request.path)) &&
+                        (!studioFrom || request.fromStays || host::FileRoad::Owns(request.from)));
+    if (door && named && !request.throughLink) return true;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CStudioFilePolicy refused %s of %s%s%s (%s)\n", ActName(request.act),
                               request.path.c_str(), request.from.empty() ? "" : " from ", request.from.c_str(),

@@ -5,12 +5,13 @@
 // written through a symbolic link. The program installs it at its start.
 //
 // A file of a studio: a database (by its extension, by a database header at its start, or
-// because some copy of the program has it open), a users file, a backup or backup generation of
+// because some copy of the program has it open), a users file, a dated archive, a backup or backup generation of
 // any studio, the computer list and the settings file, and the program's own files in its folder
 // (the program, its installer, its help and the program backup's zip).
 
 #include <string>
 
+#include "platform/host/File.h"
 #include "platform/host/FileActs.h"
 
 class CStudioFilePolicy : public host::IFileActPolicy {
@@ -24,6 +25,12 @@ public:
     static bool HasStudioFileName(const std::string& path);
     // Whether the file starts as a database of this program (its header), whatever its name.
     static bool HasDatabaseHeader(const std::string& path);
+    // Whether the file the descriptor has open, known by `path` (reached through a link when
+    // `throughLink`), is a file of a studio: judged on that file, never on what the name holds now.
+    // A file with another name besides is one: that name may be any studio's.
+    static bool IsStudioFileOpen(const std::string& path, int descriptor, bool throughLink);
+    // Whether the open file holds nothing but entries a users file may hold.
+    static bool HoldsUsersEntries(host::File& file);
     // Whether the name (or the name a link there leads to) is the computer list or the settings
     // file, which no restore or unpack makes or replaces.
     static bool IsProgramList(const std::string& path);
@@ -33,6 +40,8 @@ public:
     // the program's folder: the program, the installer ("install"), the help and its contents
     // file, the program backup's zip; by the program's name or the running program's.
     static bool IsProgramFile(const std::string& path);
+    // Whether the name is one of the program's own files' names (wherever it lies).
+    static bool HasProgramFileName(const std::string& path);
     // Whether the road is one of the door's own.
     static bool IsDoorRoad(const char* road);
 

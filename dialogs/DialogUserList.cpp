@@ -1,4 +1,5 @@
 #include "dialogs/DialogUserList.h"
+#include "platform/host/Path.h"
 
 #include <algorithm>
 
@@ -97,8 +98,10 @@ int CDialogUserList::SelectedUserCode()
 
 void CDialogUserList::OnResetComputerList()
 {
-    host::FileRoad fileRoad(door_road::kComputerList);
     if (m_pDatabase == nullptr) return;
+    const std::string& listFile = m_pDatabase->m_sComputerListFile;
+    host::FileRoad fileRoad(door_road::kComputerList,
+                            host::FilesStartingWith({{host::DirectoryPart(listFile), host::FileNamePart(listFile)}}));
     // The computers the list names now, besides this one and the desks on line: the reset keeps
     // those on line and drops the others unless the network finds them again.
     std::vector<std::string> lines;
@@ -218,8 +221,9 @@ bool CDialogUserList::PreTranslateMessage(const ui::Msg& msg)
 
 void CDialogUserList::OnEditComputerList()
 {
-    host::FileRoad fileRoad(door_road::kComputerList);
     const std::string& path = m_pDatabase->m_sComputerListFile;
+    host::FileRoad fileRoad(door_road::kComputerList,
+                            host::FilesStartingWith({{host::DirectoryPart(path), host::FileNamePart(path)}}));
     std::vector<std::string> lines;
     if (host::FileExists(path)) ReadLinesFromFile(path, lines);
     const std::vector<std::string> before = lines;

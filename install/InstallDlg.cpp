@@ -3,7 +3,11 @@
 #include "common/QuestionBox.h"
 #include "common/TextFormat.h"
 #include "install/DesktopShortcut.h"
+#include "database/StudioFileDoor.h"
+#include "database/StudioFilePolicy.h"
 #include "install/InstallAboutDlg.h"
+#include "platform/host/FileActs.h"
+#include "platform/host/Path.h"
 #include "install/InstallCopy.h"
 #include "install/InstallPaths.h"
 #include "install/ZipExtraction.h"
@@ -96,6 +100,12 @@ void CInstallDlg::OnOK()
         return;
     }
 
+    // The installer writes the program's own files in the target folder, and no file of a studio.
+    const host::FileId into = host::IdentityOf(folder);
+    host::FileRoad road(door_road::kInstall, [into](const std::string& path) {
+        const std::string in = host::DirectoryPart(path);
+        return host::IdentityOf(in.empty() ? std::string(".") : in) == into && CStudioFilePolicy::HasProgramFileName(path);
+    });
     std::string zipName;
     if (FindZipFile(sourceFolder_, zipName) == 0) {
         GetResponse("Zip file not found.", MB_OK);

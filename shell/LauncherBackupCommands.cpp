@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cctype>
 #include "platform/host/FileActs.h"
+#include "platform/host/Path.h"
 
 namespace {
 
@@ -192,6 +193,11 @@ int CMainView::BackupDatabaseWithResult()
         return 0;
     }
 
+    // The backup changes its own studio's files only: beside the database, in the folder asked
+    // for, and its copy in the program folder (a diskette is cleared on a road of its own).
+    host::FileRoad ownFiles(door_road::kBackup, host::FilesStartingWith({{host::DirectoryPart(root), name + "."},
+                                                                         {answer, name + "."},
+                                                                         {ProgramFolder, name + ".dbm"}}));
     // The copy that is packed: kept in the program folder when the database is on another drive.
     // Every scratch file has a name of its own beside its target, so that desks backing up one
     // database at once never write into one file.
@@ -310,6 +316,11 @@ void CMainView::CreateArchive()
         return inUse;
     };
     if (recalledInUse()) return;
+    // The archive changes today's archive files of its studio and its own copy of the database.
+    host::FileRoad ownFiles(door_road::kArchive,
+                            host::FilesStartingWith({{host::DirectoryPart(rgsPath), StripExtension(rgs) + "."},
+                                                     {host::DirectoryPart(root), name + ".dbm"},
+                                                     {host::DirectoryPart(rgsPath), "TempFile.$$$"}}));
     const std::string copy = MakeScratchBeside(root + ".dbm");
     CLauncherRefreshHold hold("CMainView::CreateArchive");
     host::FileError failure = host::FileError::None;

@@ -11,6 +11,7 @@
 #include "reports/ReportFrame.h"
 #include "reports/ReportsRTF.h"
 
+#include "common/ListHelpers.h"
 #include "common/Backup.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/ControlHelpers.h"
@@ -294,6 +295,11 @@ void CMainView::UnpackCompressedFile()
         RestoreBackupFileWith(path, output, 0, std::string(), ReplaceRoad::UnpackOntoDatabase, 'P');
         return;
     }
+    // A studio's backup or archive (its users file beside it) holds the whole studio: unpacked
+    // only for a user of that studio at the setup level.
+    if ((IsBackupGenerationName(path) || IsDatedArchiveName(path) || host::FileExists(StripExtension(path) + ".rgs")) &&
+        !CStudioFileDoor::LogOnToReadBackup(path, &m_rawDatabaseUi, m_pDB.get()))
+        return;
     if (host::FileExists(output) &&
         !ConfirmLosingData(Format("File %s exists. Overwrite it?", output.c_str())))
         return;

@@ -21,6 +21,7 @@
 #include <vector>
 #include "database/StudioFileDoor.h"
 #include "platform/host/FileActs.h"
+#include "platform/host/Path.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ int RunProgramBackup(const std::string& programPath)
     for (const std::string& help : {HelpFileOf(programPath), HelpContentsFileOf(programPath)})
         if (host::FileExists(help)) files.push_back(help);
     const std::string zip = Format("%s.zip", base.c_str());
+    // The program backup changes its zip in the program's folder and the files of the diskettes.
+    host::FileRoad ownFiles(door_road::kProgramBackup,
+                            host::FilesStartingWith({{host::DirectoryPart(zip), host::FileNamePart(zip)}}));
     bool ok = ZipFileList(zip, files, 1) == 0;
     if (ok) ok = PrepareDiskette(letter);
     if (ok) ok = CopyFileWithRetry(installer, Format("%c:%s", letter, kInstallerFileName), 0, 0) == kCopyDone;

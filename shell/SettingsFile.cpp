@@ -174,6 +174,8 @@ bool CSettingsFile::WriteConfig(const std::string& folder, const std::string& la
     text = WithCrLf(text);
 
     const std::string path = PathIn(folder);
+    host::FileRoad ownFile(door_road::kSettingsFile,
+                           host::FilesStartingWith({{host::DirectoryPart(path), host::FileNamePart(path)}}));
     // A name of its own: copies that share the program's folder never write into one file.
     std::string temp;
     bool ok = false;

@@ -235,6 +235,64 @@ FileId IdentityFrom(const struct stat& st) {
     return id;
 }
 
+// Opens a file to be written, asking the file act policy about the file it opened. An existing file
+// is opened without following a link and judged on its descriptor before it is emptied
+// (`truncate`), so that what is emptied is what was judged; a link there is followed only to a
+// file that exists, and the policy is told. A new file (`create`) is made exclusively and never
+// through a link. The descriptor, or -1 with the error recorded.
+int OpenToWrite(const std::string& path, const std::string& hostPath, int access, bool truncate, bool create,
+                mode_t mode, bool* created) {
+    if (created != nullptr) *created = false;
+    auto fail = [&](int err) {
+        Record(ClassifyPathErrno(err, hostPath), err);
+        return -1;
+    };
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        bool throughLink = false;
+        int fd = ::open(hostPath.c_str(), access | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP) {
+            throughLink = true;
+            fd = ::open(hostPath.c_str(), access | O_CLOEXEC);
+            // A link to nothing: no file is made through it.
+            if (fd < 0 && errno == ENOENT) {
+                Record(FileError::AccessDenied, EACCES);
+                return -1;
+            }
+        }
+        if (fd >= 0) {
+            struct stat st{};
+            if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                Record(FileError::AccessDenied, EISDIR);
+                return -1;
+            }
+            if (truncate) {
+                if (!MayActOn(FileAct::Truncate, path, fd, throughLink)) {
+                    ::close(fd);
+                    return -1;
+                }
+                if (st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+                    const int err = errno;
+                    ::close(fd);
+                    return fail(err);
+                }
+            }
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != ENOENT || !create) return fail(errno);
+        if (!MayAct(FileAct::Create, path)) return -1;
+        fd = ::open(hostPath.c_str(), access | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            if (created != nullptr) *created = true;
+            return fd;
+        }
+        // Made by another meanwhile: judged as a file that is there.
+        if (errno != EEXIST && errno != EINTR) return fail(errno);
+    }
+    return fail(EAGAIN);
+}
+
 }  // namespace
 
 int Win32ErrorCode(FileError error, int systemErrno) {
@@ -347,29 +405,32 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     ResolvedPath r;
     if (!Resolve(path, r)) return Fail(tLastError.error, tLastError.err);
 
-    int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+    const int accessFlags = access == Access::ReadOnly ? O_RDONLY : O_RDWR;
     bool created = false;
-    if (disposition != Disposition::OpenExisting) {
-        struct stat there{};
-        const bool exists = ::stat(r.hostPath.c_str(), &there) == 0;
-        created = !exists;
-        if (!exists && !MayAct(FileAct::Create, path)) return Fail(FileError::AccessDenied, EACCES);
-        if (exists && disposition == Disposition::CreateAlways && !MayAct(FileAct::Truncate, path))
-            return Fail(FileError::AccessDenied, EACCES);
-    }
-    switch (disposition) {
-    case Disposition::OpenExisting: break;
-    case Disposition::OpenAlways: flags |= O_CREAT; break;
-    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    }
-    int fd;
-    do {
-        fd = ::open(r.hostPath.c_str(), flags, static_cast<mode_t>(mode));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        int err = errno;
-        return Fail(ClassifyPathErrno(err, r.hostPath), err);
+    int fd = -1;
+    if (disposition == Disposition::OpenExisting) {
+        do {
+            fd = ::open(r.hostPath.c_str(), accessFlags | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            int err = errno;
+            return Fail(ClassifyPathErrno(err, r.hostPath), err);
+        }
+    } else if (disposition == Disposition::CreateNew) {
+        if (!MayAct(FileAct::Create, path)) return Fail(FileError::AccessDenied, EACCES);
+        do {
+            fd = ::open(r.hostPath.c_str(), accessFlags | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW,
+                        static_cast<mode_t>(mode));
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            int err = errno;
+            return Fail(ClassifyPathErrno(err, r.hostPath), err);
+        }
+        created = true;
+    } else {
+        fd = OpenToWrite(path, r.hostPath, accessFlags, disposition == Disposition::CreateAlways, true,
+                         static_cast<mode_t>(mode), &created);
+        if (fd < 0) return Fail(tLastError.error, tLastError.err);
     }
     struct stat st{};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -388,6 +449,25 @@ bool File::Open(const std::string& path, Access access, Disposition disposition,
     quotaFolder_ = r.capacity > 0 ? r.driveFolder : std::string();
     quota_ = r.capacity;
     return Succeed();
+}
+
+bool File::OpenSameFileAs(int descriptor, Access access, const std::string& path) {
+    Close();
+    path_ = path;
+    // The descriptor's own entry: the file it has open, whatever its names hold now.
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    int fd;
+    do {
+        fd = ::open(self.c_str(), (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(errno);
+    fd_ = fd;
+    return Succeed();
+}
+
+uint64_t File::LinkCount() const {
+    struct stat st{};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_nlink) : 0;
 }
 
 bool File::CreateUnique(const std::string& prefix, unsigned mode) {
@@ -539,7 +619,7 @@ bool File::SetSize(uint64_t size) {
     if (!CheckGrowth(size)) return false;
     struct stat st{};
     if (fstat(fd_, &st) != 0) return Fail(errno);
-    if (size < static_cast<uint64_t>(st.st_size) && !MayAct(FileAct::Truncate, path_))
+    if (size < static_cast<uint64_t>(st.st_size) && !MayActOn(FileAct::Truncate, path_, fd_, false))
         return Fail(FileError::AccessDenied, EACCES);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Fail(errno);
     return Succeed();
@@ -630,14 +710,10 @@ bool FileExists(const std::string& path) {
 std::FILE* OpenPrivateStream(const std::string& path) {
     ResolvedPath r;
     if (!Resolve(path, r)) return nullptr;
-    struct stat there{};
-    if (!MayAct(::lstat(r.hostPath.c_str(), &there) == 0 ? FileAct::Truncate : FileAct::Create, path)) return nullptr;
-    int fd = ::open(r.hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        Record(ClassifyPathErrno(errno, r.hostPath), errno);
-        return nullptr;
-    }
-    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+    // Emptied and closed to others before anything is written: both on the file judged.
+    int fd = OpenToWrite(path, r.hostPath, O_WRONLY, true, true, 0600, nullptr);
+    if (fd < 0) return nullptr;
+    if (::fchmod(fd, 0600) != 0) {
         Record(ClassifyErrno(errno), errno);
         ::close(fd);
         return nullptr;
@@ -656,15 +732,27 @@ std::FILE* OpenStream(const std::string& path, const char* mode) {
     ResolvedPath r;
     if (!Resolve(path, r)) return nullptr;
     const std::string m = mode;
-    if (m.find_first_of("wa+") != std::string::npos) {
-        struct stat there{};
-        const bool exists = ::stat(r.hostPath.c_str(), &there) == 0;
-        if (!exists && !MayAct(FileAct::Create, path)) return nullptr;
-        if (exists && m.find('w') != std::string::npos && !MayAct(FileAct::Truncate, path)) return nullptr;
+    std::FILE* stream = nullptr;
+    if (m.find_first_of("wa+") == std::string::npos) {
+        stream = std::fopen(r.hostPath.c_str(), mode);
+        if (stream == nullptr) Record(ClassifyPathErrno(errno, r.hostPath), errno);
+        else Record(FileError::None, 0);
+        return stream;
     }
-    std::FILE* stream = std::fopen(r.hostPath.c_str(), mode);
-    if (stream == nullptr) Record(ClassifyPathErrno(errno, r.hostPath), errno);
-    else Record(FileError::None, 0);
+    // A stream that writes: opened and judged as File::Open does, then given to the stream.
+    const bool truncate = m.find('w') != std::string::npos;
+    const bool create = m.find_first_of("wa") != std::string::npos;
+    const int access = m.find('+') != std::string::npos ? O_RDWR : (truncate || m.find('a') != std::string::npos ? O_WRONLY : O_RDONLY);
+    const int fd = OpenToWrite(path, r.hostPath, access | (m.find('a') != std::string::npos ? O_APPEND : 0), truncate,
+                               create, 0666, nullptr);
+    if (fd < 0) return nullptr;
+    stream = ::fdopen(fd, mode);
+    if (stream == nullptr) {
+        Record(ClassifyErrno(errno), errno);
+        ::close(fd);
+        return nullptr;
+    }
+    Record(FileError::None, 0);
     return stream;
 }
 
@@ -732,6 +820,12 @@ bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew
     if (!MayAct(FileAct::Replace, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
+    // What goes in place is a file written beside: never a link put under its name.
+    struct stat fromStat{};
+    if (::lstat(a.hostPath.c_str(), &fromStat) == 0 && S_ISLNK(fromStat.st_mode)) {
+        Record(FileError::AccessDenied, ELOOP);
+        return false;
+    }
     struct stat old{};
     if (stat(b.hostPath.c_str(), &old) != 0) {
         if (modeWhenNew >= 0 && ::chmod(a.hostPath.c_str(), static_cast<mode_t>(modeWhenNew) & 07777) != 0) {
@@ -773,7 +867,7 @@ bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     if (Injected(FileOp::Copy)) return false;
-    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from)) return false;
+    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from, true)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
 
@@ -897,12 +991,32 @@ bool GetFileModifiedTime(const std::string& path, time_t& modified) {
 }
 
 bool AddFileModeBits(const std::string& path, unsigned bits) {
-    if (!MayAct(FileAct::ChangeMode, path)) return false;
     ResolvedPath r;
     if (!Resolve(path, r)) return false;
-    struct stat st{};
-    if (::stat(r.hostPath.c_str(), &st) != 0 || ::chmod(r.hostPath.c_str(), (st.st_mode | bits) & 07777) != 0) {
+    bool throughLink = false;
+    int fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ELOOP) {
+        throughLink = true;
+        fd = ::open(r.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0) {
         int err = errno;
+        Record(ClassifyPathErrno(err, r.hostPath), err);
+        return false;
+    }
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0;
+    int err = errno;
+    if (ok && !MayActOn(FileAct::ChangeMode, path, fd, throughLink)) {
+        ::close(fd);
+        return false;
+    }
+    if (ok) {
+        ok = ::fchmod(fd, (st.st_mode | bits) & 07777) == 0;
+        err = errno;
+    }
+    ::close(fd);
+    if (!ok) {
         Record(ClassifyPathErrno(err, r.hostPath), err);
         return false;
     }
@@ -932,6 +1046,17 @@ bool RemoveDirectory(const std::string& path) {
 FileId IdentityOf(const std::string& path) {
     struct stat st{};
     if (!StatPath(path, st)) return FileId();
+    return IdentityFrom(st);
+}
+
+FileId IdentityOfName(const std::string& path) {
+    ResolvedPath r;
+    if (!Resolve(path, r)) return FileId();
+    struct stat st{};
+    if (::lstat(r.hostPath.c_str(), &st) != 0) {
+        Record(ClassifyPathErrno(errno, r.hostPath), errno);
+        return FileId();
+    }
     return IdentityFrom(st);
 }
 

@@ -152,6 +152,11 @@ public:
 
     // Device and inode of the open file.
     FileId Identity() const;
+    // How many names the open file has (0 when closed).
+    uint64_t LinkCount() const;
+    // Opens a handle of its own on the file that `descriptor` has open (never looked up by a name),
+    // to judge that file; `path` is the name it is known by.
+    bool OpenSameFileAs(int descriptor, Access access, const std::string& path);
 
     FileError LastError() const { return error_; }
     int LastErrorCode() const { return Win32ErrorCode(error_, errno_); }
@@ -214,6 +219,8 @@ bool RemoveDirectory(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Identity of the file at a path (valid false when missing).
 FileId IdentityOf(const std::string& path);
+// Identity of what the name itself holds: a symbolic link's own, not the file it names.
+FileId IdentityOfName(const std::string& path);
 // Opens a stream as fopen does (mode "rb", "wb", "ab"...); a mode that writes asks the file act
 // policy (FileActs.h) first. nullptr on failure.
 std::FILE* OpenStream(const std::string& path, const char* mode);

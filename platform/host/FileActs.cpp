@@ -6,6 +6,7 @@
 
 #include "platform/host/File.h"
 #include "platform/host/Path.h"
+#include "platform/host/Text.h"
 
 namespace host {
 namespace {
@@ -14,13 +15,24 @@ std::atomic<IFileActPolicy*> gPolicy{nullptr};
 std::mutex gWatchMutex;
 FileActWatch gWatch;
 thread_local const char* tRoad = nullptr;
+thread_local FileRoad* tScoped = nullptr;  // the innermost road that names its files
 thread_local bool tAsking = false;
 
 }  // namespace
 
 IFileActPolicy* InstallFileActPolicy(IFileActPolicy* policy) { return gPolicy.exchange(policy); }
 
-bool MayAct(FileAct act, const std::string& path, const std::string& from) {
+namespace {
+
+// A name as the policy judges it: trailing separators do not hide the name they end.
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && IsSeparator(path.back()) && path[path.size() - 2] != ':') path.pop_back();
+    return path;
+}
+
+bool Ask(FileActRequest& request)
+{
     if (tAsking) return true;
     IFileActPolicy* policy = gPolicy.load();
     FileActWatch watch;
@@ -29,11 +41,8 @@ bool MayAct(FileAct act, const std::string& path, const std::string& from) {
         watch = gWatch;
     }
     if (policy == nullptr && !watch) return true;
-    FileActRequest request;
-    request.act = act;
-    request.path = path;
-    request.from = from;
-    request.throughLink = act != FileAct::Delete && act != FileAct::Rename && act != FileAct::Replace && IsSymbolicLink(path);
+    request.path = WithoutTrailingSeparators(request.path);
+    if (!request.from.empty()) request.from = WithoutTrailingSeparators(request.from);
     request.road = tRoad;
     tAsking = true;
     const bool allowed = policy == nullptr || policy->Allows(request);
@@ -43,9 +52,62 @@ bool MayAct(FileAct act, const std::string& path, const std::string& from) {
     return allowed;
 }
 
-FileRoad::FileRoad(const char* name) : previous_(tRoad) { tRoad = name; }
-FileRoad::~FileRoad() { tRoad = previous_; }
+}  // namespace
+
+bool MayAct(FileAct act, const std::string& path, const std::string& from, bool fromStays) {
+    if (tAsking) return true;
+    FileActRequest request;
+    request.act = act;
+    request.path = path;
+    request.from = from;
+    request.fromStays = fromStays;
+    request.throughLink = act != FileAct::Delete && act != FileAct::Rename && act != FileAct::Replace && IsSymbolicLink(path);
+    return Ask(request);
+}
+
+bool MayActOn(FileAct act, const std::string& path, int descriptor, bool throughLink) {
+    FileActRequest request;
+    request.act = act;
+    request.path = path;
+    request.descriptor = descriptor;
+    request.throughLink = throughLink;
+    return Ask(request);
+}
+
+FileRoad::FileRoad(const char* name, FileRoadScope scope)
+    : previous_(tRoad), outer_(tScoped), scope_(std::move(scope))
+{
+    tRoad = name;
+    if (scope_) tScoped = this;
+}
+
+FileRoad::~FileRoad()
+{
+    tRoad = previous_;
+    tScoped = outer_;
+}
+
 const char* FileRoad::Current() { return tRoad; }
+
+bool FileRoad::HasScope() { return tScoped != nullptr; }
+
+bool FileRoad::Owns(const std::string& path) { return tScoped != nullptr && tScoped->scope_(path); }
+
+FileRoadScope FilesStartingWith(const std::vector<std::pair<std::string, std::string>>& folderAndPrefix)
+{
+    // Folders are looked up at each act: a drive's folder may change while the road lasts.
+    return [folderAndPrefix](const std::string& path) {
+        const std::string folder = DirectoryPart(path);
+        const std::string name = FileNamePart(path);
+        const FileId id = IdentityOf(folder.empty() ? std::string(".") : folder);
+        for (const auto& [named, prefix] : folderAndPrefix)
+            if (!prefix.empty() && name.size() >= prefix.size() &&
+                EqualsNoCase(name.substr(0, prefix.size()), prefix) &&
+                id == IdentityOf(named.empty() ? std::string(".") : named))
+                return true;
+        return false;
+    };
+}
 
 void SetFileActWatch(FileActWatch watch) {
     std::lock_guard<std::mutex> lock(gWatchMutex);

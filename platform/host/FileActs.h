@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -24,9 +26,14 @@ enum class FileAct {
 struct FileActRequest {
     FileAct act = FileAct::Create;
     std::string path;      // the name changed (program path as given)
-    std::string from;      // Rename and Replace: the name that goes
+    std::string from;      // Rename and Replace: the name that goes (or, for a copy, is read)
+    bool fromStays = false;  // a copy: `from` is only read
     bool throughLink = false;  // `path` is a symbolic link that the act would follow (Create, Truncate, ChangeMode)
     const char* road = nullptr;  // the calling thread's road (FileRoad), or nullptr
+    // Truncate and ChangeMode: the file the act changes, already opened (without following a link
+    // unless throughLink); the act is made on this descriptor, so the policy judges this file
+    // (File::OpenSameFileAs), not whatever the name holds. -1: none.
+    int descriptor = -1;
 };
 
 class IFileActPolicy {
@@ -42,21 +49,37 @@ IFileActPolicy* InstallFileActPolicy(IFileActPolicy* policy);
 
 // Whether the act may go ahead: asks the policy (and tells the watch). Sets the thread's last
 // file error (AccessDenied) when refused. For the functions of File.h.
-bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string());
+bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string(), bool fromStays = false);
+// The same for an act on the file open on `descriptor` (reached through a link when `throughLink`).
+bool MayActOn(FileAct act, const std::string& path, int descriptor, bool throughLink);
 
-// Names the road that the calling thread's acts belong to while it lives. Roads nest: the
-// innermost one is current.
+// The files a road's command may change, by program path.
+using FileRoadScope = std::function<bool(const std::string& path)>;
+
+// Names the road that the calling thread's acts belong to while it lives, and the files its
+// command may change. Roads nest: the innermost one is current; a road that names no files keeps
+// the files of the road it is nested in.
 class FileRoad {
 public:
-    explicit FileRoad(const char* name);
+    explicit FileRoad(const char* name, FileRoadScope scope = nullptr);
     ~FileRoad();
     FileRoad(const FileRoad&) = delete;
     FileRoad& operator=(const FileRoad&) = delete;
     static const char* Current();
+    // Whether the current road names its files.
+    static bool HasScope();
+    // Whether `path` is one of the files the current road names (false when it names none).
+    static bool Owns(const std::string& path);
 
 private:
     const char* previous_;
+    FileRoad* outer_;
+    FileRoadScope scope_;
 };
+
+// A road's files by name: those in `folder` whose name starts with `prefix` (letter case aside),
+// for each pair given. A folder is matched by its identity, whatever name reaches it.
+FileRoadScope FilesStartingWith(const std::vector<std::pair<std::string, std::string>>& folderAndPrefix);
 
 // Test hook: every act asked, with the policy's answer (empty: none).
 using FileActWatch = std::function<void(const FileActRequest& request, bool allowed)>;

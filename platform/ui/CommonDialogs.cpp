@@ -13,7 +13,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QAction>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QSpinBox>
@@ -111,6 +113,56 @@ std::string FileDialog::GetFileExt() const
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+namespace {
+
+// Sets up Qt's dialog as the layer's file dialog asks; gives the filter entries shown.
+QStringList SetUpQtFileDialog(QFileDialog& dialog, const FileDialog& asked)
+{
+    // The dialog chooses a name and nothing else: its own Delete, Rename and New Folder would
+    // change the studio's files around the program's file door. Qt's own dialog, so that no
+    // desktop's dialog offers them either.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setAcceptMode(asked.IsOpen() ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(asked.IsOpen() ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!asked.IsOpen() && !asked.ConfirmsOverwrite())
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!asked.GetDefaultExt().empty())
+        dialog.setDefaultSuffix(TextToQString(asked.GetDefaultExt()));
+    QStringList filters;
+    for (const auto& [desc, pats] : ParseFileFilter(asked.GetFilter()))
+        filters << QtFilterEntry(desc, pats);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    QString folder = HostPathToQString(asked.GetInitialFolder());
+    QString name = TextToQString(host::FileNamePart(asked.GetInitialFileName()));
+    const std::string nameFolder = host::DirectoryPart(asked.GetInitialFileName());
+    if (!nameFolder.empty())
+        folder = HostPathToQString(nameFolder);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
+    return filters;
+}
+
+// Whether Qt's dialog, set up as above, lets its user delete, rename or make anything: its
+// model writable, or its rename, delete or new-folder action or button enabled.
+bool OffersFileChanges(const QFileDialog& dialog)
+{
+    const auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr || !model->isReadOnly())
+        return true;
+    // The context menu's New Folder takes its state from the button.
+    for (const char* name : {"qt_rename_action", "qt_delete_action"})
+        if (const auto* action = dialog.findChild<QAction*>(name); action != nullptr && action->isEnabled())
+            return true;
+    const auto* newFolder = dialog.findChild<QWidget*>("newFolderButton");
+    return newFolder != nullptr && newFolder->isEnabled();
+}
+
+} // namespace
+
 int FileDialog::DoModal()
 {
     if (TheHooks().file) {
@@ -122,10 +174,21 @@ int FileDialog::DoModal()
     }
     test::Hooks& hooks = test::GetHooks();
     if (hooks.scriptFileDialogs) {
+        bool offersChanges = false;
+        if (hooks.inspectFileDialogs) {
+            QFileDialog dialog(nullptr, TextToQString(title_));
+            SetUpQtFileDialog(dialog, *this);
+            // Qt makes the dialog's widgets when it is first shown.
+            dialog.show();
+            offersChanges = OffersFileChanges(dialog);
+            dialog.hide();
+            if (offersChanges)
+                test::AddFailure("The file dialog \"" + title_ + "\" offers to delete, rename or make files");
+        }
         hooks.fileDialogRequests.push_back(
             {!open_, title_,
              host::DirectoryPart(fileName_).empty() ? host::JoinPath(folder_, fileName_) : fileName_,
-             filter_});
+             filter_, offersChanges});
         if (hooks.fileDialogAnswers.empty()) {
             test::AddFailure("Unexpected file dialog: " + title_);
             return 2;
@@ -139,27 +202,7 @@ int FileDialog::DoModal()
     }
 
     QFileDialog dialog(DialogParent(), TextToQString(title_));
-    dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!open_ && !confirmOverwrite_)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!defaultExt_.empty())
-        dialog.setDefaultSuffix(TextToQString(defaultExt_));
-    QStringList filters;
-    for (const auto& [desc, pats] : ParseFileFilter(filter_))
-        filters << QtFilterEntry(desc, pats);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    QString folder = HostPathToQString(folder_);
-    QString name = TextToQString(host::FileNamePart(fileName_));
-    const std::string nameFolder = host::DirectoryPart(fileName_);
-    if (!nameFolder.empty())
-        folder = HostPathToQString(nameFolder);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    if (!name.isEmpty())
-        dialog.selectFile(name);
-
+    const QStringList filters = SetUpQtFileDialog(dialog, *this);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return 2;

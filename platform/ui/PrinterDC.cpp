@@ -8,8 +8,11 @@
 
 #include <QPageLayout>
 #include <QPainter>
+#include "platform/host/FileBeside.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cctype>
@@ -57,12 +60,10 @@ std::string BeginBeside(const std::string& path)
     return file.Path();
 }
 
-bool FinishBeside(const std::string& scratch, const std::string& path, bool written)
+bool FinishBeside(const std::string& scratch, const std::string& path, const std::string* document)
 {
-    if (written && host::ReplaceFile(scratch, path))
-        return true;
     host::DeleteFile(scratch);
-    return false;
+    return document != nullptr && host::WriteFileBeside(path, *document);
 }
 
 // A file name from a document name: letters, digits, space, '-' and '_' kept.
@@ -89,6 +90,7 @@ struct PrinterDC::Impl {
     std::unique_ptr<QPainter> painter;
     std::string pdfTarget;   // the PDF's name (a program path), "" when not printing to a file
     std::string pdfScratch;  // the file written beside it until EndDoc
+    std::unique_ptr<QTemporaryFile> pdfPrivate;  // where the print system writes the document
     bool inDoc = false;
     bool inPage = false;
     bool startCancelled = false;
@@ -218,12 +220,20 @@ int PrinterDC::StartDoc(const std::string& documentName)
         }
         std::string host;
         if (!host::ToHostPath(scratch, host)) {
-            Finish(scratch, target, false);
+            Finish(scratch, target, nullptr);
+            return -1;
+        }
+        // The print system writes a private file of this process, made new and closed to others
+        // in the system's own temporary folder, never the scratch file beside the name.
+        impl_->pdfPrivate = std::make_unique<QTemporaryFile>();
+        if (!impl_->pdfPrivate->open()) {
+            impl_->pdfPrivate.reset();
+            Finish(scratch, target, nullptr);
             return -1;
         }
         impl_->pdfTarget = target;
         impl_->pdfScratch = scratch;
-        impl_->printer->setOutputFileName(QString::fromStdString(host));
+        impl_->printer->setOutputFileName(impl_->pdfPrivate->fileName());
     }
     impl_->printer->setDocName(TextToQString(documentName));
     impl_->printer->setCopyCount(copies_);
@@ -305,17 +315,26 @@ bool PrinterDC::FinishPdf(bool written)
 {
     const std::string scratch = std::move(impl_->pdfScratch);
     const std::string target = std::move(impl_->pdfTarget);
+    std::unique_ptr<QTemporaryFile> document = std::move(impl_->pdfPrivate);
     impl_->pdfScratch.clear();
     impl_->pdfTarget.clear();
     if (scratch.empty())
         return false;
-    return Finish(scratch, target, written);
+    // The document read back through the handle this process made it with.
+    std::string bytes;
+    if (written && document) {
+        document->seek(0);
+        const QByteArray all = document->readAll();
+        bytes.assign(all.constData(), static_cast<size_t>(all.size()));
+        written = !all.isEmpty();
+    }
+    return Finish(scratch, target, written ? &bytes : nullptr);
 }
 
-bool PrinterDC::Finish(const std::string& scratch, const std::string& target, bool written)
+bool PrinterDC::Finish(const std::string& scratch, const std::string& target, const std::string* document)
 {
     const PrintFileDoor& door = TheDoor();
-    return door.finish ? door.finish(scratch, target, written) : FinishBeside(scratch, target, written);
+    return door.finish ? door.finish(scratch, target, document) : FinishBeside(scratch, target, document);
 }
 
 void PrinterDC::SetPrintFileDoor(PrintFileDoor door) { TheDoor() = std::move(door); }

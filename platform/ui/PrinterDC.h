@@ -72,15 +72,18 @@ public:
     // no question before an existing file of that name is replaced.
     void SetPrintFile(const std::string& path) { printFile_ = path; }
 
-    // How a PDF reaches the name the user gave (program paths). `begin` gives a scratch file
-    // beside `path` to write, or "" when the name is refused or the user would not replace the
-    // file there (the user told); `ask` false: replaced without a question. `finish` puts the
-    // scratch file in place when `written`, else removes it; false when the file is not in place
-    // (the user told). The program installs its own door at start; without one a PDF is still
-    // written beside the name and renamed over it.
+    // How a PDF reaches the name the user gave (program paths). `begin` makes and keeps open a
+    // scratch file beside `path` and gives its name, or "" when the name is refused or the user
+    // would not replace the file there (the user told); `ask` false: replaced without a question.
+    // `finish` writes the finished document (the bytes, null when none was written) into the
+    // scratch file it keeps open and puts it in place, else removes it; false when the file is not
+    // in place (the user told). The print system never opens the scratch file by its name: the
+    // document is made in a private file of this process and handed over whole. The program
+    // installs its own door at start; without one a PDF is still written beside the name and
+    // renamed over it.
     struct PrintFileDoor {
         std::function<std::string(const std::string& path, bool ask)> begin;
-        std::function<bool(const std::string& scratch, const std::string& path, bool written)> finish;
+        std::function<bool(const std::string& scratch, const std::string& path, const std::string* document)> finish;
     };
     static void SetPrintFileDoor(PrintFileDoor door);
 
@@ -101,7 +104,7 @@ public:
 private:
     // Puts the PDF written beside its name in place (or removes it): false when not in place.
     bool FinishPdf(bool written);
-    static bool Finish(const std::string& scratch, const std::string& target, bool written);
+    static bool Finish(const std::string& scratch, const std::string& target, const std::string* document);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -48,6 +48,9 @@ struct FileDialogRequest {
     std::string title;
     std::string initialPath;
     std::string filter;
+    // Whether the dialog, as shown, would have let its user delete, rename or make files
+    // (recorded while inspectFileDialogs is set).
+    bool offersFileChanges = false;
 };
 
 struct Hooks {
@@ -86,6 +89,9 @@ struct Hooks {
     bool scriptFileDialogs = false;
     std::deque<std::string> fileDialogAnswers;
     std::vector<FileDialogRequest> fileDialogRequests;
+    // While set, each scripted file dialog is also built as it would be shown and looked at: one
+    // that would let its user delete, rename or make a file is a failure.
+    bool inspectFileDialogs = true;
 
     // Tones asked for through host::Beep (frequency, duration), in order.
     std::vector<std::pair<uint32_t, uint32_t>> beeps;

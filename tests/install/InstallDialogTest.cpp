@@ -2,6 +2,7 @@
 
 #include "install/InstallApp.h"
 #include "install/InstallDlg.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/host/Process.h"
 #include "platform/ui/RecordingDC.h"
@@ -289,3 +290,30 @@ TEST_F(InstallDialogTest, SystemMenuAboutOpensTheAboutBoxAndTheIconIsSet)
 }
 
 }  // namespace
+
+// The installer runs with the program's file door: into a folder that holds a studio it installs
+// the program, and the studio's database, users file, backups, database copy and archives keep
+// their bytes even when the zip carries files of those names; the clerk is told.
+TEST_F(InstallDialogTest, AStudioInTheTargetFolderKeepsItsFiles)
+{
+    const std::vector<std::string> studio = {"studio.rgs", "studio.PKA", "studio.ZPB", "arc_studio_12_14_2026.pak"};
+    std::vector<ZipItem> items = Distribution();
+    fs::create_directories(Path("home/Dorvalquintex"));
+    for (const std::string& name : studio) {
+        Write("home/Dorvalquintex/" + name, "the studio's " + name);
+        items.push_back({name, "from the zip", kMay2021, 0100644});
+    }
+    fs::create_directories(Path("dist"));
+    WriteZip(Path("dist/Dorvalquintex.zip"), items);
+    Hooks().dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+    Hooks().declineUnexpectedBoxes = true;
+    for (int i = 0; i < 8; ++i) Answer({ui::IDOK});
+    CInstallApp app;
+    app.SetSourceFolder(Prog("dist"));
+    EXPECT_FALSE(app.InitInstance());
+    for (const std::string& name : studio) EXPECT_EQ(Read("home/Dorvalquintex/" + name), "the studio's " + name);
+    EXPECT_FALSE(Shown().empty());
+    Hooks().messageBoxAnswers.clear();
+    // The door goes with the installer.
+    EXPECT_TRUE(host::DeleteFile(Prog("home/Dorvalquintex/studio.PKA")));
+}

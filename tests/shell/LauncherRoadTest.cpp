@@ -1217,16 +1217,20 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         const std::string log = folder_.ReadFile("file-acts.log");
         EXPECT_NE(log.find(" rename-over "), std::string::npos) << "the system-call watch saw no act";
         const auto key = [](const host::FileId& id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); };
-        const std::string self = std::to_string(::getpid()) + " ";
+        // Every line counts, this process's and its children's (the other desk started before the
+        // log was named and writes none): a written in place is this desk's engine's own on the
+        // database, which it holds by its locks, and a change of any other guarded file.
+        const host::FileId databaseId = host::IdentityOf(database);
         size_t start = 0;
         while (start < log.size()) {
             const size_t end = std::min(log.find('\n', start), log.size());
             const std::string line = log.substr(start, end - start);
             start = end + 1;
-            if (line.rfind(self, 0) != 0) continue;
-            for (const host::FileId& id : guardedIds)
-                if (line.find(" " + key(id) + " ") != std::string::npos)
-                    ADD_FAILURE() << "a system call changed a file of a studio or of the program: " << line;
+            for (const host::FileId& id : guardedIds) {
+                if (line.find(" " + key(id) + " ") == std::string::npos) continue;
+                if (id == databaseId && line.find(" write-in-place ") != std::string::npos) continue;
+                ADD_FAILURE() << "a system call changed a file of a studio or of the program: " << line;
+            }
         }
     }
     host::Drives::ClearMapForTesting();

@@ -1,10 +1,13 @@
-// Loaded with LD_PRELOAD: every system call that makes, empties or shortens, renames, deletes or
-// changes the mode of a file is written, before it runs, as a line "<pid> <act> <device>:<inode> <path>" to
+// Loaded with LD_PRELOAD: every system call that makes, empties or shortens, renames, deletes,
+// links, writes in place (positioned writes, copies and sends into it, shared writable maps, space
+// made) or changes the mode or owner of a file is written, before it runs, as a line "<pid> <act> <device>:<inode> <path>" to
 // the file named by DQ_FILE_ACT_LOG (nothing while it is unset). The inode is the file the act
 // changes (0:0 for a file that is not there yet), so a test can tell every act on a file whatever
 // name or road reached it, the host layer's own or one around it.
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -59,8 +62,16 @@ void NoteByDescriptor(const char* act, int fd)
 
 void NoteOpen(int dirfd, const char* path, int flags)
 {
-    if (flags & O_TRUNC) Note("truncate", dirfd, path, true);
+    if ((flags & O_TMPFILE) == O_TMPFILE) Note("create-unnamed", dirfd, path, true);
+    else if (flags & O_TRUNC) Note("truncate", dirfd, path, true);
     else if (flags & O_CREAT) Note("create", dirfd, path, true);
+}
+
+// A file made from a template name: written once it is made, with its name.
+int NoteMade(int fd, const char* path)
+{
+    if (fd >= 0) Note("create", AT_FDCWD, path, false);
+    return fd;
 }
 
 void NoteFopen(const char* path, const char* mode)
@@ -72,7 +83,7 @@ void NoteFopen(const char* path, const char* mode)
 
 mode_t ModeArg(int flags, va_list args)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
 }  // namespace
@@ -232,6 +243,179 @@ int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
     Note("chmod", dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
     static auto real = Real<int (*)(int, const char*, mode_t, int)>("fchmodat");
     return real(dirfd, path, mode, flags);
+}
+
+int mkstemp(char* tmpl)
+{
+    static auto real = Real<int (*)(char*)>("mkstemp");
+    return NoteMade(real(tmpl), tmpl);
+}
+
+int mkstemp64(char* tmpl)
+{
+    static auto real = Real<int (*)(char*)>("mkstemp64");
+    return NoteMade(real(tmpl), tmpl);
+}
+
+int mkostemp(char* tmpl, int flags)
+{
+    static auto real = Real<int (*)(char*, int)>("mkostemp");
+    return NoteMade(real(tmpl, flags), tmpl);
+}
+
+int mkostemp64(char* tmpl, int flags)
+{
+    static auto real = Real<int (*)(char*, int)>("mkostemp64");
+    return NoteMade(real(tmpl, flags), tmpl);
+}
+
+int mkstemps(char* tmpl, int suffix)
+{
+    static auto real = Real<int (*)(char*, int)>("mkstemps");
+    return NoteMade(real(tmpl, suffix), tmpl);
+}
+
+int mkostemps(char* tmpl, int suffix, int flags)
+{
+    static auto real = Real<int (*)(char*, int, int)>("mkostemps");
+    return NoteMade(real(tmpl, suffix, flags), tmpl);
+}
+
+int remove(const char* path)
+{
+    Note("unlink", AT_FDCWD, path, false);
+    static auto real = Real<int (*)(const char*)>("remove");
+    return real(path);
+}
+
+int rmdir(const char* path)
+{
+    Note("rmdir", AT_FDCWD, path, false);
+    static auto real = Real<int (*)(const char*)>("rmdir");
+    return real(path);
+}
+
+int link(const char* from, const char* to)
+{
+    Note("link-from", AT_FDCWD, from, false);
+    Note("link-to", AT_FDCWD, to, false);
+    static auto real = Real<int (*)(const char*, const char*)>("link");
+    return real(from, to);
+}
+
+// Also the naming of a file made unnamed (O_TMPFILE): an empty `from` with AT_EMPTY_PATH.
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    Note("link-from", fromDir, from, (flags & AT_SYMLINK_FOLLOW) != 0);
+    Note("link-to", toDir, to, false);
+    static auto real = Real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    return real(fromDir, from, toDir, to, flags);
+}
+
+int symlink(const char* target, const char* path)
+{
+    Note("symlink", AT_FDCWD, path, false);
+    static auto real = Real<int (*)(const char*, const char*)>("symlink");
+    return real(target, path);
+}
+
+int symlinkat(const char* target, int dirfd, const char* path)
+{
+    Note("symlink", dirfd, path, false);
+    static auto real = Real<int (*)(const char*, int, const char*)>("symlinkat");
+    return real(target, dirfd, path);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    return real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset)
+{
+    NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+    return real(fd, buffer, size, offset);
+}
+
+ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size, unsigned int flags)
+{
+    NoteByDescriptor("write-in-place", out);
+    static auto real = Real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range");
+    return real(in, inOffset, out, outOffset, size, flags);
+}
+
+ssize_t sendfile(int out, int in, off_t* offset, size_t size)
+{
+    NoteByDescriptor("write-in-place", out);
+    static auto real = Real<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
+    return real(out, in, offset, size);
+}
+
+ssize_t sendfile64(int out, int in, off64_t* offset, size_t size)
+{
+    NoteByDescriptor("write-in-place", out);
+    static auto real = Real<ssize_t (*)(int, int, off64_t*, size_t)>("sendfile64");
+    return real(out, in, offset, size);
+}
+
+// A shared map that may be written writes the file.
+void* mmap(void* address, size_t size, int protection, int flags, int fd, off_t offset)
+{
+    if (fd >= 0 && (protection & PROT_WRITE) && (flags & MAP_SHARED)) NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+    return real(address, size, protection, flags, fd, offset);
+}
+
+void* mmap64(void* address, size_t size, int protection, int flags, int fd, off64_t offset)
+{
+    if (fd >= 0 && (protection & PROT_WRITE) && (flags & MAP_SHARED)) NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<void* (*)(void*, size_t, int, int, int, off64_t)>("mmap64");
+    return real(address, size, protection, flags, fd, offset);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<int (*)(int, int, off_t, off_t)>("fallocate");
+    return real(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length)
+{
+    NoteByDescriptor("write-in-place", fd);
+    static auto real = Real<int (*)(int, int, off64_t, off64_t)>("fallocate64");
+    return real(fd, mode, offset, length);
+}
+
+int chown(const char* path, uid_t owner, gid_t group)
+{
+    Note("chown", AT_FDCWD, path, true);
+    static auto real = Real<int (*)(const char*, uid_t, gid_t)>("chown");
+    return real(path, owner, group);
+}
+
+int lchown(const char* path, uid_t owner, gid_t group)
+{
+    Note("chown", AT_FDCWD, path, false);
+    static auto real = Real<int (*)(const char*, uid_t, gid_t)>("lchown");
+    return real(path, owner, group);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    NoteByDescriptor("chown", fd);
+    static auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+    return real(fd, owner, group);
+}
+
+int fchownat(int dirfd, const char* path, uid_t owner, gid_t group, int flags)
+{
+    Note("chown", dirfd, path, (flags & AT_SYMLINK_NOFOLLOW) == 0);
+    static auto real = Real<int (*)(int, const char*, uid_t, gid_t, int)>("fchownat");
+    return real(dirfd, path, owner, group, flags);
 }
 
 }  // extern "C"
