@@ -39,7 +39,7 @@ void CDatabase::StampTakenPayments(uint8_t table, void* item, bool isNew)
 {
     if (item == nullptr || (table != TABLE_PAYMENT && table != TABLE_PURCHASE)) return;
     const DATE now = GetNow();
-    const uint8_t user = GetStampUserCode();
+    const uint8_t user = GetCurrentUserCode();
     if (table == TABLE_PAYMENT) {
         auto& payment = *static_cast<CPaymentRecord*>(item);
         const auto* stored = isNew ? nullptr : static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, payment.m_nCode));

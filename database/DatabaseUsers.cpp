@@ -19,6 +19,7 @@
 #include "platform/ui/ListBox.h"
 #include "database/StudioFileDoor.h"
 #include "platform/host/FileActs.h"
+#include "widgets/CommandGuards.h"
 
 namespace {
 
@@ -38,8 +39,14 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 
 void CDatabase::SetCurrentUser(uint8_t code, uint8_t level)
 {
-    SetStampUserCode(code);
+    SetCurrentUserCode(code);
     SetUserAccessLevel(level);
+}
+
+void CDatabase::MakeDeskUser() const
+{
+    SetStampUserCode(GetCurrentUserCode());
+    UserAccessLevel = GetUserAccessLevel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -229,7 +236,9 @@ int CDatabase::SwitchUsers()
     if (const int index = FindUserIndex(GetCurrentUser()); index >= 0)
         SetUserAccessLevel(m_aUsers[index].nAccessLevel);
     // Only a real change of user counts; Escape changes nothing and reports no switch.
-    if (!Ui().SwitchUser(*this)) return 0;
+    const bool switched = Ui().SwitchUser(*this);
+    MakeDeskUser();
+    if (!switched) return 0;
     if (m_fnLanSendLog || HasLanLink()) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::SwitchUsers, send %s at Timer=%s\n", "LOG_ON_SWITCH_USER",

@@ -112,8 +112,8 @@ protected:
         snapshot.CopyFrom(record);
         m_fnRestore = [&record, &snapshot]() { record.CopyFrom(snapshot); };
         m_fnUnchanged = [&record, &snapshot, before]() { return record.IsEqual(before ? *before : snapshot); };
-        m_fnStamp = [&record]() {
-            record.m_cStamp2User = GetStampUserCode();
+        m_fnStamp = [&record, this]() {
+            record.m_cStamp2User = m_pDatabase->GetCurrentUser();
             record.m_dStamp2Date = GetNow();
         };
         m_fnUnstamp = [&record, &snapshot]() {
