@@ -21,6 +21,7 @@
 #include "views/RtfViewer.h"
 #include "widgets/CommandGuards.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -261,8 +262,9 @@ TEST_F(DeskUserTest, AReloadThatFailsClosesTheDatabaseAtTheDesk)
         CDatabase::s_LoadFailsHook = nullptr;
 
         const std::vector<std::string>& shown = ui::test::GetHooks().messageBoxTexts;
-        ASSERT_EQ(shown.size(), c.told.size());
-        for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(c.told[i], 0), 0u) << shown[i];
+        EXPECT_EQ(shown.size(), c.told.size());
+        for (size_t i = 0; i < std::min(shown.size(), c.told.size()); ++i)
+            EXPECT_EQ(shown[i].rfind(c.told[i], 0), 0u) << shown[i];
         EXPECT_FALSE(Db()->IsOpen());
         EXPECT_FALSE(Db()->IsDatabaseOpen());
         EXPECT_EQ(DatabaseOpen, 0);
