@@ -396,9 +396,14 @@ public:
     uint8_t GetNextUserCode() const;
     static uint8_t NextUserCodeOf(const std::vector<stUserRegData>& users);
     int FindUserIndex(uint8_t userCode) const;
-    // The current (logged-on) user of this copy.
-    static uint8_t GetCurrentUser() { return GetCurrentUserCode(); }
+    // The user logged on to this object (TestRegistration, SwitchUsers): its own, whatever other
+    // database objects of the program log on to.
+    uint8_t GetCurrentUser() const { return GetCurrentUserCode(); }
     void SetCurrentUser(uint8_t code, uint8_t level);
+    // Makes this object's user the desk's: the records made at this desk are stamped with its
+    // code and the desk's commands follow its level. Only the database the desk opened calls it
+    // (the open, a switch of users); a log-on that checks another file's user never does.
+    void MakeDeskUser() const;
     // The database's name: its path without extension ("" when none).
     const std::string& GetDatabaseName() const { return m_sDatabaseName; }
     void SetDatabaseName(const std::string& name) { m_sDatabaseName = name; }
@@ -650,6 +655,9 @@ public:
     bool OpenDatabase(const std::string& name, int newSetup);
     bool OpenDatabaseFile(const std::string& name);
     bool LoadDatabaseFile(CDialogWaitBox* waitBox, std::string* report);
+    // Test hook: while it is set and gives true, a load of the whole file fails as the load of a
+    // file that cannot be read does (the file is closed).
+    static std::function<bool()> s_LoadFailsHook;
     bool ReadDatabaseIntoMemory(CDialogWaitBox* waitBox, std::string& errorText, std::string* report);
     // The question about a format version other than the current one; false when the user
     // aborts or gives no number, else `version` is the number to load with (for this load only).

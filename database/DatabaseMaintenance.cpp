@@ -38,7 +38,7 @@ int CDatabase::TestAndRepairHeaders(char method, int repair, std::vector<std::st
         AloneScope alone(*this, true);
         result = CDbEngine::TestAndRepairHeaders(method, repair, report, rewritten);
         if (alone.Held() && !ReloadAll(nullptr))
-            report.push_back("The database could not be loaded again after the repair.");
+            report.push_back("The database could not be loaded again after the repair, and it was closed.");
     }
     ReleaseDatabaseLock();
     return result;
@@ -143,6 +143,10 @@ int CDatabase::CompactDatabase(const std::string& databaseName)
     }
     CloseDatabase();
     SetCurrentUser(0, 0);
+    GetResponse(Format("The database could not be loaded again after the compaction and was closed.\nOpen it again "
+                       "with File, Open. The database as it was before the compaction is kept as %s.",
+                       ShownPath(backupName).c_str()),
+                MB_OK);
     return 0;
 }
 

@@ -42,7 +42,7 @@ std::unique_ptr<CPurchaseItem> MakePurchaseItem(const CPriceListItem& from)
 }
 
 std::unique_ptr<CScheduleToken> MakeToken(const CPurchaseItem& item, char state, DATE date, uint32_t priceListCode,
-                                          uint32_t teacher, uint32_t further)
+                                          uint32_t teacher, uint32_t further, uint8_t user)
 {
     auto token = std::make_unique<CScheduleToken>();
     token->m_cKind = item.m_cKind;
@@ -52,7 +52,7 @@ std::unique_ptr<CScheduleToken> MakeToken(const CPurchaseItem& item, char state,
     token->m_nActivity = priceListCode;
     token->m_nField8 = teacher;
     token->m_nField9 = further;
-    token->m_cStampUser = GetStampUserCode();
+    token->m_cStampUser = user;
     token->m_dStampDate = GetNow();
     return token;
 }
@@ -105,7 +105,8 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
     purchase.m_cPricing = 'T';
     purchase.m_sDescription = item->m_sName;
     auto purchaseItem = MakePurchaseItem(*item);
-    purchaseItem->m_Tokens.push_back(MakeToken(*purchaseItem, 'U', date, item->m_nCode, teacher, further));
+    purchaseItem->m_Tokens.push_back(MakeToken(*purchaseItem, 'U', date, item->m_nCode, teacher, further,
+                                                          GetCurrentUserCode()));
     purchase.m_Items.push_back(std::move(purchaseItem));
 
     auto payment = std::make_unique<CSchedulePayment>();
@@ -217,10 +218,10 @@ int CDatabase::CheckoutShoppingCart()
             for (int32_t i = 0; i < item->m_nCount; ++i) {
                 const bool dated = static_cast<size_t>(i) < from->m_Dates.size();
                 item->m_Tokens.push_back(MakeToken(*item, dated ? 'S' : 'N', dated ? from->m_Dates[static_cast<size_t>(i)] : 0.0,
-                                                   from->m_nCode, teacher, NO_CODE));
+                                                   from->m_nCode, teacher, NO_CODE, GetCurrentUserCode()));
             }
         } else if (from->m_cKind == 'T' || from->m_cKind == 'N') {
-            item->m_Tokens.push_back(MakeToken(*item, 'N', 0.0, NO_CODE, item->m_nTeacher, NO_CODE));
+            item->m_Tokens.push_back(MakeToken(*item, 'N', 0.0, NO_CODE, item->m_nTeacher, NO_CODE, GetCurrentUserCode()));
         }
         purchase.m_Items.push_back(std::move(item));
     }

@@ -44,7 +44,7 @@ void CDatabase::StampTakenPayments(uint8_t table, void* item, bool isNew)
     // is read under the database lock, after the others' changes): the next export takes it.
     const DATE lastExport = m_Parameters.GetDouble(param::kTransactionExportMoment);
     const DATE now = std::max(GetNow(), lastExport + kDateOneSecond);
-    const uint8_t user = GetStampUserCode();
+    const uint8_t user = GetCurrentUserCode();
     if (table == TABLE_PAYMENT) {
         auto& payment = *static_cast<CPaymentRecord*>(item);
         const auto* stored = isNew ? nullptr : static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, payment.m_nCode));

@@ -13,6 +13,7 @@
 #include "common/QuestionBox.h"
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
+#include "database/LanServer.h"
 #include "platform/host/Format.h"
 
 namespace {
@@ -236,6 +237,12 @@ bool CDatabase::RefreshDatabase()
     if (IsOpen()) ReleaseDatabaseLock();
     else m_nDbLockDepth = 0;
     CloseWaitBox(box);
+    if (!ok && !IsOpen()) {
+        GetResponse("Refreshing the database from the file failed, and the database was closed.\nOpen it again "
+                    "with File, Open.",
+                    MB_OK);
+        return false;
+    }
     // Told once: the next refreshes try again without asking until one succeeds.
     if (!ok && !m_bReloadFailureTold)
         GetResponse("Refreshing the database from the file failed. The changes made by other users are not "
@@ -260,6 +267,10 @@ bool CDatabase::ReloadAll(CDialogWaitBox* waitBox)
     bool ok = LoadDatabaseFile(waitBox, nullptr);
     for (uint8_t t = 1; t <= DB_NUM_TABLES; ++t) AdoptObjects(t, kept[t]);
     TellTableRefreshed(0xFF);
+    // A failed load closed the file under the open database: the desk ends it as its close
+    // command does, once the command in progress has returned.
+    if (!ok && !IsOpen() && m_bDatabaseOpen && GetMessageWindow() != nullptr)
+        ui::PostMessage(GetMessageWindow(), WM_MAINFRAME_MSG, MAINFRAME_MSG_CLOSE_DATABASE, 0);
     return ok;
 }
 

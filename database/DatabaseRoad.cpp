@@ -68,7 +68,8 @@ bool CDatabase::OpenDatabase(const std::string& name, int newSetup)
         Trace("CDatabase::OpenDatabase, registration problem, return FALSE\n");
         return false;
     }
-    UserAccessLevel = GetUserAccessLevel();
+    // The database the desk opens: its user is the desk's from now on.
+    MakeDeskUser();
     if (!InitializeLan(name + ".dbs")) {
         StopLan();
         return false;
@@ -213,13 +214,15 @@ void CDatabase::ShowReportLines(const std::string& title, const std::vector<std:
 // ---------------------------------------------------------------------------------------------
 // Loading
 
+std::function<bool()> CDatabase::s_LoadFailsHook;
+
 bool CDatabase::LoadDatabaseFile(CDialogWaitBox* waitBox, std::string* report)
 {
     Trace("CDatabase::LoadDatabaseFile\n");
     std::string errorText;
     bool ok = false;
     try {
-        ok = ReadDatabaseIntoMemory(waitBox, errorText, report);
+        ok = !(s_LoadFailsHook && s_LoadFailsHook()) && ReadDatabaseIntoMemory(waitBox, errorText, report);
         if (!ok) {
             Trace("CDatabase::LoadDatabaseFile, ReadDatabaseIntoMemory failed in call, close DB\n");
             CloseDB();
@@ -864,8 +867,13 @@ bool CDatabase::TakeDatabaseLock(const std::string& purpose, uint32_t table, boo
     m_bLockRefreshed = false;
     if (reopened) {
         // Every location in memory belongs to the old file.
-        ReloadAll(nullptr);
+        const bool reloaded = ReloadAll(nullptr);
         m_aRefreshFlags.clear();
+        // The new file could not be loaded and is closed: nothing is held, nothing may be written.
+        if (!reloaded && !IsOpen()) {
+            m_nDbLockDepth = 0;
+            return false;
+        }
     }
     return true;
 }

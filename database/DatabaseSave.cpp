@@ -31,11 +31,11 @@ void Trace(const std::string& text)
 
 // Writes the deleting user and time into a record's second stamp (records that carry one).
 template <class R>
-void StampDeleted(R& record)
+void StampDeleted(R& record, uint8_t user)
 {
     if constexpr (requires { record.m_dStamp2Date; record.m_cStamp2User; }) {
         record.m_dStamp2Date = GetNow();
-        record.m_cStamp2User = GetStampUserCode();
+        record.m_cStamp2User = user;
     }
 }
 
@@ -600,7 +600,7 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
     bool stamped = false;
     VisitTableItem(table, item, [&](auto& r) {
         if constexpr (requires { r.m_dStamp2Date; }) {
-            StampDeleted(r);
+            StampDeleted(r, GetCurrentUserCode());
             stamped = true;
         }
     });
@@ -1142,7 +1142,7 @@ int CDatabase::CancelPurchase(CPurchaseRecord* purchase)
     if (purchase == nullptr) return 0;
     const uint32_t code = purchase->m_nCode;
     const DATE now = GetNow();
-    const uint8_t user = GetStampUserCode();
+    const uint8_t user = GetCurrentUserCode();
     // The credits the purchase took go back to them, as its delete gives them back: held first,
     // so that no desk spends them meanwhile, and written once the purchase is stored cancelled.
     CCreditLedger ledger(*this);
@@ -1193,7 +1193,7 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
     if (purchase == nullptr) return 0;
     const uint32_t code = purchase->m_nCode;
     const DATE now = GetNow();
-    const uint8_t user = GetStampUserCode();
+    const uint8_t user = GetCurrentUserCode();
     std::string refusal;
     // The credits the cancel gave back are taken again: from the credit each came from, then
     // from the payer's other credits; what none holds any more stays owed, and the clerk is told.

@@ -86,9 +86,9 @@ bool PutToken(CPurchaseItem& item, size_t at, const CScheduleToken& edited)
     return true;
 }
 
-void Stamp(CScheduleToken& token)
+void Stamp(CScheduleToken& token, uint8_t user)
 {
-    token.m_cStampUser = GetStampUserCode();
+    token.m_cStampUser = user;
     token.m_dStampDate = GetNow();
 }
 
@@ -164,27 +164,27 @@ int CDatabase::UseToken(CPurchaseRecord* purchase, const stShownToken& shown, ui
         if (activity != NO_CODE) t.m_nActivity = activity;
         if (teacher != NO_CODE) t.m_nField8 = teacher;
         if (date != 0.0 && !atClass) t.m_dDate = date;
-        Stamp(t);
+        Stamp(t, GetCurrentUserCode());
         return true;
     });
 }
 
 int CDatabase::CancelToken(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    return EditOneToken(*this, purchase, shown, save, [](CScheduleToken& t) {
+    return EditOneToken(*this, purchase, shown, save, [this](CScheduleToken& t) {
         t.m_cState = t.m_cState == 'c' ? 'N' : 'c';
-        Stamp(t);
+        Stamp(t, GetCurrentUserCode());
         return true;
     });
 }
 
 int CDatabase::MarkTokenUnused(CPurchaseRecord* purchase, const stShownToken& shown, int save)
 {
-    return EditOneToken(*this, purchase, shown, save, [](CScheduleToken& t) {
+    return EditOneToken(*this, purchase, shown, save, [this](CScheduleToken& t) {
         if (t.m_cState == 'N') return false;
         t.m_cState = 'N';
         t.m_dDate = 0.0;
-        Stamp(t);
+        Stamp(t, GetCurrentUserCode());
         return true;
     });
 }
@@ -236,7 +236,7 @@ int CDatabase::ScheduleTokens(CPurchaseRecord* purchase, const std::vector<stTok
             copy.CopyFrom(**it);
             copy.m_cState = dates[i].date == 0.0 ? 'N' : 'S';
             copy.m_dDate = dates[i].date;
-            Stamp(copy);
+            Stamp(copy, GetCurrentUserCode());
             changed = PutToken(owner, static_cast<size_t>(it - owner.m_Tokens.begin()), copy) || changed;
         }
         return changed;
@@ -258,7 +258,7 @@ int CDatabase::SplitToken(CPurchaseRecord* purchase, const stShownToken& shown, 
         ++t.m_nSplitCount;
         t.m_nActivity = NO_CODE;
         t.m_nLessonValue -= half;
-        Stamp(t);
+        Stamp(t, GetCurrentUserCode());
         auto added = std::make_unique<CScheduleToken>();
         added->m_cKind = 'p';
         added->m_cState = 'N';
@@ -266,7 +266,7 @@ int CDatabase::SplitToken(CPurchaseRecord* purchase, const stShownToken& shown, 
         added->m_nLessonValue = half;
         added->m_nSplitCount = t.m_nSplitCount;
         added->m_nField8 = owner.m_nTeacher;
-        Stamp(*added);
+        Stamp(*added, GetCurrentUserCode());
         owner.m_Tokens.push_back(std::move(added));
         return true;
     });
@@ -336,7 +336,7 @@ int CDatabase::UnsplitToken(CPurchaseRecord* purchase, const stShownToken& shown
         CScheduleToken& t = *tokens[kept];
         t.m_nLessonValue += tokens[joined]->m_nLessonValue;
         --t.m_nSplitCount;
-        Stamp(t);
+        Stamp(t, GetCurrentUserCode());
         tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(joined));
         return true;
     });

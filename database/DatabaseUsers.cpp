@@ -20,6 +20,7 @@
 #include "database/StudioFileDoor.h"
 #include "platform/host/FileActs.h"
 #include "platform/host/Path.h"
+#include "widgets/CommandGuards.h"
 
 namespace {
 
@@ -39,8 +40,14 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 
 void CDatabase::SetCurrentUser(uint8_t code, uint8_t level)
 {
-    SetStampUserCode(code);
+    SetCurrentUserCode(code);
     SetUserAccessLevel(level);
+}
+
+void CDatabase::MakeDeskUser() const
+{
+    SetStampUserCode(GetCurrentUserCode());
+    UserAccessLevel = GetUserAccessLevel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,7 +238,9 @@ int CDatabase::SwitchUsers()
     if (const int index = FindUserIndex(GetCurrentUser()); index >= 0)
         SetUserAccessLevel(m_aUsers[index].nAccessLevel);
     // Only a real change of user counts; Escape changes nothing and reports no switch.
-    if (!Ui().SwitchUser(*this)) return 0;
+    const bool switched = Ui().SwitchUser(*this);
+    MakeDeskUser();
+    if (!switched) return 0;
     if (m_fnLanSendLog || HasLanLink()) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::SwitchUsers, send %s at Timer=%s\n", "LOG_ON_SWITCH_USER",

@@ -39,7 +39,7 @@ int CDatabase::ConvertPurchase(uint32_t code)
         const uint32_t newCode = m_nLastSavedCode;
         // The old contract closes now, by this user: the reports date its close by this stamp.
         const DATE now = GetNow();
-        const uint8_t user = GetStampUserCode();
+        const uint8_t user = GetCurrentUserCode();
         const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
             auto& p = *static_cast<CPurchaseRecord*>(item);
             if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;

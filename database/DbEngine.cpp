@@ -60,6 +60,8 @@ std::function<void(char, uint32_t, uint32_t)> CDbEngine::s_FileOpHook;
 CDbEngine::CDbEngine() {
     m_nHeaderLen = DB_HEADER_LEN;
     m_cBuffer = new uint8_t[RECORD_BUFFER_SIZE]();
+    // Acts for this desk's user (the raw file of the repair commands) until a log-on of its own.
+    m_nUserCode = GetStampUserCode();
 }
 
 CDbEngine::~CDbEngine() {
@@ -596,10 +598,6 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
 
 // ---------------------------------------------------------------------------------------------
 // Small helpers
-
-uint8_t CDbEngine::GetCurrentUserCode() {
-    return GetStampUserCode();
-}
 
 void CDbEngine::SetDataChangedFlags() {
     if (!m_bDatabaseChanged) {

@@ -568,8 +568,11 @@ public:
     // holds the presence range. Only then may a copy skip byte-range locks, clear other
     // desks' lock bytes, or mark the file closed cleanly.
     bool IsOnlyUserOnFile();
-    // The logged-on user's code and access level.
-    static uint8_t GetCurrentUserCode();
+    // The code and access level of the user logged on to this object: its lock bytes, stamps and
+    // notices carry that code. Each object has its own: it starts as the desk's (the user of the
+    // database the desk opened) and changes only by this object's own log-on or switch.
+    uint8_t GetCurrentUserCode() const { return m_nUserCode; }
+    void SetCurrentUserCode(uint8_t code) { m_nUserCode = code; }
     uint8_t GetUserAccessLevel() const { return m_nUserAccessLevel; }
     void SetUserAccessLevel(uint8_t level) { m_nUserAccessLevel = level; }
     // The two data-changed flags: set by every write of a record.
@@ -853,6 +856,7 @@ protected:
     bool ReadFromReadAhead(uint32_t loc, void* buffer, uint32_t length);
     uint32_t m_nFormatVersion = DB_FORMAT_CURRENT;
     uint32_t m_nRecordLength = 0;
+    uint8_t m_nUserCode = 0;
     uint8_t m_nUserAccessLevel = 0;
     std::vector<stDataHeader> m_aHeaders;
     std::vector<uint32_t> m_aWrittenLocs;

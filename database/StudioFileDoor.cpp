@@ -250,7 +250,8 @@ bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, cons
     const std::string root = StripExtension(real);
     if (open != nullptr && open->IsOpen() &&
         (host::SameFile(open->GetFileName(), real) || host::SameFile(open->GetDatabaseName() + ".rgs", real)))
-        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+        return CheckUserLevel(kSetupAccessLevel, open->GetUserAccessLevel()) == 1;
+    // A log-on of its own: the user it finds is this object's alone, never the desk's.
     CDatabase logOn;
     if (ui != nullptr) logOn.SetUi(ui);
     // A users file away from its studio has nobody to log on to it.
@@ -385,7 +386,7 @@ bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui,
 {
     // The open database's user logged on to it when it was opened.
     if (open != nullptr && open->IsOpen() && host::SameFile(open->GetFileName(), target))
-        return CheckUserLevel(kSetupAccessLevel, UserAccessLevel) == 1;
+        return CheckUserLevel(kSetupAccessLevel, open->GetUserAccessLevel()) == 1;
     if (!host::FileExists(target)) return true;
     CDatabase logOn;
     if (ui != nullptr) logOn.SetUi(ui);

@@ -74,7 +74,8 @@ CDialogAutoCheckIn::stLayout CDialogAutoCheckIn::ComputeLayout(const ui::DCRect&
 }
 
 CDialogAutoCheckIn::CDialogAutoCheckIn(CDatabase* database, ui::Window* parent)
-    : ui::Dialog(kAutoCheckInTemplate, parent), m_pDatabase(database), m_nOpenerLevel(UserAccessLevel)
+    : ui::Dialog(kAutoCheckInTemplate, parent), m_pDatabase(database),
+      m_nOpenerLevel(database != nullptr ? database->GetUserAccessLevel() : 0)
 {
 }
 

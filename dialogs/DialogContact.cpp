@@ -248,7 +248,7 @@ void CDialogContact::OnOkButton()
         EndDialog(ui::IDCANCEL);
         return;
     }
-    m_Work.m_cStamp2User = GetStampUserCode();
+    m_Work.m_cStamp2User = m_pDatabase->GetCurrentUser();
     m_Work.m_dStamp2Date = GetNow();
     m_pInterview->CopyFrom(m_Work);
     // Opened by a store road, the contact record is stored now: refused or not written, the

@@ -39,7 +39,7 @@ void CDialogPasswordSwitchUser::OnOK()
         // Every user is compared in list order; with several matches the last one decides.
         for (const stUserRegData& user : m_pDatabase->m_aUsers) {
             if (user.GetPassword() != m_strPassword) continue;
-            if (user.nUserCode == CDatabase::GetCurrentUser() || m_pDatabase->GetUserOnlineState(user.nUserCode)) {
+            if (user.nUserCode == m_pDatabase->GetCurrentUser() || m_pDatabase->GetUserOnlineState(user.nUserCode)) {
                 result = ui::IDOK;
                 m_bSwitched = false;
             } else {

@@ -139,7 +139,7 @@ void CDialogSetStatus::OnOkButton()
     // A conflict, or a class lesson leaving its class, is asked about by the store of the purchase.
     const uint8_t stampUser = m_pToken->m_cStampUser;
     const DATE stampDate = m_pToken->m_dStampDate;
-    m_pToken->m_cStampUser = GetStampUserCode();
+    m_pToken->m_cStampUser = m_pDatabase->GetCurrentUser();
     m_pToken->m_dStampDate = GetNow();
     // Opened by a store road, the lesson is stored now: refused or not written, the dialog stays
     // open with what was chosen.

@@ -303,6 +303,8 @@ void CPaymentRecordDialog::ShowPersonCode(CComboMenu& combo, char kind, uint32_t
     SelectCode(combo, code, true);
 }
 
+uint8_t CPaymentRecordDialog::StampUser() const { return m_pDatabase->GetCurrentUser(); }
+
 void CPaymentRecordDialog::ShowStamps(int id, uint8_t user1, double date1, uint8_t user2, double date2)
 {
     SetDlgItemText(id, m_pDatabase->FormatStampLine(user1, date1, user2, date2));

@@ -112,8 +112,8 @@ protected:
         snapshot.CopyFrom(record);
         m_fnRestore = [&record, &snapshot]() { record.CopyFrom(snapshot); };
         m_fnUnchanged = [&record, &snapshot, before]() { return record.IsEqual(before ? *before : snapshot); };
-        m_fnStamp = [&record]() {
-            record.m_cStamp2User = GetStampUserCode();
+        m_fnStamp = [&record, this]() {
+            record.m_cStamp2User = StampUser();
             record.m_dStamp2Date = GetNow();
         };
         m_fnUnstamp = [&record, &snapshot]() {
@@ -173,6 +173,8 @@ protected:
 
 private:
     void ShowStamps(int id, uint8_t user1, double date1, uint8_t user2, double date2);
+    // The user logged on to the dialog's database: who changed what OK stores.
+    uint8_t StampUser() const;
 
     std::function<void()> m_fnRestore;
     std::function<bool()> m_fnUnchanged;

@@ -81,7 +81,7 @@ bool CPropertySheetPerson::OnConfirm()
     // A new person is added on OK even when nothing was typed beyond what it came with.
     if (!m_bNewPerson && m_pPerson->IsEqual(*m_pRefPerson)) return true;
     const auto stamp = std::make_pair(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date);
-    m_pPerson->m_cStamp2User = GetStampUserCode();
+    m_pPerson->m_cStamp2User = m_pDatabase->GetCurrentUser();
     m_pPerson->m_dStamp2Date = GetNow();
     // Opened by a store road, the person is stored now: refused or not written, the sheet stays
     // open with what was typed.

@@ -59,7 +59,7 @@ bool CPropertySheetPurchase::OnConfirm()
     if (!m_bNewRecord && p.IsEqual(*m_pReference)) return true;
     // Created by whoever made it; a closed purchase keeps the date it closed in the second stamp.
     const auto stamps = std::make_tuple(p.m_cStamp1User, p.m_dStamp1Date, p.m_cStamp2User, p.m_dStamp2Date);
-    const uint8_t user = GetStampUserCode();
+    const uint8_t user = m_pDatabase->GetCurrentUser();
     const DATE now = GetNow();
     if (m_bNewRecord) {
         p.m_cStamp1User = user;

@@ -116,7 +116,7 @@ bool CScheduleRecordForm::FinishOk()
 {
     // The conflicts the item makes are asked about by its store.
     if (m_pCopy && !m_pRecord->IsEqual(*m_pCopy)) {
-        m_pRecord->m_cStamp2User = GetStampUserCode();
+        m_pRecord->m_cStamp2User = m_pDB->GetCurrentUser();
         m_pRecord->m_dStamp2Date = GetNow();
     }
     // Opened by a store road, the item is stored now: refused or not written, the dialog stays.

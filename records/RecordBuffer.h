@@ -365,7 +365,8 @@ bool GetFormatRecord(CRecordReader& r, uint8_t* block, std::vector<double>& valu
 // The message a writer fails with for a string of `length` bytes (NUL included).
 std::string StringTooBigMessage(uint32_t length);
 
-// Stamps of new records: the logged-on user's one-byte code, which the log-on sets here.
+// Stamps of records made at this desk: the code of the user logged on to the database the desk
+// opened, which that database alone sets here (a log-on to read another studio's file never does).
 uint8_t GetStampUserCode();
 void SetStampUserCode(uint8_t code);
 

@@ -148,7 +148,7 @@ std::string CMainView::TitleText() const
 {
     if (DatabaseOpen == 1) {
         std::string user = UserName;
-        if (m_pDB) user = m_pDB->GetUserName(CDbEngine::GetCurrentUserCode());
+        if (m_pDB) user = m_pDB->GetUserName(m_pDB->GetCurrentUser());
         return Format("Dorvalquintex for studio in database: %s, user %s", ShownPath(CurrentDatabasePath).c_str(),
                       user.c_str());
     }
@@ -157,9 +157,15 @@ std::string CMainView::TitleText() const
 
 void CMainView::TakeCurrentUser()
 {
-    if (!m_pDB) return;
-    UserName = m_pDB->GetUserName(CDbEngine::GetCurrentUserCode());
-    UserAccessLevel = m_pDB->GetUserAccessLevel();
+    // The desk's user is the one logged on to its own database object, never one that another
+    // object logged on to a file of its own.
+    if (!m_pDB) {
+        UserAccessLevel = 0;
+        UserName = "None";
+        return;
+    }
+    m_pDB->MakeDeskUser();
+    UserName = DatabaseOpen == 1 ? m_pDB->GetUserName(m_pDB->GetCurrentUser()) : "None";
 }
 
 // ---- Layout and painting ------------------------------------------------------------------
@@ -501,9 +507,9 @@ void CMainView::ClearDeletedData()
     if (!ConfirmLosingData("Are you sure you want to permanently delete items marked for deletion?"))
         return;
     if (m_pDB->CompactDatabase(CurrentDatabasePath) != 0) return;
-    if (m_nTimerId == kRefreshTimer && IsCreated()) KillTimer(kRefreshTimer);
-    m_nTimerId = 0;
-    if (IsCreated()) Invalidate();
+    // The compacted file could not be loaded again and the database is closed: the desk ends as
+    // File > Close ends it (no user, no level, no refresh timer, no record window).
+    OnDatabaseClose();
 }
 
 void CMainView::TestLinkedList(bool repair)
@@ -580,7 +586,7 @@ void CMainView::OnDatabaseOpen(const std::string& suppliedPath, int isNew)
             WriteDiagnosticFormat("CMainView::OnDatabaseOpen %s opened OK, Timer=%s\n", path.c_str(),
                                   GetTimerText().c_str());
         DatabaseOpen = 1;
-        if (m_pDB) UserName = m_pDB->GetUserName(CDbEngine::GetCurrentUserCode());
+        if (m_pDB) UserName = m_pDB->GetUserName(m_pDB->GetCurrentUser());
         CurrentDatabasePath = path;
         DatabaseFolder = GetFolderPart(path);
         AddUniqueString(path, RecentDatabases, 'I');
@@ -634,14 +640,14 @@ void CMainView::OnDatabaseClose()
         WriteDiagnosticFormat("CMainView::OnDatabaseClose, database open=%s\n", TrueFalse(m_pDB && m_pDB->IsOpen()));
     // Windows that read the database's records go first.
     if (CMainFrame* frame = Frame()) frame->CloseRecordWindows();
-    if (m_pDB && m_pDB->IsOpen()) {
+    // A database whose file a failed reload closed is closed all the same (its link, its flags).
+    if (m_pDB && (m_pDB->IsOpen() || m_pDB->IsDatabaseOpen())) {
         if (m_fnCloseDatabase) m_fnCloseDatabase();
         else m_pDB->CloseDB();
     }
     DatabaseOpen = 0;
     if (m_pDB) m_pDB->SetCurrentUser(0, 0);
-    UserAccessLevel = 0;
-    UserName = "None";
+    TakeCurrentUser();
     NoteOpenDatabase();
     if (m_nTimerId == kRefreshTimer && IsCreated()) {
         KillTimer(kRefreshTimer);

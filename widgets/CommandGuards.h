@@ -6,7 +6,8 @@
 
 // Program-wide state the guards read; the application and the log-on keep them.
 extern int DatabaseOpen;           // 1 while a database is open
-extern uint8_t UserAccessLevel;    // the logged-on user's level, 1 to 9 (or 10)
+extern uint8_t UserAccessLevel;    // the level of the desk's database's user, 1 to 9 (or 10);
+                                   // set by that database alone
 extern int ReportViewDisplayed;    // 1 while a report view is open
 
 // 1 when a database is open and the user's level is at least `required`; else 0 after "No

@@ -161,10 +161,10 @@ TEST_F(DbRecordTest, NextKeyPerUser) {
     OpenExisting();
     EXPECT_EQ(db_.GetNextKey(6), 7u) << "a freed key is never given again";
     EXPECT_EQ(db_.GetNextKey(7), 1u) << "user 1's first key";
-    SetStampUserCode(3);
+    db_.SetCurrentUserCode(3);
     EXPECT_EQ(db_.GetNextKey(6), 0x02000011u);
     EXPECT_EQ(db_.GetNextKey(5), 0x02000001u);
-    SetStampUserCode(1);
+    db_.SetCurrentUserCode(1);
     db_.CloseDB();
     DbFixture().Add({6, 7, "c", '#'}).Write(path_);
     OpenExisting();
@@ -354,6 +354,8 @@ TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
     std::vector<uint32_t> locs = DbFixture().Add({6, 1, "a"}).Write(path_);
     OpenExisting();
     CDbEngine second, third;
+    second.SetCurrentUserCode(2);
+    third.SetCurrentUserCode(3);
     ASSERT_GT(second.OpenDB(path_, 0), 0);
     ASSERT_GT(third.OpenDB(path_, 0), 0);
     struct Case {
@@ -363,44 +365,33 @@ TEST_F(DbRecordTest, StampWaitsUntilTheLastHolderGivesUpItsCompanion) {
     };
     for (const Case& c : {Case{"record header", locs[0], true}, Case{"database lock byte", 256, false}}) {
         SCOPED_TRACE(c.name);
-        auto stamp = [&](CDbEngine& copy, uint8_t user) {
-            SetStampUserCode(user);
+        auto stamp = [&](CDbEngine& copy) {
             return c.header ? copy.TestAndSetRecordLock(c.loc, 6, 1) : copy.TestAndSetLockByte(c.loc);
         };
-        auto clear = [&](CDbEngine& copy, uint8_t user) {
-            SetStampUserCode(user);
+        auto clear = [&](CDbEngine& copy) {
             return c.header ? copy.ClearRecordLock(c.loc) == 1 : copy.ClearOwnLockByte(c.loc);
         };
-        auto lockedForUser3 = [&] {
-            SetStampUserCode(3);
-            return c.header ? third.IsRecordLocked(2, c.loc) : third.IsDatabaseLocked(2);
-        };
-        ASSERT_EQ(stamp(db_, 1), 1);
-        SetStampUserCode(1);
+        auto lockedForUser3 = [&] { return c.header ? third.IsRecordLocked(2, c.loc) : third.IsDatabaseLocked(2); };
+        ASSERT_EQ(stamp(db_), 1);
         if (c.header)
             ASSERT_EQ(db_.SetRecordStatus(c.loc, '+'), 1);
         else
             ASSERT_EQ(db_.WriteByteAt(c.loc, 0), 1u);
 
         if (!c.header) {
-            EXPECT_EQ(stamp(second, 2), 0) << "stamped without its companion";
-            SetStampUserCode(1);
+            EXPECT_EQ(stamp(second), 0) << "stamped without its companion";
             db_.ReleaseStampCompanion(c.loc);
         }
-        ASSERT_EQ(stamp(second, 2), 1);
-        if (c.header) {
-            SetStampUserCode(1);
-            db_.ReleaseRecordCompanion(6, 1);
-        }
+        ASSERT_EQ(stamp(second), 1);
+        if (c.header) db_.ReleaseRecordCompanion(6, 1);
         EXPECT_EQ(lockedForUser3(), 1) << "a live copy's stamp taken for a gone one's";
 
         // Cleared by its holder, the stamp goes with its companion: the next one takes both.
-        EXPECT_TRUE(clear(second, 2));
+        EXPECT_TRUE(clear(second));
         EXPECT_EQ(lockedForUser3(), 0);
-        EXPECT_EQ(stamp(db_, 1), 1);
-        EXPECT_TRUE(clear(db_, 1));
+        EXPECT_EQ(stamp(db_), 1);
+        EXPECT_TRUE(clear(db_));
     }
-    SetStampUserCode(1);
 }
 
 // A second copy whose header array missed the first copy's writes (their notices not arrived):
@@ -474,17 +465,16 @@ TEST_F(DbRecordTest, HeaderWrittenOverAnotherCopysFreshHeaderKeepsItsFields) {
         std::vector<uint32_t> locs = fixture.Write(path_);
         OpenExisting();
         CDbEngine other;
+        other.SetCurrentUserCode(2);
         ASSERT_GT(other.OpenDB(path_, 0), 0);
         other.MakeFileHeaderArray(nullptr, nullptr);
 
-        SetStampUserCode(2);
         if (c.theirs.empty()) {
             ASSERT_EQ(other.SetRecordLock(locs[1]), 1);
         } else {
             std::memcpy(other.m_cBuffer, c.theirs.data(), c.theirs.size());
             ASSERT_NE(other.WriteRecord(static_cast<uint32_t>(c.theirs.size()), 6, 5, 0, 0), LOC_NONE);
         }
-        SetStampUserCode(1);
         ASSERT_NE(Put(6, 6, c.mine), LOC_NONE);
         ASSERT_NE(Put(6, 7, "and one more record"), LOC_NONE);
 

@@ -19,6 +19,8 @@
 
 class DbTestBase : public ::testing::Test {
 protected:
+    // The engines a test keeps as members are built after this: they act for user 1.
+    DbTestBase() { SetStampUserCode(1); }
     void SetUp() override {
         ui::test::EnsureApplication();
         ui::test::Hooks& hooks = ui::test::ResetHooks();

@@ -64,16 +64,9 @@ protected:
             db_->m_aUsers.push_back(user);
         }
         db_->RebuildUserLists();
-        level_ = UserAccessLevel;
-        UserAccessLevel = 1;
+        db_->SetCurrentUser(1, 1);
         student_->m_sText10 = "M-100";
     }
-    void TearDown() override
-    {
-        UserAccessLevel = level_;
-        CheckInTest::TearDown();
-    }
-    uint8_t level_ = 0;
     // Types `text` into the entry box and presses `vk` there.
     static void Enter(ui::Dialog& d, const std::string& text, int vk = ui::VK_RETURN)
     {
@@ -160,7 +153,7 @@ TEST_F(AutoCheckInTest, OnlyAUsersPasswordClosesIt)
 // password (level 1) does not close it, the office's does.
 TEST_F(AutoCheckInTest, OnlyAPasswordOfTheOpenersLevelClosesIt)
 {
-    UserAccessLevel = 7;
+    db_->SetCurrentUser(2, 7);
     Answer({ui::IDOK, ui::IDOK});
     EXPECT_EQ(RunKiosk([&](ui::Dialog& d) {
                   Enter(d, "front", ui::VK_ESCAPE);

@@ -428,6 +428,7 @@ private:
             CreateDatabase(w);
         } else if (c == "open") {
             SetStampUserCode(static_cast<uint8_t>(Num(w, 2)));
+            m_db.SetCurrentUserCode(static_cast<uint8_t>(Num(w, 2)));
             int opened = m_db.OpenDB(w.size() > 1 ? w[1] : "", 0);
             bool lan = false;
             if (opened != 0) {

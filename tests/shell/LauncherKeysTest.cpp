@@ -97,7 +97,7 @@ TEST_F(LauncherKeysTest, FunctionKeysReachTheLauncherAfterEachMenuDialogCloses)
         EXPECT_TRUE(ui::test::GetHooks().dialogScripts.empty()) << "the dialog ran";
         ExpectKeysAtTheLauncher();
     }
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 2) << "the switch of users took";
+    EXPECT_EQ(Db().GetCurrentUser(), 2) << "the switch of users took";
     EXPECT_TRUE(ui::test::GetHooks().failures.empty()) << ui::test::GetHooks().failures.front();
 }
 

@@ -704,7 +704,7 @@ TEST_F(ScheduleGridTest, TheScheduleChangesOnlyPaymentsTheSheetMayChange)
 // no token change nothing.
 TEST_F(ScheduleGridTest, CancelLessonTokenStampsAndStoresTheToken)
 {
-    SetStampUserCode(7);
+    db_->SetCurrentUserCode(7);
     FixClock(2026, 3, 4, 11, 15);
     struct Case {
         uint32_t item, token;

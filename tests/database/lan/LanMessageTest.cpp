@@ -63,8 +63,8 @@ TEST(LanMessageTest, FormatNeedsTheLanAndCountsMessages) {
     std::string second = engine.FormatLanMessage('M', 6, 0xFFFFFFFE);
     engine.m_pLanServer = nullptr;
     EXPECT_NE(first.find(":L:"), std::string::npos);
-    EXPECT_EQ(first.substr(first.find(":L:")), ":L:" + std::to_string(CDbEngine::GetCurrentUserCode()) + ":255:-1:1");
-    EXPECT_EQ(second.substr(second.find(":M:")), ":M:" + std::to_string(CDbEngine::GetCurrentUserCode()) + ":6:-2:2");
+    EXPECT_EQ(first.substr(first.find(":L:")), ":L:" + std::to_string(engine.GetCurrentUserCode()) + ":255:-1:1");
+    EXPECT_EQ(second.substr(second.find(":M:")), ":M:" + std::to_string(engine.GetCurrentUserCode()) + ":6:-2:2");
     stLanMessage parsed = CDbEngine::ParseLanMessage(second);
     EXPECT_EQ(parsed.nValue, 0xFFFFFFFEu);
 }

@@ -100,12 +100,12 @@ TEST_F(UsersTest, LogOnIgnoresCaseAndRetries)
     ScriptPassword("OTHER");
     EXPECT_EQ(db_->TestRegistration(Name(), 0), 1);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Password not recognized. Try again?"}));
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 2);
+    EXPECT_EQ(db_->GetCurrentUser(), 2);
     EXPECT_EQ(db_->GetUserAccessLevel(), 4);
 
     ScriptPassword("SECRET");  // stored in small letters
     EXPECT_EQ(db_->TestRegistration(Name(), 0), 1);
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 1);
+    EXPECT_EQ(db_->GetCurrentUser(), 1);
 
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDCANCEL); });
     EXPECT_EQ(db_->TestRegistration(Name(), 0), 0);
@@ -174,7 +174,7 @@ TEST_F(UsersTest, AddEditDeleteRewriteTheFile)
     // bob's password stored in small letters, as an older file may hold it.
     WriteUsers(Entry("ann", "A1", 1, 10) + Entry("bob", "b2", 2, 4));
     ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
-    SetStampUserCode(1);
+    db_->SetCurrentUserCode(1);
 
     // Level out of range, then a duplicate ID, a password differing only in case, then accepted.
     Script([](ui::Dialog& d) {
@@ -419,7 +419,7 @@ TEST_F(UsersTest, SwitchingUsers)
     ExpectBoxes({IDOK});
     EXPECT_EQ(db_->SwitchUsers(), 0);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid password."}));
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 1);
+    EXPECT_EQ(db_->GetCurrentUser(), 1);
 
     // The current user's own password changes nothing.
     Script(typeAndOk("A1"));
@@ -437,12 +437,12 @@ TEST_F(UsersTest, SwitchingUsers)
         ui::test::Click(d, ui::IDOK);
     });
     EXPECT_EQ(db_->SwitchUsers(), 0);
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 1);
+    EXPECT_EQ(db_->GetCurrentUser(), 1);
     EXPECT_TRUE(sent.empty());
 
     Script(typeAndOk("B2"));
     EXPECT_EQ(db_->SwitchUsers(), 1);
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 2);
+    EXPECT_EQ(db_->GetCurrentUser(), 2);
     EXPECT_EQ(db_->GetUserAccessLevel(), 4);
     EXPECT_EQ(sent, (std::vector<std::string>{"LOG_ON_SWITCH_USER"}));
 }
@@ -468,7 +468,7 @@ TEST_F(UsersTest, SwitchingUsersReadsTheLevelsAfresh)
     WriteUsers(Entry("ann", "A1", 1, 7) + Entry("bob", "B2", 2, 5));
     Script(typeAndOk("A1"));
     EXPECT_EQ(db_->SwitchUsers(), 1);
-    EXPECT_EQ(CDatabase::GetCurrentUser(), 1);
+    EXPECT_EQ(db_->GetCurrentUser(), 1);
     EXPECT_EQ(db_->GetUserAccessLevel(), 7) << "a new user";
 }
 
@@ -476,7 +476,7 @@ TEST_F(UsersTest, PasswordBoxesShowDots)
 {
     WriteUsers(Entry("ann", "A1", 1, 10));
     ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
-    SetStampUserCode(1);
+    db_->SetCurrentUserCode(1);
     auto dots = [](ui::Dialog& d, int id) {
         auto* edit = d.Edit(id);
         return edit != nullptr && edit->IsPasswordMode();

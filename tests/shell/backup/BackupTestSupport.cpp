@@ -47,7 +47,9 @@ void BackupTest::SetUp()
         Db()->SetDatabaseName(path);
         const int opened = Db()->OpenDB(path + ".dbs", isNew) > 0 ? 1 : 0;
         if (opened) Db()->m_Parameters.SetInt(param::kPackedBackups, 3);
-        UserAccessLevel = 9;
+        // The desk's user, as a log-on at the open makes it.
+        Db()->SetCurrentUser(1, 9);
+        Db()->MakeDeskUser();
         return opened;
     };
     View().m_fnCloseDatabase = [this] { Db()->CloseDB(); };

@@ -528,7 +528,10 @@ TEST_F(BackupTest, NoReplacingCommandWritesOverTheDatabaseAnotherDeskHasOpen)
             if (openHere && c.said.rfind("Access denied", 0) != 0) continue;
             const std::string target = found->second.target;
             if (openHere) found->second.prepare();
-            if (openHere) UserAccessLevel = 1;
+            if (openHere) {
+                Db()->SetUserAccessLevel(1);
+                Db()->MakeDeskUser();
+            }
             const std::string before = Read(fs::relative(target, root_).string());
             const auto names = [&] {
                 std::vector<std::string> found;
