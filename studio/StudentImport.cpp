@@ -9,6 +9,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "studio/IifReader.h"
 #include "widgets/DialogWaitBox.h"
 
@@ -16,10 +17,24 @@ std::string CDatabase::CapitalizeWords(const std::string& text)
 {
     std::string unquoted = text;
     unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+    // A field keyed in capitals and small letters both is kept as typed (MacDonald, O'Brien,
+    // "5 avenue du Parc"); only one keyed all in capitals or all in small letters is tidied.
+    bool upper = false, lower = false;
+    for (char c : unquoted) {
+        if (host::UpperCp1252(c) != c) lower = true;
+        if (LowerCp1252(c) != c) upper = true;
+    }
+    if (upper && lower) return CIifReader::TrimRight(unquoted);
     std::vector<std::string> words;
     CIifReader::SplitFields(unquoted, ' ', words);
     std::string out;
-    for (const std::string& word : words) out += Capitalize(word) + " ";
+    for (const std::string& word : words) {
+        // A letter after a hyphen or an apostrophe starts a word of its own (Jean-Pierre, O'Brien).
+        std::string tidy = Capitalize(word);
+        for (size_t i = 1; i < tidy.size(); ++i)
+            if (tidy[i - 1] == '-' || tidy[i - 1] == '\'') tidy[i] = host::UpperCp1252(tidy[i]);
+        out += tidy + " ";
+    }
     return CIifReader::TrimRight(out);
 }
 

@@ -253,6 +253,38 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     EXPECT_EQ(cy->m_cStatus, 'G');
 }
 
+// Names and addresses keyed all in capitals or all in small letters come out tidy; a field keyed
+// in capitals and small letters both is kept as typed. A letter after a hyphen or an apostrophe
+// starts a word.
+TEST_F(ExchangeImportTest, ImportedNamesAreTidiedOnlyWhenKeyedInOneCase)
+{
+    const struct {
+        const char* keyed;
+        const char* stored;
+    } rows[] = {
+        {"SMITH", "Smith"},
+        {"mary ann", "Mary Ann"},
+        {"JEAN-PIERRE", "Jean-Pierre"},
+        {"o'brien", "O'Brien"},
+        {"MACDONALD-\xD8RSTED", "Macdonald-\xF8rsted"},  // all capitals: no way to know the Mac
+        {"\xE9lise", "\xC9lise"},
+        {"12 RUE SAINT-DENIS", "12 Rue Saint-Denis"},
+        {"MacDonald-\xD8rsted, Jean-Pierre", "MacDonald-\xD8rsted, Jean-Pierre"},
+        {"O'Brien", "O'Brien"},
+        {"5 avenue du Parc", "5 avenue du Parc"},
+        {"12 Rue Saint-Denis", "12 Rue Saint-Denis"},
+        {"van der Berg", "van der Berg"},
+        {"\"SMITH\"", "Smith"},
+        {"12  ELM", "12  Elm"},
+        {"123", "123"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keyed);
+        EXPECT_EQ(db_->CapitalizeWords(row.keyed), row.stored);
+    }
+}
+
 // Accented names arrive as the program's own text whether the file was saved as UTF-8 or as
 // Windows-1252; a file whose letters cannot be read is refused, naming its first bad line, and
 // adds nothing.
