@@ -159,6 +159,24 @@ TEST_F(SmallDialogsTest, ReportDatesWeekAndStepping)
     EXPECT_EQ(dialog.m_EndDate.GetValue(), MakeDate(2024, 5, 13, 8, 0));
 }
 
+// Escape is Cancel with the caret in either date field, as anywhere else in a dialog.
+TEST_F(SmallDialogsTest, ReportDatesEscapeInADateFieldCancels)
+{
+    for (const int field : {1012, 1013}) {
+        SCOPED_TRACE(field);
+        CDialogReportDates dialog;
+        bool ended = false;
+        Script([&](ui::Dialog& d) {
+            ui::test::Focus(d, field);
+            ui::test::PressKey(d, ui::VK_ESCAPE);
+            ended = d.HasEnded();
+            if (!ended) d.EndDialog(ui::IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+        EXPECT_TRUE(ended);
+    }
+}
+
 TEST_F(SmallDialogsTest, ReportDatesOneDayAndSpin)
 {
     FixClock(2024, 12, 31, 10, 30);
