@@ -11,6 +11,7 @@
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/host/Path.h"
+#include "records/Category.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PropertyPage.h"
@@ -332,25 +333,43 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
     StartWithHelp();
     std::map<std::string, int> launcherCommands;
     for (const ui::MenuPath& item : ui::MenuItemPaths(kWindowLauncher)) launcherCommands[item.path] = item.id;
+    // The studio has an account to report on.
+    CCategory account('A');
+    account.m_sName = "Cash drawer";
+    uint32_t accountCode = NO_CODE;
+    ASSERT_NE(Db().SaveItem(TABLE_CATEGORY, &account, &accountCode), LOC_NONE);
+    Db().RefreshItem(TABLE_CATEGORY, accountCode);
     ui::test::Hooks& h = ui::test::GetHooks();
     h.scriptMessageBoxes = true;
     h.declineUnexpectedBoxes = true;
 
-    // What choosing the path does: the dialogs it opens (each cancelled) and the window it opens.
+    // What choosing the path does: the dialogs it opens (each cancelled, a file dialog too) and
+    // the window it opens.
     struct Reached {
         std::vector<int> dialogs;
+        size_t fileDialogs = 0;
+        std::vector<std::string> boxes;
         ui::Window* window = nullptr;
     };
     auto choose = [&](int id) {
         Reached reached;
         const size_t windowsBefore = Frame().GetRecordWindows().size();
         h.driveDialogs = true;
+        h.scriptFileDialogs = true;
         h.dialogsRun.clear();
         h.dialogScripts.clear();
-        for (int i = 0; i < 4; ++i) h.dialogScripts.push_back([](ui::Dialog& d) { d.EndDialog(ui::IDCANCEL); });
+        h.fileDialogRequests.clear();
+        h.messageBoxTexts.clear();
+        for (int i = 0; i < 4; ++i) {
+            h.dialogScripts.push_back([](ui::Dialog& d) { d.EndDialog(ui::IDCANCEL); });
+            h.fileDialogAnswers.push_back("");
+        }
         Frame().SendCommand(id);
         h.dialogScripts.clear();
+        h.fileDialogAnswers.clear();
         reached.dialogs = h.dialogsRun;
+        reached.fileDialogs = h.fileDialogRequests.size();
+        reached.boxes = h.messageBoxTexts;
         if (Frame().GetRecordWindows().size() > windowsBefore) reached.window = Frame().GetRecordWindows().back();
         return reached;
     };
@@ -368,7 +387,9 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
             if (command == launcherCommands.end()) continue;  // another window's menu
             SCOPED_TRACE(question + ": " + path);
             const Reached reached = choose(command->second);
-            EXPECT_TRUE(!reached.dialogs.empty() || reached.window) << "the step reaches nothing";
+            // A window, a dialog, or a message saying what the studio lacks for it.
+            EXPECT_TRUE(!reached.dialogs.empty() || reached.fileDialogs > 0 || reached.window || !reached.boxes.empty())
+                << "the step reaches nothing";
             closeWindows();
             ++followed;
         }
@@ -410,8 +431,10 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
             EXPECT_DOUBLE_EQ((day ? day->m_dDayStart : grid->m_dWeekStart) - before, p.step);
         } else if (!p.asksDates) {
             EXPECT_EQ(reached.dialogs.size(), 1u) << "asks only for the account";
+            EXPECT_TRUE(reached.boxes.empty());
         }
         closeWindows();
     }
-    EXPECT_TRUE(h.failures.empty()) << (h.failures.empty() ? "" : h.failures.front());
+    for (const std::string& f : h.failures) ADD_FAILURE() << f;
+    h.failures.clear();
 }

@@ -266,7 +266,7 @@ TEST_F(ExchangeImportTest, ImportedNamesAreTidiedOnlyWhenKeyedInOneCase)
         {"mary ann", "Mary Ann"},
         {"JEAN-PIERRE", "Jean-Pierre"},
         {"o'brien", "O'Brien"},
-        {"MACDONALD-\xD8RSTED", "Macdonald-\xF8rsted"},  // all capitals: no way to know the Mac
+        {"MACDONALD-\xD8RSTED", "Macdonald-\xD8rsted"},  // all capitals: no way to know the Mac
         {"\xE9lise", "\xC9lise"},
         {"12 RUE SAINT-DENIS", "12 Rue Saint-Denis"},
         {"MacDonald-\xD8rsted, Jean-Pierre", "MacDonald-\xD8rsted, Jean-Pierre"},
