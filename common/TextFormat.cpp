@@ -24,24 +24,6 @@ std::string Trim(const std::string& text) {
     return StripTrailingBlanks(text.substr(begin));
 }
 
-// Lower case of one Windows-1252 byte: the inverse of the host's upper-case mapping.
-char LowerCp1252(char c) {
-    static const auto table = [] {
-        std::array<char, 256> t{};
-        for (int i = 0; i < 256; ++i)
-            t[i] = static_cast<char>(i);
-        for (int i = 0; i < 256; ++i) {
-            const char lower = static_cast<char>(i);
-            const char upper = host::UpperCp1252(lower);
-            if (upper != lower)
-                t[static_cast<unsigned char>(upper)] = lower;
-        }
-        return t;
-    }();
-    return table[static_cast<unsigned char>(c)];
-}
-
-
 void FormatIntoBuffer(char* buffer, size_t size, const char* format, va_list args) {
     const std::string text = FormatV(format, args);
     const size_t length = text.size() < size ? text.size() : size - 1;
@@ -135,6 +117,22 @@ char* WriteFixed2(char* out, char* limit, double amount) {
 }
 
 }  // namespace
+
+char LowerCp1252(char c) {
+    static const auto table = [] {
+        std::array<char, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[i] = static_cast<char>(i);
+        for (int i = 0; i < 256; ++i) {
+            const char lower = static_cast<char>(i);
+            const char upper = host::UpperCp1252(lower);
+            if (upper != lower)
+                t[static_cast<unsigned char>(upper)] = lower;
+        }
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
 
 std::string_view FormatMoney(char (&buffer)[kMoneyTextSize], double amount, int negative) {
     char* const begin = buffer + 1;

@@ -67,6 +67,8 @@ std::string FormatCommaName(const std::string& first, const std::string& second,
 std::string FormatInitialName(const std::string& name);
 // Lower case with the first character upper case.
 std::string Capitalize(const std::string& text);
+// Lower case of one Windows-1252 byte: the inverse of the host's upper-case mapping.
+char LowerCp1252(char c);
 // Centres the buffer's text (at most 199 characters) in `width` characters with the fill
 // character on both sides; the buffer must hold width + 1 bytes. A text as wide as the width or
 // wider is cut to the width.

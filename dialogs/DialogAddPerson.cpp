@@ -4,6 +4,7 @@
 #include "common/QuestionBox.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "platform/ui/ListBox.h"
 
 #include <cctype>
@@ -25,12 +26,8 @@ const ui::DialogTemplate kAddPersonTemplate{301, "Add person to or select from d
 constexpr uint32_t kAddPersonHelpContext = 0x20000 + 301;
 const char* const kAddPersonRefreshLabel = "CDialogAddPerson";
 
-std::string Lower(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+// Names are compared by their letters, as they are sorted: case and accents folded.
+std::string Folded(const std::string& text) { return host::FoldLetters(text); }
 
 }  // namespace
 
@@ -49,7 +46,7 @@ bool CDialogAddPerson::OnInitDialog()
 {
     ui::Dialog::OnInitDialog();
     m_aNames.clear();
-    m_aLowerNames.clear();
+    m_aFoldedNames.clear();
     m_aCodes.clear();
     if (m_pDB) {
         if (const std::vector<stIndex>* persons = m_pDB->GetItemList(TABLE_PERSON)) {
@@ -61,7 +58,7 @@ bool CDialogAddPerson::OnInitDialog()
             }
         }
     }
-    for (const std::string& name : m_aNames) m_aLowerNames.push_back(Lower(name));
+    for (const std::string& name : m_aNames) m_aFoldedNames.push_back(Folded(name));
     return true;
 }
 
@@ -72,9 +69,9 @@ void CDialogAddPerson::OnLastNameChanged()
     list->ResetContent();
     UpdateData(true);
     if (m_strLastName.empty()) return;
-    const std::string typed = Lower(m_strLastName);
+    const std::string typed = Folded(m_strLastName);
     for (size_t i = 0; i < m_aNames.size(); ++i) {
-        if (m_aNames[i].size() >= typed.size() && m_aLowerNames[i].compare(0, typed.size(), typed) == 0)
+        if (m_aNames[i].size() >= typed.size() && m_aFoldedNames[i].compare(0, typed.size(), typed) == 0)
             list->SetItemData(list->AddString(m_aNames[i]), static_cast<intptr_t>(m_aCodes[i]));
     }
 }
@@ -97,9 +94,9 @@ void CDialogAddPerson::OnAddNew()
 {
     UpdateData(true);
     if (!RequireText(*this, kIdLastName, m_strLastName, "Student's name not entered.")) return;
-    const std::string wanted = Lower(Format("%s, %s", m_strLastName.c_str(), m_strFirstName.c_str()));
-    for (size_t i = 0; i < m_aLowerNames.size(); ++i) {
-        if (m_aLowerNames[i] != wanted) continue;
+    const std::string wanted = Folded(Format("%s, %s", m_strLastName.c_str(), m_strFirstName.c_str()));
+    for (size_t i = 0; i < m_aFoldedNames.size(); ++i) {
+        if (m_aFoldedNames[i] != wanted) continue;
         if (m_aCodes[i] == 0xFFFFFFFFu) break;
         const int answer = GetResponse(Format("Person %s %s is already in database. Do you want to add a new person "
                                               "with the same name?",

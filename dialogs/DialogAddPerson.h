@@ -40,7 +40,7 @@ public:
 
     CDatabase* m_pDB;
     std::vector<std::string> m_aNames;
-    std::vector<std::string> m_aLowerNames;
+    std::vector<std::string> m_aFoldedNames;
     std::vector<uint32_t> m_aCodes;
     std::string m_strFirstName;
     std::string m_strLastName;

@@ -9,6 +9,7 @@
 #include "common/TextFormat.h"
 #include "database/Database.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "studio/IifReader.h"
 #include "widgets/DialogWaitBox.h"
 
@@ -22,6 +23,30 @@ std::string CDatabase::CapitalizeWords(const std::string& text)
     for (const std::string& word : words) out += Capitalize(word) + " ";
     return CIifReader::TrimRight(out);
 }
+
+namespace {
+
+// A name or address field of an imported line as it is stored. A field keyed in capitals and
+// small letters both is kept as typed (MacDonald, O'Brien, "5 avenue du Parc"): only one keyed
+// all in capitals or all in small letters is tidied, each word capitalized, and a letter after a
+// hyphen or an apostrophe starting a word of its own (Jean-Pierre, O'Brien).
+std::string TidyImportedField(CDatabase& db, const std::string& text)
+{
+    std::string unquoted = text;
+    unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+    bool upper = false, lower = false;
+    for (char c : unquoted) {
+        if (host::UpperCp1252(c) != c) lower = true;
+        if (LowerCp1252(c) != c) upper = true;
+    }
+    if (upper && lower) return CIifReader::TrimRight(unquoted);
+    std::string tidy = db.CapitalizeWords(unquoted);
+    for (size_t i = 1; i < tidy.size(); ++i)
+        if (tidy[i - 1] == '-' || tidy[i - 1] == '\'') tidy[i] = host::UpperCp1252(tidy[i]);
+    return tidy;
+}
+
+}  // namespace
 
 std::string CDatabase::DetectFieldDelimiter(const std::string& line, int minimum, int lineNumber)
 {
@@ -55,8 +80,8 @@ int32_t CDatabase::ImportStudentTextFile(const std::string& line)
     std::vector<std::string> f;
     CIifReader::SplitFields(line, m_sFieldSeparator[0], f);
     if (f.size() < 12) return -1;
-    const std::string first = CIifReader::Trim(CapitalizeWords(f[0]));
-    const std::string last = CIifReader::Trim(CapitalizeWords(f[1]));
+    const std::string first = CIifReader::Trim(TidyImportedField(*this, f[0]));
+    const std::string last = CIifReader::Trim(TidyImportedField(*this, f[1]));
     const int32_t found = FindOrAddPerson(first, last, 0);
     if (last.empty() || found != -1) return found;
     auto* person = new CPerson('C');
@@ -68,8 +93,8 @@ int32_t CDatabase::ImportStudentTextFile(const std::string& line)
     person->m_dStamp2Date = date;
     person->m_sPhone1 = NormalizePhoneNumber(f[3]);
     person->m_sPhone2 = NormalizePhoneNumber(f[4]);
-    person->m_sAddress1 = CapitalizeWords(f[5]);
-    person->m_sCity = CapitalizeWords(f[6]);
+    person->m_sAddress1 = TidyImportedField(*this, f[5]);
+    person->m_sCity = TidyImportedField(*this, f[6]);
     person->m_sState = f[7];
     person->m_sZip = f[8];
     person->m_sEmail = f[9];

@@ -49,6 +49,15 @@ bool CFrameHelp::ShowTopic(const std::string& helpFile, const std::string& topic
     return true;
 }
 
+bool CFrameHelp::PreTranslateMessage(const ui::Msg& msg)
+{
+    if (msg.message == ui::WM_KEYDOWN && msg.wParam == static_cast<uintptr_t>(ui::VK_ESCAPE)) {
+        SendCommand(kCmdExit);
+        return true;
+    }
+    return CFrameHtml::PreTranslateMessage(msg);
+}
+
 void InstallHelpWindow()
 {
     SetHelpViewer([](const std::string& helpFile, const std::string& topic) {

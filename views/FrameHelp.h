@@ -15,6 +15,9 @@ public:
     // The open help window, or null.
     static CFrameHelp* Current();
 
+    // Escape closes the help, as its eXit does.
+    bool PreTranslateMessage(const ui::Msg& msg) override;
+
 private:
     CFrameHelp() = default;
 };

@@ -13,6 +13,7 @@
 #include "database/MoneyRequests.h"
 #include "dialogs/DialogFindFive.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "platform/host/WaitCursor.h"
 #include "platform/ui/FrameWindow.h"
 #include "reports/PrintSpoolFile.h"
@@ -783,27 +784,46 @@ void CScrollBase::RunSearch(int start)
             Invalidate();
             break;
         }
-        if (restarted || GetResponse("Not found. Restart at beginning?", MB_YESNO) != IDYES) break;
+        if (restarted) {
+            // Every line searched: say so rather than end in silence.
+            GetResponse(Format("Not found:%s", FindPhrasesShown().c_str()), MB_OK);
+            break;
+        }
+        if (GetResponse("Not found. Restart at beginning?", MB_YESNO) != IDYES) break;
         // The beginning of a backward search is the last line.
         start = m_cFindDirection == 'B' ? m_nMaxLines - 1 : 0;
     }
     OnFindDone();
 }
 
+std::string CScrollBase::FindPhrasesShown() const
+{
+    std::string shown;
+    for (size_t i = 0; i < m_aFindPhrases.size(); ++i) {
+        if (m_aFindPhrases[i].empty()) continue;
+        if (!shown.empty()) shown += ", ";
+        shown += (m_aFindNot[i] ? "not " : "") + m_aFindPhrases[i];
+    }
+    return shown;
+}
+
 int CScrollBase::SearchLines(int start, char direction)
 {
     host::WaitCursor wait;
     const int step = direction == 'B' ? -1 : 1;
+    std::vector<std::string> folded;
+    for (const std::string& phrase : m_aFindPhrases) folded.push_back(host::FoldLetters(phrase));
     for (int i = start; i >= 0 && i < m_nMaxLines; i += step) {
         char mark = 'V';
         char status = 0;
         std::string text;
         GetLine(i, mark, status, text);
-        text = UpperText(text);
+        // By the letters, as names are sorted: case and accents folded.
+        text = host::FoldLetters(text);
         bool match = true;
         for (size_t k = 0; k < m_aFindPhrases.size() && match; ++k) {
             if (m_aFindPhrases[k].empty()) continue;
-            const bool contains = text.find(m_aFindPhrases[k]) != std::string::npos;
+            const bool contains = text.find(folded[k]) != std::string::npos;
             match = m_aFindNot[k] ? !contains : contains;
         }
         if (match) return i;

@@ -221,6 +221,8 @@ protected:
     virtual void SaveHeaderFormat();
     // The line index of the first match from `start` in the direction, or -1.
     int SearchLines(int start, char direction);
+    // The phrases searched for, as a message names them.
+    std::string FindPhrasesShown() const;
     void RunSearch(int start);
     void ClampLines();
     // The line whose LineKey is `key`, or -1 (also for an empty key).

@@ -1,4 +1,5 @@
 #include "widgets/ControlHelpers.h"
+
 #include "widgets/HelpContents.h"
 #include "widgets/HelpTopicScope.h"
 
@@ -13,6 +14,7 @@
 #include "platform/host/Format.h"
 #include "platform/host/Path.h"
 #include "platform/host/Process.h"
+#include "platform/host/Text.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/CommonDialogs.h"
@@ -155,8 +157,8 @@ void FindNextInList(ui::ListBox& list, char mode)
     int hit = -1;
     if (!ListSearchText.empty()) {
         for (int i = current < 0 ? 0 : current + 1; i < count; ++i) {
-            // Upper-cased as the search text was (accented letters included).
-            if (UpperText(list.GetText(i)).find(ListSearchText) != std::string::npos) {
+            // By the letters, as names are sorted: case and accents folded.
+            if (host::FindByLetters(list.GetText(i), ListSearchText) != std::string::npos) {
                 hit = i;
                 break;
             }

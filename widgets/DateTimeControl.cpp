@@ -321,8 +321,8 @@ bool CDateTime::KeyDown(int vk)
                                 static_cast<int>(ui::WM_KEYDOWN), vk, 0, IsExtendedKey(vk) ? 1 : 0);
         WriteDiagnostic();
     }
-    // F1 goes on to the dialog's help.
-    if (vk == ui::VK_F1) return false;
+    // F1 goes on to the dialog's help, Escape to its Cancel.
+    if (vk == ui::VK_F1 || vk == ui::VK_ESCAPE) return false;
     if (vk == ui::VK_UP) {
         StepUp();
     } else if (vk == ui::VK_DOWN) {
@@ -354,7 +354,7 @@ bool CDateTime::KeyDown(int vk)
         m_nCaretLoc = kAmPmPos;
         Redraw();
     }
-    return true;  // every other key is swallowed (F1 excepted, above)
+    return true;  // every other key is swallowed (F1 and Escape excepted, above)
 }
 
 void CDateTime::Click(int x)

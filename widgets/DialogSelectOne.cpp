@@ -3,9 +3,8 @@
 #include "widgets/ControlHelpers.h"
 #include "common/QuestionBox.h"
 #include "platform/host/Format.h"
+#include "platform/host/Text.h"
 #include "platform/ui/ListBox.h"
-
-#include <cctype>
 
 namespace {
 
@@ -21,12 +20,6 @@ const ui::DialogTemplate kSelectOneTemplate{150, "Dialog", 0, 0, {
     {ui::Ctl::DefButton, kIdSelect, "OK/Select"},
     {ui::Ctl::Button, ui::IDCANCEL, "Cancel"},
 }};
-
-std::string ToUpper(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 
@@ -67,42 +60,39 @@ bool CDialogSelectOne::OnInitDialog()
     return true;
 }
 
+// The first line beginning with what is typed, by its letters (case and accents folded, as the
+// list is sorted); else the line of the code or membership number typed. The highlight moves to
+// it, so OK takes the line the clerk sees.
 void CDialogSelectOne::FindTyped()
 {
     ui::ListBox* list = List(kIdList);
     if (!list) return;
-    const std::string find = ToUpper(GetDlgItemText(kIdFind));
+    const std::string find = GetDlgItemText(kIdFind);
     m_bFindMissed = false;
     if (find.empty()) return;
     for (int i = 0; i < list->GetCount(); ++i) {
-        std::string line = ToUpper(list->GetText(i));
-        if (line.size() > find.size()) line.resize(find.size());
-        if (line == find) {
+        if (host::StartsWithByLetters(list->GetText(i), find)) {
             list->SetCurSel(i);
             return;
         }
     }
-    m_bFindMissed = true;
-}
-
-bool CDialogSelectOne::LookUpTyped()
-{
-    ui::ListBox* list = List(kIdList);
-    const std::string typed = GetDlgItemText(kIdFind);
-    const int64_t data = m_lookup ? m_lookup(typed) : -1;
-    for (int i = 0; list && data >= 0 && i < list->GetCount(); ++i)
+    const int64_t data = m_lookup ? m_lookup(find) : -1;
+    for (int i = 0; data >= 0 && i < list->GetCount(); ++i)
         if (static_cast<uint32_t>(list->GetItemData(i)) == static_cast<uint32_t>(data)) {
             list->SetCurSel(i);
-            return true;
+            return;
         }
-    GetResponse(Format(m_strNotFound.c_str(), typed.c_str()), MB_OK);
-    GotoDlgCtrl(kIdFind);
-    return false;
+    m_bFindMissed = true;
 }
 
 void CDialogSelectOne::OnOK()
 {
-    if (m_bFindMissed && !LookUpTyped()) return;
+    // What is typed matches no line: say so rather than take a line the find did not reach.
+    if (m_bFindMissed) {
+        GetResponse(Format(m_strNotFound.c_str(), GetDlgItemText(kIdFind).c_str()), MB_OK);
+        GotoDlgCtrl(kIdFind);
+        return;
+    }
     ui::ListBox* list = List(kIdList);
     const int index = list ? list->GetCurSel() : -1;
     m_nSelectedData = index >= 0 ? static_cast<int32_t>(list->GetItemData(index)) : -1;

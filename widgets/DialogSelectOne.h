@@ -29,8 +29,6 @@ public:
 
 private:
     void FindTyped();
-    // The line of the typed text that began no line; false, after telling the user, for none.
-    bool LookUpTyped();
 
     std::string m_strTitle;
     int32_t m_nPreselected;
@@ -39,5 +37,5 @@ private:
     int32_t m_nSelectedData = -1;
     std::function<int64_t(const std::string&)> m_lookup;
     std::string m_strNotFound = "Nothing in the list begins with \"%s\".";
-    bool m_bFindMissed = false;  // the typed text began no line and no line was chosen since
+    bool m_bFindMissed = false;  // the typed text found no line and no line was chosen since
 };

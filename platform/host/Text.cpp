@@ -233,6 +233,22 @@ std::string LetterKey(std::string_view text) {
     return key;
 }
 
+std::string FoldLetters(std::string_view text) {
+    std::string folded(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) folded[i] = static_cast<char>(LetterWeight(text[i]));
+    return folded;
+}
+
+size_t FindByLetters(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return std::string_view::npos;
+    return FoldLetters(text).find(FoldLetters(pattern));
+}
+
+bool StartsWithByLetters(std::string_view text, std::string_view pattern) {
+    return !pattern.empty() && pattern.size() <= text.size() &&
+           CompareLetterWeights(text.substr(0, pattern.size()), pattern) == 0;
+}
+
 int CompareByLetters(std::string_view a, std::string_view b) {
     if (const int c = CompareLetterWeights(a, b)) return c;
     const int c = a.compare(b);

@@ -44,6 +44,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 uint8_t LetterWeight(char c);
 // A key whose byte-wise order is that order: the weights, a 0 byte, then the text itself.
 std::string LetterKey(std::string_view text);
+// The weights alone, byte for byte: what searches compare, so that a name is found by the same
+// letters it is sorted by ("alv" finds \xC1lvarez, "COTE" C\xF4t\xE9).
+std::string FoldLetters(std::string_view text);
+// Where `pattern` stands in `text` by their letters, or npos; an empty pattern stands nowhere.
+size_t FindByLetters(std::string_view text, std::string_view pattern);
+// Whether `text` begins with `pattern` by their letters (an empty pattern: false).
+bool StartsWithByLetters(std::string_view text, std::string_view pattern);
 // <0, 0 or >0 as `a` comes before, with or after `b` in that order.
 int CompareByLetters(std::string_view a, std::string_view b);
 // The same by the weights alone: texts of the same letters compare equal (a sorted list keeps

@@ -697,6 +697,38 @@ TEST_F(PersonSheetTest, LessonMarkedUsedIsDatedWithTheDay)
     EXPECT_DOUBLE_EQ(used.m_dDate, MakeDate(2026, 3, 2, 0, 0));
 }
 
+// The similar names are found by their letters: a name typed without its accents lists the
+// student who has them, so the clerk is shown the duplicate before adding one.
+TEST_F(PersonSheetTest, AddOrSelectListsSimilarNamesWithoutTheirAccents)
+{
+    AddStudent("\xC1lvarez", "Ana");
+    AddStudent("L\xE9vesque", "Paul");
+    AddStudent("Smith", "Ann");
+    const struct {
+        const char* typed;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"alv", {"\xC1lvarez, Ana"}},
+        {"LEVES", {"L\xE9vesque, Paul"}},
+        {"l\xE9v", {"L\xE9vesque, Paul"}},
+        {"zz", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string typed = c.typed;
+        std::vector<std::string> listed;
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, CDialogAddPerson::kIdLastName, typed);
+            ui::ListBox* list = d.List(CDialogAddPerson::kIdList);
+            for (int i = 0; i < list->GetCount(); ++i) listed.push_back(list->GetText(i));
+            ui::test::Click(d, ui::IDCANCEL);
+        });
+        CDialogAddPerson dialog(db_.get());
+        dialog.DoModal();
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
 TEST_F(PersonSheetTest, AddOrSelectAddsANewStudentThroughTheSheet)
 {
     AddStudent("Smith", "Ann");

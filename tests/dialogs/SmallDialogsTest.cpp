@@ -159,6 +159,24 @@ TEST_F(SmallDialogsTest, ReportDatesWeekAndStepping)
     EXPECT_EQ(dialog.m_EndDate.GetValue(), MakeDate(2024, 5, 13, 8, 0));
 }
 
+// Escape is Cancel with the caret in either date field, as anywhere else in a dialog.
+TEST_F(SmallDialogsTest, ReportDatesEscapeInADateFieldCancels)
+{
+    for (const int field : {1012, 1013}) {
+        SCOPED_TRACE(field);
+        CDialogReportDates dialog;
+        bool ended = false;
+        Script([&](ui::Dialog& d) {
+            ui::test::Focus(d, field);
+            ui::test::PressKey(d, ui::VK_ESCAPE);
+            ended = d.HasEnded();
+            if (!ended) d.EndDialog(ui::IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
+        EXPECT_TRUE(ended);
+    }
+}
+
 TEST_F(SmallDialogsTest, ReportDatesOneDayAndSpin)
 {
     FixClock(2024, 12, 31, 10, 30);
@@ -210,6 +228,38 @@ TEST_F(SmallDialogsTest, SelectOneFindBoxAndResult)
     EXPECT_EQ(dialog.DoModal(), ui::IDOK);
     EXPECT_EQ(ui::test::GetHooks().messageBoxTexts, std::vector<std::string>{"Nothing in the list begins with \"zz\"."});
     EXPECT_EQ(dialog.GetSelectedData(), 2);
+}
+
+// The find box finds a name by its letters, as the list is sorted: case and accents folded.
+TEST_F(SmallDialogsTest, SelectOneFindsNamesWithoutTheirAccents)
+{
+    const struct {
+        const char* typed;
+        int line;
+    } cases[] = {
+        {"Alv", 0}, {"cote", 1}, {"C\xD4T\xC9", 1}, {"M\xDCL", 2}, {"mul", 2}, {"lev", 3}, {"Zola", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDialogSelectOne dialog("Select student", 40);
+        dialog.AddItem(10, "\xC1lvarez, Ana");
+        dialog.AddItem(20, "C\xF4t\xE9, Marc");
+        dialog.AddItem(30, "M\xFCller, Jo");
+        dialog.AddItem(40, "L\xE9vesque, Paul");
+        const std::string typed = c.typed;
+        const int line = c.line;
+        Script([typed, line](ui::Dialog& d) {
+            ui::test::SetText(d, 1393, typed);
+            EXPECT_EQ(d.List(1394)->GetCurSel(), line);
+            ui::test::Click(d, 1000);
+            if (!d.HasEnded()) d.EndDialog(ui::IDCANCEL);
+        });
+        const bool found = std::string(c.typed) != "Zola";
+        if (!found) dqtest::QueueAnswers({ui::IDOK});
+        EXPECT_EQ(dialog.DoModal(), found ? ui::IDOK : ui::IDCANCEL);
+        if (found) EXPECT_EQ(dialog.GetSelectedData(), (line + 1) * 10);
+        else EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), "Nothing in the list begins with \"Zola\".");
+    }
 }
 
 // Return picks the highlighted line, whether the focus is on the list or in the find box.

@@ -11,6 +11,7 @@
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
 #include "platform/host/Path.h"
+#include "records/Category.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PropertyPage.h"
@@ -20,6 +21,8 @@
 #include "shell/DorvalquintexApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MainView.h"
+#include "views/DailyBalanceGrid.h"
+#include "views/ReportGrid.h"
 #include "views/ScrollBase.h"
 #include "widgets/CommandGuards.h"
 #include "widgets/CommandTable.h"
@@ -28,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
@@ -297,3 +301,140 @@ TEST_F(HelpWalkTest, F1InTheDialogsOfTheDeskOpensTheirOwnTopics)
 }
 
 }  // namespace
+
+namespace {
+
+// The answers of "Frequently asked questions - How do I?": each heading with its text.
+std::vector<std::pair<std::string, std::string>> FaqAnswers(const std::string& html)
+{
+    std::vector<std::pair<std::string, std::string>> answers;
+    const size_t begin = html.find("<a name=\"faq\">");
+    const size_t end = html.find("<hr>", begin);
+    if (begin == std::string::npos || end == std::string::npos) return answers;
+    const std::string faq = html.substr(begin, end - begin);
+    for (size_t at = faq.find("<h4>"); at != std::string::npos;) {
+        const size_t close = faq.find("</h4>", at);
+        const size_t next = faq.find("<h4>", close);
+        answers.emplace_back(faq.substr(at + 4, close - at - 4),
+                             faq.substr(close + 5, (next == std::string::npos ? faq.size() : next) - close - 5));
+        at = next;
+    }
+    return answers;
+}
+
+}  // namespace
+
+// Every answer of "How do I?" followed as written: each menu path of the main window it names is
+// chosen from the menu and reaches a dialog or a window; the week-and-month answer's promises
+// hold (which reports ask for dates, which open on a week and step it, which ask only for an
+// account), and so does the answer on paying teachers.
+TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
+{
+    StartWithHelp();
+    std::map<std::string, int> launcherCommands;
+    for (const ui::MenuPath& item : ui::MenuItemPaths(kWindowLauncher)) launcherCommands[item.path] = item.id;
+    // The studio has an account to report on.
+    CCategory account('A');
+    account.m_sName = "Cash drawer";
+    uint32_t accountCode = NO_CODE;
+    ASSERT_NE(Db().SaveItem(TABLE_CATEGORY, &account, &accountCode), LOC_NONE);
+    Db().RefreshItem(TABLE_CATEGORY, accountCode);
+    ui::test::Hooks& h = ui::test::GetHooks();
+    h.scriptMessageBoxes = true;
+    h.declineUnexpectedBoxes = true;
+
+    // What choosing the path does: the dialogs it opens (each cancelled, a file dialog too) and
+    // the window it opens.
+    struct Reached {
+        std::vector<int> dialogs;
+        size_t fileDialogs = 0;
+        std::vector<std::string> boxes;
+        ui::Window* window = nullptr;
+    };
+    auto choose = [&](int id) {
+        Reached reached;
+        const size_t windowsBefore = Frame().GetRecordWindows().size();
+        h.driveDialogs = true;
+        h.scriptFileDialogs = true;
+        h.dialogsRun.clear();
+        h.dialogScripts.clear();
+        h.fileDialogRequests.clear();
+        h.messageBoxTexts.clear();
+        for (int i = 0; i < 4; ++i) {
+            h.dialogScripts.push_back([](ui::Dialog& d) { d.EndDialog(ui::IDCANCEL); });
+            h.fileDialogAnswers.push_back("");
+        }
+        Frame().SendCommand(id);
+        h.dialogScripts.clear();
+        h.fileDialogAnswers.clear();
+        reached.dialogs = h.dialogsRun;
+        reached.fileDialogs = h.fileDialogRequests.size();
+        reached.boxes = h.messageBoxTexts;
+        if (Frame().GetRecordWindows().size() > windowsBefore) reached.window = Frame().GetRecordWindows().back();
+        return reached;
+    };
+    auto closeWindows = [&] {
+        Frame().CloseRecordWindows();
+        ui::test::DeleteDestroyedWindows();
+    };
+
+    const auto answers = FaqAnswers(ReadFile(kHelpFile));
+    ASSERT_GE(answers.size(), 9u);
+    int followed = 0;
+    for (const auto& [question, text] : answers) {
+        for (const std::string& path : HelpMenuPaths(text)) {
+            const auto command = launcherCommands.find(path);
+            if (command == launcherCommands.end()) continue;  // another window's menu
+            SCOPED_TRACE(question + ": " + path);
+            const Reached reached = choose(command->second);
+            // A window, a dialog, or a message saying what the studio lacks for it.
+            EXPECT_TRUE(!reached.dialogs.empty() || reached.fileDialogs > 0 || reached.window || !reached.boxes.empty())
+                << "the step reaches nothing";
+            closeWindows();
+            ++followed;
+        }
+    }
+    EXPECT_GT(followed, 10);
+
+    // "...report a week or a month?" and "...pay the teachers?", step by step.
+    constexpr int kReportDates = 306;
+    const struct {
+        const char* path;
+        bool asksDates;
+        double step;  // days Next moves an opened grid (0: no grid)
+    } promises[] = {
+        {"Reports > Financial > All purchases", false, 7},
+        {"Reports > Financial > Payments received", false, 7},
+        {"Reports > Financial > Summary of payments received", false, 7},
+        {"Reports > Financial > Daily balance > Grid", false, 1},
+        {"Reports > Financial > Daily balance > Table", true, 0},
+        {"Reports > Activities > Lessons taught in period", true, 0},
+        {"Reports > Performance > Breakdown of sale items", true, 0},
+        {"Reports > Financial > Account activity", false, 0},
+    };
+    for (const auto& p : promises) {
+        SCOPED_TRACE(p.path);
+        ASSERT_TRUE(launcherCommands.count(p.path));
+        const Reached reached = choose(launcherCommands[p.path]);
+        if (p.asksDates) {
+            EXPECT_EQ(reached.dialogs, std::vector<int>{kReportDates});
+        } else {
+            EXPECT_EQ(std::count(reached.dialogs.begin(), reached.dialogs.end(), kReportDates), 0);
+        }
+        if (p.step > 0) {
+            auto* grid = dynamic_cast<CReportGrid*>(reached.window);
+            ASSERT_NE(grid, nullptr) << "opens as a grid";
+            EXPECT_TRUE(reached.dialogs.empty()) << "with no dates to give";
+            auto* day = dynamic_cast<CDailyBalanceGrid*>(grid);
+            const DATE before = day ? day->m_dDayStart : grid->m_dWeekStart;
+            grid->SendCommand(CReportGrid::kCmdNext);
+            EXPECT_DOUBLE_EQ((day ? day->m_dDayStart : grid->m_dWeekStart) - before, p.step);
+        } else if (!p.asksDates) {
+            EXPECT_EQ(reached.dialogs.size(), 1u) << "asks only for the account";
+            EXPECT_TRUE(reached.boxes.empty());
+        }
+        closeWindows();
+    }
+    for (const std::string& f : h.failures) ADD_FAILURE() << f;
+    h.failures.clear();
+}

@@ -7,6 +7,7 @@
 #include "database/SettingsRecords.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/TestHooks.h"
 #include "shell/AboutDlg.h"
 #include "shell/MainFrame.h"
@@ -575,15 +576,17 @@ TEST_F(LauncherTest, SelectStudentFindsATypedCodeOrMembershipNumber)
     h.driveDialogs = true;
     struct Row {
         const char* typed;
-        const char* signedIn;  // "" when nobody is
+        const char* signedIn;     // "" when nobody is
+        const char* highlighted;  // the line highlighted once it is typed ("": the last, as before)
     };
+    // Each starts with the last line highlighted.
     const Row rows[] = {
-        {"3", "Sign-in for Cleo Third"},
-        {"M7777", "Sign-in for Mia Member"},
-        {"thi", "Sign-in for Cleo Third"},  // the beginning of a name, as before
-        {"7777", ""},
-        {"6", ""},  // a teacher is no student
-        {"zz", ""},
+        {"3", "Sign-in for Cleo Third", "Third, Cleo"},
+        {"M7777", "Sign-in for Mia Member", "Member, Mia"},
+        {"thi", "Sign-in for Cleo Third", "Third, Cleo"},  // the beginning of a name, as before
+        {"7777", "", ""},
+        {"6", "", ""},  // a teacher is no student
+        {"zz", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
@@ -592,8 +595,16 @@ TEST_F(LauncherTest, SelectStudentFindsATypedCodeOrMembershipNumber)
         h.messageBoxAnswers = {ui::IDOK};
         const std::string typed = row.typed;
         const bool found = *row.signedIn != 0;
-        h.dialogScripts.push_back([typed, found](ui::Dialog& d) {
+        const std::string shown = row.highlighted;
+        h.dialogScripts.push_back([typed, found, shown](ui::Dialog& d) {
+            ui::ListBox* list = d.List(1394);
+            ui::test::SelectItem(d, 1394, list->GetCount() - 1);
             ui::test::SetText(d, 1393, typed);
+            // The highlight shows the line OK will take; a miss leaves it where it was.
+            if (shown.empty())
+                EXPECT_EQ(list->GetCurSel(), list->GetCount() - 1);
+            else
+                EXPECT_EQ(list->GetText(list->GetCurSel()), shown);
             ui::test::PressKey(d, ui::VK_RETURN);
             if (!found) ui::test::Click(d, ui::IDCANCEL);
         });

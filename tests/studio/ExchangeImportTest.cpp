@@ -253,6 +253,41 @@ TEST_F(ExchangeImportTest, StudentLinesAreImportedAlphabetizedAndLinkedToReferra
     EXPECT_EQ(cy->m_cStatus, 'G');
 }
 
+// Names and addresses keyed all in capitals or all in small letters come out tidy; a field keyed
+// in capitals and small letters both is kept as typed. A letter after a hyphen or an apostrophe
+// starts a word.
+TEST_F(ExchangeImportTest, ImportedNamesAreTidiedOnlyWhenKeyedInOneCase)
+{
+    const struct {
+        const char* keyed[4];   // first name, last name, address line 1, city
+        const char* stored[4];
+    } rows[] = {
+        {{"JEAN-PIERRE", "MACDONALD-\xD8RSTED", "12 RUE SAINT-DENIS", "MONTR\xC9" "AL"},
+         {"Jean-Pierre", "Macdonald-\xD8rsted", "12 Rue Saint-Denis", "Montr\xE9" "al"}},
+        {{"Anne-Marie", "MacDonald-\xD8rsted", "5 avenue du Parc", "Qu\xE9" "bec"},
+         {"Anne-Marie", "MacDonald-\xD8rsted", "5 avenue du Parc", "Qu\xE9" "bec"}},
+        {{"mary ann", "o'neil", "12 elm st", "spring field"}, {"Mary Ann", "O'Neil", "12 Elm St", "Spring Field"}},
+        {{"Siobhan", "O'Brien", "\"van der Berg\" Lane", "Saint-Lambert"},
+         {"Siobhan", "O'Brien", "van der Berg Lane", "Saint-Lambert"}},
+        {{"\xE9lise", "\xC9TIENNE", "1  MAIN", "OTTAWA"}, {"\xC9lise", "\xC9tienne", "1  Main", "Ottawa"}},
+    };
+    std::string lines;
+    for (const auto& row : rows)
+        lines += std::string(row.keyed[0]) + "\t" + row.keyed[1] + "\t1/2/2025\t\t\t" + row.keyed[2] + "\t" +
+                 row.keyed[3] + "\t\t\t\t\tA\r\n";
+    Run(&CDatabase::ImportStudentsAndContracts, WriteFile("tidy.txt", lines), 1);
+    Reopen();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keyed[1]);
+        const CPerson* person = FindPerson(row.stored[0], row.stored[1]);
+        ASSERT_NE(person, nullptr);
+        EXPECT_EQ(person->m_sAddress1, row.stored[2]);
+        EXPECT_EQ(person->m_sCity, row.stored[3]);
+    }
+    // The kiosk's name tags capitalize each word, as before.
+    EXPECT_EQ(db_->CapitalizeWords("Friday social"), "Friday Social");
+}
+
 // Accented names arrive as the program's own text whether the file was saved as UTF-8 or as
 // Windows-1252; a file whose letters cannot be read is refused, naming its first bad line, and
 // adds nothing.

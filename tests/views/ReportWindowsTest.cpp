@@ -768,3 +768,18 @@ TEST_F(ReportWindows, AHelpRequestBringsTheOpenHelpWindowBack)
     frame->DestroyWindow();
     ui::test::DeleteDestroyedWindows();
 }
+
+// Escape closes the help window, as its eXit does, wherever the focus is in it.
+TEST_F(ReportWindows, EscapeClosesTheHelpWindow)
+{
+    const std::string help =
+        std::filesystem::canonical(std::filesystem::path(DQ_FIXTURES_DIR) / ".." / ".." / "app" / "help" /
+                                   "Dorvalquintex.htm")
+            .string();
+    ASSERT_TRUE(CFrameHelp::ShowTopic(help, "faq"));
+    CFrameHelp* frame = CFrameHelp::Current();
+    ASSERT_NE(frame, nullptr);
+    ui::test::PressKey(frame->GetHtmlView(), ui::VK_ESCAPE);
+    ui::test::DeleteDestroyedWindows();
+    EXPECT_EQ(CFrameHelp::Current(), nullptr);
+}

@@ -552,7 +552,7 @@ TEST_F(FindTest, BackwardSearchRepeatsUpwardAndStopsAtTheFirstLine)
     EXPECT_EQ(view_.m_nHiLiteLine, 4);
 }
 
-TEST_F(FindTest, NothingFoundAsksOnceEvenAfterYes)
+TEST_F(FindTest, NothingFoundAsksOnceAndAfterYesSaysSo)
 {
     struct Case {
         std::vector<std::string> lines;
@@ -567,11 +567,29 @@ TEST_F(FindTest, NothingFoundAsksOnceEvenAfterYes)
         view_.SetLineViewDatabase(db_.get());
         view_.m_nHiLiteLine = c.highlight;
         ui::test::GetHooks().messageBoxTexts.clear();
-        FindScript({{"nobody", false}});
-        Answer({ui::IDYES});
+        FindScript({{"nobody", false}, {"smith", true}});
+        Answer({ui::IDYES, ui::IDOK});
         ui::test::PressKey(view_, ui::VK_F2);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Not found. Restart at beginning?"});
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Not found. Restart at beginning?", "Not found:NOBODY, not SMITH"}));
         EXPECT_EQ(view_.m_nHiLiteLine, c.highlight);
+    }
+}
+
+// A phrase finds a line by its letters, as names are sorted: accents and case folded both ways.
+TEST_F(FindTest, PhrasesFindNamesWithoutTheirAccents)
+{
+    view_.lines = {"Smith, Bo\t1", "L\xE9vesque, Paul\t2", "C\xF4t\xE9, Marc\t3", "\xC1lvarez, Ana\t4", "M\xFCller, Jo\t5"};
+    view_.SetLineViewDatabase(db_.get());
+    const struct {
+        const char* phrase;
+        int line;
+    } cases[] = {{"lev", 1}, {"Cote", 2}, {"alv", 3}, {"M\xDCL", 4}, {"mul", 4}, {"L\xC9V", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        view_.m_nHiLiteLine = 0;
+        FindScript({{c.phrase, false}});
+        view_.HandleKey(ui::VK_F2, false);
+        EXPECT_EQ(view_.m_nHiLiteLine, c.line);
     }
 }
 

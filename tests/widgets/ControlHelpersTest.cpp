@@ -181,12 +181,13 @@ TEST_F(ControlHelpersTest, FindNextInMultipleListAddsToSelection)
     EXPECT_EQ(Hooks().messageBoxTexts, std::vector<std::string>{"Not found:KER"});
 }
 
-// Accented letters match in either case: the list's lines are upper-cased as the search text is.
+// A name is found by its letters, as names are sorted: accents and case do not count either way.
 TEST_F(ControlHelpersTest, FindNextMatchesAccentedNames)
 {
-    FillList(502, {"Adams", "Ren\xE9" "e L\xE9ger", "M\xFCller"});
+    FillList(502, {"Adams", "Ren\xE9" "e L\xE9ger", "M\xFCller", "C\xF4t\xE9"});
     ui::ListBox* list = form_.List(502);
-    for (const auto& [typed, hit] : {std::pair<std::string, int>{"REN\xC9" "E", 1}, {"M\xDCLLER", 2}}) {
+    for (const auto& [typed, hit] : {std::pair<std::string, int>{"REN\xC9" "E", 1}, {"M\xDCLLER", 2}, {"RENEE", 1},
+                                     {"MUL", 2}, {"COTE", 3}, {"LEG", 1}}) {
         list->SetCurSel(-1);
         ListSearchText = typed;
         FindNextInList(*list, 'S');

@@ -134,3 +134,29 @@ TEST(Text, NamesOrderByTheirLetters)
     const std::string key = host::LetterKey("B\xE9langer");
     EXPECT_EQ(key.substr(key.size() - 8), "B\xE9langer");
 }
+
+// Searches find a name by the letters it is sorted by: case and accents folded on both sides.
+TEST(Text, SearchesFindNamesByTheirLetters)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        size_t at;  // npos: not found
+    } cases[] = {
+        {"\xC1lvarez, Ana", "Alv", 0},
+        {"C\xF4t\xE9, Marc", "cote", 0},
+        {"M\xFCller, Jo", "M\xDCL", 0},
+        {"Paul L\xE9vesque", "lev", 5},
+        {"Lukas", "L\xE9", std::string::npos},
+        {"Smith", "", std::string::npos},
+        {"Smith", "Smiths", std::string::npos},
+        {"12 Main", "12", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
+        EXPECT_EQ(host::FindByLetters(c.text, c.pattern), c.at);
+        EXPECT_EQ(host::StartsWithByLetters(c.text, c.pattern), c.at == 0);
+    }
+    // For comparing only: the text keeps its own letters.
+    EXPECT_EQ(host::FoldLetters("\xC1lvarez"), "ALVAREZ");
+}
