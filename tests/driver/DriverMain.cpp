@@ -343,7 +343,7 @@ private:
     static bool IsQuery(const std::string& command) {
         static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
                                                "ping",   "abort",   "answer",  "release", "lines",   "presence",
-                                               "droppackets"};
+                                               "droppackets", "droppeers"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -435,6 +435,9 @@ private:
         } else if (c == "droppackets") {
             CLanServer::s_DropPackets = Num(w, 1) != 0;
             Reply("droppackets");
+        } else if (c == "droppeers") {
+            CLanServer::SetDroppedPeers(std::vector<std::string>(w.begin() + 1, w.end()));
+            Reply("droppeers");
         } else if (c == "presence") {
             Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {
