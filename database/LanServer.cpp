@@ -725,6 +725,23 @@ void CLanServer::LogOnOrOff(const std::string& text) {
                                [&](const std::pair<std::string, std::string>& n) { return n.first == sender; });
         if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
         else at->second = named;
+        // Its beacon is tested now, while the sender holds it: once it is gone (ended, killed)
+        // the byte is free in every file.
+        const size_t colon = named.find(':');
+        int verdict = -1;
+        if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
+            const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
+            if (m_BeaconFile.Lock(beacon, 1)) {
+                m_BeaconFile.Unlock(beacon, 1);
+                verdict = 1;
+            } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
+                verdict = 0;
+            }
+        }
+        auto judged = std::find_if(m_aFileVerdicts.begin(), m_aFileVerdicts.end(),
+                                   [&](const std::pair<std::string, int>& v) { return v.first == sender; });
+        if (judged == m_aFileVerdicts.end()) m_aFileVerdicts.emplace_back(sender, verdict);
+        else judged->second = verdict;
         if (DiagnosticLevel > 0 && HasOtherFile(sender))
             TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
                             named.c_str(), m_sFileIdentity.c_str()));
@@ -843,19 +860,13 @@ bool CLanServer::ServesOtherFile(const std::string& computer) const {
 }
 
 bool CLanServer::HasOtherFile(const std::string& computer) const {
+    for (const auto& [name, verdict] : m_aFileVerdicts)
+        // Its beacon held in this copy's file, or not: the same file by whatever name or mount,
+        // or another.
+        if (name == computer && verdict >= 0) return verdict == 1;
     for (const auto& [name, named] : m_aNamedFiles) {
         if (name != computer) continue;
-        const size_t colon = named.find(':');
-        const std::string identity = named.substr(0, colon);
-        if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
-            // Its beacon held in this copy's file: the same file, by whatever name or mount.
-            const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
-            if (m_BeaconFile.Lock(beacon, 1)) {
-                m_BeaconFile.Unlock(beacon, 1);
-                return true;
-            }
-            if (m_BeaconFile.LastError() == host::FileError::LockViolation) return false;
-        }
+        const std::string identity = named.substr(0, named.find(':'));
         return !m_sFileIdentity.empty() && !identity.empty() && identity != m_sFileIdentity;
     }
     return false;

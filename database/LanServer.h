@@ -266,6 +266,9 @@ private:
     // The file the beacon is held in, and the beacon (m_listMutex).
     mutable host::File m_BeaconFile;
     uint32_t m_nBeacon = 0;
+    // Per computer, what its beacon said when its file line came: 1 another file, 0 this
+    // one, -1 untold (m_listMutex).
+    std::vector<std::pair<std::string, int>> m_aFileVerdicts;
     // The file each computer named last (m_listMutex).
     std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
