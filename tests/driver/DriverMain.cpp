@@ -20,6 +20,8 @@
 //   locktable <t> | unlocktable <t> | lockdb | unlockdb | unlockall
 //   abort                      aborts the lock wait in progress (answering its question Yes)
 //   notify <table> <key> <location>   sends the data-modified notices of a save
+//   droppeers <address>...     the packets between this copy and those computers are dropped
+//                              (none named: every packet passes again): OK droppeers
 //   answer <id>...             answers for the next message boxes, in order
 //   close | quit
 // The database road (the program's own open, save, refresh and maintenance):
