@@ -829,6 +829,7 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         old.Flush();
     }
     old.Close();
+    KeepPlaceOnNewHandle();
     MakeFileHeaderArray(nullptr, nullptr);
     CloseWaitBox(box);
     m_bRepairRewrote = true;

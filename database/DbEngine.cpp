@@ -578,8 +578,7 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     m_nFormatVersion = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::ReopenFile(%s)\n", m_sFileName.c_str());
     m_File = std::move(fresh);
-    // The new handle holds no seat yet: the user's goes over with it (the file is held alone).
-    if (m_nSeatedUser != 0 && !m_File.Lock(kUserSeatOffset + m_nSeatedUser, 1)) m_nSeatedUser = 0;
+    KeepPlaceOnNewHandle();
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsPresence = true;

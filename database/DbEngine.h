@@ -504,6 +504,9 @@ public:
     bool MoveUserSeat(uint8_t userCode);
     // Whether another desk holds the user's seat on the open file.
     bool IsUserSeatedElsewhere(uint8_t userCode);
+    // A new handle in place of the open file (compaction, a rewrite): the seat is taken on it and
+    // the LAN link's beacon moves to the file now at the path.
+    void KeepPlaceOnNewHandle();
     // Whether the computer list file names this computer (a missing file is made with it).
     bool IsOnComputerList(const std::string& computerListFile) const;
     // The computer list as lines "%s on-line" / "%s off-line".

@@ -373,7 +373,7 @@ void CDbEngine::TellLanFileIdentity(const host::FileId& path) {
     // could not agree on it, and every computer is taken as before.
     const host::FileId file = m_File.IsOpen() ? m_File.Identity() : path;
     // The first desk's file did not exist when its link started: its beacon is taken now.
-    if (m_File.IsOpen()) m_pLanServer->SetFileBeacon(m_File.Path());
+    if (m_File.IsOpen()) m_pLanServer->SetFileBeacon(m_sFileName);
     if (m_File.IsOpen() && !host::MountOptions::Of(m_File.Path()).InodeIsTheServers()) return;
     if (file.valid) m_pLanServer->SetFileIdentity(Format("%llu", static_cast<unsigned long long>(file.inode)));
 }
@@ -530,6 +530,12 @@ bool CDbEngine::IsUserSeatedElsewhere(uint8_t userCode) {
         return false;
     }
     return m_File.LastError() == host::FileError::LockViolation;
+}
+
+void CDbEngine::KeepPlaceOnNewHandle() {
+    // The new handle holds no seat yet: the user's goes over with it (the file is held alone).
+    if (m_nSeatedUser != 0 && !m_File.Lock(kUserSeatOffset + m_nSeatedUser, 1)) m_nSeatedUser = 0;
+    if (m_pLanServer != nullptr && m_File.IsOpen()) m_pLanServer->SetFileBeacon(m_sFileName);
 }
 
 bool CDbEngine::MoveUserSeat(uint8_t userCode) {

@@ -829,7 +829,9 @@ void CLanServer::SetFileIdentity(const std::string& identity) {
 
 bool CLanServer::SetFileBeacon(const std::string& path) {
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-    if (m_BeaconFile.IsOpen()) return true;
+    // Held already in the file at the path; a file put in its place (compaction, a restore) gets
+    // the beacon anew, for the desks that log on from now on.
+    if (m_BeaconFile.IsOpen() && m_BeaconFile.Identity() == host::IdentityOf(path)) return true;
     host::File file;
     if (!file.Open(path, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting)) return false;
     // A number no other copy holds in this file.
