@@ -1335,6 +1335,8 @@ private:
     // Road state.
     bool m_bDatabaseOpen = false;
     bool m_bFileLoaded = false;
+    // The open was refused with its reason told (a duplicate user, a computer not listed).
+    bool m_bOpenRefusedTold = false;
     bool m_bRepairRewrote = false;
     // The last load found nothing to mend: its header array is the file's list as read.
     bool m_bHeadersAsLoaded = false;

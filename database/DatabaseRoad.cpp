@@ -75,8 +75,9 @@ bool CDatabase::OpenDatabase(const std::string& name, int newSetup)
         return false;
     }
     UpdateUserCount();
+    m_bOpenRefusedTold = false;
     if (!OpenDatabaseFile(name)) {
-        GetResponse("Database file could not be opened.\n", MB_OK);
+        if (!m_bOpenRefusedTold) GetResponse("Database file could not be opened.\n", MB_OK);
         Trace("CDatabase::OpenDatabase, data file problem, return FALSE\n");
         SetDatabaseName("");
         m_bFileLoaded = false;
@@ -110,6 +111,15 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
     if (OpenDB(fileName, isNew ? 1 : 0) == 0) {
         CloseWaitBox(box);
         Trace("CDatabase::OpenDatabaseFile OpenDB FAILED\n");
+        return false;
+    }
+    // One user at one desk, and no computer the studio does not list beside its desks: told
+    // here, before anything is read or written.
+    if (!TakeDeskPlace(GetCurrentUserCode(), m_sComputerListFile)) {
+        CloseWaitBox(box);
+        CloseDB();
+        m_bOpenRefusedTold = true;
+        Trace("CDatabase::OpenDatabaseFile no place for this desk\n");
         return false;
     }
     bool loaded = true;
@@ -822,6 +832,7 @@ std::string CDatabase::RepairDatabase(int askBackup, int)
         old.Flush();
     }
     old.Close();
+    KeepPlaceOnNewHandle();
     MakeFileHeaderArray(nullptr, nullptr);
     CloseWaitBox(box);
     m_bRepairRewrote = true;

@@ -241,6 +241,10 @@ int CDatabase::SwitchUsers()
     const bool switched = Ui().SwitchUser(*this);
     MakeDeskUser();
     if (!switched) return 0;
+    // The seat in the file goes with the user; the dialog refused users seated elsewhere.
+    if (IsOpen() && !MoveUserSeat(GetCurrentUserCode()) && DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDatabase::SwitchUsers, seat of user %u held elsewhere\n",
+                              static_cast<unsigned>(GetCurrentUserCode()));
     if (m_fnLanSendLog || HasLanLink()) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::SwitchUsers, send %s at Timer=%s\n", "LOG_ON_SWITCH_USER",
@@ -363,6 +367,16 @@ bool CDatabase::GetUserOnlineState(uint8_t userCode, std::string* computer)
     const bool online = m_fnLanUserOnline ? m_fnLanUserOnline(userCode, where) : IsUserOnLan(userCode, where);
     if (online) {
         if (computer) *computer = where;
+        return true;
+    }
+    // Logged on at a desk that is stopped, asleep or cut off: its seat in the file is held still.
+    if (IsUserSeatedElsewhere(userCode)) {
+        if (computer) {
+            *computer = "another computer";
+            if (m_pLanServer != nullptr)
+                for (const stNetworkName& e : m_pLanServer->GetComputerList())
+                    if (e.nUserCode == userCode) *computer = e.sName;
+        }
         return true;
     }
     return false;

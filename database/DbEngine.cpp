@@ -517,6 +517,9 @@ void CDbEngine::CloseDB() {
     }
     m_bTrialOpen = false;
     m_File.Close();
+    // The seat and the away marks went with the handle.
+    m_nSeatedUser = 0;
+    m_aAwayMarks.clear();
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsDatabaseLock = false;
@@ -577,6 +580,7 @@ bool CDbEngine::ReopenFile(host::File* replacement) {
     m_nFormatVersion = raw[0] | (raw[1] << 8) | (raw[2] << 16) | (static_cast<uint32_t>(raw[3]) << 24);
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::ReopenFile(%s)\n", m_sFileName.c_str());
     m_File = std::move(fresh);
+    KeepPlaceOnNewHandle();
     m_aReadAhead.clear();
     m_bUnflushed = false;
     m_bHoldsPresence = true;

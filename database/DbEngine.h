@@ -479,6 +479,9 @@ public:
     void AskServerOffLine();
     // Runs `work` now, or once the waits for other desks in progress have ended (CLockWait).
     void AfterWaits(std::function<void()> work);
+    // The manager back on line after it was off line here: it is told what this copy released
+    // meanwhile and, again, every permission this copy holds (a manager that restarted lost them).
+    void ReannounceToManager();
     // Users on line = other computers on line + 1.
     virtual uint32_t UpdateUserCount();
     // Logs off and ends the LAN link (the database is closing).
@@ -490,11 +493,31 @@ public:
     void SendLogMessage(const std::string& keyword);
     // Whether a computer on line has the user logged on, and which.
     bool IsUserOnLan(uint8_t userCode, std::string& computer) const;
-    // Whether the user's desk is away: it was on line here and is off line now (silent past the
-    // idle limit, or gone), and no desk on line has that user. Only the lock manager, or a desk
-    // that hears it, says so: the manager's computer holds the file, so a desk it cannot hear
-    // cannot reach the file either, while a desk that hears no manager may be the one cut off.
-    bool IsUserAway(uint8_t userCode) const;
+    // Whether the user's desk is away: the lock manager's word, never this desk's own list (two
+    // desks cut apart from each other may both reach the manager and the file). On the manager:
+    // the user's desk was on line here and is off line now (silent past the idle limit, or
+    // gone), and no desk on line has that user. Elsewhere: the manager holds the user's away
+    // mark in the file (KeepAwayMarks).
+    bool IsUserAway(uint8_t userCode);
+    // On the manager: holds the away mark of every user IsUserAway names, and gives up the others.
+    void KeepAwayMarks();
+    // Gives up every away mark this copy holds.
+    void ReleaseAwayMarks();
+    // This desk's place on the file it has just opened: false, after telling the user why, when
+    // this computer is not on its computer list while other copies have the file open, or when
+    // the user's seat is held at another desk (logged on there, also while that desk is stopped
+    // or away).
+    bool TakeDeskPlace(uint8_t userCode, const std::string& computerListFile = "Dorvalquintex.usr");
+    // Moves this desk's seat to another user (a switch of users); false, the seat unchanged,
+    // when that user's seat is held at another desk.
+    bool MoveUserSeat(uint8_t userCode);
+    // Whether another desk holds the user's seat on the open file.
+    bool IsUserSeatedElsewhere(uint8_t userCode);
+    // A new handle in place of the open file (compaction, a rewrite): the seat is taken on it and
+    // the LAN link's beacon moves to the file now at the path.
+    void KeepPlaceOnNewHandle();
+    // Whether the computer list file names this computer (a missing file is made with it).
+    bool IsOnComputerList(const std::string& computerListFile) const;
     // The computer list as lines "%s on-line" / "%s off-line".
     std::vector<std::string> GetLanComputerLines() const;
     // --- The change journal (DbEngineJournal.cpp, its layout in ChangeJournal.h). ---
@@ -588,6 +611,14 @@ public:
     // database's own file, in the order they happen.
     static std::function<void(char, uint32_t, uint32_t)> s_FileOpHook;
 
+    // The lock manager holds one byte exclusively at this offset plus a user code while that
+    // user's desk is away (off line at the manager): the manager's word, read by every desk from
+    // the file. It goes with the manager's process: a manager gone leaves nobody away.
+    static constexpr uint64_t kAwayMarkOffset = 1ull << 36;
+    // A user is at one desk at a time: the desk that has the database open holds one byte
+    // exclusively at this offset plus its user's code, also while it is stopped, asleep or cut
+    // off; the kernel lets it go when that copy ends.
+    static constexpr uint64_t kUserSeatOffset = kAwayMarkOffset + 256;
     // The presence range every copy holds shared while the file is open.
     static constexpr uint64_t kPresenceLockOffset = 1ull << 32;
     static constexpr uint64_t kPresenceLockLength = 1;
@@ -883,6 +914,15 @@ protected:
     std::string m_sLockFailure;
     std::string m_sLockMngrName;
     bool m_bLockMngrOnLine = false;
+    // Set once DetermineLockMngr has run for the LAN link: until then a line from the server is
+    // no change of its presence.
+    bool m_bLockMngrDetermined = false;
+    // Releases made while the manager was off line, told to it when it is back.
+    std::vector<stLockSpec> m_aUnsentReleases;
+    // The away marks this copy holds as the manager (user codes).
+    std::vector<uint8_t> m_aAwayMarks;
+    // The user whose seat this copy holds (0: none).
+    uint8_t m_nSeatedUser = 0;
     std::string m_sServerComputer;
     uint32_t m_nMessageSequence = 0;
     ui::Window* m_pMessageWindow = nullptr;

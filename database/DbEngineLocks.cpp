@@ -556,8 +556,12 @@ bool CDbEngine::WaitForLockPermission(char lockType, const std::string& purpose,
         blocking = FindBlockingLock(lockType, purpose, table, value, testRecords, tableList, withManager,
                                     &onAskedLock);
     }
-    // Alone, or without a manager: no permission to ask for.
-    if (!withManager) return finish(true);
+    // Alone, or without a manager: no permission to ask for. Taken while the manager is off
+    // line, the lock is announced to it once it is back (ReannounceToManager).
+    if (!withManager) {
+        if (m_pLanServer != nullptr && !m_bLockMngrOnLine) granted();
+        return finish(true);
+    }
     // Only the answer to this wait's own request counts: a grant left from an earlier wait (a
     // request repeated, a hold given back since) would let this copy in beside the holder the
     // manager chose, before that holder's notices reach it.
@@ -907,7 +911,14 @@ void CDbEngine::SendUnlockNotice(uint8_t kind, uint32_t value) {
     m_aHeldRecords.erase(std::remove_if(m_aHeldRecords.begin(), m_aHeldRecords.end(),
                                         [&](const stHeldRecord& r) { return r.nTable == kind && r.nKey == value; }),
                          m_aHeldRecords.end());
-    if (!m_bLockMngrOnLine) return;
+    if (!m_bLockMngrOnLine) {
+        // The manager may still list this copy's grant: it is told once it is back.
+        if (m_pLanServer != nullptr && m_bLockMngrDetermined && m_sLockMngrName != m_sComputerName &&
+            std::none_of(m_aUnsentReleases.begin(), m_aUnsentReleases.end(),
+                         [&](const stLockSpec& r) { return r.nKind == kind && r.nValue == value; }))
+            m_aUnsentReleases.push_back({m_sComputerName, kind, value});
+        return;
+    }
     ++m_nUnlockNotices;
     // Sent at once: the manager may grant the lock to another copy before this copy's
     // data-modified notices reach it, and that copy reads the change journal as it takes the
@@ -934,6 +945,7 @@ bool CDbEngine::DetermineLockMngr(const std::string& serverComputer) {
         }
     }
     m_bLockMngrOnLine = onLine;
+    m_bLockMngrDetermined = true;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::DetermineLockMngr exit, LockMngr %s on-line = %s------------\n",
                               m_sLockMngrName.c_str(), onLine ? "TRUE" : "FALSE");

@@ -8,11 +8,14 @@
 
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
+#include "common/TextFile.h"
 #include "widgets/WindowList.h"
 #include "widgets/DialogWaitBox.h"
 #include "platform/host/Beep.h"
 #include "platform/host/Clock.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
+#include "platform/host/HostName.h"
 #include "platform/host/MountOptions.h"
 #include "platform/host/Path.h"
 #include "platform/host/Socket.h"
@@ -277,6 +280,7 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     if (m_pLanServer != nullptr) StopLanServer();
     m_sLockMngrName.clear();
     m_bLockMngrOnLine = false;
+    m_bLockMngrDetermined = false;
     if (!host::SocketsStartup() || m_bNetworkDisabled) {
         m_sComputerName = GetThisComputerName();
         m_sLockMngrName.clear();
@@ -284,10 +288,12 @@ bool CDbEngine::InitializeLan(const std::string& path) {
         return true;
     }
     CDialogWaitBox* box = ShowWaitBox("Initialize local area network.", true, 0);
+    // The name of the file itself: a link under another name meets the desks of the file it names.
     std::string identity =
-        UpperCase(Format("%s.%s", m_sServerComputer.c_str(), host::FileNamePart(path).c_str()));
+        UpperCase(Format("%s.%s", m_sServerComputer.c_str(), host::FileNamePart(host::FinalPath(path)).c_str()));
     m_pLanServer = new CLanServer();
     if (mount.InodeIsTheServers()) TellLanFileIdentity(host::IdentityOf(path));
+    m_pLanServer->SetFileBeacon(path);
     if (!m_pLanServer->InitListening(&m_pMessageWindow, identity, GetCurrentUserCode(),
                                      &m_IncomingMessages, box)) {
         const bool failed = m_pLanServer->ListenFailed();
@@ -337,6 +343,18 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     UpdateUserCount();
     if (!DetermineLockMngr(m_sServerComputer)) {
         CloseWaitBox(box);
+        // The server's computer answers for another file of this name (the studio's, this being
+        // a copy of it): no server is away, and with no other copy on this file the desk works
+        // on it alone, as a desk does beside no network.
+        if (m_pLanServer->ServesOtherFile(m_sServerComputer)) {
+            host::File probe;
+            if (HoldFileAlone(path, probe)) {
+                if (DiagnosticLevel > 0)
+                    WriteDiagnosticFormat("CDbEngine::InitializeLan %s serves another file, %s alone here\n",
+                                          m_sServerComputer.c_str(), path.c_str());
+                return true;
+            }
+        }
         std::string question = Format(
             "READ THIS CAREFULLY\nThe local area network server is not on line (does not have the "
             "database open).\nYou should abort unless you are sure that:\n(1) the computer %s is "
@@ -360,6 +378,8 @@ void CDbEngine::TellLanFileIdentity(const host::FileId& path) {
     // desk of the share where it is the file server's own; elsewhere (a CIFS share) the desks
     // could not agree on it, and every computer is taken as before.
     const host::FileId file = m_File.IsOpen() ? m_File.Identity() : path;
+    // The first desk's file did not exist when its link started: its beacon is taken now.
+    if (m_File.IsOpen()) m_pLanServer->SetFileBeacon(m_sFileName);
     if (m_File.IsOpen() && !host::MountOptions::Of(m_File.Path()).InodeIsTheServers()) return;
     if (file.valid) m_pLanServer->SetFileIdentity(Format("%llu", static_cast<unsigned long long>(file.inode)));
 }
@@ -370,11 +390,14 @@ void CDbEngine::StopLanServer() {
         delete m_pLanServer;
         m_pLanServer = nullptr;
     }
+    ReleaseAwayMarks();
     m_nOtherUsersOnLan = 0;
     m_nUsersOnLine = 1;
     m_bLockMngrOnLine = false;
+    m_bLockMngrDetermined = false;
     m_sLockMngrName.clear();
     m_aHeldPermissions.clear();
+    m_aUnsentReleases.clear();
 }
 
 bool CDbEngine::ReloadLanComputerList() {
@@ -412,19 +435,23 @@ void CDbEngine::UpdateOnLineState() {
     ++m_nPresenceChecks;
     RecountLanUsers();
     bool isManager = !m_sLockMngrName.empty() && m_sLockMngrName == m_sComputerName;
+    if (isManager) KeepAwayMarks();
     for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
         if (e.nStatus == 1) {
-            if (e.sName == m_sServerComputer && !m_bLockMngrOnLine && !isManager) {
+            // Before the link has asked who the manager is (the lines that answer its log-on),
+            // the server's presence has not changed: it was never known.
+            if (m_bLockMngrDetermined && e.sName == m_sServerComputer && !m_bLockMngrOnLine && !isManager) {
                 // On line before the clerk is told: the lines that arrive while the box is open
                 // find nothing changed.
                 m_sLockMngrName = e.sName;
                 m_bLockMngrOnLine = true;
+                ReannounceToManager();
                 const std::string told = Format("Server %s coming on-line.\n", e.sName.c_str());
                 AfterWaits([told] { GetResponse(told, MB_OK); });
             }
         } else {
             if (isManager) DropLocksOfComputer(e.sName);
-            if (!m_sLockMngrName.empty() && e.sName == m_sLockMngrName) {
+            if (m_bLockMngrDetermined && !m_sLockMngrName.empty() && e.sName == m_sLockMngrName) {
                 // A server that answered for another file of this name was never this file's:
                 // this copy works alone, and nothing went off line.
                 if (m_pLanServer->ServesOtherFile(e.sName)) m_bLockMngrOnLine = false;
@@ -483,11 +510,123 @@ bool CDbEngine::IsUserOnLan(uint8_t userCode, std::string& computer) const {
     return false;
 }
 
-bool CDbEngine::IsUserAway(uint8_t userCode) const {
+void CDbEngine::ReannounceToManager() {
+    // Copies: a send that fails asks about the server, whose box runs messages meanwhile.
+    const std::vector<stLockSpec> released = std::move(m_aUnsentReleases);
+    m_aUnsentReleases.clear();
+    const std::vector<stLockSpec> held = m_aHeldPermissions;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::ReannounceToManager %u released, %u held\n",
+                              static_cast<unsigned>(released.size()), static_cast<unsigned>(held.size()));
+    for (const stLockSpec& r : released) SendToLockManager('u', r.nKind, r.nValue);
+    for (const stLockSpec& h : held) SendToLockManager('L', h.nKind, h.nValue);
+}
+
+void CDbEngine::KeepAwayMarks() {
+    std::vector<uint8_t> away;
+    if (m_pLanServer != nullptr && m_File.IsOpen()) {
+        for (const stNetworkName& e : m_pLanServer->GetComputerList())
+            if (std::find(away.begin(), away.end(), e.nUserCode) == away.end() && IsUserAway(e.nUserCode))
+                away.push_back(e.nUserCode);
+    }
+    for (uint8_t code : m_aAwayMarks)
+        if (std::find(away.begin(), away.end(), code) == away.end()) m_File.Unlock(kAwayMarkOffset + code, 1);
+    m_aAwayMarks.clear();
+    for (uint8_t code : away) {
+        // Taken afresh: a handle put in place since (a compaction) holds none of the earlier marks,
+        // and LockFile refuses a range this handle holds already.
+        m_File.Unlock(kAwayMarkOffset + code, 1);
+        if (m_File.Lock(kAwayMarkOffset + code, 1)) m_aAwayMarks.push_back(code);
+        else if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::KeepAwayMarks mark of user %u not taken\n", static_cast<unsigned>(code));
+    }
+}
+
+void CDbEngine::ReleaseAwayMarks() {
+    if (m_File.IsOpen())
+        for (uint8_t code : m_aAwayMarks) m_File.Unlock(kAwayMarkOffset + code, 1);
+    m_aAwayMarks.clear();
+}
+
+bool CDbEngine::IsOnComputerList(const std::string& computerListFile) const {
+    if (!host::FileExists(computerListFile)) return true;
+    const std::string own = m_sComputerName.empty() ? GetThisComputerName() : m_sComputerName;
+    std::vector<std::string> lines;
+    ReadLinesFromFile(computerListFile, lines);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return host::NormaliseComputerName(line) == own; });
+}
+
+bool CDbEngine::IsUserSeatedElsewhere(uint8_t userCode) {
+    if (!m_File.IsOpen() || userCode == 0 || userCode == m_nSeatedUser) return false;
+    const uint64_t seat = kUserSeatOffset + userCode;
+    if (m_File.Lock(seat, 1)) {
+        m_File.Unlock(seat, 1);
+        return false;
+    }
+    return m_File.LastError() == host::FileError::LockViolation;
+}
+
+void CDbEngine::KeepPlaceOnNewHandle() {
+    // The new handle holds no seat yet: the user's goes over with it (the file is held alone).
+    if (m_nSeatedUser != 0 && !m_File.Lock(kUserSeatOffset + m_nSeatedUser, 1)) m_nSeatedUser = 0;
+    if (m_pLanServer != nullptr && m_File.IsOpen()) m_pLanServer->SetFileBeacon(m_sFileName);
+}
+
+bool CDbEngine::MoveUserSeat(uint8_t userCode) {
+    if (!m_File.IsOpen()) return false;
+    if (userCode == m_nSeatedUser) return true;
+    if (userCode != 0 && !m_File.Lock(kUserSeatOffset + userCode, 1)) return false;
+    if (m_nSeatedUser != 0) m_File.Unlock(kUserSeatOffset + m_nSeatedUser, 1);
+    m_nSeatedUser = userCode;
+    return true;
+}
+
+bool CDbEngine::TakeDeskPlace(uint8_t userCode, const std::string& computerListFile) {
+    m_nSeatedUser = 0;
+    // Only a desk of the studio's network has a place among the desks.
+    if (m_pLanServer == nullptr) return true;
+    // A computer the studio does not list (a copy of the program folder started elsewhere, its
+    // settings naming the live studio) never reaches the desks: it may not work beside them.
+    if (m_File.IsOpen() && !IsOnComputerList(computerListFile) && !IsOnlyUserOnFile()) {
+        const std::string own = m_sComputerName.empty() ? GetThisComputerName() : m_sComputerName;
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::TakeDeskPlace %s not on %s, file open elsewhere\n", own.c_str(),
+                                  computerListFile.c_str());
+        GetResponse(Format("This computer (%s) is not on the computer list %s, and the database %s is open at "
+                           "other computers.\nIt cannot be opened here until this computer is added to the list.",
+                           own.c_str(), computerListFile.c_str(), m_sFileName.c_str()),
+                    MB_OK);
+        return false;
+    }
+    if (MoveUserSeat(userCode)) return true;
+    std::string desk = OnLineDesks(userCode);
+    if (desk.empty() && m_pLanServer != nullptr)
+        for (const stNetworkName& e : m_pLanServer->GetComputerList())
+            if (e.nUserCode == userCode) desk = e.sName;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::TakeDeskPlace user %u is at another desk\n", static_cast<unsigned>(userCode));
+    GetResponse("Duplicate user. Abort." +
+                    (desk.empty() ? std::string()
+                                  : Format("\n%s is already logged on at %s.", GetUserName(userCode).c_str(), desk.c_str())),
+                MB_OK);
+    return false;
+}
+
+bool CDbEngine::IsUserAway(uint8_t userCode) {
     // 255: a computer whose user was never heard of.
     if (m_pLanServer == nullptr || userCode == 0 || userCode == 255 || userCode == GetCurrentUserCode()) return false;
     const bool isManager = !m_sLockMngrName.empty() && m_sLockMngrName == m_sComputerName;
-    if (!isManager && !m_bLockMngrOnLine) return false;
+    if (!isManager) {
+        // The manager's mark, whatever this desk hears itself.
+        if (!m_File.IsOpen()) return false;
+        const uint64_t mark = kAwayMarkOffset + userCode;
+        if (m_File.Lock(mark, 1)) {
+            m_File.Unlock(mark, 1);
+            return false;
+        }
+        return m_File.LastError() == host::FileError::LockViolation;
+    }
     bool away = false;
     for (const stNetworkName& e : m_pLanServer->GetComputerList()) {
         if (e.nUserCode != userCode) continue;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <system_error>
 
 #include "archive/Crc32.h"
@@ -325,7 +326,7 @@ void CLanServer::ServerThread() {
 }
 
 void CLanServer::TakeConnection(int accepted, uint32_t peerAddress) {
-    if (s_DropPackets.load()) {
+    if (DropsPeer(peerAddress)) {
         host::CloseSocket(accepted);
         return;
     }
@@ -389,6 +390,37 @@ std::function<void(const std::vector<std::string>&)> CLanServer::s_ReceiveHook;
 std::atomic<uint32_t> CLanServer::s_IdleLimitMs{60000};
 std::atomic<bool> CLanServer::s_DropPackets{false};
 
+namespace {
+std::mutex g_droppedMutex;
+std::vector<uint32_t> g_droppedPeers;  // addresses, g_droppedMutex
+std::atomic<bool> g_anyDroppedPeer{false};
+}  // namespace
+
+void CLanServer::SetDroppedPeers(const std::vector<std::string>& computers) {
+    std::vector<uint32_t> addresses;
+    for (const std::string& c : computers) {
+        uint32_t address = 0;
+        if (host::ResolveIPv4(c, address)) addresses.push_back(address);
+    }
+    std::lock_guard<std::mutex> lock(g_droppedMutex);
+    g_droppedPeers = addresses;
+    g_anyDroppedPeer = !addresses.empty();
+}
+
+bool CLanServer::DropsPeer(uint32_t address) {
+    if (s_DropPackets.load()) return true;
+    if (!g_anyDroppedPeer.load()) return false;
+    std::lock_guard<std::mutex> lock(g_droppedMutex);
+    return std::find(g_droppedPeers.begin(), g_droppedPeers.end(), address) != g_droppedPeers.end();
+}
+
+bool CLanServer::DropsPeer(const std::string& computer) {
+    if (s_DropPackets.load()) return true;
+    if (!g_anyDroppedPeer.load()) return false;
+    uint32_t address = 0;
+    return host::ResolveIPv4(computer, address) && DropsPeer(address);
+}
+
 void CLanServer::ReceiverThread(Connection* connection) {
     CListeningThreadMemoryBuffer& buffer = connection->buffer;
     bool idle = false;
@@ -397,7 +429,7 @@ void CLanServer::ReceiverThread(Connection* connection) {
         long n = host::ReceiveBytes(connection->nSocket, buffer.m_cBuffer,
                                     CListeningThreadMemoryBuffer::kReceiveSize);
         buffer.m_nReceived = n;
-        if (s_DropPackets.load() && !m_bStopping.load()) {
+        if (DropsPeer(connection->nPeerAddress) && !m_bStopping.load()) {
             // Nothing arrives, not even the close: only the silence counts.
             if (host::Clock::TickCount() - lastHeard >= s_IdleLimitMs.load()) {
                 idle = true;
@@ -572,16 +604,21 @@ void CLanServer::RecountOnLine() {
 
 void CLanServer::CloseSilencedSockets(bool always) {
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-    if (!always && s_DropPackets.load()) return;
-    for (int s : m_aSilencedSockets) host::CloseSocket(s);
-    m_aSilencedSockets.clear();
+    for (auto it = m_aSilencedSockets.begin(); it != m_aSilencedSockets.end();) {
+        if (!always && DropsPeer(it->second)) {
+            ++it;
+            continue;
+        }
+        host::CloseSocket(it->first);
+        it = m_aSilencedSockets.erase(it);
+    }
 }
 
 void CLanServer::CloseEntry(stNetworkName& entry) {
     // With its packets dropped the close would not reach the other end either: the socket is
     // closed once they pass again.
-    if (entry.nSocket != host::kInvalidSocket && s_DropPackets.load() && !m_bStopping.load() && !m_bStopped)
-        m_aSilencedSockets.push_back(entry.nSocket);
+    if (entry.nSocket != host::kInvalidSocket && DropsPeer(entry.sName) && !m_bStopping.load() && !m_bStopped)
+        m_aSilencedSockets.emplace_back(entry.nSocket, entry.sName);
     else if (entry.nSocket != host::kInvalidSocket)
         host::CloseSocket(entry.nSocket);
     entry.nSocket = host::kInvalidSocket;
@@ -591,7 +628,7 @@ void CLanServer::CloseEntry(stNetworkName& entry) {
 uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
     entry.nStatus = 0;
     entry.nSocket = host::kInvalidSocket;
-    if (s_DropPackets.load()) return 0;
+    if (DropsPeer(entry.sName)) return 0;
     uint32_t address = 0;
     int s = host::CreateTcpSocket();
     if (s == host::kInvalidSocket) return 0;
@@ -611,7 +648,7 @@ uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
 }
 
 int CLanServer::DoSend(stNetworkName& entry, const std::string& text, int index) {
-    if (s_DropPackets.load() && entry.nStatus == 1) return 1;
+    if (entry.nStatus == 1 && DropsPeer(entry.sName)) return 1;
     std::string wire = text + kLineEnd;
     // A peer that has gone away is found before the send, which would otherwise still succeed.
     const bool live = entry.nStatus == 1 && !host::IsPeerClosed(entry.nSocket);
@@ -682,11 +719,30 @@ void CLanServer::LogOnOrOff(const std::string& text) {
     const std::string& keyword = fields[2];
     if (keyword == "LOG_ON_FILE") {
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        const std::string named = fields.size() > 3 ? fields[3] : std::string();
+        // The identity, then the beacon where the sender holds one.
+        std::string named = fields.size() > 3 ? fields[3] : std::string();
+        if (fields.size() > 4) named += ":" + fields[4];
         auto at = std::find_if(m_aNamedFiles.begin(), m_aNamedFiles.end(),
                                [&](const std::pair<std::string, std::string>& n) { return n.first == sender; });
         if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
         else at->second = named;
+        // Its beacon is tested now, while the sender holds it: once it is gone (ended, killed)
+        // the byte is free in every file.
+        const size_t colon = named.find(':');
+        int verdict = -1;
+        if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
+            const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
+            if (m_BeaconFile.Lock(beacon, 1)) {
+                m_BeaconFile.Unlock(beacon, 1);
+                verdict = 1;
+            } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
+                verdict = 0;
+            }
+        }
+        auto judged = std::find_if(m_aFileVerdicts.begin(), m_aFileVerdicts.end(),
+                                   [&](const std::pair<std::string, int>& v) { return v.first == sender; });
+        if (judged == m_aFileVerdicts.end()) m_aFileVerdicts.emplace_back(sender, verdict);
+        else judged->second = verdict;
         if (DiagnosticLevel > 0 && HasOtherFile(sender))
             TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
                             named.c_str(), m_sFileIdentity.c_str()));
@@ -772,12 +828,33 @@ void CLanServer::SetFileIdentity(const std::string& identity) {
     m_sFileIdentity = identity;
 }
 
+bool CLanServer::SetFileBeacon(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    // Held already in the file at the path; a file put in its place (compaction, a restore) gets
+    // the beacon anew, for the desks that log on from now on.
+    if (m_BeaconFile.IsOpen() && m_BeaconFile.Identity() == host::IdentityOf(path)) return true;
+    host::File file;
+    if (!file.Open(path, host::File::Access::ReadWrite, host::File::Disposition::OpenExisting)) return false;
+    // A number no other copy holds in this file.
+    std::random_device random;
+    for (int tries = 0; tries < 16; ++tries) {
+        const uint32_t beacon = static_cast<uint32_t>(random());
+        if (beacon == 0 || !file.Lock(kBeaconOffset + beacon, 1)) continue;
+        m_BeaconFile = std::move(file);
+        m_nBeacon = beacon;
+        return true;
+    }
+    return false;
+}
+
 std::string CLanServer::LogLines(const char* keyword) const {
     const int code = static_cast<int>(m_nUserCode.load());
     const std::string line = Format("%s:%i:%s", m_sOwnName.c_str(), code, keyword);
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-    if (m_sFileIdentity.empty()) return line;
-    return Format("%s:%i:LOG_ON_FILE:%s", m_sOwnName.c_str(), code, m_sFileIdentity.c_str()) + kLineEnd + line;
+    if (m_sFileIdentity.empty() && !m_BeaconFile.IsOpen()) return line;
+    std::string file = Format("%s:%i:LOG_ON_FILE:%s", m_sOwnName.c_str(), code, m_sFileIdentity.c_str());
+    if (m_BeaconFile.IsOpen()) file += Format(":%u", m_nBeacon);
+    return file + kLineEnd + line;
 }
 
 bool CLanServer::ServesOtherFile(const std::string& computer) const {
@@ -786,9 +863,15 @@ bool CLanServer::ServesOtherFile(const std::string& computer) const {
 }
 
 bool CLanServer::HasOtherFile(const std::string& computer) const {
-    if (m_sFileIdentity.empty()) return false;
-    for (const auto& [name, file] : m_aNamedFiles)
-        if (name == computer) return !file.empty() && file != m_sFileIdentity;
+    for (const auto& [name, verdict] : m_aFileVerdicts)
+        // Its beacon held in this copy's file, or not: the same file by whatever name or mount,
+        // or another.
+        if (name == computer && verdict >= 0) return verdict == 1;
+    for (const auto& [name, named] : m_aNamedFiles) {
+        if (name != computer) continue;
+        const std::string identity = named.substr(0, named.find(':'));
+        return !m_sFileIdentity.empty() && !identity.empty() && identity != m_sFileIdentity;
+    }
     return false;
 }
 
@@ -849,6 +932,11 @@ void CLanServer::ReloadComputers() {
 void CLanServer::Stop() {
     if (m_bStopped) return;
     m_bStopped = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        // The lines below name no beacon: a log-off needs none.
+        m_BeaconFile.Close();
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
         std::string logOff = Format("%s:%i:%s", m_sOwnName.c_str(), static_cast<int>(m_nUserCode.load()), "LOG_OFF");

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "database/NetworkName.h"
+#include "platform/host/File.h"
 
 namespace ui {
 class Window;
@@ -115,6 +116,12 @@ public:
     // received (lines or a close) is seen: a connection counts as silent from the last bytes
     // taken. Cleared, what the peers sent meanwhile stays lost and the copy meets them again.
     static std::atomic<bool> s_DropPackets;
+    // Test hook, inert unless set: the same for the packets between this copy and the computers
+    // named only (a cable cut between two switches), every other computer still heard.
+    static void SetDroppedPeers(const std::vector<std::string>& computers);
+    // Whether the packets to and from that computer (or address) are dropped now.
+    static bool DropsPeer(const std::string& computer);
+    static bool DropsPeer(uint32_t address);
 
     CLanServer();
     ~CLanServer();
@@ -127,6 +134,14 @@ public:
     // gives the same port) is not taken on line, and is told so with a log-off. Empty: not told,
     // and every computer is taken as before.
     void SetFileIdentity(const std::string& identity);
+    // The file itself tells its desks from those of a copy of it, on any mount: this copy holds
+    // one byte of the file at `path` exclusively (its beacon, kBeaconOffset plus a number of its
+    // own) while the link runs, and its log-ons name the number after the identity
+    // ("LOG_ON_FILE:<identity>:<beacon>"). A computer whose beacon is not held in this copy's
+    // file has another file open, whatever its identity says. False when the file cannot be
+    // opened (not there yet): the identity alone is said.
+    bool SetFileBeacon(const std::string& path);
+    static constexpr uint64_t kBeaconOffset = 1ull << 37;
     // Whether `computer` said it has another file open than this copy's.
     bool ServesOtherFile(const std::string& computer) const;
     // Starts listening on the identity's port, builds the computer list and logs on to each
@@ -251,10 +266,17 @@ private:
     mutable std::recursive_mutex m_listMutex;
     std::vector<stNetworkName> m_aComputers;
     std::string m_sFileIdentity;  // m_listMutex
+    // The file the beacon is held in, and the beacon (m_listMutex).
+    mutable host::File m_BeaconFile;
+    uint32_t m_nBeacon = 0;
+    // Per computer, what its beacon said when its file line came: 1 another file, 0 this
+    // one, -1 untold (m_listMutex).
+    std::vector<std::pair<std::string, int>> m_aFileVerdicts;
     // The file each computer named last (m_listMutex).
     std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
-    std::vector<int> m_aSilencedSockets;  // m_listMutex; see CloseEntry
+    // Sockets and their computers (m_listMutex); see CloseEntry.
+    std::vector<std::pair<int, std::string>> m_aSilencedSockets;
 };
 
 // This computer's name (at most 15 characters, upper case), "unknown" when the system cannot

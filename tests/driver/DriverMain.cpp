@@ -25,6 +25,8 @@
 //   kept                       how many messages and timers wait for the end of the wait for
 //                              another desk in progress: OK kept <n>
 //   notify <table> <key> <location>   sends the data-modified notices of a save
+//   droppeers <address>...     the packets between this copy and those computers are dropped
+//                              (none named: every packet passes again): OK droppeers
 //   answer <id>...             answers for the next message boxes, in order
 //   close | quit
 // The database road (the program's own open, save, refresh and maintenance):
@@ -368,7 +370,7 @@ private:
     static bool IsQuery(const std::string& command) {
         static const char* const kQueries[] = {"users",  "manager", "waiting", "granted", "flags",   "boxes",
                                                "ping",   "abort",   "answer",  "release", "lines",   "presence",
-                                               "droppackets", "locktimer", "kept"};
+                                               "droppackets", "locktimer", "kept", "droppeers"};
         for (const char* q : kQueries)
             if (command == q) return true;
         return false;
@@ -461,6 +463,9 @@ private:
         } else if (c == "droppackets") {
             CLanServer::s_DropPackets = Num(w, 1) != 0;
             Reply("droppackets");
+        } else if (c == "droppeers") {
+            CLanServer::SetDroppedPeers(std::vector<std::string>(w.begin() + 1, w.end()));
+            Reply("droppeers");
         } else if (c == "presence") {
             Reply(Format("presence %u", m_db.m_nPresenceChecks));
         } else if (c == "boxes") {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <algorithm>
 
@@ -44,6 +46,16 @@ protected:
         return ::testing::AssertionFailure() << "desk " << number << " heard no " << lines << " presence lines";
     }
     int Boxes(int number) { return std::stoi(Copy(number).Command("boxes").at(0)); }
+    // The boxes a copy showed from line `from` on whose text holds `fragment`.
+    std::vector<std::string> BoxesSince(int number, size_t from, const std::string& fragment)
+    {
+        std::vector<std::string> found;
+        const Words& lines = Copy(number).Lines();
+        for (size_t at = from; at < lines.size(); ++at)
+            if (lines[at].rfind("BOX ", 0) == 0 && lines[at].find(fragment) != std::string::npos)
+                found.push_back(lines[at]);
+        return found;
+    }
     // A command refused because another desk held the database a moment (its refresh) is tried
     // again, as the clerk would.
     Words AsTheClerkWould(int number, const std::string& command)
@@ -196,6 +208,8 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
         EXPECT_EQ(Copy(3).Lines()[at].find("off-line"), std::string::npos) << Copy(3).Lines()[at];
     EXPECT_TRUE(Notices(3, "users", {"1"}));
     for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+    // Nor is it asked about a server: the server's computer is on line, for another file.
+    EXPECT_EQ(BoxesSince(3, before, "erver"), std::vector<std::string>{}) << Copy(3).Transcript();
     const Words held = Copy(3).Command("lockrecord 6 " + person);
     ASSERT_EQ(held.size(), 1u);
     ASSERT_NE(held[0], kNone) << Copy(3).Transcript();
@@ -372,6 +386,169 @@ TEST_F(DesksApartCopiesTest, AManagerBackIsToldOnceAndTheOldQuestionClosesNothin
     EXPECT_EQ(asked, 1) << Copy(2).Transcript(60);
     EXPECT_EQ(told, 1) << Copy(2).Transcript(60);
     EXPECT_FALSE(Copy(2).SawLine("EVENT frame 2")) << "the database was closed";
+}
+
+// Two desks cut apart from each other (one cable, one switch port) while both still reach the
+// lock manager: neither is away, so neither takes the record the other has open, and the holder's
+// OK stores without being told its hold went.
+TEST_F(DesksApartCopiesTest, DesksCutApartWhileBothReachTheManagerTakeNothingFromEachOther)
+{
+    const std::string person = Added(1, "addperson Cut Apart");
+    for (int i : {2, 3}) ASSERT_TRUE(Sees(i, "person " + person, {"Cut", "Apart"})) << "desk " << i;
+    Copy(3).Send("holdedit " + person + " Held There");
+    ASSERT_TRUE(Copy(3).WaitForLine("EVENT dialog " + person, 60000)) << Copy(3).Transcript();
+    const size_t before = Copy(3).Lines().size();
+    ASSERT_EQ(Copy(2).Command("droppeers 127.0.0.3"), Words{});
+    ASSERT_EQ(Copy(3).Command("droppeers 127.0.0.2"), Words{});
+    // Past the idle limit each takes the other for off line; the manager hears both.
+    for (int i : {2, 3}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+    EXPECT_EQ(Copy(1).Command("users"), Words{"3"});
+    EXPECT_EQ(AsTheClerkWould(2, "editperson " + person + " Two"), Words{"2"}) << Copy(2).Transcript();
+    ASSERT_EQ(Copy(3).Command("release"), Words{});
+    EXPECT_EQ(Copy(3).Answer("holdedit", 60000), Words{"1"}) << Copy(3).Transcript();
+    EXPECT_EQ(BoxesSince(3, before, "hold on the record ended"), std::vector<std::string>{}) << Copy(3).Transcript();
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Sees(i, "person " + person, {"Held", "There"})) << "desk " << i;
+    // Joined again, they meet again.
+    ASSERT_EQ(Copy(2).Command("droppeers"), Words{});
+    ASSERT_EQ(Copy(3).Command("droppeers"), Words{});
+    for (int i : {2, 3}) EXPECT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+}
+
+// The lock manager stopped past the idle limit while a desk releases a record, a table or the
+// database: once the manager runs again it learns of the release, and the lock goes at once to
+// the next desk that asks, the manager's own included.
+TEST_F(DesksApartCopiesTest, AReleaseMadeWhileTheManagerWasAwayReachesItWhenItIsBack)
+{
+    const std::string person = Added(1, "addperson Released Away");
+    for (int i : {2, 3}) ASSERT_TRUE(Sees(i, "person " + person, {"Released", "Away"})) << "desk " << i;
+    struct Row {
+        const char* what;
+        std::string lock;    // the command that takes it (a record's answers its location)
+        std::string unlock;  // the command that releases it, the location appended for a record
+    };
+    const Row rows[] = {
+        {"a record", "lockrecord 6 " + person, "unlockrecord"},
+        {"a table", "locktable 6", "unlocktable 6"},
+        {"the database", "lockdb", "unlockdb"},
+    };
+    auto take = [&](int number, const Row& row) {
+        const Words taken = Copy(number).Command(row.lock, 30000);
+        if (taken.size() != 1u || taken[0] == kNone || taken[0] == "0" || taken[0] == "TIMEOUT") return std::string();
+        return taken[0];
+    };
+    auto release = [&](int number, const Row& row, const std::string& taken) {
+        const std::string command = row.lock.rfind("lockrecord", 0) == 0 ? "unlockrecord " + taken + " 6 " + person
+                                                                         : row.unlock;
+        return Copy(number).Command(command, 30000);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string held = take(2, row);
+        ASSERT_FALSE(held.empty()) << Copy(2).Transcript();
+        ASSERT_TRUE(Copy(1).Pause());
+        ASSERT_TRUE(Notices(2, "manager", {"127.0.0.1", "0"}));
+        ASSERT_EQ(release(2, row, held), Words{"1"}) << Copy(2).Transcript();
+        Copy(1).Resume();
+        for (int i : {2, 3}) ASSERT_TRUE(Notices(i, "manager", {"127.0.0.1", "1"})) << "desk " << i;
+        ASSERT_TRUE(Notices(1, "users", {"3"}));
+        for (int i : {3, 1}) {
+            const std::string taken = take(i, row);
+            EXPECT_FALSE(taken.empty()) << "desk " << i << "\n" << Copy(i).Transcript();
+            if (!taken.empty()) {
+                ASSERT_EQ(release(i, row, taken), Words{"1"}) << Copy(i).Transcript();
+            }
+        }
+    }
+}
+
+// A desk that opens while the manager runs is told nothing about the server: the lines that answer
+// its log-on are no return of a server that was never away.
+TEST_F(DesksApartCopiesTest, ADeskOpeningBesideTheManagerIsToldNothingOfTheServer)
+{
+    for (int i : {2, 3}) EXPECT_EQ(BoxesSince(i, 0, "erver"), std::vector<std::string>{}) << Copy(i).Transcript();
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    ASSERT_TRUE(Notices(1, "users", {"2"}));
+    const size_t before = Copy(3).Lines().size();
+    const Words opened = Copy(3).Command("opendb " + name_ + " third", 60000);
+    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(opened[0], "1") << Copy(3).Transcript();
+    EXPECT_EQ(BoxesSince(3, before, ""), std::vector<std::string>{}) << Copy(3).Transcript();
+}
+
+// A user is at one desk at a time, and a computer the studio does not list never works beside its
+// desks: a log-on as the user of a desk that is stopped (asleep, frozen) is refused, and so is a
+// copy of the program folder started at a computer its computer list does not name, while the
+// desks have the studio open. Neither is taken on line anywhere; once the stopped desk runs again
+// it is the user's only desk.
+TEST_F(DesksApartCopiesTest, AUserOrAComputerWithoutAPlaceAmongTheDesksIsRefused)
+{
+    struct Row {
+        const char* what;
+        const char* password;  // desk 3 logs on with it
+        bool stopSecond;       // desk 2 (its user "second") stopped past the idle limit first
+        bool unlisted;         // desk 3's computer list names the other desks only
+        const char* told;
+    };
+    const Row rows[] = {
+        {"the user of a stopped desk", "second", true, false, "BOX Duplicate user. Abort."},
+        {"a computer not on its computer list", "third", false, true, "BOX This computer (127.0.0.3) is not on"},
+    };
+    const std::string list = folder_ + "/127.0.0.3/Dorvalquintex.usr";
+    const std::string listed = [&] {
+        std::ifstream in(list, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+        for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+        if (row.stopSecond) {
+            ASSERT_TRUE(Copy(2).Pause());
+            ASSERT_TRUE(Notices(1, "users", {"1"}));
+        }
+        if (row.unlisted) std::ofstream(list, std::ios::binary | std::ios::trunc) << "127.0.0.1\r\n127.0.0.2\r\n";
+        const size_t before = Copy(3).Lines().size();
+        const Words opened = Copy(3).Command(std::string("opendb ") + name_ + " " + row.password, 60000);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened[0], "0") << Copy(3).Transcript();
+        EXPECT_EQ(BoxesSince(3, before, "").size(), 1u) << Copy(3).Transcript();
+        EXPECT_EQ(BoxesSince(3, before, "").empty() ? std::string() : BoxesSince(3, before, "")[0].substr(0, std::string(row.told).size()),
+                  row.told)
+            << Copy(3).Transcript();
+        if (row.stopSecond) {
+            Copy(2).Resume();
+            for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+        }
+        if (row.unlisted) std::ofstream(list, std::ios::binary | std::ios::trunc) << listed;
+        const Words again = Copy(3).Command("opendb " + name_ + " third", 60000);
+        ASSERT_FALSE(again.empty());
+        ASSERT_EQ(again[0], "1") << Copy(3).Transcript();
+        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+    }
+}
+
+// The studio's file opened through a link of another name in another folder is the studio: its
+// desk meets the others, is asked nothing about the server, and a record held at another desk is
+// held for it too.
+TEST_F(DesksApartCopiesTest, TheStudioOpenedThroughALinkMeetsItsDesks)
+{
+    const std::string person = Added(1, "addperson Linked File");
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+    const std::filesystem::path linked = std::filesystem::path(folder_) / "linked";
+    std::filesystem::create_directory(linked);
+    for (const char* extension : {".dbs", ".rgs"})
+        std::filesystem::create_symlink(name_ + extension, linked / (std::string("Other") + extension));
+    const size_t before = Copy(3).Lines().size();
+    const Words opened = Copy(3).Command("opendb " + (linked / "Other").string() + " third", 60000);
+    ASSERT_FALSE(opened.empty());
+    ASSERT_EQ(opened[0], "1") << Copy(3).Transcript();
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+    EXPECT_EQ(BoxesSince(3, before, ""), std::vector<std::string>{}) << Copy(3).Transcript();
+    const Words held = Copy(1).Command("lockrecord 6 " + person);
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_NE(held[0], kNone) << Copy(1).Transcript();
+    EXPECT_EQ(Copy(3).Command("lockrecord 6 " + person, 60000), Words{kNone}) << Copy(3).Transcript();
 }
 
 }  // namespace
