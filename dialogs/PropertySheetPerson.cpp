@@ -69,6 +69,16 @@ bool CPropertySheetPerson::OnInitDialog()
 
 void CPropertySheetPerson::OnCancel()
 {
+    // A new person's Cancel deletes what was stored under its code while the sheet was open: the
+    // question names it, and No keeps the sheet open.
+    if (m_bNewPerson && m_pPerson && m_pDatabase) {
+        const std::string question = m_pDatabase->UnsavedPersonQuestion(m_pPerson->m_nCode);
+        if (!question.empty()) {
+            if (!ConfirmLosingData(question)) return;
+            CRecordSheet::OnCancel();
+            return;
+        }
+    }
     if (m_pPerson && !m_pPerson->IsEqual(*m_pRefPerson) &&
         !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
@@ -96,6 +106,12 @@ int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
     TracePropertySheetPerson("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
+    // What is opened from the sheet is given the person as the sheet shows it.
+    struct stShown {
+        std::vector<CPerson*>& persons;
+        ~stShown() { persons.pop_back(); }
+    } shown{m_pDatabase->m_aSheetPersons};
+    shown.persons.push_back(m_pPerson);
     const int result = DoModalOn(*m_pDatabase, m_pPerson);
     TracePropertySheetPerson("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
     // The payment page stores each purchase change at once, so the credits it drew on are

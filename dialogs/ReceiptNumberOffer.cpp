@@ -58,6 +58,13 @@ bool CReceiptNumberOffer::Confirm(CDatabase& database, uint32_t& shown)
 
 bool CReceiptNumberOffer::Take(CDatabase& database, uint32_t& shown)
 {
+    if (!TakeNumber(database, shown)) return false;
+    database.NotePrintedReceipt(shown);
+    return true;
+}
+
+bool CReceiptNumberOffer::TakeNumber(CDatabase& database, uint32_t& shown)
+{
     if (shown == m_nConfirmed && !database.IsReceiptOffer(shown)) return true;
     if (shown == m_nOffered || shown > database.GetLastReceiptNumber()) {
         bool confirmed = false;

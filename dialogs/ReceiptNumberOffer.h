@@ -29,12 +29,14 @@ public:
     // OK: confirms `shown` for the store without writing the counter. False, to stay open: the
     // number offered was taken at another desk and `shown` is now the next free one.
     bool Confirm(CDatabase& database, uint32_t& shown);
-    // A receipt printed with `shown` uses it: taken from the counter now, under its lock. False,
-    // to stay open: a lock was refused (the clerk was told), or the number offered was taken at
-    // another desk and `shown` is now the next free one.
+    // A receipt printed with `shown` uses it: taken from the counter now, under its lock, and
+    // noted as printed (CDatabase::PrintedReceipts). False, to stay open: a lock was refused (the
+    // clerk was told), or the number offered was taken at another desk and `shown` is now the
+    // next free one.
     bool Take(CDatabase& database, uint32_t& shown);
 
 private:
+    bool TakeNumber(CDatabase& database, uint32_t& shown);
     void Replace(uint32_t& shown, uint32_t number);
     void Withdraw();
 
