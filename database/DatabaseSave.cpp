@@ -1325,7 +1325,7 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
             auto& due = *p.m_Payments.emplace_back(std::make_unique<CSchedulePayment>());
             due.m_cKind = 'U';
             due.m_cMethod = 'A';
-            due.m_nPayer = p.GetPayer();
+            due.m_nPayer = p.m_nPerson;
             due.m_sDescription = p.m_sDescription;
             due.m_dAmount = RoundToCents(owed);
             due.m_nCategory = GetDefaultAccount(param::kAccountPayments);
