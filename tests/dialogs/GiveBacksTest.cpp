@@ -355,7 +355,10 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
     for (const stCase& c : cases) {
         for (int skip = 0; skip < 16; ++skip) {
             SCOPED_TRACE(Format("%s, write %d fails", c.name, skip));
-            const uint32_t ann = AddStudent("Ames", Format("%s %d", c.name, skip))->m_nCode;
+            CPerson* annRecord = AddStudent("Ames", Format("%s %d", c.name, skip));
+            annRecord->m_cField33 = '0';  // no contact: the data page asks for no address
+            ASSERT_NE(db_->SaveItem(TABLE_PERSON, annRecord, nullptr), LOC_NONE);
+            const uint32_t ann = annRecord->m_nCode;
             const bool usedUp = c.road == eRoad::CancelUsedUp;
             const uint32_t credit = AddCredit(ann, "Gift", usedUp ? 1.0 : 10.0)->m_nCode;
             const uint32_t code =

@@ -18,7 +18,7 @@
 #include "records/PurchaseMoney.h"
 #include "widgets/CommandTable.h"
 
-namespace {
+namespace sheet_money {
 
 constexpr int kPaymentList = 1114;
 constexpr int kEditPayment = 1017;
@@ -373,8 +373,7 @@ TEST_F(SheetMoneyTest, MoneyReceivedMadeDueNeedsTheLevelThatRemovesMoney)
                     ui::test::Click(payment, CPaymentRecordDialog::kIdUnscheduled);
                     ui::test::Click(payment, CPaymentRecordDialog::kIdOk);
                 });
-                // Refused, or the warning that the payments received fall short of the price.
-                Answer({IDOK});
+                if (!allowed) Answer({IDOK});
                 ui::test::Click(sheet.m_PagePayments, kEditPayment);
                 if (!allowed) {
                     ASSERT_FALSE(Boxes().empty());
@@ -391,7 +390,9 @@ TEST_F(SheetMoneyTest, MoneyReceivedMadeDueNeedsTheLevelThatRemovesMoney)
             copy.m_Payments[0]->m_dDate = 0.0;
             if (!allowed) Answer({IDOK});
             EXPECT_EQ(db_->SaveModifiedItem(TABLE_PURCHASE, code, &copy), allowed ? 1 : 0);
-            if (!allowed) EXPECT_EQ(Boxes().back(), refused);
+            if (!allowed) {
+                EXPECT_EQ(Boxes().back(), refused);
+            }
             break;
         }
         case eRoad::PaymentStore: {
@@ -407,7 +408,9 @@ TEST_F(SheetMoneyTest, MoneyReceivedMadeDueNeedsTheLevelThatRemovesMoney)
             copy.m_cReceived = 'U';
             if (!allowed) Answer({IDOK});
             EXPECT_EQ(db_->SaveModifiedItem(TABLE_PAYMENT, record, &copy), allowed ? 1 : 0);
-            if (!allowed) EXPECT_EQ(Boxes().back(), refused);
+            if (!allowed) {
+                EXPECT_EQ(Boxes().back(), refused);
+            }
             break;
         }
         }
@@ -416,4 +419,4 @@ TEST_F(SheetMoneyTest, MoneyReceivedMadeDueNeedsTheLevelThatRemovesMoney)
     }
 }
 
-}  // namespace
+}  // namespace sheet_money
