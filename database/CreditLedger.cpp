@@ -75,11 +75,18 @@ bool CCreditLedger::Take(uint32_t code, double wanted, double& taken, std::strin
     return true;
 }
 
+void CCreditLedger::AddNewCredit(const CPaymentRecord& record)
+{
+    auto copy = std::make_shared<CPaymentRecord>();
+    copy->CopyFrom(record);
+    m_aNewCredits.push_back({record.m_nPerson, record.m_dAmount, record.m_sText, std::move(copy)});
+}
+
 void CCreditLedger::AddNewCredit(uint32_t payer, double amount, const std::string& description)
 {
     if (amount <= 0.0) return;
     for (stNewCredit& c : m_aNewCredits)
-        if (c.nPayer == payer && c.sDescription == description) {
+        if (!c.record && c.nPayer == payer && c.sDescription == description) {
             c.dAmount = AddMoney(c.dAmount, amount);
             return;
         }
@@ -96,20 +103,20 @@ bool CCreditLedger::GiveBack(uint32_t code, double amount)
     return false;
 }
 
-namespace {
-
-CPaymentRecord MakeCredit(uint32_t payer, double amount, const std::string& description)
+CPaymentRecord CCreditLedger::MakeCredit(const stNewCredit& c)
 {
     CPaymentRecord credit;
+    if (c.record) {
+        credit.CopyFrom(*c.record);
+        return credit;
+    }
     credit.m_cType = 'c';
-    credit.m_nPerson = payer;
-    credit.m_dAmount = amount;
-    credit.m_sText = description;
+    credit.m_nPerson = c.nPayer;
+    credit.m_dAmount = c.dAmount;
+    credit.m_sText = c.sDescription;
     credit.m_dDate = GetNow();
     return credit;
 }
-
-}  // namespace
 
 bool CCreditLedger::Write()
 {
@@ -130,7 +137,7 @@ bool CCreditLedger::Write()
         m_aWritten.emplace_back(e.nCode, before);
     }
     for (const stNewCredit& c : m_aNewCredits) {
-        CPaymentRecord credit = MakeCredit(c.nPayer, c.dAmount, c.sDescription);
+        CPaymentRecord credit = MakeCredit(c);
         if (m_DB.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) != 1) {
             WriteBack();
             return false;
@@ -193,7 +200,7 @@ int CCreditLedger::Commit()
     const std::vector<stNewCredit> added = std::move(m_aNewCredits);
     m_aNewCredits.clear();
     for (const stNewCredit& c : added) {
-        CPaymentRecord credit = MakeCredit(c.nPayer, c.dAmount, c.sDescription);
+        CPaymentRecord credit = MakeCredit(c);
         done += m_DB.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) == 1 ? 1 : 0;
     }
     const std::vector<stEntry> entries = std::move(m_aEntries);

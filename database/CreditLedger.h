@@ -6,6 +6,7 @@
 // destructor, gives the credits back untouched.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/host/File.h"
 
 class CDatabase;
+class CPaymentRecord;
 
 class CCreditLedger {
 public:
@@ -42,6 +44,8 @@ public:
     // An amount applied from a credit that is gone, given back as a new credit of `payer`,
     // written by Commit.
     void AddNewCredit(uint32_t payer, double amount, const std::string& description);
+    // A credit record filled elsewhere (a referral credit), added as it is by Write or Commit.
+    void AddNewCredit(const CPaymentRecord& record);
     // The amount of a credit entry taken off its purchase, given back: to credit `code` when it
     // is held (Hold), else as a new credit of `payer`.
     void GiveBackEntry(uint32_t code, double amount, uint32_t payer, const std::string& description)
@@ -85,7 +89,9 @@ private:
         uint32_t nPayer = 0xFFFFFFFF;
         double dAmount = 0.0;
         std::string sDescription;
+        std::shared_ptr<const CPaymentRecord> record;  // added as it is, when set
     };
+    static CPaymentRecord MakeCredit(const stNewCredit& credit);
     void Unlock(const stEntry& entry);
 
     CDatabase& m_DB;
