@@ -3,6 +3,7 @@
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
+#include "dialogs/ReceiptNumberOffer.h"
 #include "platform/host/Format.h"
 
 #include <algorithm>
@@ -69,17 +70,7 @@ void CPropertySheetPurchase::OnCancel()
     // A receipt printed for money that goes with the sheet: the clerk is told which before it goes.
     const std::vector<uint32_t> printed = PrintedUnstoredReceipts();
     if (!printed.empty()) {
-        std::string list;
-        for (uint32_t n : printed) list += (list.empty() ? "" : ", ") + std::to_string(n);
-        const std::string question =
-            printed.size() == 1
-                ? Format("Receipt number %s was printed, but the money it is for is stored only when you click OK. "
-                         "If you cancel, the file has no payment for that receipt.\nAre you sure you want to cancel?",
-                         list.c_str())
-                : Format("Receipt numbers %s were printed, but the money they are for is stored only when you click "
-                         "OK. If you cancel, the file has no payment for those receipts.\nAre you sure you want to "
-                         "cancel?",
-                         list.c_str());
+        const std::string question = CReceiptNumberOffer::CancelQuestion(printed);
         if (!ConfirmLosingData(question)) return;
         CRecordSheet::OnCancel();
         return;

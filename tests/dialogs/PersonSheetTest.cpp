@@ -336,8 +336,8 @@ TEST_F(PersonSheetTest, AReferralCreditIsStoredWithThePerson)
                 if (static_cast<uint32_t>(combo->GetItemData(i)) == referrer)
                     ui::test::SelectItem(page, CDialogPersonData::kIdReferredBy, i);
             ui::Application::PumpMessages();
-            ui::test::GetHooks().onMessageBox = [](const std::string&) {
-                ui::test::GetHooks().messageBoxAnswers.push_front(IDOK);
+            ui::test::GetHooks().onMessageBox = [](const std::string& text) {
+                ui::test::GetHooks().messageBoxAnswers.push_front(text.find('?') != std::string::npos ? IDNO : IDOK);
             };
             host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip);
             ui::test::Click(d, ui::IDOK);

@@ -9,6 +9,8 @@
 #include "dialogs/DialogMenu.h"
 #include "dialogs/DialogPersonData.h"
 #include "dialogs/DialogPurchaseList.h"
+#include "dialogs/DialogReceivedPayment.h"
+#include "dialogs/DialogShoppingCart.h"
 #include "dialogs/PagePurchaseEdit.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
@@ -52,6 +54,7 @@ protected:
     void TearDown() override
     {
         CDialogEditScheduledPayment::ReceiptPrinterSeam() = nullptr;
+        CDialogReceivedPayment::ReceiptPrinterSeam() = nullptr;
         CPagePurchaseEdit::ContractPrinterSeam() = nullptr;
         MoneyTest::TearDown();
     }
@@ -313,6 +316,64 @@ TEST_F(SheetMoneyTest, CancelAfterAPrintedReceiptNamesTheReceipt)
         int withNumber = 0;
         for (const auto& e : Purchase(code)->m_Payments) withNumber += e->m_cKind == 'R' && e->m_nReference == printed;
         EXPECT_EQ(withNumber, answer == IDNO ? 1 : 0);
+        EXPECT_EQ(db_->GetLastReceiptNumber(), printed) << "the number printed stays given";
+    }
+}
+
+// A receipt printed in a dialog whose Cancel drops the money: the payment dialog of a purchase
+// sheet, and the shopping cart. The Cancel names the receipt; No keeps the dialog, Yes closes it
+// and the number stays given.
+TEST_F(SheetMoneyTest, ADialogsCancelAfterAPrintedReceiptNamesTheReceipt)
+{
+    for (const bool cart : {false, true}) {
+        SCOPED_TRACE(cart ? "shopping cart" : "payment dialog");
+        TearDown();
+        SetUp();
+        const uint32_t ann = AddStudent("Ames", "Ann")->m_nCode;
+        uint32_t printed = 0;
+        CDialogEditScheduledPayment::ReceiptPrinterSeam() = [&](CDatabase&, uint32_t, uint32_t number,
+                                                                const std::vector<std::string>&,
+                                                                const std::vector<double>&) { printed = number; };
+        CDialogReceivedPayment::ReceiptPrinterSeam() = [&](CDatabase&, uint32_t, const std::string&,
+                                                           const std::vector<std::string>&, const std::vector<double>&,
+                                                           uint32_t number) { printed = number; };
+        auto printAndCancel = [&](ui::Dialog& d) {
+            ui::test::Click(d, CPaymentRecordDialog::kIdPrintReceipt);
+            ASSERT_NE(printed, 0u);
+            Answer({IDNO});
+            ui::test::Click(d, ui::IDCANCEL);
+            EXPECT_EQ(Boxes().back(), Format("Receipt number %u was printed, but the money it is for is stored only "
+                                             "when you click OK. If you cancel, the file has no payment for that "
+                                             "receipt.\nAre you sure you want to cancel?",
+                                             printed));
+            EXPECT_FALSE(d.HasEnded()) << "No keeps the dialog open";
+            Answer({IDYES});
+            ui::test::Click(d, ui::IDCANCEL);
+            EXPECT_TRUE(d.HasEnded());
+        };
+        if (cart) {
+            CDialogShoppingCart dialog(db_.get());
+            Script([&](ui::Dialog& d) {
+                static_cast<CDialogShoppingCart&>(d).m_nPerson = ann;
+                ui::test::Click(d, CPaymentRecordDialog::kIdPaid);
+                printAndCancel(d);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        } else {
+            const uint32_t code = AddPurchase(ann, {{'U', 100.0, NO_CODE}});
+            Script([&](ui::Dialog& d) {
+                auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+                ASSERT_TRUE(sheet.SetActivePage(1));
+                ui::test::SelectItem(sheet.m_PagePayments, kPaymentList,
+                                     RowBeginning(sheet.m_PagePayments, kPaymentList, "Payment $100.00 due"));
+                Script(printAndCancel);
+                ui::test::Click(sheet.m_PagePayments, kMarkPaid);
+                ui::test::Click(d, ui::IDCANCEL);
+                EXPECT_TRUE(d.HasEnded()) << "the sheet holds nothing new";
+            });
+            db_->EditTableItem(TABLE_PURCHASE, code, nullptr);
+        }
+        Reopen();
         EXPECT_EQ(db_->GetLastReceiptNumber(), printed) << "the number printed stays given";
     }
 }
