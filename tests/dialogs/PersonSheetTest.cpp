@@ -339,15 +339,14 @@ TEST_F(PersonSheetTest, AReferralCreditIsStoredWithThePerson)
             ui::test::GetHooks().onMessageBox = [](const std::string& text) {
                 ui::test::GetHooks().messageBoxAnswers.push_front(text.find('?') != std::string::npos ? IDNO : IDOK);
             };
+            // Until the sheet's road has ended: whatever it writes after the OK may fail.
             host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip);
             ui::test::Click(d, ui::IDOK);
-            host::ClearInjectedFileErrors();
             stayedOpen = !d.HasEnded();
             if (stayedOpen) {
                 EXPECT_EQ(credits(), 0) << "no credit without its person";
                 ui::test::Click(d, ui::IDOK);
             }
-            ui::test::GetHooks().onMessageBox = nullptr;
             EXPECT_TRUE(d.HasEnded());
         });
         Answer({IDYES});
@@ -356,6 +355,8 @@ TEST_F(PersonSheetTest, AReferralCreditIsStoredWithThePerson)
             ui::test::Click(d, 1000);
         });
         db_->EditTableItem(TABLE_PERSON, code, nullptr);
+        host::ClearInjectedFileErrors();
+        ui::test::GetHooks().onMessageBox = nullptr;
         Reopen();
         EXPECT_EQ(credits(), 2500);
     }

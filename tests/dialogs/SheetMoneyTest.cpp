@@ -342,11 +342,12 @@ TEST_F(SheetMoneyTest, ADialogsCancelAfterAPrintedReceiptNamesTheReceipt)
             ASSERT_NE(printed, 0u);
             Answer({IDNO});
             ui::test::Click(d, ui::IDCANCEL);
+            ASSERT_FALSE(d.HasEnded()) << "No keeps the dialog open";
+            ASSERT_FALSE(Boxes().empty());
             EXPECT_EQ(Boxes().back(), Format("Receipt number %u was printed, but the money it is for is stored only "
                                              "when you click OK. If you cancel, the file has no payment for that "
                                              "receipt.\nAre you sure you want to cancel?",
                                              printed));
-            EXPECT_FALSE(d.HasEnded()) << "No keeps the dialog open";
             Answer({IDYES});
             ui::test::Click(d, ui::IDCANCEL);
             EXPECT_TRUE(d.HasEnded());
