@@ -55,6 +55,7 @@ int CCreditLedger::Hold(uint32_t code)
         return -1;
     }
     entry.dRemaining = std::max(credit->m_dAmount, 0.0);
+    entry.dHeld = entry.dRemaining;
     m_aEntries.push_back(entry);
     return 1;
 }
@@ -74,11 +75,18 @@ bool CCreditLedger::Take(uint32_t code, double wanted, double& taken, std::strin
     return true;
 }
 
+void CCreditLedger::AddNewCredit(const CPaymentRecord& record)
+{
+    auto copy = std::make_shared<CPaymentRecord>();
+    copy->CopyFrom(record);
+    m_aNewCredits.push_back({record.m_nPerson, record.m_dAmount, record.m_sText, std::move(copy)});
+}
+
 void CCreditLedger::AddNewCredit(uint32_t payer, double amount, const std::string& description)
 {
     if (amount <= 0.0) return;
     for (stNewCredit& c : m_aNewCredits)
-        if (c.nPayer == payer && c.sDescription == description) {
+        if (!c.record && c.nPayer == payer && c.sDescription == description) {
             c.dAmount = AddMoney(c.dAmount, amount);
             return;
         }
@@ -95,9 +103,25 @@ bool CCreditLedger::GiveBack(uint32_t code, double amount)
     return false;
 }
 
+CPaymentRecord CCreditLedger::MakeCredit(const stNewCredit& c)
+{
+    CPaymentRecord credit;
+    if (c.record) {
+        credit.CopyFrom(*c.record);
+        return credit;
+    }
+    credit.m_cType = 'c';
+    credit.m_nPerson = c.nPayer;
+    credit.m_dAmount = c.dAmount;
+    credit.m_sText = c.sDescription;
+    credit.m_dDate = GetNow();
+    return credit;
+}
+
 bool CCreditLedger::Write()
 {
     m_aWritten.clear();
+    m_aAdded.clear();
     for (const stEntry& e : m_aEntries) {
         const auto* live = static_cast<const CPaymentRecord*>(m_DB.GetItem(TABLE_PAYMENT, e.nCode));
         const double left = e.dRemaining >= kLeftOver ? e.dRemaining : 0.0;
@@ -112,11 +136,27 @@ bool CCreditLedger::Write()
         }
         m_aWritten.emplace_back(e.nCode, before);
     }
+    for (const stNewCredit& c : m_aNewCredits) {
+        CPaymentRecord credit = MakeCredit(c);
+        if (m_DB.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) != 1) {
+            WriteBack();
+            return false;
+        }
+        m_aAdded.push_back(credit.m_nCode);
+    }
     return true;
 }
 
 void CCreditLedger::WriteBack()
 {
+    const auto added = std::move(m_aAdded);
+    m_aAdded.clear();
+    for (const uint32_t code : added)
+        if (m_DB.GetItem(TABLE_PAYMENT, code) != nullptr && m_DB.DeleteTableItem(TABLE_PAYMENT, code, 0) != 1)
+            GetResponse(Format("A credit added for a change that was not stored could not be taken out again (code %u). "
+                               "Correct it by hand.",
+                               code),
+                        MB_OK);
     const auto written = std::move(m_aWritten);
     m_aWritten.clear();
     for (auto at = written.rbegin(); at != written.rend(); ++at) {
@@ -132,19 +172,35 @@ void CCreditLedger::WriteBack()
     }
 }
 
+CCreditLedger::stAmounts CCreditLedger::Amounts() const
+{
+    stAmounts amounts;
+    for (const stEntry& e : m_aEntries) amounts.remaining.emplace_back(e.nCode, e.dRemaining);
+    amounts.newCredits = m_aNewCredits.size();
+    return amounts;
+}
+
+void CCreditLedger::Restore(const stAmounts& amounts)
+{
+    for (stEntry& e : m_aEntries) {
+        e.dRemaining = e.dHeld;
+        for (const auto& [code, remaining] : amounts.remaining)
+            if (code == e.nCode) e.dRemaining = remaining;
+    }
+    if (m_aNewCredits.size() > amounts.newCredits) m_aNewCredits.resize(amounts.newCredits);
+}
+
 int CCreditLedger::Commit()
 {
     m_aWritten.clear();
-    int done = 0;
+    int done = static_cast<int>(m_aAdded.size());
+    // Added by Write already, with the record that gave them back.
+    if (!m_aAdded.empty()) m_aNewCredits.clear();
+    m_aAdded.clear();
     const std::vector<stNewCredit> added = std::move(m_aNewCredits);
     m_aNewCredits.clear();
     for (const stNewCredit& c : added) {
-        CPaymentRecord credit;
-        credit.m_cType = 'c';
-        credit.m_nPerson = c.nPayer;
-        credit.m_dAmount = c.dAmount;
-        credit.m_sText = c.sDescription;
-        credit.m_dDate = GetNow();
+        CPaymentRecord credit = MakeCredit(c);
         done += m_DB.AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr) == 1 ? 1 : 0;
     }
     const std::vector<stEntry> entries = std::move(m_aEntries);
@@ -175,6 +231,7 @@ int CCreditLedger::Commit()
 void CCreditLedger::Release()
 {
     m_aWritten.clear();
+    m_aAdded.clear();
     for (const stEntry& e : m_aEntries) Unlock(e);
     m_aEntries.clear();
     m_aNewCredits.clear();

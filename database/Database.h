@@ -245,6 +245,7 @@ public:
     std::set<uint32_t> m_ReceiptOffers;
     // The offers an open dialog shows: they outlast the stores made meanwhile.
     std::set<uint32_t> m_ReceiptOffersHeld;
+    std::vector<uint32_t> m_aPrintedReceipts;
     std::vector<std::pair<uint32_t, uint32_t>> m_aReceiptRenumbered;
     // The numbers the record being written carries: no longer offers once it is written.
     std::vector<uint32_t> m_aReceiptTaking;
@@ -739,6 +740,9 @@ public:
     // may be stored, else what the clerk is told, and nothing is stored. `copiedFrom` names the
     // stored record a new one was copied from (a converted purchase), whose references it keeps.
     std::string StoreRefusal(uint8_t table, const void* item, uint32_t copiedFrom = 0xFFFFFFFF);
+    // Money received (by `stored`, the version the file holds) that `item` holds as due again,
+    // stored at a level below the one that removes money: the refusal; else empty.
+    std::string ReceivedMadeDueRefusal(uint8_t table, const void* item, const void* stored);
     // Part of the gate: a person, price-list item or payment the record names that is not in the
     // file. What the stored record (or the one it was copied from) named already is kept.
     std::string ReferenceRefusal(uint8_t table, const void* item, uint32_t copiedFrom);
@@ -749,6 +753,12 @@ public:
     // The new person whose dialog is open at this desk: what is stored for it meanwhile may name
     // it before it has a record.
     uint32_t m_nPersonInEntry = 0xFFFFFFFF;
+    // The persons whose sheets are open at this desk, innermost last, as each sheet shows it (a
+    // new person has no record yet): a purchase opened from a sheet is given its person from here.
+    std::vector<CPerson*> m_aSheetPersons;
+    // The person of `code` as the innermost open sheet shows it, else the stored one; null when
+    // neither exists.
+    CPerson* GetPersonAsShown(uint32_t code);
     // Asked under the database lock, after its refresh: whether another desk has the item open
     // for edit (a test before the lock does not hold: the record can be locked during the wait).
     // An item gone meanwhile is the caller's to report.
@@ -779,8 +789,9 @@ public:
     // becoming the live item only when stored. 1 when stored, else 0. A price-list item's change is
     // first tried on a copy before the lock, so that the students booked on class dates it changes
     // are asked about (AskClassLessons) and their lessons moved once it is stored.
-    // With `credits`: the credits the change spends are written with it, as one (CCreditLedger::
-    // Write before the save, WriteBack when it failed); the caller commits them once stored.
+    // With `credits`: the credits the change spends or gives back (also inside `change`) are
+    // written with it under the one lock (CCreditLedger::Write before the save, WriteBack when it
+    // failed, Commit once stored); not stored, the ledger holds what it held before.
     int ChangeItem(uint8_t table, uint32_t code, const std::function<bool(void* copy)>& change,
                    CCreditLedger* credits = nullptr);
     // What a change is told when its record was changed or deleted at another desk meanwhile.
@@ -836,7 +847,8 @@ public:
     // as shown, nothing is stored and the clerk is told. `change` gets the purchase's copy and the
     // payment's place in it now (false: nothing to store). 1 when stored.
     int ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
-                           const std::function<bool(CPurchaseRecord& purchase, size_t at)>& change);
+                           const std::function<bool(CPurchaseRecord& purchase, size_t at)>& change,
+                           CCreditLedger* credits = nullptr);
     // Runs dialog `run` (1: OK) on `edited`, a copy of the scheduled payment shown, which
     // ChangeShownPayment stores at its OK (RunStoringDialog): refused or failed while the purchase
     // still holds the payment as shown, the dialog stays open. 1 when stored.
@@ -1053,6 +1065,10 @@ public:
     void HoldReceiptOffer(uint32_t number);
     void ReleaseReceiptOffer(uint32_t number);
     bool IsReceiptOffer(uint32_t number) const;
+    // The receipt numbers printed at this desk, in order, whether or not their payment was stored
+    // since: a sheet that drops a payment whose receipt was printed says so.
+    void NotePrintedReceipt(uint32_t number) { m_aPrintedReceipts.push_back(number); }
+    const std::vector<uint32_t>& PrintedReceipts() const { return m_aPrintedReceipts; }
     static constexpr const char* kReceiptOnlyForMoneyReceived =
         "A receipt number is given only to money received or to a number typed.";
     // Sells one price-list item now (1 added, 0 stopped by the user).
@@ -1154,6 +1170,10 @@ public:
     bool RemoveRecordsOfUnsavedPerson(uint32_t person);
     // The same; when something stayed, it is kept for the next free lock and the clerk is told.
     void RemoveUnsavedPersonRecords(uint32_t person);
+    // The question a new person's Cancel asks when records were stored under its code meanwhile,
+    // naming what goes (purchases, money received and the receipt numbers given, refunds, credit
+    // applied, payment and schedule records); empty when nothing was stored.
+    std::string UnsavedPersonQuestion(uint32_t person) const;
     // New persons never saved whose records wait for the database lock: removed at the release of
     // this desk's next lock taken with its refresh, or at the next opening of the database (kept in a list in the
     // program's folder meanwhile).

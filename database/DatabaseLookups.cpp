@@ -441,3 +441,11 @@ std::vector<CPurchaseRecord*> CDatabase::GetActivePurchasesOf(uint32_t person) c
     }
     return purchases;
 }
+
+CPerson* CDatabase::GetPersonAsShown(uint32_t code)
+{
+    if (code == NO_CODE) return nullptr;
+    for (auto at = m_aSheetPersons.rbegin(); at != m_aSheetPersons.rend(); ++at)
+        if (*at != nullptr && (*at)->m_nCode == code) return *at;
+    return static_cast<CPerson*>(GetItem(TABLE_PERSON, code));
+}

@@ -159,10 +159,10 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
         }
         const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &sale, 0, 0, nullptr);
         if (stored != 1) ledger.WriteBack();
+        // Finished under the same lock (a used-up credit deleted).
+        else ledger.Commit();
         ReleaseDatabaseLock();
-        if (stored != 1) return 0;
-        ledger.Commit();
-        return 1;
+        return stored == 1 ? 1 : 0;
     };
     if (askPayment != 1) {
         payment->m_cKind = 'U';

@@ -76,6 +76,9 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
         if (at >= 0) {
             void* copy = GetNewItemPointer(table, nullptr);
             CopyItem(table, GetItem(table, code), copy, 0);
+            // What the change takes from or gives back to the credits counts only once it is stored.
+            const CCreditLedger::stAmounts amounts =
+                credits != nullptr ? credits->Amounts() : CCreditLedger::stAmounts{};
             if (change(copy)) {
                 if (table == TABLE_PRICELIST)
                     MatchClassNumber(*static_cast<const CPriceListItem*>(GetItem(table, code)),
@@ -90,8 +93,12 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
                                              : LOC_NONE;
                     result = loc != 0 && loc != LOC_NONE ? 1 : 0;
                     if (result == 0 && credits != nullptr) credits->WriteBack();
+                    // Stored: the credits are finished under the same lock (used-up ones deleted).
+                    if (result == 1 && credits != nullptr) credits->Commit();
                 }
             }
+            // Not stored (refused, or a question to ask first): the credits as they were.
+            if (result == 0 && credits != nullptr) credits->Restore(amounts);
             if (copy != nullptr) DeleteItemPointer(table, copy);
         }
         if (asked == nullptr) break;
@@ -125,15 +132,19 @@ namespace {
 // gone or changed meanwhile, the clerk is told and nothing is stored.
 template <class Record, class Entry>
 int ChangeFoundEntry(CDatabase& db, uint8_t table, uint32_t code, const Entry& shown,
-                     int (*find)(const Record&, const Entry&), const std::function<bool(Record&, size_t)>& change)
+                     int (*find)(const Record&, const Entry&), const std::function<bool(Record&, size_t)>& change,
+                     CCreditLedger* credits = nullptr)
 {
     bool changedElsewhere = false;
-    const int stored = db.ChangeItem(table, code, [&](void* copy) {
-        auto& record = *static_cast<Record*>(copy);
-        const int at = find(record, shown);
-        changedElsewhere = at < 0;
-        return at >= 0 && change(record, static_cast<size_t>(at));
-    });
+    const int stored = db.ChangeItem(
+        table, code,
+        [&](void* copy) {
+            auto& record = *static_cast<Record*>(copy);
+            const int at = find(record, shown);
+            changedElsewhere = at < 0;
+            return at >= 0 && change(record, static_cast<size_t>(at));
+        },
+        credits);
     if (changedElsewhere) GetResponse(CDatabase::kChangedElsewhere, MB_OK);
     return stored;
 }
@@ -141,9 +152,9 @@ int ChangeFoundEntry(CDatabase& db, uint8_t table, uint32_t code, const Entry& s
 }  // namespace
 
 int CDatabase::ChangeShownPayment(uint32_t code, const CSchedulePayment& shown,
-                                  const std::function<bool(CPurchaseRecord&, size_t)>& change)
+                                  const std::function<bool(CPurchaseRecord&, size_t)>& change, CCreditLedger* credits)
 {
-    return ChangeFoundEntry(*this, TABLE_PURCHASE, code, shown, &FindShownPayment, change);
+    return ChangeFoundEntry(*this, TABLE_PURCHASE, code, shown, &FindShownPayment, change, credits);
 }
 
 int CDatabase::EditShownPayment(uint32_t code, const CSchedulePayment& shown, const void* edited,
@@ -552,21 +563,20 @@ int CDatabase::DeleteScheduledPayment(uint32_t code, const CSchedulePayment& sho
     const bool credit = shown.m_cKind == 'c' && (purchase == nullptr || !purchase->IsCreditGivenBack(shown));
     if (credit && ledger.Hold(shown.m_nReference) == 0) return 2;
     bool refused = false;
-    uint32_t payer = NO_CODE;
-    const int stored = ChangeShownPayment(code, shown, [&refused, &payer](CPurchaseRecord& p, size_t at) {
-        if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {
-            refused = true;
-            return false;
-        }
-        payer = p.GetPayer();
-        p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(at));
-        return true;
-    });
+    // The purchase and the credit it gives back are written as one, under one lock.
+    const int stored = ChangeShownPayment(
+        code, shown,
+        [&](CPurchaseRecord& p, size_t at) {
+            if (p.m_Payments[at]->m_cKind == 'U' && CountUnscheduled(p) < 2) {
+                refused = true;
+                return false;
+            }
+            if (credit) ledger.GiveBackEntry(shown.m_nReference, shown.m_dAmount, p.GetPayer(), shown.m_sDescription);
+            p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(at));
+            return true;
+        },
+        credit ? &ledger : nullptr);
     if (refused) GetResponse(kLastDue, MB_OK);
-    if (stored == 1 && credit) {
-        ledger.GiveBackEntry(shown.m_nReference, shown.m_dAmount, payer, shown.m_sDescription);
-        ledger.Commit();
-    }
     return stored == 1 ? 1 : 2;
 }
 

@@ -939,6 +939,63 @@ uint32_t CDatabase::GetNewPersonCode()
     return code;
 }
 
+std::string CDatabase::UnsavedPersonQuestion(uint32_t person) const
+{
+    if (person == NO_CODE) return "";
+    const stPersonDependants made = FindPersonDependants(person);
+    int purchases = 0, records = 0;
+    double received = 0.0, refunded = 0.0, credited = 0.0;
+    std::vector<uint32_t> receipts;
+    auto receipt = [&receipts](uint32_t number) {
+        if (number != NO_CODE && number != 0 && std::find(receipts.begin(), receipts.end(), number) == receipts.end())
+            receipts.push_back(number);
+    };
+    for (uint32_t code : made.purchases) {
+        const auto* p = static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code));
+        // A purchase of another student only forgets the person.
+        if (p == nullptr || p->m_nPerson != person) continue;
+        ++purchases;
+        for (const auto& e : p->m_Payments) {
+            if (e->m_cKind == 'R') {
+                received = AddMoney(received, e->m_dAmount);
+                receipt(e->m_nReference);
+            } else if (e->m_cKind == 'F') {
+                refunded = AddMoney(refunded, e->m_dAmount);
+            } else if (e->m_cKind == 'c' && !p->IsCreditGivenBack(*e)) {
+                credited = AddMoney(credited, e->m_dAmount);
+            }
+        }
+    }
+    for (const auto& group : made.payments)
+        for (uint32_t code : group) {
+            const auto* r = static_cast<const CPaymentRecord*>(GetItem(TABLE_PAYMENT, code));
+            if (r == nullptr) continue;
+            ++records;
+            if (r->m_cType == 'q') {
+                refunded = AddMoney(refunded, r->m_dAmount);
+            } else if (r->m_cType != 'c' && r->m_cReceived == 'R') {
+                received = AddMoney(received, r->m_dAmount);
+                if (r->m_cType == 'R') receipt(r->m_nReference);
+            }
+        }
+    const size_t schedules = made.schedules.size();
+    if (purchases == 0 && records == 0 && schedules == 0) return "";
+    std::string question = "Cancel deletes what was stored for this new person:";
+    if (purchases > 0) question += Format("\n%d purchase%s", purchases, purchases == 1 ? "" : "s");
+    if (received >= 0.005) {
+        question += Format("\n%.2f received", received);
+        std::string numbers;
+        for (uint32_t n : receipts) numbers += (numbers.empty() ? "" : ", ") + std::to_string(n);
+        if (!receipts.empty())
+            question += Format(", receipt number%s %s given", receipts.size() == 1 ? "" : "s", numbers.c_str());
+    }
+    if (refunded >= 0.005) question += Format("\n%.2f refunded", refunded);
+    if (credited >= 0.005) question += Format("\n%.2f of credit applied, which goes back to the credits", credited);
+    if (records > 0) question += Format("\n%d payment record%s", records, records == 1 ? "" : "s");
+    if (schedules > 0) question += Format("\n%zu schedule item%s", schedules, schedules == 1 ? "" : "s");
+    return question + "\nAre you sure you want to cancel?";
+}
+
 void CDatabase::RemoveUnsavedPersonRecords(uint32_t person)
 {
     if (RemoveRecordsOfUnsavedPerson(person)) return;
@@ -1148,17 +1205,19 @@ int CDatabase::CancelPurchase(CPurchaseRecord* purchase)
     CCreditLedger ledger(*this);
     if (!HoldCreditsOf({code}, ledger)) return 0;
     stCreditsBack back{&ledger, NO_CODE};
-    const int result = ChangeItem(TABLE_PURCHASE, code, [this, now, user, &back](void* copy) {
-        auto& p = *static_cast<CPurchaseRecord*>(copy);
-        if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
-        MarkPurchaseCancelled(p, now, user);
-        CPurchaseRecord applied;
-        applied.CopyFrom(p);
-        applied.m_nStatus = CPurchaseRecord::STATUS_ACTIVE;
-        GiveBackCreditsOf(applied, back);
-        return true;
-    });
-    if (result == 1) ledger.Commit();
+    // The purchase and the credits it gives back are written as one, under one lock.
+    const int result = ChangeItem(
+        TABLE_PURCHASE, code,
+        [this, now, user, &back](void* copy) {
+            auto& p = *static_cast<CPurchaseRecord*>(copy);
+            if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
+            CPurchaseRecord applied;
+            applied.CopyFrom(p);
+            MarkPurchaseCancelled(p, now, user);
+            GiveBackCreditsOf(applied, back);
+            return true;
+        },
+        &ledger);
     void* stored = GetItem(TABLE_PURCHASE, code);
     if (result == 1 && stored != nullptr && stored != purchase) CopyItem(TABLE_PURCHASE, stored, purchase, 0);
     return result;
@@ -1274,10 +1333,31 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
         std::erase_if(p.m_Payments, [&p](const auto& e) { return p.IsCreditGivenBack(*e); });
         for (const CSchedulePayment& piece : retaken) p.m_Payments.emplace_back(std::make_unique<CSchedulePayment>())->CopyFrom(piece);
         MarkPurchaseReinstated(p, now, user);
+        // What no credit holds any more is owed again: a payment due lists it.
+        const double owed = AddMoney(applied, -taken);
+        if (owed >= 0.005) {
+            auto& due = *p.m_Payments.emplace_back(std::make_unique<CSchedulePayment>());
+            due.m_cKind = 'U';
+            due.m_cMethod = 'A';
+            due.m_nPayer = p.m_nPerson;
+            due.m_sDescription = p.m_sDescription;
+            due.m_dAmount = RoundToCents(owed);
+            due.m_nCategory = GetDefaultAccount(param::kAccountPayments);
+            due.m_cStamp1User = user;
+            due.m_dStamp1Date = now;
+            // A stamp of its own, which no other entry of the purchase has.
+            auto stampTaken = [&p, &due]() {
+                for (const auto& other : p.m_Payments)
+                    if (other.get() != &due && other->m_cStamp1User == due.m_cStamp1User &&
+                        other->m_dStamp1Date == due.m_dStamp1Date)
+                        return true;
+                return false;
+            };
+            while (stampTaken()) due.m_dStamp1Date += kDateOneSecond;
+        }
         return true;
-    });
-    if (result == 1) ledger.Commit();
-    else ledger.Release();
+    }, &ledger);
+    if (result != 1) ledger.Release();
     if (!refusal.empty()) GetResponse(refusal, MB_OK);
     if (result == 1 && taken < applied - 0.005)
         GetResponse(Format("Of %.2f of credit applied to the purchase only %.2f could be taken again; the rest is owed.",
@@ -1290,12 +1370,20 @@ int CDatabase::ReinstatePurchase(CPurchaseRecord* purchase)
 
 bool CDatabase::WriteSheetCredits()
 {
-    return !m_pSheetLedger || m_pSheetLedger->Write();
+    if (!m_pSheetLedger) return true;
+    // The stores of the credits themselves (a new credit is added) are no sheet's.
+    std::shared_ptr<CCreditLedger> ledger = std::move(m_pSheetLedger);
+    const bool written = ledger->Write();
+    m_pSheetLedger = std::move(ledger);
+    return written;
 }
 
 void CDatabase::WriteBackSheetCredits()
 {
-    if (m_pSheetLedger) m_pSheetLedger->WriteBack();
+    if (!m_pSheetLedger) return;
+    std::shared_ptr<CCreditLedger> ledger = std::move(m_pSheetLedger);
+    ledger->WriteBack();
+    m_pSheetLedger = std::move(ledger);
 }
 
 void CDatabase::SettleSheetLedger(bool stored)

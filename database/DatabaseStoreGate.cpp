@@ -9,6 +9,8 @@
 #include "common/QuestionBox.h"
 #include "database/MoneyGate.h"
 #include "platform/host/Format.h"
+#include "records/PurchaseMoney.h"
+#include "widgets/CommandTable.h"
 
 namespace {
 
@@ -90,11 +92,33 @@ std::string CDatabase::StoreRefusal(uint8_t table, const void* item, uint32_t co
     if (refusal.empty() && (table == TABLE_PURCHASE || table == TABLE_PAYMENT || table == TABLE_PACKAGE)) {
         void* stored = ReadStoredVersion(table, item, copiedFrom);
         refusal = CMoneyGate::Refusal(*this, table, item, stored);
+        if (refusal.empty() && copiedFrom == NO_CODE) refusal = ReceivedMadeDueRefusal(table, item, stored);
         if (refusal.empty()) refusal = ReceiptNumberRefusal(table, item);
         if (stored != nullptr) DeleteItemPointer(table, stored);
         if (!refusal.empty()) refusal += "\nNothing was saved.";
     }
     return refusal;
+}
+
+std::string CDatabase::ReceivedMadeDueRefusal(uint8_t table, const void* item, const void* stored)
+{
+    if (stored == nullptr) return "";
+    bool madeDue = false;
+    if (table == TABLE_PURCHASE) {
+        const CPurchaseMoney::stSums before = CPurchaseMoney::Sums(*static_cast<const CPurchaseRecord*>(stored));
+        const CPurchaseMoney::stSums after = CPurchaseMoney::Sums(*static_cast<const CPurchaseRecord*>(item));
+        madeDue = after.dReceived < before.dReceived - 0.005 && after.dDue > before.dDue + 0.005;
+    } else if (table == TABLE_PAYMENT) {
+        const auto& before = *static_cast<const CPaymentRecord*>(stored);
+        const auto& after = *static_cast<const CPaymentRecord*>(item);
+        madeDue = before.m_cType != 'c' && before.m_cType != 'q' && before.m_cReceived == 'R' && after.m_cReceived != 'R';
+    }
+    // Money received made due again is money taken off the books: the level that removes money.
+    const uint8_t needed = MoneyDeleteLevel();
+    const uint8_t level = GetUserAccessLevel();
+    if (!madeDue || level >= needed) return "";
+    return Format("Money received can be made due again only at access level %u; this user has level %u.",
+                  static_cast<unsigned>(needed), static_cast<unsigned>(level));
 }
 
 void* CDatabase::ReadStoredVersion(uint8_t table, const void* item, uint32_t copiedFrom)

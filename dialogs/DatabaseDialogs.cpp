@@ -137,7 +137,8 @@ int CDatabaseDialogs::EditItemDialog(CDatabase& database, uint8_t table, void* i
         // A lesson's status ('T') has its own dialog.
         if (context && context->type == 'T') return 2;
         CPurchaseRecord* purchase = static_cast<CPurchaseRecord*>(item);
-        CPerson* person = static_cast<CPerson*>(database.GetItem(TABLE_PERSON, purchase->m_nPerson));
+        // The person as a sheet open on it shows it (a new person is not stored yet).
+        CPerson* person = database.GetPersonAsShown(purchase->m_nPerson);
         CPropertySheetPurchase sheet("Purchase", DialogParent(), 0, &database, purchase, person);
         sheet.m_bNewRecord = isNew != 0;
         return sheet.DoModal() == IDOK ? 1 : 2;

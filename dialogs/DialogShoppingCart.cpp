@@ -263,6 +263,14 @@ void CDialogShoppingCart::OnOkButton()
     EndDialog(ui::IDOK);
 }
 
+void CDialogShoppingCart::OnCancel()
+{
+    // A receipt printed for the sale this Cancel drops: the clerk says so first.
+    if (m_Receipt.PrintedAnew() != 0 && !ConfirmLosingData(CReceiptNumberOffer::CancelQuestion({m_Receipt.PrintedAnew()})))
+        return;
+    CRefreshHoldDialog::OnCancel();
+}
+
 void CDialogShoppingCart::PrintReceipt()
 {
     if (!CDialogReceivedPayment::ReceiptPrinterSeam() || !CollectData(true)) return;

@@ -56,6 +56,7 @@ public:
 
 protected:
     void OnOkButton() override;
+    void OnCancel() override;
 
 private:
     void ShowPurchaser();

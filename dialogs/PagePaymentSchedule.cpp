@@ -11,6 +11,8 @@
 #include "database/MoneyRequests.h"
 #include "dialogs/DialogMenu.h"
 #include "platform/host/Format.h"
+#include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "platform/ui/ListBox.h"
 #include "widgets/ControlHelpers.h"
 #include "records/MoneyRules.h"
@@ -449,6 +451,17 @@ void CPagePaymentSchedule::OnEditPayment()
     CPurchaseRecord before;
     before.CopyFrom(*purchase);
     if (m_pDatabase->Ui().EditScheduledPayment(*m_pDatabase, request) != 1) return;
+    // Money received made due again needs the level that removes money (the store asks it too).
+    const bool madeDue = request.payment->m_cKind == 'U' || request.payment->m_cKind == 'S';
+    for (size_t at = 0; madeDue && at < before.m_Payments.size(); ++at)
+        if (purchase->m_Payments[at].get() == request.payment && before.m_Payments[at]->m_cKind == 'R' &&
+            CheckUserLevel(MoneyDeleteLevel(), m_pDatabase->GetUserAccessLevel()) != 1) {
+            for (const auto& credit : request.newCredits)
+                if (m_pLedger && credit) m_pLedger->GiveBack(credit->m_nReference, credit->m_dAmount);
+            purchase->CopyFrom(before);
+            Refill();
+            return;
+        }
     for (size_t at = 0; at < before.m_Payments.size(); ++at)
         if (purchase->m_Payments[at].get() == request.payment) {
             CSchedulePayment received;
@@ -556,11 +569,14 @@ void CPagePaymentSchedule::OnDeletePayment()
         after.m_Payments.erase(after.m_Payments.begin() + static_cast<std::ptrdiff_t>(index));
         if (BreaksMoneyRule(p, after, refusal)) return false;
         p.m_Payments.erase(p.m_Payments.begin() + static_cast<std::ptrdiff_t>(index));
+        if (credit) m_pLedger->GiveBackEntry(creditCode, amount, owner, description);
         return true;
     };
     if (m_pPerson != nullptr) {
-        const int stored =
-            m_pDatabase->ChangeItem(TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); });
+        // The purchase and the credit it gives back are written as one, under one lock.
+        const int stored = m_pDatabase->ChangeItem(
+            TABLE_PURCHASE, code, [&](void* item) { return remove(*static_cast<CPurchaseRecord*>(item)); },
+            credit ? m_pLedger : nullptr);
         if (!refusal.empty()) GetResponse(refusal, MB_OK);
         if (!stored) {
             Refill();
@@ -570,11 +586,6 @@ void CPagePaymentSchedule::OnDeletePayment()
     } else if (!remove(*purchase)) {
         if (!refusal.empty()) GetResponse(refusal, MB_OK);
         return;
-    }
-    if (credit) {
-        m_pLedger->GiveBackEntry(creditCode, amount, owner, description);
-        // Person mode stored the purchase already: the credit follows at once.
-        if (m_pPerson != nullptr) m_pLedger->Commit();
     }
     Refill();
     if (purchase) CheckPaymentTotal(*purchase);

@@ -273,6 +273,10 @@ bool CPaymentRecordDialog::OnPaymentCommand(int id, int code)
 
 void CPaymentRecordDialog::OnCancel()
 {
+    // A receipt printed here for money this Cancel drops: the clerk says so first.
+    if (m_bHasReceipt && m_Receipt.PrintedAnew() != 0 &&
+        !ConfirmLosingData(CReceiptNumberOffer::CancelQuestion({m_Receipt.PrintedAnew()})))
+        return;
     if (m_fnRestore) m_fnRestore();
     EndDialog(ui::IDCANCEL);
 }

@@ -69,6 +69,16 @@ bool CPropertySheetPerson::OnInitDialog()
 
 void CPropertySheetPerson::OnCancel()
 {
+    // A new person's Cancel deletes what was stored under its code while the sheet was open: the
+    // question names it, and No keeps the sheet open.
+    if (m_bNewPerson && m_pPerson && m_pDatabase) {
+        const std::string question = m_pDatabase->UnsavedPersonQuestion(m_pPerson->m_nCode);
+        if (!question.empty()) {
+            if (!ConfirmLosingData(question)) return;
+            CRecordSheet::OnCancel();
+            return;
+        }
+    }
     if (m_pPerson && !m_pPerson->IsEqual(*m_pRefPerson) &&
         !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
@@ -83,12 +93,22 @@ bool CPropertySheetPerson::OnConfirm()
     const auto stamp = std::make_pair(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date);
     m_pPerson->m_cStamp2User = m_pDatabase->GetCurrentUser();
     m_pPerson->m_dStamp2Date = GetNow();
+    // The referral credit of the last Yes is written with the person, under the same lock.
+    if (m_PageData.m_pReferralCredit) {
+        auto referral = std::make_shared<CCreditLedger>(*m_pDatabase);
+        referral->AddNewCredit(*m_PageData.m_pReferralCredit);
+        m_pDatabase->m_pSheetLedger = std::move(referral);
+    }
     // Opened by a store road, the person is stored now: refused or not written, the sheet stays
     // open with what was typed.
-    if (StoreRecord() == 0) {
+    const int stored = StoreRecord();
+    // Not stored now (or by no road waiting): no later store takes the credit by mistake.
+    if (stored != 1) m_pDatabase->m_pSheetLedger.reset();
+    if (stored == 0) {
         std::tie(m_pPerson->m_cStamp2User, m_pPerson->m_dStamp2Date) = stamp;
         return false;
     }
+    m_bReferralHanded = stored == 1 && m_PageData.m_pReferralCredit != nullptr;
     return true;
 }
 
@@ -96,6 +116,12 @@ int CPropertySheetPerson::DoModal()
 {
     if (m_pPerson == nullptr || m_pDatabase == nullptr) return ui::IDCANCEL;
     TracePropertySheetPerson("CPropertySheetPerson::DoModal before CPropertySheet::DoModal()\n");
+    // What is opened from the sheet is given the person as the sheet shows it.
+    struct stShown {
+        std::vector<CPerson*>& persons;
+        ~stShown() { persons.pop_back(); }
+    } shown{m_pDatabase->m_aSheetPersons};
+    shown.persons.push_back(m_pPerson);
     const int result = DoModalOn(*m_pDatabase, m_pPerson);
     TracePropertySheetPerson("CPropertySheetPerson::DoModal after CPropertySheet::DoModal()\n");
     // The payment page stores each purchase change at once, so the credits it drew on are
@@ -106,8 +132,9 @@ int CPropertySheetPerson::DoModal()
         m_pPerson->CopyFrom(*m_pRefPerson);
         return ui::IDCANCEL;
     }
-    // The referral credit of the last Yes, now that the sheet is accepted.
-    if (m_PageData.m_pReferralCredit)
+    // The referral credit of the last Yes, now that the sheet is accepted (unless the person's
+    // store took it).
+    if (m_PageData.m_pReferralCredit && !m_bReferralHanded)
         m_pDatabase->AddTableItem(TABLE_PAYMENT, LOC_NONE, m_PageData.m_pReferralCredit.get(), 0, LOC_NONE, nullptr);
     // Stamped at OK (OnConfirm).
     if (!m_bNewPerson && m_pPerson->IsEqual(*m_pRefPerson)) return ui::IDCANCEL;

@@ -43,6 +43,8 @@ public:
     bool m_bNewPerson = false;
     std::unique_ptr<CPerson> m_pRefPerson;
     std::shared_ptr<CCreditLedger> m_pLedger;
+    // The referral credit went to the person's store, to be written with the person.
+    bool m_bReferralHanded = false;
     CDialogPersonData m_PageData;
     CDialogInterviewList m_PageInterviews;
     CDialogPurchaseList m_PagePurchases;

@@ -3,6 +3,10 @@
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
 #include "database/Database.h"
+#include "dialogs/ReceiptNumberOffer.h"
+#include "platform/host/Format.h"
+
+#include <algorithm>
 
 #include <tuple>
 
@@ -43,8 +47,34 @@ bool CPropertySheetPurchase::OnInitDialog()
     return true;
 }
 
+std::vector<uint32_t> CPropertySheetPurchase::PrintedUnstoredReceipts() const
+{
+    std::vector<uint32_t> numbers;
+    if (m_pPurchase == nullptr || m_pDatabase == nullptr) return numbers;
+    const std::vector<uint32_t>& printed = m_pDatabase->PrintedReceipts();
+    auto carries = [](const CPurchaseRecord& p, uint32_t number) {
+        return std::any_of(p.m_Payments.begin(), p.m_Payments.end(),
+                           [number](const auto& e) { return e->m_cKind == 'R' && e->m_nReference == number; });
+    };
+    for (size_t at = std::min(m_nPrintedBefore, printed.size()); at < printed.size(); ++at) {
+        const uint32_t number = printed[at];
+        if (carries(*m_pPurchase, number) && !carries(*m_pReference, number) &&
+            std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
 void CPropertySheetPurchase::OnCancel()
 {
+    // A receipt printed for money that goes with the sheet: the clerk is told which before it goes.
+    const std::vector<uint32_t> printed = PrintedUnstoredReceipts();
+    if (!printed.empty()) {
+        const std::string question = CReceiptNumberOffer::CancelQuestion(printed);
+        if (!ConfirmLosingData(question)) return;
+        CRecordSheet::OnCancel();
+        return;
+    }
     if (m_pPurchase && m_pDatabase && !m_pPurchase->IsEqual(*m_pReference) &&
         !ConfirmLosingData("You have made changes in data. Are you sure you want to cancel?"))
         return;
@@ -85,6 +115,7 @@ bool CPropertySheetPurchase::OnConfirm()
 int CPropertySheetPurchase::DoModal()
 {
     if (m_pPurchase == nullptr || m_pDatabase == nullptr) return IDCANCEL;
+    m_nPrintedBefore = m_pDatabase->PrintedReceipts().size();
     int result = DoModalOn(*m_pDatabase, m_pPurchase);
     if (result == IDOK && !m_bNewRecord && m_pPurchase->IsEqual(*m_pReference)) result = IDCANCEL;
     if (result != IDOK) {

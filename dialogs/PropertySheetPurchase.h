@@ -5,9 +5,11 @@
 // The pages follow the other desks' changes while it is open. Opened by the database's add or edit
 // road, OK stores the purchase before the sheet closes: refused or not written, the sheet stays
 // open with what was typed. The credits the payment page drew on are written with the stored
-// purchase, kept while the sheet is open, and given back on Cancel.
+// purchase, kept while the sheet is open, and given back on Cancel. Cancel after a receipt was
+// printed for money the sheet holds and the file does not names the receipt first.
 
 #include <memory>
+#include <vector>
 
 #include "dialogs/PagePaymentSchedule.h"
 #include "dialogs/PagePurchaseEdit.h"
@@ -44,4 +46,10 @@ public:
     CPagePurchaseEdit m_PageEdit;
     CPagePaymentSchedule m_PagePayments;
     CPageSchedulePerson m_PageSchedule;  // purchase mode: the one purchase, no saves
+
+private:
+    // The receipts printed while the sheet was open for money the purchase holds and the file
+    // does not (the stored purchase carries no entry with the number).
+    std::vector<uint32_t> PrintedUnstoredReceipts() const;
+    size_t m_nPrintedBefore = 0;
 };

@@ -27,6 +27,7 @@ uint32_t CReceiptNumberOffer::Show(CDatabase& database, uint32_t reference)
 {
     Withdraw();
     m_pDatabase = &database;
+    m_nOwn = reference;
     m_nOffered = reference == NO_CODE ? database.OfferReceiptNumber() : 0;
     if (m_nOffered != 0) database.HoldReceiptOffer(m_nOffered);
     return reference == NO_CODE ? m_nOffered : reference;
@@ -57,6 +58,27 @@ bool CReceiptNumberOffer::Confirm(CDatabase& database, uint32_t& shown)
 }
 
 bool CReceiptNumberOffer::Take(CDatabase& database, uint32_t& shown)
+{
+    if (!TakeNumber(database, shown)) return false;
+    database.NotePrintedReceipt(shown);
+    if (shown != m_nOwn) m_nPrintedAnew = shown;
+    return true;
+}
+
+std::string CReceiptNumberOffer::CancelQuestion(const std::vector<uint32_t>& printed)
+{
+    std::string list;
+    for (uint32_t n : printed) list += (list.empty() ? "" : ", ") + std::to_string(n);
+    if (printed.size() == 1)
+        return Format("Receipt number %s was printed, but the money it is for is stored only when you click OK. If you "
+                      "cancel, the file has no payment for that receipt.\nAre you sure you want to cancel?",
+                      list.c_str());
+    return Format("Receipt numbers %s were printed, but the money they are for is stored only when you click OK. If "
+                  "you cancel, the file has no payment for those receipts.\nAre you sure you want to cancel?",
+                  list.c_str());
+}
+
+bool CReceiptNumberOffer::TakeNumber(CDatabase& database, uint32_t& shown)
 {
     if (shown == m_nConfirmed && !database.IsReceiptOffer(shown)) return true;
     if (shown == m_nOffered || shown > database.GetLastReceiptNumber()) {

@@ -6,6 +6,8 @@
 // the clerk is told, and the dialog stays open for another OK.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CDatabase;
 
@@ -29,16 +31,25 @@ public:
     // OK: confirms `shown` for the store without writing the counter. False, to stay open: the
     // number offered was taken at another desk and `shown` is now the next free one.
     bool Confirm(CDatabase& database, uint32_t& shown);
-    // A receipt printed with `shown` uses it: taken from the counter now, under its lock. False,
-    // to stay open: a lock was refused (the clerk was told), or the number offered was taken at
-    // another desk and `shown` is now the next free one.
+    // A receipt printed with `shown` uses it: taken from the counter now, under its lock, and
+    // noted as printed (CDatabase::PrintedReceipts). False, to stay open: a lock was refused (the
+    // clerk was told), or the number offered was taken at another desk and `shown` is now the
+    // next free one.
     bool Take(CDatabase& database, uint32_t& shown);
+    // The number a receipt was printed with in this dialog, other than the record's own stored
+    // one (0: none): the dialog's Cancel drops the money it is for.
+    uint32_t PrintedAnew() const { return m_nPrintedAnew; }
+    // The question a Cancel asks when it drops money whose receipts were printed.
+    static std::string CancelQuestion(const std::vector<uint32_t>& printed);
 
 private:
+    bool TakeNumber(CDatabase& database, uint32_t& shown);
     void Replace(uint32_t& shown, uint32_t number);
     void Withdraw();
 
     CDatabase* m_pDatabase = nullptr;
     uint32_t m_nOffered = 0;
     uint32_t m_nConfirmed = 0xFFFFFFFF;
+    uint32_t m_nOwn = 0xFFFFFFFF;  // the record's stored number
+    uint32_t m_nPrintedAnew = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "database/CreditLedger.h"
 #include "dialogs/DialogGetPurgeDates.h"
+#include "dialogs/PropertySheetPerson.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
@@ -329,6 +330,147 @@ TEST_F(GiveBacksTest, AQuickSaleAndTheCreditItTakesAreStoredTogether)
                 << "credit taken " << taken << ", left on the credit " << held;
             if (pass == 0) Reopen();
         }
+    }
+}
+
+// A road that changes a purchase with a credit entry, every write of it failing in turn (a full
+// disk): Ann's credit records and the credit entries her purchases still apply sum to 40.00 as
+// before (her 30.00 entry and the 10.00 left on the credit), in memory and in the file, whether
+// the change was stored or not. Cancel gives the 30.00 back, reinstate takes it again, Delete of
+// the entry (payment view, person sheet) gives it back.
+TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
+{
+    enum class eRoad { Cancel, CancelUsedUp, Reinstate, DeleteInView, DeleteOnPersonSheet };
+    struct stCase {
+        const char* name;
+        eRoad road;
+    };
+    const stCase cases[] = {
+        {"cancel", eRoad::Cancel},
+        {"cancel, the credit used up since", eRoad::CancelUsedUp},
+        {"reinstate", eRoad::Reinstate},
+        {"delete in the payment view", eRoad::DeleteInView},
+        {"delete on the person sheet", eRoad::DeleteOnPersonSheet},
+    };
+    for (const stCase& c : cases) {
+        for (int skip = 0; skip < 16; ++skip) {
+            SCOPED_TRACE(Format("%s, write %d fails", c.name, skip));
+            CPerson* annRecord = AddStudent("Ames", Format("%s %d", c.name, skip));
+            annRecord->m_cField33 = '0';  // no contact: the data page asks for no address
+            ASSERT_NE(db_->SaveItem(TABLE_PERSON, annRecord, nullptr), LOC_NONE);
+            const uint32_t ann = annRecord->m_nCode;
+            const bool usedUp = c.road == eRoad::CancelUsedUp;
+            const uint32_t credit = AddCredit(ann, "Gift", usedUp ? 1.0 : 10.0)->m_nCode;
+            const uint32_t code =
+                AddPurchase(ann, 100.0, {{'R', 50.0, ann}, {'c', 30.0, ann, credit}, {'U', 20.0, ann}})->m_nCode;
+            if (usedUp) {
+                ASSERT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, credit, 0), 1);
+            }
+            const long long total = usedUp ? 3000 : 4000;
+            CPurchaseRecord shown;
+            if (c.road == eRoad::Reinstate) {
+                shown.CopyFrom(*Purchase(code));
+                ASSERT_EQ(db_->CancelPurchase(&shown), 1);
+            }
+            auto sum = [&] {
+                long long cents = 0;
+                for (const auto& [person, amount] : Credits())
+                    if (person == ann) cents += amount;
+                const CPurchaseRecord& p = *Purchase(code);
+                for (const auto& e : p.m_Payments)
+                    if (e->m_cKind == 'c' && !p.IsCreditGivenBack(*e)) cents += CPurchaseMoney::ToCents(e->m_dAmount);
+                return cents;
+            };
+            ASSERT_EQ(sum(), total);
+            const auto* stored = Purchase(code);
+            CSchedulePayment entry;
+            for (const auto& e : stored->m_Payments)
+                if (e->m_cKind == 'c') entry.CopyFrom(*e);
+            YesToEverything();
+            auto failing = [skip] { host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip); };
+            if (c.road != eRoad::DeleteOnPersonSheet) failing();
+            switch (c.road) {
+            case eRoad::Cancel:
+            case eRoad::CancelUsedUp:
+                shown.CopyFrom(*stored);
+                db_->CancelPurchase(&shown);
+                break;
+            case eRoad::Reinstate:
+                shown.CopyFrom(*stored);
+                db_->ReinstatePurchase(&shown);
+                break;
+            case eRoad::DeleteInView: db_->DeleteScheduledPayment(code, entry); break;
+            case eRoad::DeleteOnPersonSheet:
+                Script([&](ui::Dialog& d) {
+                    auto& sheet = static_cast<CPropertySheetPerson&>(d);
+                    ASSERT_TRUE(sheet.SetActivePage(4));
+                    ui::ListBox* list = sheet.m_PagePayments.List(1114);
+                    ASSERT_NE(list, nullptr);
+                    int row = -1;
+                    for (int i = 0; i < list->GetCount(); ++i)
+                        if (list->GetText(i).rfind("Credit $30.00", 0) == 0) row = i;
+                    ASSERT_GE(row, 0);
+                    ui::test::SelectItem(sheet.m_PagePayments, 1114, row);
+                    failing();
+                    ui::test::Click(sheet.m_PagePayments, 1014);
+                    host::ClearInjectedFileErrors();
+                    ui::test::Click(d, ui::IDCANCEL);
+                });
+                db_->EditTableItem(TABLE_PERSON, ann, nullptr);
+                break;
+            }
+            host::ClearInjectedFileErrors();
+            ui::test::GetHooks().onMessageBox = nullptr;
+            EXPECT_EQ(sum(), total) << "in memory";
+            Reopen();
+            EXPECT_EQ(sum(), total) << "in the file";
+        }
+    }
+}
+
+// 100.00: 40.00 received, 30.00 from a credit, 30.00 due. Cancelled, the credit holds its 30.00
+// again; spent elsewhere meanwhile (all of it, or all but 10.00), the reinstate takes what is
+// left and what is owed is listed as payments due, to the cent.
+TEST_F(GiveBacksTest, UncancelListsWhatStaysOwedAsDue)
+{
+    struct stCase {
+        const char* name;
+        double leftOnCredit;  // after the spending elsewhere; 0: used up, gone
+        long long owed;       // in cents, after the reinstate
+    };
+    const stCase cases[] = {{"credit spent", 0.0, 6000}, {"10.00 left", 10.0, 5000}};
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t ann = AddStudent("Ames", c.name)->m_nCode;
+        const uint32_t credit = AddCredit(ann, "Gift", 1.0)->m_nCode;
+        const uint32_t code = AddPurchase(ann, 100.0, {{'R', 40.0, ann}, {'c', 30.0, ann, credit}, {'U', 30.0, ann}})->m_nCode;
+        ASSERT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, credit, 0), 1);
+        CPurchaseRecord shown;
+        shown.CopyFrom(*Purchase(code));
+        ASSERT_EQ(db_->CancelPurchase(&shown), 1);
+        // The 30.00 came back as a new credit of Ann's; spent elsewhere.
+        uint32_t back = NO_CODE;
+        for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+            const auto* r = static_cast<const CPaymentRecord*>(e.pItem);
+            if (r->m_cType == 'c' && r->m_nPerson == ann) back = r->m_nCode;
+        }
+        ASSERT_NE(back, NO_CODE);
+        if (c.leftOnCredit > 0) {
+            CPaymentRecord spent;
+            spent.CopyFrom(*Payment(back));
+            spent.m_dAmount = c.leftOnCredit;
+            ASSERT_EQ(db_->SaveModifiedItem(TABLE_PAYMENT, back, &spent), 1);
+        } else {
+            ASSERT_EQ(db_->DeleteTableItem(TABLE_PAYMENT, back, 0), 1);
+        }
+        Answer({IDOK});
+        shown.CopyFrom(*Purchase(code));
+        EXPECT_EQ(db_->ReinstatePurchase(&shown), 1);
+        Reopen();
+        const CPurchaseRecord& p = *Purchase(code);
+        EXPECT_EQ(CPurchaseMoney::ToCents(CPurchaseMoney::Owed(p)), c.owed);
+        EXPECT_EQ(CPurchaseMoney::ToCents(CPurchaseMoney::Sums(p).dDue), c.owed) << "the payments due list what is owed";
+        EXPECT_EQ(CPurchaseMoney::ToCents(db_->GetPersonBalance(ann)), c.owed);
     }
 }
 

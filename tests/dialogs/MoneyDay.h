@@ -1007,6 +1007,8 @@ public:
             }
             for (const auto& [credit, cents] : credits_) held += cents;
             retaken = std::min(applied, held);
+            // What no credit holds any more is owed again, as one payment due.
+            if (retaken < applied) kept.push_back({'U', applied - retaken});
             next.entries = kept;
             next.cancelled = false;
             auto* p = static_cast<CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, m.code));

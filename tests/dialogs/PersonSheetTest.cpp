@@ -10,6 +10,7 @@
 #include "dialogs/DialogAddPerson.h"
 #include "dialogs/DialogContact.h"
 #include "dialogs/DialogNewCustomer.h"
+#include "platform/host/File.h"
 #include "dialogs/DialogTeacherData.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/ScheduleWeekly.h"
@@ -304,6 +305,60 @@ TEST_F(PersonSheetTest, ReferralCreditIsAddedOnlyWhenTheSheetEndsWithOk)
         const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
         EXPECT_EQ(p->m_nPerson, referrer);
         EXPECT_DOUBLE_EQ(p->m_dAmount, 25.0);
+    }
+}
+
+// The referral credit and the person are stored as one: each write of the sheet's OK failing in
+// turn (a full disk), the sheet stays open or both are stored, and a second OK stores both; the
+// referrer has one 25.00 credit in the end.
+TEST_F(PersonSheetTest, AReferralCreditIsStoredWithThePerson)
+{
+    for (int skip = 0; skip < 24; ++skip) {
+        SCOPED_TRACE(skip);
+        TearDown();
+        SetUp();
+        const uint32_t referrer = AddStudent("Ref", "Rita")->m_nCode;
+        const uint32_t code = AddUncontacted("Lee", "Ann");
+        auto credits = [&] {
+            long long cents = 0;
+            for (const stIndex& e : *db_->GetItemList(TABLE_PAYMENT)) {
+                const auto* p = static_cast<const CPaymentRecord*>(e.pItem);
+                if (p->m_cType == 'c' && p->m_nPerson == referrer) cents += static_cast<long long>(p->m_dAmount * 100.0 + 0.5);
+            }
+            return cents;
+        };
+        bool stayedOpen = false;
+        Script([&](ui::Dialog& d) {
+            CDialogPersonData& page = PersonSheet(d).m_PageData;
+            ui::ComboBox* combo = page.Combo(CDialogPersonData::kIdReferredBy);
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->GetCount(); ++i)
+                if (static_cast<uint32_t>(combo->GetItemData(i)) == referrer)
+                    ui::test::SelectItem(page, CDialogPersonData::kIdReferredBy, i);
+            ui::Application::PumpMessages();
+            ui::test::GetHooks().onMessageBox = [](const std::string& text) {
+                ui::test::GetHooks().messageBoxAnswers.push_front(text.find('?') != std::string::npos ? IDNO : IDOK);
+            };
+            // Until the sheet's road has ended: whatever it writes after the OK may fail.
+            host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip);
+            ui::test::Click(d, ui::IDOK);
+            stayedOpen = !d.HasEnded();
+            if (stayedOpen) {
+                EXPECT_EQ(credits(), 0) << "no credit without its person";
+                ui::test::Click(d, ui::IDOK);
+            }
+            EXPECT_TRUE(d.HasEnded());
+        });
+        Answer({IDYES});
+        Script([&](ui::Dialog& d) {
+            ui::test::SetText(d, 1136, "25");
+            ui::test::Click(d, 1000);
+        });
+        db_->EditTableItem(TABLE_PERSON, code, nullptr);
+        host::ClearInjectedFileErrors();
+        ui::test::GetHooks().onMessageBox = nullptr;
+        Reopen();
+        EXPECT_EQ(credits(), 2500);
     }
 }
 

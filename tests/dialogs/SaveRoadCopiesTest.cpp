@@ -324,10 +324,14 @@ TEST_F(SaveRoadCopiesTest, NewPersonNotSavedLeavesNothingForTheNextNewPerson)
         EXPECT_EQ(db_->AddTableItem(TABLE_PAYMENT, LOC_NONE, &credit, 0, 0, nullptr), 1);
         ui::test::Click(d, ui::IDCANCEL);
     });
-    // A question on Cancel ("delete the purchase?") is answered No.
-    dqtest::QueueAnswers({ui::IDNO, ui::IDNO, ui::IDNO});
+    // The Cancel's question names what goes and is answered Yes; any later question No.
+    Hooks().messageBoxTexts.clear();
+    dqtest::QueueAnswers({ui::IDYES, ui::IDNO, ui::IDNO});
     EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, nullptr), 2);
     Hooks().messageBoxAnswers.clear();
+    ASSERT_FALSE(Hooks().messageBoxTexts.empty());
+    EXPECT_EQ(Hooks().messageBoxTexts.front().rfind("Cancel deletes what was stored for this new person:\n1 purchase", 0), 0u)
+        << Hooks().messageBoxTexts.front();
     ASSERT_NE(given, NO_CODE);
     EXPECT_TRUE(db_->FindPurchasesOf(given).empty());
     EXPECT_TRUE(db_->FindPaymentsOf(given).empty());
@@ -545,7 +549,8 @@ TEST_F(SaveRoadCopiesTest, RecordsOfANewPersonNotSavedGoOnceTheLockIsFree)
             ui::test::Click(d, ui::IDCANCEL);
         });
         Hooks().messageBoxTexts.clear();
-        dqtest::QueueAnswers({ui::IDOK});
+        // Yes to the Cancel's question naming the purchase stored for the person, then OK.
+        dqtest::QueueAnswers({ui::IDYES, ui::IDOK});
         EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, 0, nullptr), 2);
         aborter.Stop();
         Hooks().messageBoxAnswers.clear();
