@@ -26,6 +26,7 @@ asan_suites=(
   test_tables
   test_tokens
   test_exit_signal
+  test_records_asan
 )
 bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF
 # The first tree's tests mostly wait for their running copies: the sanitizer tree compiles
