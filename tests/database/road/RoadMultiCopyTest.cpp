@@ -55,11 +55,13 @@ protected:
         copies_[number - 1] = std::make_unique<DriverProcess>(kAddresses[number - 1], kAddresses[0],
                                                               folder_ + "/" + kAddresses[number - 1]);
     }
-    // Starts (unless it was started already) and opens copy `number` (1-3) through the road,
-    // logged on as user `number`.
+    // Starts a new process for copy `number` (1-3) and opens it.
     void StartCopy(int number) {
-        if (static_cast<int>(copies_.size()) < number || !copies_[number - 1] || !copies_[number - 1]->Started())
-            LaunchCopy(number);
+        LaunchCopy(number);
+        OpenCopy(number);
+    }
+    // Opens copy `number`, started by LaunchCopy, through the road, logged on as user `number`.
+    void OpenCopy(int number) {
         ASSERT_TRUE(copies_[number - 1]->Started());
         if (getenv("DQ_DRIVER_TRACE")) Copy(number).Command("trace 2");
         Words opened = Copy(number).Command("opendb " + name_ + " " + kPasswords[number - 1], 30000);
@@ -70,7 +72,7 @@ protected:
         // The processes start together; the copies open the database one after the other.
         for (int i = 1; i <= n; ++i) LaunchCopy(i);
         for (int i = 1; i <= n; ++i) {
-            StartCopy(i);
+            OpenCopy(i);
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(AllSeeUsers(n, n));
