@@ -3,7 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 # The suites where desks change records under open windows, again under AddressSanitizer (a tree
 # of its own, with its own running copies).
 asan_suites=(
@@ -27,7 +26,21 @@ asan_suites=(
   test_tables
   test_tokens
   test_exit_signal
+  test_records_asan
 )
 bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF
-cmake --build build-asan --target dq_driver "${asan_suites[@]}" -j"$(nproc)"
+# The first tree's tests mostly wait for their running copies: the sanitizer tree compiles
+# meanwhile, at a lower priority than the tests, and its log is shown when it fails.
+asan_log="$(mktemp /tmp/dq_asan_build_XXXXXX)"
+nice -n 10 cmake --build build-asan --target dq_driver "${asan_suites[@]}" -j"$(nproc)" >"$asan_log" 2>&1 &
+asan_build=$!
+tests_failed=0
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 || tests_failed=1
+if ! wait "$asan_build"; then
+  cat "$asan_log"
+  echo "the AddressSanitizer tree did not build" >&2
+  exit 1
+fi
+rm -f "$asan_log"
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -L "^($(IFS="|"; echo "${asan_suites[*]}"))$"
+[[ $tests_failed -eq 0 ]]

@@ -101,6 +101,11 @@ void BesideCopyTest::SetUp()
     std::ofstream(name_ + ".rgs", std::ios::binary)
         << dqtest::UserEntry("front", "desk", 1, 9) << dqtest::UserEntry("office", "other", 2, 9);
     std::ofstream(folder_ + "/Dorvalquintex.usr") << "127.0.0.1\r\n127.0.0.2\r\n";
+    // The other copy's process starts while this one fills and opens the database.
+    const std::string otherFolder = folder_ + "/other";
+    std::filesystem::create_directory(otherFolder);
+    std::ofstream(otherFolder + "/Dorvalquintex.usr") << "127.0.0.1\r\n127.0.0.2\r\n";
+    other_ = std::make_unique<DriverProcess>("127.0.0.2", "127.0.0.1", otherFolder);
     // This copy works in its own folder, as the program in its program folder: the LAN link
     // reads the computer list there.
     oldFolder_ = std::filesystem::current_path();
@@ -126,10 +131,6 @@ void BesideCopyTest::SetUp()
     ScriptPassword("desk");
     ASSERT_TRUE(db_->OpenDatabase(name_, 0));
 
-    const std::string otherFolder = folder_ + "/other";
-    std::filesystem::create_directory(otherFolder);
-    std::ofstream(otherFolder + "/Dorvalquintex.usr") << "127.0.0.1\r\n127.0.0.2\r\n";
-    other_ = std::make_unique<DriverProcess>("127.0.0.2", "127.0.0.1", otherFolder);
     ASSERT_TRUE(other_->Started());
     const Words opened = Run("opendb " + name_ + " other");
     ASSERT_EQ(opened.size(), 2u) << other_->Transcript();

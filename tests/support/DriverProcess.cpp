@@ -17,6 +17,8 @@
 #include <random>
 #include <sstream>
 
+#include "database/UserRegData.h"
+
 namespace {
 
 int64_t NowMs() {
@@ -62,14 +64,20 @@ bool PrepareCopies(const std::string& folder, const std::string& name, const std
         std::ofstream usr(work + "/Dorvalquintex.usr");
         for (const std::string& b : addresses) usr << b << "\r\n";
     }
-    DriverProcess creator(addresses.front(), addresses.front(), folder);
-    if (!creator.Started()) return false;
-    for (size_t i = 0; i < passwords.size(); ++i)
-        if (!creator.Command("register " + name + " desk" + std::to_string(i + 1) + " " + passwords[i] + " " +
-                             std::to_string(i + 1) + " 9")
-                 .empty())
-            return false;
-    return true;
+    // The users file as the program writes it, entry after entry.
+    std::ofstream rgs(name + ".rgs", std::ios::binary | std::ios::app);
+    for (size_t i = 0; i < passwords.size(); ++i) {
+        stUserRegData e;
+        e.SetUserID("desk" + std::to_string(i + 1));
+        e.SetPassword(passwords[i]);
+        e.nUserCode = static_cast<uint8_t>(i + 1);
+        e.nAccessLevel = 9;
+        uint8_t raw[USER_REG_SIZE];
+        e.Pack(raw);
+        rgs.write(reinterpret_cast<const char*>(raw), USER_REG_SIZE);
+    }
+    rgs.close();
+    return static_cast<bool>(rgs);
 }
 
 std::string ChooseLanName(const std::string& prefix, const std::string& extension,

@@ -63,8 +63,7 @@ private:
 
 // Prepares a multi-copy run in `folder`: a working folder per address holding the users file
 // that names every address, and desk n (password n, user n, level 9) registered for the database
-// `name` by a copy started at the first address. False when that copy did not start or a
-// registration failed.
+// `name` in its users file. False when the users file could not be written.
 bool PrepareCopies(const std::string& folder, const std::string& name, const std::vector<std::string>& addresses,
                    const std::vector<std::string>& passwords);
 

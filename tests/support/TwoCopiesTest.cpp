@@ -29,10 +29,13 @@ void TwoCopiesTest::SetUp()
     ASSERT_FALSE(file.empty()) << "no free port";
     name_ = folder_ + "/" + file;
     ASSERT_TRUE(PrepareCopies(folder_, name_, addresses, {std::begin(kPasswords), std::begin(kPasswords) + count_}));
+    // The processes start together; the copies open the database one after the other.
     for (int i = 0; i < count_; ++i) {
         copies_.push_back(std::make_unique<DriverProcess>(kAddresses[i], kAddresses[0], folder_ + "/" + kAddresses[i]));
         ASSERT_TRUE(copies_.back()->Started());
-        const Words opened = copies_.back()->Command("opendb " + name_ + " " + kPasswords[i], 30000);
+    }
+    for (int i = 0; i < count_; ++i) {
+        const Words opened = copies_[static_cast<size_t>(i)]->Command("opendb " + name_ + " " + kPasswords[i], 30000);
         ASSERT_EQ(opened.size(), 2u) << opened[0];
         ASSERT_EQ(opened[0], "1") << "copy " << i + 1 << " did not open the database";
     }

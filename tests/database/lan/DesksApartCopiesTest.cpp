@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         // Long enough for a loaded machine's presence lines, short enough for a test.
-        setenv("DQ_DRIVER_LAN_IDLE_MS", "4000", 1);
+        setenv("DQ_DRIVER_LAN_IDLE_MS", "2000", 1);
         TwoCopiesTest::SetUp();
         unsetenv("DQ_DRIVER_LAN_IDLE_MS");
     }

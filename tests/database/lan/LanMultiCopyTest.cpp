@@ -138,11 +138,15 @@ protected:
 
     // Starts copies 1..n in order, each logged on as user code = its number.
     void StartCopies(int n) {
-        for (int i = 0; i < n; ++i) {
+        // The processes start together; the copies open the database one after the other.
+        const size_t first = copies_.size();
+        for (int i = 0; i < n; ++i)
             copies_.push_back(std::make_unique<DriverProcess>(kAddresses[i], kAddresses[0],
                                                               folder_ + "/" + kAddresses[i]));
-            ASSERT_TRUE(copies_.back()->Started());
-            std::vector<std::string> opened = copies_.back()->Command(
+        for (int i = 0; i < n; ++i) {
+            DriverProcess& copy = *copies_[first + static_cast<size_t>(i)];
+            ASSERT_TRUE(copy.Started());
+            std::vector<std::string> opened = copy.Command(
                 "open " + database_ + " " + std::to_string(i + 1));
             ASSERT_EQ(opened.size(), 3u) << opened[0];
             ASSERT_EQ(opened[1], "1") << "LAN start-up of copy " << i + 1;
@@ -304,7 +308,7 @@ TEST_F(LanMultiCopyTest, WaiterForTheDatabaseLockIsQueuedUntilTheHolderLetsGo) {
 // manager within the idle limit, and the request queued behind it is granted; while it was there,
 // idle but alive, it kept its grant.
 TEST_F(LanMultiCopyTest, VanishedHolderIsOffLineWithinTheIdleLimitAndTheNextIsGranted) {
-    const int idleMs = 3000;
+    const int idleMs = 1500;
     setenv("DQ_DRIVER_LAN_IDLE_MS", std::to_string(idleMs).c_str(), 1);
     StartCopies(3);
     unsetenv("DQ_DRIVER_LAN_IDLE_MS");

@@ -49,11 +49,19 @@ protected:
         if (!getenv("DQ_DRIVER_TRACE")) std::filesystem::remove_all(folder_, ec);
     }
 
-    // Starts and opens copy `number` (1-3) through the road, logged on as user `number`.
-    void StartCopy(int number) {
+    // Starts the process of copy `number` (1-3).
+    void LaunchCopy(int number) {
         if (static_cast<int>(copies_.size()) < number) copies_.resize(number);
         copies_[number - 1] = std::make_unique<DriverProcess>(kAddresses[number - 1], kAddresses[0],
                                                               folder_ + "/" + kAddresses[number - 1]);
+    }
+    // Starts a new process for copy `number` (1-3) and opens it.
+    void StartCopy(int number) {
+        LaunchCopy(number);
+        OpenCopy(number);
+    }
+    // Opens copy `number`, started by LaunchCopy, through the road, logged on as user `number`.
+    void OpenCopy(int number) {
         ASSERT_TRUE(copies_[number - 1]->Started());
         if (getenv("DQ_DRIVER_TRACE")) Copy(number).Command("trace 2");
         Words opened = Copy(number).Command("opendb " + name_ + " " + kPasswords[number - 1], 30000);
@@ -61,8 +69,10 @@ protected:
         ASSERT_EQ(opened[0], "1") << "copy " << number << " did not open the database";
     }
     void StartCopies(int n) {
+        // The processes start together; the copies open the database one after the other.
+        for (int i = 1; i <= n; ++i) LaunchCopy(i);
         for (int i = 1; i <= n; ++i) {
-            StartCopy(i);
+            OpenCopy(i);
             if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(AllSeeUsers(n, n));
@@ -524,7 +534,11 @@ TEST_F(RoadMultiCopyTest, ACodeWhoseRecordIsGoneIsNotGivenAgainAfterARestart) {
     add(1, "Fifth");
     Copy(2).Command("answer 6 6 6 6 6 6");
     ASSERT_EQ(Copy(2).Command("delete 6 " + last, 30000), Words{"1"});
-    Copy(2).Command("closedb");
+    ASSERT_EQ(Copy(2).Command("closedb", 30000), Words{});
+    // Copy 1, the lock manager, has taken in copy 2's log-off and given back its grants: it is
+    // alone on the file by its own account too.
+    ASSERT_TRUE(Eventually(1, "users", "1"));
+    ASSERT_TRUE(Eventually(1, "granted", "0"));
     // Alone on the file, copy 1 compacts it: nothing of the deleted person is left in it.
     ASSERT_EQ(Copy(1).Command("compact", 30000), Words{"1"});
     ASSERT_EQ(dqtest::ReadBytes(name_ + ".dbs").find("Fourth"), std::string::npos) << "not compacted";

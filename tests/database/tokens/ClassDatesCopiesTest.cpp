@@ -30,7 +30,9 @@ TEST_F(ClassDatesCopiesTest, AHeldPurchaseIsNamedAndTheOthersMove)
         purchases.push_back(Added(1, "bookseries " + person + " " + series));
     }
     const Words booked = {Week(0), Week(1), Week(2), Week(3), Week(4), Week(5)};
-    ASSERT_TRUE(Sees(2, "tokens " + purchases[1], {"SSSSSS"}));
+    // The other desk has read every booking before it holds one: no notice of the first desk's is
+    // left for it to read (under the database lock) while the first desk changes the dates.
+    for (const std::string& purchase : purchases) ASSERT_TRUE(Sees(2, "tokens " + purchase, {"SSSSSS"}));
     const Words held = Copy(2).Command("lockrecord 10 " + purchases[1]);
     ASSERT_EQ(held.size(), 1u);
     ASSERT_NE(held[0], "4294967295");
