@@ -232,8 +232,11 @@ TEST_F(Documents, AReceiptOfAPartPaymentSaysThePricePaidAndLeftToPay)
             ui::test::Click(d, CPaymentRecordDialog::kIdPrintReceipt);
             ui::test::Click(d, ui::IDCANCEL);
         });
+        // The Cancel names the receipt printed for money not stored; Yes leaves.
+        ui::test::GetHooks().messageBoxAnswers.push_back(ui::IDYES);
         Pick(2);
         dialog.DoModal();
+        EXPECT_NE(ui::test::GetHooks().messageBoxTexts.back().find("was printed"), std::string::npos);
         const std::string receipt = Output();
         EXPECT_NE(receipt.find(c.line), std::string::npos) << receipt;
     }

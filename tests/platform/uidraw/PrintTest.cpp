@@ -196,9 +196,14 @@ TEST(PdfPrinting, ARefusedNameBringsTheSaveDialogBack)
                                      begun.push_back(path);
                                      return path == refusedName ? std::string() : path + ".new";
                                  },
-                                 [](const std::string& scratch, const std::string& path, bool written) {
-                                     return written && QFile::rename(QString::fromStdString(scratch),
-                                                                     QString::fromStdString(path));
+                                 [](const std::string& scratch, const std::string& path, const std::string* document) {
+                                     // As the door does: the document into its scratch, then in place.
+                                     if (document == nullptr) return false;
+                                     QFile file(QString::fromStdString(scratch));
+                                     if (!file.open(QIODevice::WriteOnly)) return false;
+                                     file.write(document->data(), static_cast<qint64>(document->size()));
+                                     file.close();
+                                     return QFile::rename(QString::fromStdString(scratch), QString::fromStdString(path));
                                  }});
     struct Case {
         const char* what;
