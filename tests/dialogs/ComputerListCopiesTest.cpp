@@ -64,16 +64,7 @@ protected:
 
 TEST_F(ComputerListCopiesTest, ResetKeepsTheDesksOnLineAndAsksWithNoAsItsDefault)
 {
-    auto onLine = [&] {
-        const std::vector<std::string> names = db_->OnLineDeskNames();
-        return std::find(names.begin(), names.end(), "127.0.0.2") != names.end();
-    };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!onLine() && std::chrono::steady_clock::now() < until) {
-        ui::Application::PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(onLine());
+    ASSERT_TRUE(OtherDeskOnLine());
     std::ofstream(db_->m_sComputerListFile, std::ios::trunc) << "127.0.0.1\r\n127.0.0.2\r\nOFFICE\r\n";
     // The master user's level, which the computer list's buttons need.
     db_->SetCurrentUser(1, 10);

@@ -749,14 +749,23 @@ TEST_F(ReportWindows, ReportOpenedFromAModalDialogTakesInput)
 
 }  // namespace
 
+namespace {
+
+// The program's help file in the source tree.
+std::string HelpFilePath()
+{
+    return std::filesystem::canonical(std::filesystem::path(DQ_FIXTURES_DIR) / ".." / ".." / "app" / "help" /
+                                      "Dorvalquintex.htm")
+        .string();
+}
+
+}  // namespace
+
 // A help request while the help window is open, minimised, brings that window back at the new
 // topic: one help window, in front.
 TEST_F(ReportWindows, AHelpRequestBringsTheOpenHelpWindowBack)
 {
-    const std::string help =
-        std::filesystem::canonical(std::filesystem::path(DQ_FIXTURES_DIR) / ".." / ".." / "app" / "help" /
-                                   "Dorvalquintex.htm")
-            .string();
+    const std::string help = HelpFilePath();
     ASSERT_TRUE(CFrameHelp::ShowTopic(help, "faq"));
     CFrameHelp* frame = CFrameHelp::Current();
     ASSERT_NE(frame, nullptr);
@@ -772,10 +781,7 @@ TEST_F(ReportWindows, AHelpRequestBringsTheOpenHelpWindowBack)
 // Escape closes the help window, as its eXit does, wherever the focus is in it.
 TEST_F(ReportWindows, EscapeClosesTheHelpWindow)
 {
-    const std::string help =
-        std::filesystem::canonical(std::filesystem::path(DQ_FIXTURES_DIR) / ".." / ".." / "app" / "help" /
-                                   "Dorvalquintex.htm")
-            .string();
+    const std::string help = HelpFilePath();
     ASSERT_TRUE(CFrameHelp::ShowTopic(help, "faq"));
     CFrameHelp* frame = CFrameHelp::Current();
     ASSERT_NE(frame, nullptr);
