@@ -354,6 +354,7 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
     auto choose = [&](int id) {
         Reached reached;
         const size_t windowsBefore = Frame().GetRecordWindows().size();
+        const int viewBefore = Frame().GetCurrentView();
         h.driveDialogs = true;
         h.scriptFileDialogs = true;
         h.dialogsRun.clear();
@@ -371,6 +372,9 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
         reached.fileDialogs = h.fileDialogRequests.size();
         reached.boxes = h.messageBoxTexts;
         if (Frame().GetRecordWindows().size() > windowsBefore) reached.window = Frame().GetRecordWindows().back();
+        else if (Frame().GetCurrentView() != viewBefore) reached.window = Frame().GetViewObject(Frame().GetCurrentView());
+        // A message is where such a step may end (nothing to search for, nothing to refund).
+        std::erase_if(h.failures, [](const std::string& f) { return f.rfind("unexpected message box", 0) == 0; });
         return reached;
     };
     auto closeWindows = [&] {
@@ -378,15 +382,48 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
         ui::test::DeleteDestroyedWindows();
     };
 
-    const auto answers = FaqAnswers(ReadFile(kHelpFile));
-    ASSERT_GE(answers.size(), 9u);
+    // A path of a list window's menu: chosen in that window, its first line highlighted. False
+    // when no list window has the path (a grid's or a report frame's, opened by its report).
+    auto chooseInListWindow = [&](const std::string& path, Reached& reached) {
+        for (int n = 1; n < CMainFrame::kViewCount; ++n) {
+            const int menu = CMainFrame::MenuOfView(n);
+            for (const ui::MenuPath& item : ui::MenuItemPaths(menu)) {
+                const std::string& p = item.path;
+                const bool named = p == path || (p.size() > path.size() + 3 &&
+                                                 p.compare(p.size() - path.size() - 3, std::string::npos, " > " + path) == 0);
+                if (!named) continue;
+                Frame().ReturnToMainView();
+                if (!OpenListWindow(menu) || Frame().GetCurrentView() != n) return false;
+                if (auto* view = dynamic_cast<CScrollBase*>(Frame().GetViewObject(n)); view && view->m_nMaxLines > 0)
+                    view->m_nHiLiteLine = 0;
+                reached = choose(item.id);
+                Frame().ReturnToMainView();
+                return true;
+            }
+        }
+        return false;
+    };
+    // Every step: each answer of "How do I?" and each numbered step of every topic.
+    const std::string html = ReadFile(kHelpFile);
+    std::vector<std::pair<std::string, std::string>> steps = FaqAnswers(html);
+    ASSERT_GE(steps.size(), 9u);
+    for (size_t at = html.find("<ol>"); at != std::string::npos; at = html.find("<ol>", at + 4))
+        steps.emplace_back("numbered steps at " + std::to_string(at), html.substr(at, html.find("</ol>", at) - at));
     int followed = 0;
-    for (const auto& [question, text] : answers) {
+    for (const auto& [question, text] : steps) {
         for (const std::string& path : HelpMenuPaths(text)) {
-            const auto command = launcherCommands.find(path);
-            if (command == launcherCommands.end()) continue;  // another window's menu
             SCOPED_TRACE(question + ": " + path);
-            const Reached reached = choose(command->second);
+            Reached reached;
+            const auto command = launcherCommands.find(path);
+            if (command != launcherCommands.end()) {
+                Frame().ReturnToMainView();
+                // A step for a desk with no studio open (File > New) is greyed here.
+                if (!Frame().QueryCommandState(command->second).IsEnabled()) continue;
+                reached = choose(command->second);
+                Frame().ReturnToMainView();
+            } else if (!chooseInListWindow(path, reached)) {
+                continue;  // a grid's or a report frame's menu: that it exists is checked above
+            }
             // A window, a dialog, or a message saying what the studio lacks for it.
             EXPECT_TRUE(!reached.dialogs.empty() || reached.fileDialogs > 0 || reached.window || !reached.boxes.empty())
                 << "the step reaches nothing";
@@ -394,7 +431,7 @@ TEST_F(HelpWalkTest, EveryAnswerOfTheFaqCanBeFollowed)
             ++followed;
         }
     }
-    EXPECT_GT(followed, 10);
+    EXPECT_GT(followed, 20);
 
     // "...report a week or a month?" and "...pay the teachers?", step by step.
     constexpr int kReportDates = 306;
