@@ -36,14 +36,6 @@ CPropertySheetPerson& PersonSheet(ui::Dialog& d)
     return static_cast<CPropertySheetPerson&>(d);
 }
 
-int RowBeginning(ui::Dialog& page, int list, const std::string& start)
-{
-    ui::ListBox* box = page.List(list);
-    for (int i = 0; box && i < box->GetCount(); ++i)
-        if (box->GetText(i).rfind(start, 0) == 0) return i;
-    return -1;
-}
-
 class SheetMoneyTest : public MoneyTest {
 protected:
     void SetUp() override

@@ -35,14 +35,6 @@ struct stInFile {
     int used = 0;      // lessons used
 };
 
-int RowBeginning(ui::Dialog& page, int list, const std::string& start)
-{
-    ui::ListBox* box = page.List(list);
-    for (int i = 0; box && i < box->GetCount(); ++i)
-        if (box->GetText(i).rfind(start, 0) == 0) return i;
-    return -1;
-}
-
 class SheetStoresTest : public MoneyTest {
 protected:
     void SetUp() override
