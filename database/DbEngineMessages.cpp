@@ -26,7 +26,8 @@
 
 namespace {
 
-// Log-on acknowledgements arrive within this time of the log-on.
+// Log-on acknowledgements arrive within this time of the log-on; the wait ends sooner once every
+// computer connected has answered.
 constexpr uint64_t kAcknowledgeWaitMs = 500;
 
 std::vector<std::string> SplitColons(const std::string& text) {
@@ -323,6 +324,7 @@ bool CDbEngine::InitializeLan(const std::string& path) {
             box->PumpMessages();
             if (m_IncomingMessages.Size() > 0) OnMessage();
             // Each acknowledgement is taken in as it arrives.
+            if (m_pLanServer->AllOnLineAnswered() && m_IncomingMessages.Size() == 0) break;
             m_IncomingMessages.WaitForLines(static_cast<uint32_t>(std::min<uint64_t>(until - now, 10)));
         }
     }

@@ -778,6 +778,7 @@ void CLanServer::LogOnOrOff(const std::string& text) {
             if (e.sName != sender) continue;
             CloseEntry(e);
             e.nUserCode = code;
+            e.bAnswered = true;
             if (!used) {
                 e.nStatus = fresh.nStatus;
                 e.nSocket = fresh.nSocket;
@@ -797,6 +798,7 @@ void CLanServer::LogOnOrOff(const std::string& text) {
             e.nUserCode = code;
         } else if (keyword == "LOG_ON_ACKNOWLEDGE") {
             e.nUserCode = code;
+            e.bAnswered = true;
             // Heard again after it was taken for off line (this copy called it, or it was away):
             // it is there, and on line again on a connection of this copy's.
             if (e.nStatus != 1) {
@@ -860,6 +862,12 @@ std::string CLanServer::LogLines(const char* keyword) const {
 bool CLanServer::ServesOtherFile(const std::string& computer) const {
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     return HasOtherFile(computer);
+}
+
+bool CLanServer::AllOnLineAnswered() const {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    return std::all_of(m_aComputers.begin(), m_aComputers.end(),
+                       [](const stNetworkName& e) { return e.nStatus != 1 || e.bAnswered; });
 }
 
 bool CLanServer::HasOtherFile(const std::string& computer) const {

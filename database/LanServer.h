@@ -144,6 +144,9 @@ public:
     static constexpr uint64_t kBeaconOffset = 1ull << 37;
     // Whether `computer` said it has another file open than this copy's.
     bool ServesOtherFile(const std::string& computer) const;
+    // Every computer connected at the log-on has answered it (acknowledged, or refused as a desk
+    // of another file): nothing more is coming for the log-on's wait.
+    bool AllOnLineAnswered() const;
     // Starts listening on the identity's port, builds the computer list and logs on to each
     // computer. True once the listening socket is up; false when the user aborted or the port
     // could not be listened on.
