@@ -128,9 +128,7 @@ bool IsLockedByAnyone(const std::string& path)
     host::File probe;
     if (!probe.OpenExisting(path)) return false;
     constexpr uint64_t kEverything = uint64_t{1} << 62;
-    if (!probe.Lock(0, kEverything)) return true;
-    probe.Unlock(0, kEverything);
-    return false;
+    return !probe.TestLock(0, kEverything);
 }
 
 // Whether the drive holds a file that a desk has open, or the users file of one; the user is then

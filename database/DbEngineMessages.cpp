@@ -26,9 +26,10 @@
 
 namespace {
 
-// Log-on acknowledgements arrive within this time of the log-on; the wait ends sooner once every
-// computer connected has answered.
-constexpr uint64_t kAcknowledgeWaitMs = 500;
+// Every computer connected at the log-on answers it (acknowledges, or refuses as a desk of another
+// file) within this time, even on a loaded machine; the wait ends as soon as all have answered, so
+// only a computer that connects but is stopped costs the whole of it.
+constexpr uint64_t kAcknowledgeWaitMs = 5000;
 
 std::vector<std::string> SplitColons(const std::string& text) {
     std::vector<std::string> fields;
@@ -561,11 +562,7 @@ bool CDbEngine::IsOnComputerList(const std::string& computerListFile) const {
 
 bool CDbEngine::IsUserSeatedElsewhere(uint8_t userCode) {
     if (!m_File.IsOpen() || userCode == 0 || userCode == m_nSeatedUser) return false;
-    const uint64_t seat = kUserSeatOffset + userCode;
-    if (m_File.Lock(seat, 1)) {
-        m_File.Unlock(seat, 1);
-        return false;
-    }
+    if (m_File.TestLock(kUserSeatOffset + userCode, 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation;
 }
 
@@ -622,11 +619,7 @@ bool CDbEngine::IsUserAway(uint8_t userCode) {
     if (!isManager) {
         // The manager's mark, whatever this desk hears itself.
         if (!m_File.IsOpen()) return false;
-        const uint64_t mark = kAwayMarkOffset + userCode;
-        if (m_File.Lock(mark, 1)) {
-            m_File.Unlock(mark, 1);
-            return false;
-        }
+        if (m_File.TestLock(kAwayMarkOffset + userCode, 1)) return false;
         return m_File.LastError() == host::FileError::LockViolation;
     }
     bool away = false;

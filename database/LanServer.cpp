@@ -468,6 +468,15 @@ void CLanServer::ReceiverThread(Connection* connection) {
         if (s_ReceiveHook) s_ReceiveHook(lines);
         for (const std::string& line : lines)
             if (line.find("LOG_") != std::string::npos) LogOnOrOff(line);
+        // A desk of another file (a copy of this one) asks and tells nothing here: its lock
+        // requests and notices are about its own file.
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](const std::string& line) {
+                                       return line.find("LOG_") == std::string::npos &&
+                                              ServesOtherFile(line.substr(0, line.find(':')));
+                                   }),
+                    lines.end());
+        if (lines.empty()) continue;
         if (m_pMessages != nullptr) m_pMessages->Append(lines);
         PostToMainWindow();
     }
@@ -727,13 +736,13 @@ void CLanServer::LogOnOrOff(const std::string& text) {
         if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
         else at->second = named;
         // Its beacon is tested now, while the sender holds it: once it is gone (ended, killed)
-        // the byte is free in every file.
+        // the byte is free in every file. The test takes nothing: the other desks test the same
+        // byte at the same moment.
         const size_t colon = named.find(':');
         int verdict = -1;
         if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
             const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
-            if (m_BeaconFile.Lock(beacon, 1)) {
-                m_BeaconFile.Unlock(beacon, 1);
+            if (m_BeaconFile.TestLock(beacon, 1)) {
                 verdict = 1;
             } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
                 verdict = 0;
@@ -759,8 +768,15 @@ void CLanServer::LogOnOrOff(const std::string& text) {
         RefuseOtherFile(sender);
         return;
     }
-    // Its acknowledgement brings nothing on line and names no user here.
-    if (otherFile && keyword == "LOG_ON_ACKNOWLEDGE") return;
+    // Its acknowledgement brings nothing on line and names no user here: it has answered, and
+    // a connection this copy made to it at its own log-on does not count it on line.
+    if (otherFile && keyword == "LOG_ON_ACKNOWLEDGE") {
+        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+        for (stNetworkName& e : m_aComputers)
+            if (e.sName == sender && e.nStatus == 1) CloseEntry(e);
+        RecountOnLine();
+        return;
+    }
     if (keyword == "LOG_ON") {
         // Connect outside the list's lock: a connect may take time.
         stNetworkName fresh;

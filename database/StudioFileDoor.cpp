@@ -300,11 +300,8 @@ bool CStudioFileDoor::WriteOutputLines(OutputRoad road, const std::string& path,
 bool CStudioFileDoor::IsOpenByAnyCopy(const std::string& path)
 {
     host::File probe;
-    // The test takes the range exclusively, which needs the file open for writing.
     if (!probe.OpenExisting(path)) return false;
-    const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-    if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-    return !free;
+    return !probe.TestLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
 }
 
 void CStudioFileDoor::ShowOpenElsewhere(const std::string& target, ReplaceRoad road)

@@ -110,15 +110,11 @@ bool CStudioFilePolicy::IsStudioFileOpen(const std::string& path, int descriptor
     if (HasStudioFileName(path)) return true;
     if (throughLink && HasStudioFileName(host::FinalPath(path))) return true;
     host::File probe;
-    // The presence test takes the range exclusively, which needs the file open for writing.
+    // The presence test takes nothing, so a handle for reading serves it too.
     const bool writable = probe.OpenSameFileAs(descriptor, host::File::Access::ReadWrite, path);
     if (!writable && !probe.OpenSameFileAs(descriptor, host::File::Access::ReadOnly, path)) return true;
     if (probe.LinkCount() > 1) return true;
-    if (writable) {
-        const bool free = probe.Lock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-        if (free) probe.Unlock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
-        if (!free) return true;
-    }
+    if (!probe.TestLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
     if (HoldsUsersEntries(probe)) return true;
     CDatabase header;
     if (!header.OpenRawFile(std::move(probe), path)) return true;

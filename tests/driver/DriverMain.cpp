@@ -147,6 +147,8 @@
 //   holdnotices | passnotices  the other copies' data-modified notices stop on their way into
 //                              this copy ("EVENT notices held <n>" when the first is stopped, n
 //                              counting the holds) / go on
+//   holdlogons                 as holdnotices, for the other copies' log-ons that name their file
+//                              ("EVENT logons held <n>"); passnotices lets them go on
 //   skipjournal <1/0>          the database lock's holder reads no change journal (a fault put in
 //                              on purpose)
 //   failjournal <0/1/2>        1: every write of the change journal fails (a fault put in on
@@ -1037,28 +1039,30 @@ private:
                 if (step == at) raise(SIGKILL);
             };
             Reply("killat");
-        } else if (c == "holdnotices") {
-            // Data-modified notices from the other copies stop on their way in (the connection
-            // that carries them waits) until "passnotices"; grants and the rest go on.
+        } else if (c == "holdnotices" || c == "holdlogons") {
+            // Data-modified notices (or log-ons naming a file) from the other copies stop on their
+            // way in (the connection that carries them waits) until "passnotices"; the rest go on.
+            const bool logons = c == "holdlogons";
             {
                 std::lock_guard<std::mutex> lock(HeldNotices::mutex);
                 HeldNotices::held = true;
                 HeldNotices::told = false;
                 ++HeldNotices::holds;
             }
-            CLanServer::s_ReceiveHook = [](const std::vector<std::string>& lines) {
-                const bool notice = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                    return CDbEngine::ParseLanMessage(line).cType == 'M';
+            CLanServer::s_ReceiveHook = [logons](const std::vector<std::string>& lines) {
+                const bool held = std::any_of(lines.begin(), lines.end(), [logons](const std::string& line) {
+                    return logons ? line.find(":LOG_ON_FILE") != std::string::npos
+                                  : CDbEngine::ParseLanMessage(line).cType == 'M';
                 });
-                if (!notice) return;
+                if (!held) return;
                 std::unique_lock<std::mutex> lock(HeldNotices::mutex);
                 if (HeldNotices::held && !HeldNotices::told) {
                     HeldNotices::told = true;
-                    Emit(Format("EVENT notices held %u", HeldNotices::holds));
+                    Emit(Format("EVENT %s held %u", logons ? "logons" : "notices", HeldNotices::holds));
                 }
                 HeldNotices::passed.wait(lock, [] { return !HeldNotices::held; });
             };
-            Reply("holdnotices");
+            Reply(c);
         } else if (c == "passnotices") {
             PassNotices();
             Reply("passnotices");

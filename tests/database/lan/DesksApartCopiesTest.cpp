@@ -186,36 +186,50 @@ TEST_F(DesksApartCopiesTest, ADeskAwayPastTheIdleLimitMeetsTheOthersAgain)
 
 // A copy of the studio's file opened from another folder (same name, so the same port) is not one
 // of the studio's desks: logged on there as a user on line at the studio, no "Duplicate user"; a
-// record held in the copy keeps nobody at the studio waiting for the same record.
+// record held in the copy keeps nobody at the studio waiting for the same record. Rows: the
+// studio's server answers the copy's log-on at once, or late (a loaded machine): the copy waits
+// for that answer before it takes anyone for its server.
 TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
 {
-    const std::string person = Added(1, "addperson Copied File");
-    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
-    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
-    const std::filesystem::path copied = std::filesystem::path(folder_) / "copy";
-    std::filesystem::create_directory(copied);
-    const std::string stem = std::filesystem::path(name_).filename().string();
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
-        if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
-            std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
-    // As the first desk's user, who is on line at the studio.
-    const size_t before = Copy(3).Lines().size();
-    const Words opened = Copy(3).Command("opendb " + (copied / stem).string() + " first", 60000);
-    ASSERT_EQ(opened.size(), 2u) << Copy(3).Transcript();
-    EXPECT_EQ(opened[0], "1") << Copy(3).Transcript();
-    // The studio's server answered for another file: it is not this file's server gone.
-    for (size_t at = before; at < Copy(3).Lines().size(); ++at)
-        EXPECT_EQ(Copy(3).Lines()[at].find("off-line"), std::string::npos) << Copy(3).Lines()[at];
-    EXPECT_TRUE(Notices(3, "users", {"1"}));
-    for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
-    // Nor is it asked about a server: the server's computer is on line, for another file.
-    EXPECT_EQ(BoxesSince(3, before, "erver"), std::vector<std::string>{}) << Copy(3).Transcript();
-    const Words held = Copy(3).Command("lockrecord 6 " + person);
-    ASSERT_EQ(held.size(), 1u);
-    ASSERT_NE(held[0], kNone) << Copy(3).Transcript();
-    const Words locked = Copy(1).Command("lockrecord 6 " + person);
-    ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
-    EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "answered late" : "answered at once");
+        const std::string person = Added(1, "addperson Copied File");
+        ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+        for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+        const std::filesystem::path copied = std::filesystem::path(folder_) / (late ? "late" : "copy");
+        std::filesystem::create_directory(copied);
+        const std::string stem = std::filesystem::path(name_).filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
+                std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
+        // As the first desk's user, who is on line at the studio.
+        const size_t before = Copy(3).Lines().size();
+        if (late) {
+            ASSERT_EQ(Copy(1).Command("holdlogons"), Words{});
+        }
+        Copy(3).Send("opendb " + (copied / stem).string() + " first");
+        if (late) {
+            ASSERT_TRUE(Copy(1).WaitForLine("EVENT logons held", 60000)) << Copy(1).Transcript();
+            ASSERT_EQ(Copy(1).Command("passnotices"), Words{});
+        }
+        const Words opened = Copy(3).Answer("opendb", 60000);
+        ASSERT_EQ(opened.size(), 2u) << Copy(3).Transcript();
+        EXPECT_EQ(opened[0], "1") << Copy(3).Transcript();
+        // The studio's server answered for another file: it is not this file's server gone.
+        for (size_t at = before; at < Copy(3).Lines().size(); ++at)
+            EXPECT_EQ(Copy(3).Lines()[at].find("off-line"), std::string::npos) << Copy(3).Lines()[at];
+        EXPECT_TRUE(Notices(3, "users", {"1"}));
+        for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+        // Nor is it asked about a server: the server's computer is on line, for another file.
+        EXPECT_EQ(BoxesSince(3, before, "erver"), std::vector<std::string>{}) << Copy(3).Transcript();
+        const Words held = Copy(3).Command("lockrecord 6 " + person);
+        ASSERT_EQ(held.size(), 1u);
+        ASSERT_NE(held[0], kNone) << Copy(3).Transcript();
+        const Words locked = Copy(1).Command("lockrecord 6 " + person);
+        ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
+        EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
+        ASSERT_EQ(Copy(1).Command("unlockrecord " + locked[0]), Words{"1"}) << Copy(1).Transcript();
+    }
 }
 
 // A desk away with a student's sheet open (its process frozen as by a shut lid, or its packets
@@ -348,7 +362,9 @@ TEST_F(DesksApartCopiesTest, ARecordWaitsForAMomentsHoldOfTheFile)
         const size_t before = Copy(2).Lines().size();
         Copy(2).Send("lockrecord 6 " + person);
         ASSERT_TRUE(Copy(2).Eventually("waiting", "1")) << Copy(2).Transcript();
-        if (!holdsOn) ASSERT_EQ(Copy(1).Command("unlockdb"), Words{"1"});
+        if (!holdsOn) {
+            ASSERT_EQ(Copy(1).Command("unlockdb"), Words{"1"});
+        }
         const Words locked = Copy(2).Answer("lockrecord", 60000);
         ASSERT_EQ(locked.size(), 1u) << Copy(2).Transcript();
         EXPECT_EQ(locked[0] == kNone, holdsOn) << Copy(2).Transcript();
