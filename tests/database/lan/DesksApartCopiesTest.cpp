@@ -20,6 +20,7 @@
 #include "database/DataHeader.h"
 #include "database/DbEngine.h"
 #include "database/StudioIdentity.h"
+#include "platform/host/File.h"
 #include "platform/host/Socket.h"
 #include "tests/support/TwoCopiesTest.h"
 
@@ -634,7 +635,12 @@ TEST_F(DesksApartCopiesTest, AFileWithoutAStudioIdentityGainsOneAtItsFirstOpenAn
     EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
     ASSERT_EQ(Copy(3).Command("setparam 252 2", 60000), Words{"1"}) << Copy(3).Transcript();
     EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
+    // A new file in its place, the records copied into it.
+    const host::FileId before = host::IdentityOf(copied + ".dbs");
+    const int boxes = Boxes(3);
     ASSERT_EQ(Copy(3).Command("compact", 120000), Words{"1"}) << Copy(3).Transcript();
+    ASSERT_EQ(Boxes(3), boxes) << Copy(3).Transcript();
+    ASSERT_FALSE(host::IdentityOf(copied + ".dbs") == before);
     EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
     EXPECT_EQ(StudioBytes(name_ + ".dbs"), live);
 }
