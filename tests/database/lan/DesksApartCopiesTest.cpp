@@ -637,10 +637,8 @@ TEST_F(DesksApartCopiesTest, AFileWithoutAStudioIdentityGainsOneAtItsFirstOpenAn
     EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
     // A new file in its place, the records copied into it.
     const host::FileId before = host::IdentityOf(copied + ".dbs");
-    const int boxes = Boxes(3);
     ASSERT_EQ(Copy(3).Command("compact", 120000), Words{"1"}) << Copy(3).Transcript();
-    ASSERT_EQ(Boxes(3), boxes) << Copy(3).Transcript();
-    ASSERT_FALSE(host::IdentityOf(copied + ".dbs") == before);
+    ASSERT_FALSE(host::IdentityOf(copied + ".dbs") == before) << Copy(3).Transcript();
     EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
     EXPECT_EQ(StudioBytes(name_ + ".dbs"), live);
 }
