@@ -893,9 +893,13 @@ bool CLanServer::HasOtherFile(const std::string& computer) const {
         // Its beacon held in this copy's file, or not: the same file by whatever name or mount,
         // or another (a copy of it, whose studio identity is the same).
         if (named.nVerdict >= 0) return named.nVerdict == 1;
-        // Untold: the studio identities, else the inodes, where both sides name one.
-        if (!m_sStudioNumber.empty() && !named.sStudio.empty()) return named.sStudio != m_sStudioNumber;
-        return !m_sFileIdentity.empty() && !named.sIdentity.empty() && named.sIdentity != m_sFileIdentity;
+        // Untold: another inode (where both sides name one) is another file, and another studio
+        // identity another studio; a copy of the file has the same identity, and only its inode,
+        // where known, tells it.
+        const bool otherInode =
+            !m_sFileIdentity.empty() && !named.sIdentity.empty() && named.sIdentity != m_sFileIdentity;
+        const bool otherStudio = !m_sStudioNumber.empty() && !named.sStudio.empty() && named.sStudio != m_sStudioNumber;
+        return otherInode || otherStudio;
     }
     return false;
 }

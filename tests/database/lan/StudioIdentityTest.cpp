@@ -34,9 +34,11 @@ TEST(StudioIdentityTest, KeptInItsOwnBytesAndReadBackWhole)
         Block block = Filled(around);
         made.PutIntoParameters(block.data());
         EXPECT_EQ(CStudioIdentity::FromParameters(block.data()), made);
-        for (uint32_t at = 0; at < param::kSize; ++at)
-            if (at < param::kStudioIdentity || at >= param::kStudioIdentity + param::kStudioIdentityLen)
+        for (uint32_t at = 0; at < param::kSize; ++at) {
+            if (at < param::kStudioIdentity || at >= param::kStudioIdentity + param::kStudioIdentityLen) {
                 ASSERT_EQ(block[at], around) << "byte " << at;
+            }
+        }
     }
 }
 
