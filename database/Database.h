@@ -1041,6 +1041,9 @@ public:
     // `change` sets the caller's fields on the fresh record (false: nothing to store); written and
     // announced. True when stored.
     bool SaveParameterFields(const std::function<bool(stParameters&)>& change);
+    // After a load: the engine takes the studio identity the Parameters record holds; a record
+    // without one (a file of an earlier version) is given one, saved at once.
+    void KeepStudioIdentity();
     // How long SaveParameterFields waits for another desk's hold on the record (3 s; tests set it).
     static uint32_t s_ParameterHoldWaitMs;
     // Under the database lock: the counter written as `value`; false (unchanged) when the write

@@ -183,6 +183,8 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
             return false;
         }
     }
+    // The studio the file is: kept from the file, or made at the first open of a file without one.
+    if (loaded) KeepStudioIdentity();
     m_bFileLoaded = true;
     SetDatabaseName(name);
     if (!report.empty()) ShowMyMessageBox("Action item", report, 0, 802);

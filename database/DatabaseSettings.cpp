@@ -163,6 +163,7 @@ int CDatabase::ValidateSettings(const stDataHeader& header)
     if (!GetBlock1024(r, p.bytes.data())) return 0;
     ApplyReadingRanges(p);
     m_Parameters = p;
+    SetStudioIdentity(CStudioIdentity::FromParameters(p.bytes.data()));
     return 1;
 }
 
@@ -181,6 +182,10 @@ int CDatabase::ReadVarRecord()
 int CDatabase::SaveVarRecord()
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabase::SaveVarRecord()\n");
+    // Every save of the record keeps the studio the file is: a record that lost it (saved by a
+    // version that held it from before it was made) gets it back.
+    if (GetStudioIdentity().IsValid() && !CStudioIdentity::FromParameters(m_Parameters.bytes.data()).IsValid())
+        GetStudioIdentity().PutIntoParameters(m_Parameters.bytes.data());
     return WriteSettingsRecord(PutBlock1024(*this, m_Parameters.bytes.data()), kTableParams, 1);
 }
 
@@ -726,6 +731,21 @@ int CDatabase::SaveParameterInt(uint32_t offset, int32_t value)
 }
 
 uint32_t CDatabase::s_ParameterHoldWaitMs = 3000;
+
+void CDatabase::KeepStudioIdentity()
+{
+    // Made once, by the first open of a file that has none (made by an earlier version), under
+    // the record's lock and the database lock: a desk that made it meanwhile is not written over.
+    if (!CStudioIdentity::FromParameters(m_Parameters.bytes.data()).IsValid()) {
+        const CStudioIdentity made = CStudioIdentity::Made(LanPortOf(GetFileName()));
+        SaveParameterFields([&](stParameters& p) {
+            if (CStudioIdentity::FromParameters(p.bytes.data()).IsValid()) return false;
+            made.PutIntoParameters(p.bytes.data());
+            return true;
+        });
+    }
+    SetStudioIdentity(CStudioIdentity::FromParameters(m_Parameters.bytes.data()));
+}
 
 bool CDatabase::SaveParameterFields(const std::function<bool(stParameters&)>& change)
 {

@@ -843,6 +843,10 @@ int CDatabase::FindAccountCategoryByName(const std::string& name)
 void CDatabase::InitializeDatabaseFile()
 {
     if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabase::InitializeDatabaseFile()\n");
+    // A new file is a studio of its own, met on the port its desks use now.
+    const CStudioIdentity studio = CStudioIdentity::Made(LanPortOf(GetFileName()));
+    studio.PutIntoParameters(m_Parameters.bytes.data());
+    SetStudioIdentity(studio);
     SaveConfigurationTable();
     SaveVarRecord();
     SaveFormatRecordTable();

@@ -25,6 +25,7 @@
 #include "database/LanServer.h"
 #include "database/LogicalLock.h"
 #include "database/RefreshFlag.h"
+#include "database/StudioIdentity.h"
 #include "platform/host/File.h"
 
 class CDialogWaitBox;
@@ -465,8 +466,19 @@ public:
     // Processes the incoming-message list; the main window runs it for its message 0x404 with
     // first parameter 1.
     void OnMessage();
-    // Starts the LAN link for the database at `path`; false to abort opening it.
+    // Starts the LAN link for the database at `path`; false to abort opening it. Before the file
+    // is opened its studio identity is read from it (CStudioIdentity::ReadFromFile): the link
+    // listens on the identity's port, else on the port made from the file's name.
     bool InitializeLan(const std::string& path);
+    // The studio the open file is (its Parameters record's identity); not valid until it is known.
+    const CStudioIdentity& GetStudioIdentity() const { return m_StudioIdentity; }
+    // Takes the file's identity (read at a load or refresh of its Parameters record) and names its
+    // number in the LAN link's file lines. One that is not valid changes nothing.
+    void SetStudioIdentity(const CStudioIdentity& identity);
+    // The port the desks of the database at `path` meet on: the link's while it runs, else the
+    // studio identity's, else the one made from the file's name (server and final name), as
+    // earlier versions make it.
+    uint16_t LanPortOf(const std::string& path) const;
     // Gives the LAN link the identity of the open file (else of `path`, the file about to be
     // opened), when it is known.
     void TellLanFileIdentity(const host::FileId& path);
@@ -924,6 +936,7 @@ protected:
     // The user whose seat this copy holds (0: none).
     uint8_t m_nSeatedUser = 0;
     std::string m_sServerComputer;
+    CStudioIdentity m_StudioIdentity;
     uint32_t m_nMessageSequence = 0;
     ui::Window* m_pMessageWindow = nullptr;
     CLanMessageList m_IncomingMessages;

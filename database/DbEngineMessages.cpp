@@ -256,6 +256,10 @@ bool CDbEngine::LockAndRefreshDatabase(const std::string&, uint32_t, int, int, i
 // LAN link
 
 bool CDbEngine::InitializeLan(const std::string& path) {
+    // The studio the file is, read from the file itself before it is opened: every name and every
+    // mount of one file gives the same port. A file without one yet (made by an earlier version)
+    // gets one at its load, with the port its name gives now.
+    if (!m_File.IsOpen()) m_StudioIdentity = CStudioIdentity::ReadFromFile(path);
     m_sServerComputer = GetServerComputerFromPath(path);
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::InitializeLan %s, server %s\n", path.c_str(),
@@ -290,14 +294,12 @@ bool CDbEngine::InitializeLan(const std::string& path) {
         return true;
     }
     CDialogWaitBox* box = ShowWaitBox("Initialize local area network.", true, 0);
-    // The name of the file itself: a link under another name meets the desks of the file it names.
-    std::string identity =
-        UpperCase(Format("%s.%s", m_sServerComputer.c_str(), host::FileNamePart(host::FinalPath(path)).c_str()));
+    const uint16_t port = LanPortOf(path);
     m_pLanServer = new CLanServer();
     if (mount.InodeIsTheServers()) TellLanFileIdentity(host::IdentityOf(path));
     m_pLanServer->SetFileBeacon(path);
-    if (!m_pLanServer->InitListening(&m_pMessageWindow, identity, GetCurrentUserCode(),
-                                     &m_IncomingMessages, box)) {
+    m_pLanServer->SetStudioNumber(m_StudioIdentity.NumberText());
+    if (!m_pLanServer->InitListening(&m_pMessageWindow, port, GetCurrentUserCode(), &m_IncomingMessages, box)) {
         const bool failed = m_pLanServer->ListenFailed();
         const std::string address = m_pLanServer->GetListenAddress();
         const std::string reason = m_pLanServer->GetListenError();
@@ -372,6 +374,23 @@ bool CDbEngine::InitializeLan(const std::string& path) {
     }
     CloseWaitBox(box);
     return true;
+}
+
+void CDbEngine::SetStudioIdentity(const CStudioIdentity& identity) {
+    if (!identity.IsValid() || identity == m_StudioIdentity) return;
+    if (DiagnosticLevel > 0)
+        WriteDiagnosticFormat("CDbEngine::SetStudioIdentity %s, port %u\n", identity.NumberText().c_str(),
+                              static_cast<unsigned>(identity.Port()));
+    m_StudioIdentity = identity;
+    if (m_pLanServer != nullptr) m_pLanServer->SetStudioNumber(identity.NumberText());
+}
+
+uint16_t CDbEngine::LanPortOf(const std::string& path) const {
+    if (m_pLanServer != nullptr && m_pLanServer->GetPort() != 0) return m_pLanServer->GetPort();
+    if (m_StudioIdentity.IsValid()) return m_StudioIdentity.Port();
+    // The file's own name (links followed), as earlier versions make the port of a file.
+    const std::string server = m_sServerComputer.empty() ? GetServerComputerFromPath(path) : m_sServerComputer;
+    return GetLanPort(UpperCase(Format("%s.%s", server.c_str(), host::FileNamePart(host::FinalPath(path)).c_str())));
 }
 
 void CDbEngine::TellLanFileIdentity(const host::FileId& path) {

@@ -242,10 +242,10 @@ CLanServer::~CLanServer() {
     Stop();
 }
 
-bool CLanServer::InitListening(ui::Window** mainWindow, const std::string& identity,
-                               uint8_t userCode, CLanMessageList* messages,
+bool CLanServer::InitListening(ui::Window** mainWindow, uint16_t port, uint8_t userCode, CLanMessageList* messages,
                                CDialogWaitBox* waitBox) {
-    m_nPort = GetLanPort(identity);
+    m_nPort = port;
+    m_bLeaving = false;
     m_nUserCode = userCode;
     m_ppMainWindow = mainWindow;
     m_pMessages = messages;
@@ -255,7 +255,7 @@ bool CLanServer::InitListening(ui::Window** mainWindow, const std::string& ident
     m_bListenFailed = false;
     m_sListenError.clear();
     if (DiagnosticLevel > 0)
-        WriteDiagnosticFormat("CLanServer::InitListening %s, port %u\n", identity.c_str(), m_nPort);
+        WriteDiagnosticFormat("CLanServer::InitListening port %u\n", m_nPort);
     if (waitBox != nullptr) waitBox->SetStepText("Initialize local area network listening function");
     // Who may connect is known before anybody can.
     LoadListedComputers();
@@ -547,8 +547,12 @@ void CLanServer::CallOffLineComputers() {
         stNetworkName call;
         call.sName = name;
         if (ConnectToHost(call, timeoutMs) != 1) continue;
-        const std::string wire = LogLines("LOG_ON") + kLineEnd;
-        host::SendBytes(call.nSocket, wire.data(), wire.size());
+        std::string wire;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+            if (!m_bLeaving.load()) wire = LogLines("LOG_ON") + kLineEnd;
+        }
+        if (!wire.empty()) host::SendBytes(call.nSocket, wire.data(), wire.size());
         host::CloseSocket(call.nSocket);
     }
 }
@@ -575,7 +579,7 @@ void CLanServer::CheckConnections() {
             std::lock_guard<std::recursive_mutex> lock(m_listMutex);
             for (stNetworkName& e : m_aComputers) {
                 if (e.sName != name || e.nStatus != 1 || !host::IsPeerClosed(e.nSocket)) continue;
-                if (fresh.nStatus == 1) {
+                if (fresh.nStatus == 1 && !m_bLeaving.load()) {
                     host::CloseSocket(e.nSocket);
                     e.nSocket = fresh.nSocket;
                     fresh.nSocket = host::kInvalidSocket;
@@ -637,7 +641,7 @@ void CLanServer::CloseEntry(stNetworkName& entry) {
 uint32_t CLanServer::ConnectToHost(stNetworkName& entry, uint32_t timeoutMs) {
     entry.nStatus = 0;
     entry.nSocket = host::kInvalidSocket;
-    if (DropsPeer(entry.sName)) return 0;
+    if (DropsPeer(entry.sName) || m_bLeaving.load()) return 0;
     uint32_t address = 0;
     int s = host::CreateTcpSocket();
     if (s == host::kInvalidSocket) return 0;
@@ -690,7 +694,7 @@ int CLanServer::SendToComputer(const std::string& computer, const std::string& t
         // The computer closed its end while this copy was away (stopped, asleep): where it still
         // listens the message goes on a new connection, after a log-on that brings this copy on
         // line there again, instead of counting it off line.
-        if (host::IsPeerClosed(e.nSocket) && !m_bStopping.load()) {
+        if (host::IsPeerClosed(e.nSocket) && !m_bStopping.load() && !m_bLeaving.load()) {
             stNetworkName fresh;
             fresh.sName = e.sName;
             if (ConnectToHost(fresh) == 1) {
@@ -726,35 +730,18 @@ void CLanServer::LogOnOrOff(const std::string& text) {
     const std::string& sender = fields[0];
     uint8_t code = static_cast<uint8_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
     const std::string& keyword = fields[2];
+    // A copy that is logging off takes nobody on line.
+    if (m_bLeaving.load()) return;
     if (keyword == "LOG_ON_FILE") {
+        // The file's inode (where it is the server's), the sender's beacon, and the studio
+        // identity's number, each where the sender has one.
+        NamedFile named;
+        named.sIdentity = fields.size() > 3 ? fields[3] : std::string();
+        named.sStudio = fields.size() > 5 ? fields[5] : std::string();
+        named.sBeacon = fields.size() > 4 ? fields[4] : std::string();
+        // The engine takes the line in next, with the list as it is now.
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        // The identity, then the beacon where the sender holds one.
-        std::string named = fields.size() > 3 ? fields[3] : std::string();
-        if (fields.size() > 4) named += ":" + fields[4];
-        auto at = std::find_if(m_aNamedFiles.begin(), m_aNamedFiles.end(),
-                               [&](const std::pair<std::string, std::string>& n) { return n.first == sender; });
-        if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
-        else at->second = named;
-        // Its beacon is tested now, while the sender holds it: once it is gone (ended, killed)
-        // the byte is free in every file. The test takes nothing: the other desks test the same
-        // byte at the same moment.
-        const size_t colon = named.find(':');
-        int verdict = -1;
-        if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
-            const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
-            if (m_BeaconFile.TestLock(beacon, 1)) {
-                verdict = 1;
-            } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
-                verdict = 0;
-            }
-        }
-        auto judged = std::find_if(m_aFileVerdicts.begin(), m_aFileVerdicts.end(),
-                                   [&](const std::pair<std::string, int>& v) { return v.first == sender; });
-        if (judged == m_aFileVerdicts.end()) m_aFileVerdicts.emplace_back(sender, verdict);
-        else judged->second = verdict;
-        if (DiagnosticLevel > 0 && HasOtherFile(sender))
-            TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, here %s)\n", sender.c_str(),
-                            named.c_str(), m_sFileIdentity.c_str()));
+        JudgeNamedFile(sender, named);
         return;
     }
     bool otherFile;
@@ -768,15 +755,8 @@ void CLanServer::LogOnOrOff(const std::string& text) {
         RefuseOtherFile(sender);
         return;
     }
-    // Its acknowledgement brings nothing on line and names no user here: it has answered, and
-    // a connection this copy made to it at its own log-on does not count it on line.
-    if (otherFile && keyword == "LOG_ON_ACKNOWLEDGE") {
-        std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        for (stNetworkName& e : m_aComputers)
-            if (e.sName == sender && e.nStatus == 1) CloseEntry(e);
-        RecountOnLine();
-        return;
-    }
+    // Its acknowledgement brings nothing on line and names no user here.
+    if (otherFile && keyword == "LOG_ON_ACKNOWLEDGE") return;
     if (keyword == "LOG_ON") {
         // Connect outside the list's lock: a connect may take time.
         stNetworkName fresh;
@@ -841,6 +821,34 @@ void CLanServer::LogOnOrOff(const std::string& text) {
     RecountOnLine();
 }
 
+void CLanServer::JudgeNamedFile(const std::string& sender, NamedFile named) {
+    // Its beacon is tested now, while the sender holds it: once it is gone (ended, killed) the
+    // byte is free in every file. The test takes nothing: the other desks test the same byte at
+    // the same moment.
+    if (!named.sBeacon.empty() && m_BeaconFile.IsOpen()) {
+        const uint64_t beacon = kBeaconOffset + std::strtoul(named.sBeacon.c_str(), nullptr, 10);
+        if (m_BeaconFile.TestLock(beacon, 1)) {
+            named.nVerdict = 1;
+        } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
+            named.nVerdict = 0;
+        }
+    }
+    auto at = std::find_if(m_aNamedFiles.begin(), m_aNamedFiles.end(),
+                           [&](const std::pair<std::string, NamedFile>& n) { return n.first == sender; });
+    if (at == m_aNamedFiles.end()) m_aNamedFiles.emplace_back(sender, named);
+    else at->second = named;
+    if (!HasOtherFile(sender)) return;
+    if (DiagnosticLevel > 0)
+        TraceMsg(Format("**CLanServer::LogOnOrOff %s has another file open (%s, studio %s, here %s, %s)\n",
+                        sender.c_str(), named.sIdentity.c_str(), named.sStudio.c_str(), m_sFileIdentity.c_str(),
+                        m_sStudioNumber.c_str()));
+    // A computer of another file is not on line here, whatever brought it on line before (it had
+    // this file open, and has a copy open now).
+    for (stNetworkName& e : m_aComputers)
+        if (e.sName == sender && e.nStatus == 1) CloseEntry(e);
+    RecountOnLine();
+}
+
 void CLanServer::SetFileIdentity(const std::string& identity) {
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     m_sFileIdentity = identity;
@@ -871,8 +879,18 @@ std::string CLanServer::LogLines(const char* keyword) const {
     std::lock_guard<std::recursive_mutex> lock(m_listMutex);
     if (m_sFileIdentity.empty() && !m_BeaconFile.IsOpen()) return line;
     std::string file = Format("%s:%i:LOG_ON_FILE:%s", m_sOwnName.c_str(), code, m_sFileIdentity.c_str());
-    if (m_BeaconFile.IsOpen()) file += Format(":%u", m_nBeacon);
+    // Fields that earlier versions do not read come last: the studio's number only behind a
+    // beacon, which those versions read as the fifth.
+    if (m_BeaconFile.IsOpen()) {
+        file += Format(":%u", m_nBeacon);
+        if (!m_sStudioNumber.empty()) file += ":" + m_sStudioNumber;
+    }
     return file + kLineEnd + line;
+}
+
+void CLanServer::SetStudioNumber(const std::string& number) {
+    std::lock_guard<std::recursive_mutex> lock(m_listMutex);
+    m_sStudioNumber = number;
 }
 
 bool CLanServer::ServesOtherFile(const std::string& computer) const {
@@ -887,14 +905,18 @@ bool CLanServer::AllOnLineAnswered() const {
 }
 
 bool CLanServer::HasOtherFile(const std::string& computer) const {
-    for (const auto& [name, verdict] : m_aFileVerdicts)
-        // Its beacon held in this copy's file, or not: the same file by whatever name or mount,
-        // or another.
-        if (name == computer && verdict >= 0) return verdict == 1;
     for (const auto& [name, named] : m_aNamedFiles) {
         if (name != computer) continue;
-        const std::string identity = named.substr(0, named.find(':'));
-        return !m_sFileIdentity.empty() && !identity.empty() && identity != m_sFileIdentity;
+        // Its beacon held in this copy's file, or not: the same file by whatever name or mount,
+        // or another (a copy of it, whose studio identity is the same).
+        if (named.nVerdict >= 0) return named.nVerdict == 1;
+        // Untold: another inode (where both sides name one) is another file, and another studio
+        // identity another studio; a copy of the file has the same identity, and only its inode,
+        // where known, tells it.
+        const bool otherInode =
+            !m_sFileIdentity.empty() && !named.sIdentity.empty() && named.sIdentity != m_sFileIdentity;
+        const bool otherStudio = !m_sStudioNumber.empty() && !named.sStudio.empty() && named.sStudio != m_sStudioNumber;
+        return otherInode || otherStudio;
     }
     return false;
 }
@@ -958,7 +980,10 @@ void CLanServer::Stop() {
     m_bStopped = true;
     {
         std::lock_guard<std::recursive_mutex> lock(m_listMutex);
-        // The lines below name no beacon: a log-off needs none.
+        // From here on this copy logs on nowhere: a log-on without its beacon, which the lines
+        // below no longer name, would be judged by the inode and the studio alone, which a copy
+        // of the file shares.
+        m_bLeaving = true;
         m_BeaconFile.Close();
     }
     {

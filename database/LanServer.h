@@ -142,16 +142,20 @@ public:
     // opened (not there yet): the identity alone is said.
     bool SetFileBeacon(const std::string& path);
     static constexpr uint64_t kBeaconOffset = 1ull << 37;
+    // The number of the studio identity of the file (CStudioIdentity), named behind the beacon
+    // ("LOG_ON_FILE:<identity>:<beacon>:<studio>"): where a beacon cannot be tested, a computer
+    // naming another studio has another file. Empty: not named.
+    void SetStudioNumber(const std::string& number);
     // Whether `computer` said it has another file open than this copy's.
     bool ServesOtherFile(const std::string& computer) const;
     // Every computer connected at the log-on has answered it (acknowledged, or refused as a desk
     // of another file): nothing more is coming for the log-on's wait.
     bool AllOnLineAnswered() const;
-    // Starts listening on the identity's port, builds the computer list and logs on to each
+    // Starts listening on `port`, builds the computer list and logs on to each
     // computer. True once the listening socket is up; false when the user aborted or the port
     // could not be listened on.
-    bool InitListening(ui::Window** mainWindow, const std::string& identity, uint8_t userCode,
-                       CLanMessageList* messages, CDialogWaitBox* waitBox);
+    bool InitListening(ui::Window** mainWindow, uint16_t port, uint8_t userCode, CLanMessageList* messages,
+                       CDialogWaitBox* waitBox);
     // Opens the entry's outgoing connection (status 1) or leaves it unconnected (status 0,
     // socket -1), giving up after `timeoutMs`. Returns the status.
     uint32_t ConnectToHost(stNetworkName& entry, uint32_t timeoutMs = kConnectTimeoutMs);
@@ -230,6 +234,17 @@ private:
     // This copy's `keyword` log line, after the line that names its file when it has one (one
     // text for DoSend or a send of its own).
     std::string LogLines(const char* keyword) const;
+    // What a computer's last file line named, and what its beacon said: 1 another file, 0 this
+    // one, -1 untold.
+    struct NamedFile {
+        std::string sIdentity;
+        std::string sBeacon;
+        std::string sStudio;
+        int nVerdict = -1;
+    };
+    // Keeps what the file line of `sender` named, its beacon tested now; a computer of another
+    // file is taken off line (caller holds m_listMutex).
+    void JudgeNamedFile(const std::string& sender, NamedFile named);
     // Whether `computer` named another file than this copy's (caller holds m_listMutex).
     bool HasOtherFile(const std::string& computer) const;
     // Tells a computer of another file, on a connection of its own, that this copy is not on
@@ -256,6 +271,8 @@ private:
     std::atomic<bool> m_bListenFailed{false};
     std::atomic<bool> m_bStopping{false};
     bool m_bStopped = false;
+    // Set by Stop before the beacon goes (under m_listMutex): no log-on leaves this copy after.
+    std::atomic<bool> m_bLeaving{false};
 
     std::mutex m_connectionMutex;
     std::condition_variable m_connectionEnded;
@@ -272,11 +289,9 @@ private:
     // The file the beacon is held in, and the beacon (m_listMutex).
     mutable host::File m_BeaconFile;
     uint32_t m_nBeacon = 0;
-    // Per computer, what its beacon said when its file line came: 1 another file, 0 this
-    // one, -1 untold (m_listMutex).
-    std::vector<std::pair<std::string, int>> m_aFileVerdicts;
+    std::string m_sStudioNumber;  // m_listMutex
     // The file each computer named last (m_listMutex).
-    std::vector<std::pair<std::string, std::string>> m_aNamedFiles;
+    std::vector<std::pair<std::string, NamedFile>> m_aNamedFiles;
     uint32_t m_nComputersOnLine = 0;
     // Sockets and their computers (m_listMutex); see CloseEntry.
     std::vector<std::pair<int, std::string>> m_aSilencedSockets;

@@ -91,6 +91,10 @@ constexpr uint32_t kTransactionExportMoment = 560;
 // The value kLastExportTime3 held after that export (float64): another value there means a
 // version that knows only kLastExportTime3 exported since.
 constexpr uint32_t kTransactionExportLastDay = 568;
+// The studio the file is (CStudioIdentity), 16 bytes: made once, kept by every version, whose
+// readers keep bytes no field names as they were stored.
+constexpr uint32_t kStudioIdentity = 576;
+constexpr uint32_t kStudioIdentityLen = 16;
 
 constexpr uint32_t kDefaultLabelColour = 0xc0c0c0;
 constexpr uint32_t kDefaultCellColour = 0xdcdcdc;

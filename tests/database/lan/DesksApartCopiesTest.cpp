@@ -17,7 +17,11 @@
 
 #include <string>
 
+#include "database/DataHeader.h"
 #include "database/DbEngine.h"
+#include "database/StudioIdentity.h"
+#include "platform/host/File.h"
+#include "platform/host/Socket.h"
 #include "tests/support/TwoCopiesTest.h"
 
 namespace {
@@ -46,6 +50,18 @@ protected:
         return ::testing::AssertionFailure() << "desk " << number << " heard no " << lines << " presence lines";
     }
     int Boxes(int number) { return std::stoi(Copy(number).Command("boxes").at(0)); }
+    // The studio's files copied into a new folder of that name, under their own names: the
+    // copy's database name.
+    std::string CopiedStudio(const std::string& subfolder)
+    {
+        const std::filesystem::path copied = std::filesystem::path(folder_) / subfolder;
+        std::filesystem::create_directory(copied);
+        const std::string stem = std::filesystem::path(name_).filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
+                std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
+        return (copied / stem).string();
+    }
     // The boxes a copy showed from line `from` on whose text holds `fragment`.
     std::vector<std::string> BoxesSince(int number, size_t from, const std::string& fragment)
     {
@@ -196,18 +212,13 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
         const std::string person = Added(1, "addperson Copied File");
         ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
         for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
-        const std::filesystem::path copied = std::filesystem::path(folder_) / (late ? "late" : "copy");
-        std::filesystem::create_directory(copied);
-        const std::string stem = std::filesystem::path(name_).filename().string();
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
-                std::filesystem::copy_file(entry.path(), copied / entry.path().filename());
+        const std::string copied = CopiedStudio(late ? "late" : "copy");
         // As the first desk's user, who is on line at the studio.
         const size_t before = Copy(3).Lines().size();
         if (late) {
             ASSERT_EQ(Copy(1).Command("holdlogons"), Words{});
         }
-        Copy(3).Send("opendb " + (copied / stem).string() + " first");
+        Copy(3).Send("opendb " + copied + " first");
         if (late) {
             ASSERT_TRUE(Copy(1).WaitForLine("EVENT logons held", 60000)) << Copy(1).Transcript();
             ASSERT_EQ(Copy(1).Command("passnotices"), Words{});
@@ -543,28 +554,138 @@ TEST_F(DesksApartCopiesTest, AUserOrAComputerWithoutAPlaceAmongTheDesksIsRefused
     }
 }
 
-// The studio's file opened through a link of another name in another folder is the studio: its
-// desk meets the others, is asked nothing about the server, and a record held at another desk is
-// held for it too.
+// The studio's file opened through a link of another name in another folder is the studio, for
+// a symbolic link and a hard link alike: its desk meets the others (on the port the file's
+// identity keeps, whatever the name), is asked nothing about the server, a record held at another
+// desk is held for it too, and a change saved at another desk reaches it by its notice.
 TEST_F(DesksApartCopiesTest, TheStudioOpenedThroughALinkMeetsItsDesks)
 {
-    const std::string person = Added(1, "addperson Linked File");
-    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
-    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
     const std::filesystem::path linked = std::filesystem::path(folder_) / "linked";
     std::filesystem::create_directory(linked);
-    for (const char* extension : {".dbs", ".rgs"})
-        std::filesystem::create_symlink(name_ + extension, linked / (std::string("Other") + extension));
-    const size_t before = Copy(3).Lines().size();
-    const Words opened = Copy(3).Command("opendb " + (linked / "Other").string() + " third", 60000);
-    ASSERT_FALSE(opened.empty());
-    ASSERT_EQ(opened[0], "1") << Copy(3).Transcript();
-    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
-    EXPECT_EQ(BoxesSince(3, before, ""), std::vector<std::string>{}) << Copy(3).Transcript();
-    const Words held = Copy(1).Command("lockrecord 6 " + person);
-    ASSERT_EQ(held.size(), 1u);
-    ASSERT_NE(held[0], kNone) << Copy(1).Transcript();
-    EXPECT_EQ(Copy(3).Command("lockrecord 6 " + person, 60000), Words{kNone}) << Copy(3).Transcript();
+    struct LinkCase {
+        const char* name;
+        bool hard;
+    };
+    for (const LinkCase& link : {LinkCase{"Symbolic", false}, LinkCase{"Hard", true}}) {
+        SCOPED_TRACE(link.name);
+        ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+        for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+        const std::string other = (linked / link.name).string();
+        for (const char* extension : {".dbs", ".rgs"}) {
+            if (link.hard) std::filesystem::create_hard_link(name_ + extension, other + extension);
+            else std::filesystem::create_symlink(name_ + extension, other + extension);
+        }
+        const size_t before = Copy(3).Lines().size();
+        const Words opened = Copy(3).Command("opendb " + other + " third", 60000);
+        ASSERT_FALSE(opened.empty());
+        ASSERT_EQ(opened[0], "1") << Copy(3).Transcript();
+        for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Notices(i, "users", {"3"})) << "desk " << i;
+        EXPECT_EQ(BoxesSince(3, before, ""), std::vector<std::string>{}) << Copy(3).Transcript();
+        const std::string person = Added(1, std::string("addperson Linked ") + link.name);
+        EXPECT_TRUE(Notices(3, "person " + person, {"Linked", link.name}));
+        const Words held = Copy(1).Command("lockrecord 6 " + person);
+        ASSERT_EQ(held.size(), 1u);
+        ASSERT_NE(held[0], kNone) << Copy(1).Transcript();
+        EXPECT_EQ(Copy(3).Command("lockrecord 6 " + person, 60000), Words{kNone}) << Copy(3).Transcript();
+        Copy(1).Command("unlockrecord " + held[0] + " 6 " + person);
+    }
+}
+
+// The 16 bytes of the studio identity in the live Parameters record of the file at `path`
+// (offset 576 of the record's data), found along the block list; empty when there is none.
+std::vector<uint8_t> StudioBytes(const std::string& path, bool clear = false)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    uint32_t loc = 1024;
+    for (;;) {
+        uint8_t packed[DB_HEADER_LEN];
+        file.seekg(loc);
+        if (!file.read(reinterpret_cast<char*>(packed), DB_HEADER_LEN)) return {};
+        stDataHeader h;
+        h.Unpack(packed);
+        if (h.nTable == 2 && h.nKey == 1 && h.nSubTable == 0 && (h.cStatus == '+' || h.cStatus == '*')) {
+            std::vector<uint8_t> data(h.nDataLen);
+            file.read(reinterpret_cast<char*>(data.data()), h.nDataLen);
+            const std::vector<uint8_t> bytes(data.begin() + 576, data.begin() + 592);
+            if (clear) {
+                // As a file of an earlier version holds them, its data check made again.
+                std::fill(data.begin() + 576, data.begin() + 592, 0);
+                SetDataCheck(h, data.data(), h.nDataLen);
+                h.Pack(packed);
+                file.seekp(loc);
+                file.write(reinterpret_cast<const char*>(packed), DB_HEADER_LEN);
+                file.write(reinterpret_cast<const char*>(data.data()), h.nDataLen);
+            }
+            return bytes;
+        }
+        if (h.nNextLoc == 0xFFFFFFFF || h.nNextLoc <= loc) return {};
+        loc = h.nNextLoc;
+    }
+}
+
+// A studio file of an earlier version (no identity in its Parameters record) gains one at its
+// first open, saved at once, and keeps it: at its next open, through a save of the record and
+// through a compaction. Opened in another folder under the studio's name it is not the studio:
+// its desk stays alone, the studio's desks count two.
+TEST_F(DesksApartCopiesTest, AFileWithoutAStudioIdentityGainsOneAtItsFirstOpenAndKeepsIt)
+{
+    const std::vector<uint8_t> none(16, 0);
+    const std::vector<uint8_t> live = StudioBytes(name_ + ".dbs");
+    ASSERT_EQ(live.size(), 16u);
+    EXPECT_NE(live, none) << "a new file has its identity from the start";
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+    const std::string copied = CopiedStudio("earlier");
+    ASSERT_EQ(StudioBytes(copied + ".dbs", true), live);
+    ASSERT_EQ(StudioBytes(copied + ".dbs"), none);
+
+    ASSERT_EQ(Copy(3).Command("opendb " + copied + " third", 60000), (Words{"1", "1"})) << Copy(3).Transcript();
+    const std::vector<uint8_t> gained = StudioBytes(copied + ".dbs");
+    EXPECT_NE(gained, none);
+    EXPECT_NE(gained, live);
+    EXPECT_TRUE(Notices(3, "users", {"1"}));
+    for (int i : {1, 2}) EXPECT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    ASSERT_EQ(Copy(3).Command("opendb " + copied + " third", 60000), (Words{"1", "1"})) << Copy(3).Transcript();
+    EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
+    ASSERT_EQ(Copy(3).Command("setparam 252 2", 60000), Words{"1"}) << Copy(3).Transcript();
+    EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
+    // A new file in its place, the records copied into it.
+    const host::FileId before = host::IdentityOf(copied + ".dbs");
+    ASSERT_EQ(Copy(3).Command("compact", 120000), Words{"1"}) << Copy(3).Transcript();
+    ASSERT_FALSE(host::IdentityOf(copied + ".dbs") == before) << Copy(3).Transcript();
+    EXPECT_EQ(StudioBytes(copied + ".dbs"), gained);
+    EXPECT_EQ(StudioBytes(name_ + ".dbs"), live);
+}
+
+// A desk that had the studio open and has a copy of it open now is on line at no desk of the
+// studio, whatever a file line without its beacon said meanwhile (a log-on sent while its link
+// was ending, once): its next file line, whose beacon the studio's file does not hold, takes it
+// off line again where that line had brought it on.
+TEST_F(DesksApartCopiesTest, ADeskOnACopyBroughtOnLineByALineWithoutItsBeaconGoesOffLineAgain)
+{
+    ASSERT_EQ(Copy(3).Command("closedb", 60000), Words{});
+    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"}));
+    const std::string copied = CopiedStudio("copy");
+    ASSERT_EQ(Copy(3).Command("opendb " + copied + " third", 60000), (Words{"1", "1"})) << Copy(3).Transcript();
+    for (int i : {1, 2}) ASSERT_TRUE(Notices(i, "users", {"2"})) << "desk " << i;
+    // Desk 3 stopped, its computer logs on to desk 1 naming no beacon: desk 1 connects back to the
+    // stopped desk's link (the system takes the connection) and counts it.
+    ASSERT_TRUE(Copy(3).Pause());
+    const uint16_t port = CStudioIdentity::ReadFromFile(name_ + ".dbs").Port();
+    uint32_t address = 0;
+    const host::Socket s = host::CreateTcpSocket();
+    ASSERT_TRUE(host::ResolveIPv4("127.0.0.1", address));
+    ASSERT_TRUE(host::BindLocalAddress(s, "127.0.0.3"));
+    ASSERT_TRUE(host::ConnectSocket(s, address, port, 5000));
+    const std::string lines = "127.0.0.3:3:LOG_ON_FILE:~\n127.0.0.3:3:LOG_ON~\n";
+    EXPECT_EQ(host::SendBytes(s, lines.data(), lines.size()), static_cast<long>(lines.size()));
+    host::CloseSocket(s);
+    EXPECT_TRUE(Notices(1, "users", {"3"}));
+    Copy(3).Resume();
+    EXPECT_TRUE(Notices(1, "users", {"2"}));
+    EXPECT_TRUE(Notices(3, "users", {"1"}));
 }
 
 }  // namespace
