@@ -127,9 +127,10 @@ bool CRtfViewerFrame::CreateViewer(bool visible)
     if (!m_Edit.Create(this, GetViewRect(), kEditId)) return false;
     m_Edit.SetLimitText(0xFFFFF);
     m_Edit.SetSelectionChanged([this] { UpdateStatus(); });
+    // Shown or not, its commands are its menu's rows.
+    LoadMenu(kMenu);
     if (visible) {
         ShowWindow(true);
-        LoadMenu(kMenu);
         DrawMenuBar();
     }
     UpdateStatus();

@@ -95,6 +95,8 @@ const std::vector<stMenuCommand>& CommandTable() { return *g_pTable; }
 
 void SetWindowRows(int window, const std::vector<stMenuCommand>& rows)
 {
+    // A window whose rows are in the table has its commands dispatched by the table.
+    InstallCommandTablePolicy();
     std::vector<stMenuCommand>& table = ProgramTable();
     // The window's rows as they stand (its key map and launcher copies aside): the same rows again
     // leave the table, and every pointer into it, as they are.

@@ -128,7 +128,8 @@ const std::vector<stMenuCommand>& CommandTable();
 // class does so where it registers its menu, before any window of it loads that menu: the table
 // holds the rows of every window that exists, in the program and in every test alike. The list
 // views' keys that run launcher commands (F4, F5, Ctrl+B, Ctrl+R) are copies of the launcher's
-// rows, made again when the launcher's rows are set and kept when a view's are.
+// rows, made again when the launcher's rows are set and kept when a view's are. The table becomes
+// the window layer's command policy (InstallCommandTablePolicy) as the first rows go in.
 void SetWindowRows(int window, const std::vector<stMenuCommand>& rows);
 // A window's own check of its rules (the launcher's: a single user on line, no database open),
 // in place of CheckCommandAccess; given the window the dispatch was handed. True when it may run.
