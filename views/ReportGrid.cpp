@@ -84,16 +84,17 @@ std::vector<stMenuCommand> CReportGrid::CommandRows()
 {
     using R = MenuRule;
     using G = CReportGrid;
-    const CommandHandler step = [](ui::Window& w, int id) {
+    // The period one step on (+1) or back (-1).
+    static constexpr auto step = [](ui::Window& w, int direction) {
         if (G* g = CommandTarget<G>(w)) {
-            g->StepPeriod(id == kCmdNext ? 1 : -1);
+            g->StepPeriod(direction);
             g->MakeGrid();
         }
     };
     return {
         {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::CloseGrid>},
-        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, step},
-        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, step},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
         {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu,
          [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) {

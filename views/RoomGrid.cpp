@@ -71,12 +71,12 @@ std::vector<stMenuCommand> CRoomGrid::CommandRows()
 {
     using R = MenuRule;
     using G = CRoomGrid;
-    const CommandHandler step = [](ui::Window& w, int id) {
+    // The period one step on (+1) or back (-1).
+    static constexpr auto step = [](ui::Window& w, int direction) {
         G* g = CommandTarget<G>(w);
         if (g == nullptr) return;
-        const double days = id == kCmdNext ? g->m_nStep : -g->m_nStep;
-        g->m_dStart += days;
-        g->m_dEnd += days;
+        g->m_dStart += direction * g->m_nStep;
+        g->m_dEnd += direction * g->m_nStep;
         g->BuildGrid();
     };
     return {
@@ -86,8 +86,8 @@ std::vector<stMenuCommand> CRoomGrid::CommandRows()
                  g->DestroyWindow();
              }
          }},
-        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, step},
-        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, step},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
         {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) {
                  g->CurrentPeriod();

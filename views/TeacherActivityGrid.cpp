@@ -139,10 +139,10 @@ std::vector<stMenuCommand> CTeacherActivityGrid::CommandRows()
 {
     using R = MenuRule;
     using G = CTeacherActivityGrid;
-    const CommandHandler step = [](ui::Window& w, int id) {
+    // The week after (+7) or before (-7).
+    static constexpr auto step = [](ui::Window& w, int days) {
         G* g = CommandTarget<G>(w);
         if (g == nullptr) return;
-        const double days = id == kCmdNext ? 7.0 : -7.0;
         g->m_dStart += days;
         g->m_dEnd += days;
         g->BuildGrid();
@@ -151,8 +151,8 @@ std::vector<stMenuCommand> CTeacherActivityGrid::CommandRows()
         {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) g->DestroyWindow();
          }},
-        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, step},
-        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, step},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 7); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -7); }},
         {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) {
                  g->CurrentWeek();

@@ -178,10 +178,10 @@ std::vector<stMenuCommand> CTeacherGrid::CommandRows()
 {
     using R = MenuRule;
     using G = CTeacherGrid;
-    const CommandHandler step = [](ui::Window& w, int id) {
+    // The day after (+1) or before (-1).
+    static constexpr auto step = [](ui::Window& w, int days) {
         G* g = CommandTarget<G>(w);
         if (g == nullptr) return;
-        const double days = id == kCmdNextDay ? 1.0 : -1.0;
         g->m_dStart += days;
         g->m_dEnd += days;
         g->BuildGrid();
@@ -190,8 +190,8 @@ std::vector<stMenuCommand> CTeacherGrid::CommandRows()
         {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) g->DestroyWindow();
          }},
-        {0, kCmdNextDay, R::Always, 0, true, false, kRoadMenu, step},
-        {0, kCmdPreviousDay, R::Always, 0, true, false, kRoadMenu, step},
+        {0, kCmdNextDay, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPreviousDay, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
         {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
              if (G* g = CommandTarget<G>(w)) {
                  g->m_dStart = GetToday(0);
