@@ -12,7 +12,6 @@ namespace {
 
 using R = MenuRule;
 
-constexpr uint8_t kSetup = kSetupAccessLevel;
 constexpr int L = kWindowLauncher;
 
 // window, id, rule, level, built, whole database

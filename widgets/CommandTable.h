@@ -3,8 +3,10 @@
 // each list view's menu, the raw database view, the grids, the report frames, the viewers, the
 // user list's buttons), with the rule and the access level that enable it. The menus' enabling,
 // the handlers, every key and mouse road and the launcher's buttons read it; a command that a
-// window's table does not list does not run. InstallCommandTablePolicy puts it before the window
-// layer's dispatch: every frame with a menu runs only what its window's rows list.
+// window's table does not list does not run. A row names the handler it runs, and the one
+// dispatch (DispatchCommand) finds the row, checks its rule and calls it: every road to a command
+// (menu, key, button, a caller's OnCommand) ends there. InstallCommandTablePolicy puts it in the
+// window layer: every frame with a menu runs only what its window's rows list, by their handlers.
 
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/View.h"
@@ -107,7 +109,8 @@ void RunOn(ui::Window& window, int)
 }
 
 // One command of one window: the rule that enables it, which every road to it checks again when
-// it runs, and the handler its window's dispatch calls (null: the window's own code runs it).
+// it runs, and the handler the dispatch calls (null: a road the window's own code runs after
+// checking the row, such as the grids' mouse, the main frame's keys, a launcher key's copy).
 struct stMenuCommand {
     int window;
     int id;
