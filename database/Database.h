@@ -320,8 +320,12 @@ public:
     // memory changes only then. `notSaved`, when not empty, is told when the write is refused.
     bool ChangeFormatRecord(uint32_t index, const std::string& notSaved,
                             const std::function<bool(stFormatRecord&)>& edit);
-    // The page-layout dialog on layout `index`, saved as ChangeFormatRecord saves a format;
-    // true once written, and only then does the layout in memory change.
+    // The level that stores a page layout, by any road (a list's page layout, a report's, the
+    // configuration); the commands that edit one carry it.
+    static constexpr uint8_t kPageLayoutSaveLevel = 5;
+    // The page-layout dialog on layout `index`, saved as ChangeFormatRecord saves a format,
+    // refused below kPageLayoutSaveLevel; true once written, and only then does the layout in
+    // memory change.
     bool SavePageLayoutRecord(uint32_t index, const std::string& name);
     // Takes and lets go the database lock, whose refresh brings every change another desk saved
     // (its notice arrived or not): a settings edit starts from what the file holds. False when

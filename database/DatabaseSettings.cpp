@@ -893,6 +893,11 @@ bool CDatabase::ChangeFormatRecord(uint32_t index, const std::string& notSaved,
 
 bool CDatabase::SavePageLayoutRecord(uint32_t index, const std::string& name)
 {
+    // The layouts are every desk's: stored at their level, whatever road brought the change.
+    if (GetUserAccessLevel() < kPageLayoutSaveLevel) {
+        GetResponse(Format("Access denied for access level less than %u", unsigned(kPageLayoutSaveLevel)), MB_OK);
+        return false;
+    }
     auto held = [&] { return index < m_aPageLayouts.size(); };
     if (!IsOpen() || !held()) return false;
     SettingsRecordLock lock(*this, kTableLayouts, index);

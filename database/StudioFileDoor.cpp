@@ -194,13 +194,6 @@ void ShowNotShown(const std::string& path, unsigned level)
                 MB_OK);
 }
 
-// The level that the weekly summary's own command needs: the weekly file holds what it shows.
-unsigned WeeklyReportLevel()
-{
-    constexpr int kWeeklySummaryCommand = 32884;
-    const stMenuCommand* command = FindCommand(kWindowLauncher, kWeeklySummaryCommand);
-    return command != nullptr ? command->level : kSetupAccessLevel;
-}
 
 }  // namespace
 
@@ -226,7 +219,7 @@ bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, cons
     // A weekly report file holds a studio's money: only for a user of that studio (the one whose
     // code and name it bears) logged on at the level of the weekly summary.
     if (IsWeeklyReportFileName(real)) {
-        const unsigned level = WeeklyReportLevel();
+        const unsigned level = kWeeklyReportLevel;
         bool ofOpenStudio = false;
         if (open != nullptr && open->IsOpen()) {
             // The end of the name the weekly report gives the open studio's file.

@@ -13,6 +13,7 @@
 // other copy has it open, held alone up to its rename, written beside, and the file it replaces
 // kept as a backup generation.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -113,6 +114,9 @@ struct stOutputRoad {
 
 class CStudioFileDoor {
 public:
+    // The level that writes the weekly summary (its launcher command carries it) and reads a
+    // weekly report file: the file holds what the summary shows.
+    static constexpr uint8_t kWeeklyReportLevel = 9;
     static const std::vector<stOutputRoad>& OutputRoads();
     static const std::vector<stReplaceRoad>& ReplaceRoads();
     // The door's roads for files of a studio (door_road).

@@ -5,6 +5,7 @@
 #include "shell/MainView.h"
 
 #include "database/Database.h"
+#include "database/StudioFileDoor.h"
 #include "dialogs/DialogPricelist.h"
 #include "platform/ui/CommonDialogs.h"
 #include "reports/Reports.h"
@@ -290,7 +291,7 @@ const std::vector<stMenuCommand>& CMainView::CommandRows()
             [](ui::Window& w, int) {
                 if (CDatabase* d = db(w)) CReports(d).ObligationsReport('M');
             }),
-        Row(32884, R::Level, 9,
+        Row(32884, R::Level, CStudioFileDoor::kWeeklyReportLevel,
             [](ui::Window& w, int) {
                 if (CDatabase* d = db(w)) CReports(d).WriteWeeklyReportFile(1);
             }),

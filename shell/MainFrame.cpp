@@ -368,10 +368,11 @@ bool CMainFrame::OnCmdMsg(int id)
     return OnCommand(id, 0);
 }
 
-bool CMainFrame::OnCommand(int id, int code)
+bool CMainFrame::OnCommand(int, int)
 {
-    // The menu's commands are the launcher's rows (CMainView::CommandRows).
-    return FrameWindow::OnCommand(id, code);
+    // The menu's commands are the rows of the launcher and of the list views, each dispatched by
+    // its own window (OnCmdMsg): the frame has none of its own.
+    return false;
 }
 
 void CMainFrame::OnClose()

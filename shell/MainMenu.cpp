@@ -123,6 +123,7 @@ void RegisterMainMenu()
 {
     ui::RegisterMenu(Menu104(), "CMainFrame");
     SetWindowRows(kWindowLauncher, CMainView::CommandRows());
+    SetWindowRuleCheck(kWindowLauncher, &CMainView::CheckRule);
 }
 
 const stMenuCommand* FindMainMenuCommand(int id) { return FindCommand(kWindowLauncher, id); }

@@ -402,8 +402,14 @@ bool CMainView::OnCommand(int id, int code)
     if ((row->roads & kRoadButton) != 0 && code != ui::BN_CLICKED && code != ui::BN_DOUBLECLICKED) return false;
     // A command runs only when the rule that enables it in the menu holds now: a key, a button or
     // a caller reaches the handler without the menu.
-    if (MayRunCommand(*row)) row->handler(*this, id);
-    return true;
+    return DispatchCommand(kWindowLauncher, id, *this);
+}
+
+bool CMainView::CheckRule(ui::Window& window, const stMenuCommand& row)
+{
+    if (CMainView* launcher = CommandTarget<CMainView>(window)) return launcher->MayRunCommand(row);
+    if (auto* frame = dynamic_cast<CMainFrame*>(&window)) return frame->GetLauncher().MayRunCommand(row);
+    return CheckCommandAccess(row.window, row.id) == 1;
 }
 
 std::string CMainView::OtherUsersOnLine(const std::string& then) const

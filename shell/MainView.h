@@ -46,6 +46,9 @@ public:
     // The rows of the launcher's window (the main menu's commands and the buttons), each with its
     // rule and handler; RegisterMainMenu puts them into the command table.
     static const std::vector<stMenuCommand>& CommandRows();
+    // The launcher's rules as the dispatch checks them (MayRunCommand on the launcher the window
+    // is or shows; the table's rule alone where there is none).
+    static bool CheckRule(ui::Window& window, const stMenuCommand& row);
     // A key on the launcher; `ctrl` with Ctrl held (the frame's accelerators pass those).
     bool HandleKey(int vk, bool ctrl);
     void CloseRawDatabaseFile();

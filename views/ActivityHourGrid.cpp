@@ -21,6 +21,7 @@ void RegisterActivityHourGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(menu, "CActivityHourGrid");
+    SetWindowRows(kMenuActivity, CReportGrid::CommandRows());
 }
 
 CActivityHourGrid::CActivityHourGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)

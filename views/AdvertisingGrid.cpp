@@ -21,6 +21,7 @@ void RegisterAdvertisingGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(menu, "CAdvertisingGrid");
+    SetWindowRows(kMenuAdvertising, CReportGrid::CommandRows());
 }
 
 CAdvertisingGrid::CAdvertisingGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)

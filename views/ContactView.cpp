@@ -211,30 +211,63 @@ void CContactView::SetScope(int all)
     Invalidate();
 }
 
-bool CContactView::OnViewCommand(int id, int code)
+CPerson* CContactView::StudentOf(ui::Window& window)
 {
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
-    case kCmdCategory: OnCategory(); return true;
-    case kCmdFindFirst: Find('F'); return true;
-    case kCmdFindRepeat: FindNext(); return true;
-    case kCmdAdd: OnAdd(); return true;
-    case kCmdEdit: EditHighlighted(); return true;
-    case kCmdDelete: DeleteHighlighted(); return true;
-    case kCmdPrint: OnPrint(); return true;
-    case kCmdFormat: OnFormat(); return true;
-    case kCmdAll: SetScope(1); return true;
-    case kCmdActive: SetScope(0); return true;
-    case kCmdSchedule:
-        if (CPerson* person = GetHighlightedPerson(); person && m_pDB)
-            new CScheduleGrid(GetParent(), m_pDB, static_cast<int32_t>(person->m_nCode));  // deletes itself
-        return true;
-    case kCmdHelp: ShowHelpTopic(HelpContext()); return true;
-    case kCmdEmail: OnEmail(); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    CContactView* view = CommandTarget<CContactView>(window);
+    return view != nullptr && view->m_pDB != nullptr ? view->GetHighlightedPerson() : nullptr;
+}
+
+CDatabase* CContactView::DatabaseOf(ui::Window& window)
+{
+    CContactView* view = CommandTarget<CContactView>(window);
+    return view != nullptr ? view->m_pDB : nullptr;
+}
+
+std::vector<stMenuCommand> CContactView::ContactRows()
+{
+    using R = MenuRule;
+    using V = CContactView;
+    std::vector<stMenuCommand> rows = {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+                }),
+        ListRow(kCmdCategory, R::Always, 0, RunOn<V, &V::OnCategory>),
+        ListRow(kCmdFindFirst, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Find('F');
+                }),
+        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        ListRow(kCmdAdd, R::Always, 0, RunOn<V, &V::OnAdd>),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
+        // Deleting a person deletes the money on its purchases: the level that deletes money.
+        ListRow(kCmdDelete, R::Level, kMoneyDeleteLevel, RunOn<V, &V::DeleteHighlighted>),
+        ListRow(kCmdSchedule, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (CPerson* person = v->GetHighlightedPerson(); person && v->m_pDB)
+                        new CScheduleGrid(v->GetParent(), v->m_pDB, static_cast<int32_t>(person->m_nCode));  // deletes itself
+                }),
+        ListRow(kCmdEmail, R::Level, 7, RunOn<V, &V::OnEmail>),
+        ListRow(kCmdPrint, R::Level, 7, RunOn<V, &V::OnPrint>),
+        ListRow(kCmdFormat, R::Level, 7, RunOn<V, &V::OnFormat>),
+        ListRow(kCmdAll, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetScope(1);
+                }),
+        ListRow(kCmdActive, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetScope(0);
+                }),
+        ListRow(kCmdHelp, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) ShowHelpTopic(v->HelpContext());
+                }),
+        HeaderDragRow(),
+    };
+    return rows;
 }
 
 void CContactView::OnEmail()

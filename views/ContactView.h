@@ -62,7 +62,12 @@ protected:
     void OnAdd();
     void OnFormat();
     void OnEmail();
-    bool OnViewCommand(int id, int code) override;
+    // The rows of a person list's window, with their handlers.
+    static std::vector<stMenuCommand> ContactRows();
+    // The highlighted person of the view a command was handed (null without a view, a database
+    // or a line), and the view's database.
+    static CPerson* StudentOf(ui::Window& window);
+    static CDatabase* DatabaseOf(ui::Window& window);
     void DeleteHighlighted() override;
     void EditHighlighted() override;
     // Whether the command acts on the highlighted line or on every line (greyed in an empty list).

@@ -26,6 +26,7 @@ void RegisterDailyBalanceGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"), Item(CReportGrid::kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CDailyBalanceGrid");
+    SetWindowRows(kMenuDailyBalance, CDailyBalanceGrid::CommandRows());
 }
 
 CDailyBalanceGrid::CDailyBalanceGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)
@@ -46,18 +47,19 @@ void CDailyBalanceGrid::StepPeriod(int direction)
     m_dDayEnd += direction;
 }
 
-bool CDailyBalanceGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CDailyBalanceGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        m_aEntries.clear();
-        return CReportGrid::OnCommand(id, code);
-    case kCmdHelp:
-        CallHelp(kDailyBalanceGridHelpTopic);
-        return true;
-    default:
-        return CReportGrid::OnCommand(id, code);
-    }
+    std::vector<stMenuCommand> rows = CReportGrid::CommandRows();
+    rows.push_back({0, kCmdHelp, MenuRule::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+                        if (auto* g = CommandTarget<CDailyBalanceGrid>(w)) g->CallHelp(kDailyBalanceGridHelpTopic);
+                    }});
+    return rows;
+}
+
+void CDailyBalanceGrid::CloseGrid()
+{
+    m_aEntries.clear();
+    CReportGrid::CloseGrid();
 }
 
 void CDailyBalanceGrid::MakeGrid()

@@ -13,7 +13,8 @@ public:
     CDailyBalanceGrid(ui::Window* parent, CDatabase* database);
 
     void MakeGrid() override;
-    bool OnCommand(int id, int code) override;
+    // The report grid's rows and Help, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
 
     std::vector<stDataToken> m_aEntries;
     DATE m_dDayStart = 0.0;
@@ -23,4 +24,5 @@ protected:
     // Today; one day on or back.
     void SetCurrentPeriod() override;
     void StepPeriod(int direction) override;
+    void CloseGrid() override;
 };

@@ -33,6 +33,7 @@ void CDatabaseView::RegisterMenu()
         ui::Item(kCmdHelp, "&Help", "Show help topic for this view"),
     }};
     ui::RegisterMenu(menu, "CDatabaseView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CDatabaseView::CDatabaseView()
@@ -216,21 +217,31 @@ void CDatabaseView::EditFileHeader()
 
 void CDatabaseView::OnEscape() { RunCommand(kCmdExit); }
 
-bool CDatabaseView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CDatabaseView::CommandRows()
 {
-    switch (id) {
-    case kCmdShowHeader: ShowRecordHeader(); return true;
-    case kCmdEditRecord: EditRecord(); return true;
-    case kCmdDeleteRecord: SetStatus(DB_STATUS_DELETED); return true;
-    case kCmdUndeleteRecord: SetStatus(DB_STATUS_USED); return true;
-    case kCmdMarkLast: MarkAsLast(); return true;
-    case kCmdUnlockAll: UnlockAll(); return true;
-    case kCmdDump: Dump(); return true;
-    case kCmdFileHeader: EditFileHeader(); return true;
-    case kCmdExit: Leave(); return true;
-    case kCmdHelp: ShowHelpTopic(0x20067); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CDatabaseView;
+    // What writes the file's bytes needs the setup level; unlocking every record, the master's.
+    constexpr uint8_t kSetup = kSetupAccessLevel;
+    return {
+        ListRow(kCmdShowHeader, R::Always, 0, RunOn<V, &V::ShowRecordHeader>),
+        ListRow(kCmdEditRecord, R::Level, kSetup, RunOn<V, &V::EditRecord>),
+        ListRow(kCmdDeleteRecord, R::Level, kSetup,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetStatus(DB_STATUS_DELETED);
+                }),
+        ListRow(kCmdUndeleteRecord, R::Level, kSetup,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetStatus(DB_STATUS_USED);
+                }),
+        ListRow(kCmdMarkLast, R::Level, kSetup, RunOn<V, &V::MarkAsLast>),
+        ListRow(kCmdUnlockAll, R::Level, 10, RunOn<V, &V::UnlockAll>),
+        ListRow(kCmdFileHeader, R::Level, kSetup, RunOn<V, &V::EditFileHeader>),
+        ListRow(kCmdDump, R::Level, kSetup, RunOn<V, &V::Dump>),
+        ListRow(kCmdExit, R::Always, 0, RunOn<V, &V::Leave>),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20067); }),
+        HeaderDragRow(),
+    };
 }
 
 std::string CDatabaseView::LineKey(int index) const

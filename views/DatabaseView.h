@@ -59,7 +59,8 @@ protected:
     // The file-header dialog on the open database file.
     void EditFileHeader();
     void Dump();
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
 
 private:
     // Back to the launcher; a file of the view's own is closed.

@@ -1,6 +1,7 @@
 #include "views/EmployeeView.h"
 
 #include "platform/ui/Menu.h"
+#include "widgets/CommandTable.h"
 
 using ui::Item;
 using ui::Popup;
@@ -22,6 +23,7 @@ void CEmployeeView::RegisterMenu()
         Item(kCmdHelp, "&Help", "Show help topic for this view"),
     }};
     ui::RegisterMenu(menu, "CEmployeeView");
+    SetWindowRows(kMenuId, ContactRows());
 }
 
 CEmployeeView::CEmployeeView()

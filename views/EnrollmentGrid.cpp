@@ -22,6 +22,7 @@ void RegisterEnrollmentGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(menu, "CEnrollmentGrid");
+    SetWindowRows(kMenuEnrollment, CReportGrid::CommandRows());
 }
 
 CEnrollmentGrid::CEnrollmentGrid(ui::Window* parent, CDatabase* database) : CReportGrid(parent, database)

@@ -22,6 +22,7 @@ void RegisterFinanceGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(menu, "CFinanceGrid");
+    SetWindowRows(kMenuFinance, CReportGrid::CommandRows());
 }
 
 namespace {

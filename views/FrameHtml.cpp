@@ -1,5 +1,6 @@
 #include "views/FrameHtml.h"
 #include "views/WindowMenus.h"
+#include "widgets/CommandTable.h"
 
 #include "common/Diagnostic.h"
 #include "platform/ui/Application.h"
@@ -7,6 +8,7 @@
 
 void RegisterHtmlMenu()
 {
+    SetWindowRows(CFrameHtml::kMenu, CFrameHtml::CommandRows());
     static bool done = false;
     if (done) return;
     done = true;
@@ -43,16 +45,17 @@ bool CFrameHtml::ShowHtml(const std::string& address, const std::string& title)
     return m_View.Navigate(address);
 }
 
-bool CFrameHtml::OnCommand(int id, int code)
+std::vector<stMenuCommand> CFrameHtml::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        DestroyWindow();
-        return true;
-    case kCmdBack:
-        m_View.GoBack();
-        return true;
-    default:
-        return ui::FrameWindow::OnCommand(id, code);
-    }
+    using F = CFrameHtml;
+    return {
+        {kMenu, kCmdExit, MenuRule::Always, 0, true, false, kRoadMenu,
+         [](ui::Window& w, int) {
+             if (F* f = CommandTarget<F>(w)) f->DestroyWindow();
+         }},
+        {kMenu, kCmdBack, MenuRule::Always, 0, true, false, kRoadMenu,
+         [](ui::Window& w, int) {
+             if (F* f = CommandTarget<F>(w)) f->m_View.GoBack();
+         }},
+    };
 }

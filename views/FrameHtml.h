@@ -5,8 +5,10 @@
 
 #include "platform/ui/FrameWindow.h"
 #include "views/ViewHtml.h"
+#include "widgets/CommandTable.h"
 
 #include <string>
+#include <vector>
 
 class CFrameHtml : public ui::FrameWindow {
 public:
@@ -21,7 +23,8 @@ public:
     bool ShowHtml(const std::string& address, const std::string& title = "Html view");
     CViewHtml& GetHtmlView() { return m_View; }
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
 
 private:
     CViewHtml m_View;

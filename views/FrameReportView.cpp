@@ -223,51 +223,66 @@ bool CFrameReportView::OnKeyDown(int vk)
     return CScrollBase::OnKeyDown(vk);
 }
 
-bool CFrameReportView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CFrameReportView::CommandRows()
 {
-    switch (id) {
-    case kCmdMark:
-    case kCmdMarkMarked:
-        MarkCurrentLine();
-        return true;
-    case kCmdUnmark:
-        Unmark();
-        return true;
-    case kCmdPrint:
-        PrintLines(0, m_nMaxLines - 1);
-        return true;
-    case kCmdPrintMarked:
-        if (m_nFirstMarked < 0) PrintLines(0, -1);
-        else PrintLines(m_nFirstMarked, m_nLastMarked);
-        return true;
-    case kCmdEdit:
-        EditCurrentLine();
-        return true;
-    case kCmdPageLayout:
-        if (m_pDB && ListViewOperations().editPageLayout &&
-            ListViewOperations().editPageLayout(*m_pDB, static_cast<uint32_t>(m_nPageLayout), "Page layout") == 1) {
-            m_bRedraw = 1;
-            Invalidate();
-        }
-        return true;
-    case kCmdHelp:
-        ShowHelpTopic(kHelpTopic);
-        return true;
-    default:
-        break;
-    }
-    if (id >= kCmdFontFirst && id <= kCmdFontLast) {
-        const size_t k = static_cast<size_t>(id - kCmdFontFirst);
-        if (!m_pDB || k >= m_aFormatCodes.size() || !ListViewOperations().editFormat) return true;
-        const uint32_t code = m_aFormatCodes[k];
-        std::string name;
-        if (code < m_pDB->GetFormatNames().size()) name = m_pDB->GetFormatNames()[code];
-        if (ListViewOperations().editFormat(*m_pDB, code, name) == 1) {
-            if (m_pFrame) m_pFrame->CopyFormats(m_pDB);
-            m_bRedraw = 1;
-            Invalidate();
-        }
-        return true;
-    }
-    return CScrollBase::OnViewCommand(id, code);
+    using R = MenuRule;
+    using V = CFrameReportView;
+    std::vector<stMenuCommand> rows = {
+        ListRow(kCmdMark, R::Always, 0, RunOn<V, &V::MarkCurrentLine>),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditCurrentLine>),
+        ListRow(kCmdPrint, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->PrintLines(0, v->m_nMaxLines - 1);
+                }),
+        // The page layout is every desk's: the level that stores one.
+        ListRow(kCmdPageLayout, R::Level, CDatabase::kPageLayoutSaveLevel,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v && v->m_pDB && ListViewOperations().editPageLayout &&
+                        ListViewOperations().editPageLayout(*v->m_pDB, static_cast<uint32_t>(v->m_nPageLayout),
+                                                            "Page layout") == 1) {
+                        v->m_bRedraw = 1;
+                        v->Invalidate();
+                    }
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(kHelpTopic); }),
+    };
+    // One font item per format code the report uses.
+    for (int id = kCmdFontFirst; id <= kCmdFontLast; ++id)
+        rows.push_back(ListRow(id, R::Always, 0, [](ui::Window& w, int font) {
+            V* v = CommandTarget<V>(w);
+            const size_t k = static_cast<size_t>(font - kCmdFontFirst);
+            if (!v || !v->m_pDB || k >= v->m_aFormatCodes.size() || !ListViewOperations().editFormat) return;
+            const uint32_t code = v->m_aFormatCodes[k];
+            std::string name;
+            if (code < v->m_pDB->GetFormatNames().size()) name = v->m_pDB->GetFormatNames()[code];
+            if (ListViewOperations().editFormat(*v->m_pDB, code, name) == 1) {
+                if (v->m_pFrame) v->m_pFrame->CopyFormats(v->m_pDB);
+                v->m_bRedraw = 1;
+                v->Invalidate();
+            }
+        }));
+    return rows;
+}
+
+std::vector<stMenuCommand> CFrameReportView::MarkedRows()
+{
+    using R = MenuRule;
+    using V = CFrameReportView;
+    return {
+        ListRow(kCmdUnmark, R::Always, 0, RunOn<V, &V::Unmark>),
+        ListRow(kCmdMarkMarked, R::Always, 0, RunOn<V, &V::MarkCurrentLine>),
+        ListRow(kCmdPrintMarked, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (v->m_nFirstMarked < 0) v->PrintLines(0, -1);
+                    else v->PrintLines(v->m_nFirstMarked, v->m_nLastMarked);
+                }),
+    };
+}
+
+int CFrameReportView::CommandWindow() const
+{
+    return m_pFrame != nullptr ? m_pFrame->GetMenu().GetId() : kWindowReportFrame;
 }

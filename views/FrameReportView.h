@@ -58,14 +58,16 @@ public:
     // job and PDF file take.
     std::string ReportTitle() const;
 
-    // Its commands need no level: the command table lists none of them.
-    int CommandWindow() const override { return 0; }
+    // The window of the frame's menu now: the report's, or the one shown while lines are marked.
+    int CommandWindow() const override;
+    // The rows of the report frame's window that act on the view, and of the marked lines' menu.
+    static std::vector<stMenuCommand> CommandRows();
+    static std::vector<stMenuCommand> MarkedRows();
     // F1 opens the view's help topic.
     bool OnKeyDown(int vk) override;
     const std::vector<char>& GetMarks() const { return m_aMarks; }
 
 protected:
-    bool OnViewCommand(int id, int code) override;
 
 private:
     void InstallUpdaters();

@@ -10,6 +10,7 @@
 #include "reports/PageLinePrint.h"
 #include "views/FrameReportView.h"
 #include "widgets/CommandGuards.h"
+#include "widgets/CommandTable.h"
 #include "widgets/ControlHelpers.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowList.h"
@@ -25,6 +26,8 @@ constexpr int kPaneId = 0xE900;
 
 void RegisterReportMenus()
 {
+    SetWindowRows(CFrameWndReport::kMenuFrame, CFrameWndReport::CommandRows());
+    SetWindowRows(CFrameWndReport::kMenuMarked, CFrameReportView::MarkedRows());
     static bool done = false;
     if (done) return;
     done = true;
@@ -236,17 +239,20 @@ stPrinterDef& CFrameWndReport::GetPrinterDef()
     return m_OwnPrinter;
 }
 
-bool CFrameWndReport::OnCommand(int id, int code)
+std::vector<stMenuCommand> CFrameWndReport::CommandRows()
 {
-    if (id == kCmdExit) {
-        OnClose();
-        return true;
-    }
-    if (id == kCmdTextFile) {
-        SaveTextFile();
-        return true;
-    }
-    return ui::FrameWindow::OnCommand(id, code);
+    using R = MenuRule;
+    using F = CFrameWndReport;
+    std::vector<stMenuCommand> rows = {
+        {kMenuFrame, kCmdExit, R::Always, 0, true, false, kRoadMenu,
+         [](ui::Window& w, int) {
+             if (F* frame = CommandTarget<F>(w)) frame->OnClose();
+         }},
+        {kMenuFrame, kCmdTextFile, R::Always, 0, true, false, kRoadMenu, RunOn<F, &F::SaveTextFile>},
+    };
+    // The frame's view takes the rest of the menu.
+    for (const stMenuCommand& row : CFrameReportView::CommandRows()) rows.push_back(row);
+    return rows;
 }
 
 void CFrameWndReport::SaveTextFile()

@@ -10,6 +10,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "reports/ReportFrame.h"
 #include "views/ViewFrame.h"
+#include "widgets/CommandTable.h"
 
 #include <deque>
 #include <memory>
@@ -53,7 +54,8 @@ public:
     void ReturnToMainView() override;
     stPrinterDef& GetPrinterDef() override;
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the report's window, with their handlers (the view's among them).
+    static std::vector<stMenuCommand> CommandRows();
     // "Text file": the report's lines written to a text file the user names.
     void SaveTextFile();
     void OnClose() override;

@@ -21,6 +21,7 @@ void CInterviewView::RegisterMenu()
         ui::Item(kCmdFormat, "Format"), ui::Item(kCmdPrint, "&Print"), ui::Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CInterviewView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CInterviewView::CInterviewView()
@@ -151,30 +152,42 @@ void CInterviewView::OnAdd()
     RefreshLineView(ops.editItem(*m_pDB, TABLE_PERSON, static_cast<uint32_t>(code), nullptr));
 }
 
-bool CInterviewView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CInterviewView::CommandRows()
 {
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) {
-            frame->SetViewModeText("");
-            frame->ReturnToMainView();
-        }
-        return true;
-    case kCmdAdd: OnAdd(); return true;
-    case kCmdEdit: EditHighlighted(); return true;
-    case kCmdDelete: DeleteHighlighted(); return true;
-    case kCmdFormat: {
-        const stListViewOperations& ops = ListViewOperations();
-        if (m_pDB && ops.editFormat) ops.editFormat(*m_pDB, kFormatIndex, "Interview view");
-        Invalidate();
-        return true;
-    }
-    case kCmdFindFirst: Find('F'); return true;
-    case kCmdFindRepeat: FindNext(); return true;
-    case kCmdPrint: PrintLines(); return true;
-    case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CInterviewView;
+    return {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) {
+                        frame->SetViewModeText("");
+                        frame->ReturnToMainView();
+                    }
+                }),
+        ListRow(kCmdAdd, R::Always, 0, RunOn<V, &V::OnAdd>),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
+        ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
+        ListRow(kCmdFormat, R::Level, 7,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (v->m_pDB && ListViewOperations().editFormat)
+                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Interview view");
+                    v->Invalidate();
+                }),
+        ListRow(kCmdFindFirst, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Find('F');
+                }),
+        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        ListRow(kCmdPrint, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
+        HeaderDragRow(),
+    };
 }
 
 std::string CInterviewView::LineKey(int index) const

@@ -49,7 +49,8 @@ public:
     std::vector<stInterviewLine> m_aLines;
 
 protected:
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void DeleteHighlighted() override;
     void EditHighlighted() override;
 };

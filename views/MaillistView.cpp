@@ -64,6 +64,7 @@ void CMaillistView::RegisterMenu()
         Item(kCmdPageLayout, "page &Layout"), Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CMaillistView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CMaillistView::CMaillistView()
@@ -386,28 +387,50 @@ void CMaillistView::OnPrint()
     PrintLines(static_cast<uint32_t>(m_nViewMode));
 }
 
-bool CMaillistView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CMaillistView::CommandRows()
 {
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
-    case kCmdPhoneList: SetMode(1); return true;
-    case kCmdLabels: SetMode(2); return true;
-    case kCmdEnvelopes: SetMode(3); return true;
-    case kCmdSortName: SetSortOrder(0); return true;
-    case kCmdSortZip: SetSortOrder(1); return true;
-    case kCmdCategory: OnCategorySelect(); return true;
-    case kCmdStudent: OnStudentSelect(); return true;
-    case kCmdPrint: OnPrint(); return true;
-    case kCmdFormat: OnFormat(); return true;
-    case kCmdPageLayout: {
-        static const char* const kNames[] = {"", "Phone list layout", "Mail label layout", "Envelope layout"};
-        if (m_pDB && ListViewOperations().editPageLayout)
-            ListViewOperations().editPageLayout(*m_pDB, static_cast<uint32_t>(m_nViewMode), kNames[m_nViewMode]);
-        return true;
-    }
-    case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CMaillistView;
+    return {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+                }),
+        ListRow(kCmdPhoneList, R::Level, 5,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetMode(1);
+                }),
+        ListRow(kCmdLabels, R::Level, 5,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetMode(2);
+                }),
+        ListRow(kCmdEnvelopes, R::Level, 5,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetMode(3);
+                }),
+        ListRow(kCmdSortName, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetSortOrder(0);
+                }),
+        ListRow(kCmdSortZip, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetSortOrder(1);
+                }),
+        ListRow(kCmdCategory, R::Level, 5, RunOn<V, &V::OnCategorySelect>),
+        ListRow(kCmdStudent, R::Level, 5, RunOn<V, &V::OnStudentSelect>),
+        ListRow(kCmdPrint, R::Level, 5, RunOn<V, &V::OnPrint>),
+        ListRow(kCmdFormat, R::Level, 5, RunOn<V, &V::OnFormat>),
+        // The page layout of the mode, stored at the level that stores a page layout.
+        ListRow(kCmdPageLayout, R::Level, CDatabase::kPageLayoutSaveLevel,
+                [](ui::Window& w, int) {
+                    static const char* const kNames[] = {"", "Phone list layout", "Mail label layout", "Envelope layout"};
+                    V* v = CommandTarget<V>(w);
+                    if (v && v->m_pDB && ListViewOperations().editPageLayout)
+                        ListViewOperations().editPageLayout(*v->m_pDB, static_cast<uint32_t>(v->m_nViewMode),
+                                                            kNames[v->m_nViewMode]);
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
+        HeaderDragRow(),
+    };
 }

@@ -80,7 +80,8 @@ public:
     std::vector<uint32_t> m_aPersons;
 
 protected:
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
 
 private:
     void InstallUpdaters();

@@ -27,6 +27,7 @@ void CPaymentView::RegisterMenu()
         Item(kCmdFormat, "&Format"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CPaymentView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CPaymentView::CPaymentView()
@@ -259,30 +260,59 @@ void CPaymentView::DeleteHighlighted()
     RefreshAfterDelete(m_pDB->DeleteScheduledPayment(shown.code, shown.payment));
 }
 
-bool CPaymentView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CPaymentView::CommandRows()
 {
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
-    case kCmdFindFirst: Find('F'); return true;
-    case kCmdFindRepeat: FindNext(); return true;
-    case kCmdAll: SetMode(0); return true;
-    case kCmdDue: SetMode(kModeDue); return true;
-    case kCmdToStudio: AddPayment('R'); return true;
-    case kCmdByStudio: AddPayment('P'); return true;
-    case kCmdCredit: AddPayment('c'); return true;
-    case kCmdEdit: EditHighlighted(); return true;
-    case kCmdRefund: Refund(); return true;
-    case kCmdDelete: DeleteHighlighted(); return true;
-    case kCmdFormat:
-        if (m_pDB && ListViewOperations().editFormat) ListViewOperations().editFormat(*m_pDB, kFormatIndex, "Payment view");
-        Invalidate();
-        return true;
-    case kCmdPrint: PrintLines(); return true;
-    case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CPaymentView;
+    return {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+                }),
+        ListRow(kCmdFindFirst, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Find('F');
+                }),
+        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        ListRow(kCmdAll, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetMode(0);
+                }),
+        ListRow(kCmdDue, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->SetMode(kModeDue);
+                }),
+        ListRow(kCmdToStudio, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->AddPayment('R');
+                }),
+        ListRow(kCmdByStudio, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->AddPayment('P');
+                }),
+        ListRow(kCmdCredit, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->AddPayment('c');
+                }),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
+        ListRow(kCmdRefund, R::Level, 8, RunOn<V, &V::Refund>),
+        ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
+        ListRow(kCmdFormat, R::Level, 7,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (v->m_pDB && ListViewOperations().editFormat)
+                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Payment view");
+                    v->Invalidate();
+                }),
+        ListRow(kCmdPrint, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
+        HeaderDragRow(),
+    };
 }
 
 std::string CPaymentView::LineKey(int index) const

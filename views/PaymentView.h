@@ -57,7 +57,8 @@ protected:
     void AddPayment(char letter);
     // The refund of the highlighted received payment.
     void Refund();
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void DeleteHighlighted() override;
     void EditHighlighted() override;
 

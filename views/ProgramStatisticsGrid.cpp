@@ -24,6 +24,7 @@ void RegisterProgramStatisticsGridMenu()
         Item(CReportGrid::kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(menu, "CProgramStatisticsGrid");
+    SetWindowRows(kMenuStatistics, CReportGrid::CommandRows());
 }
 
 namespace {

@@ -27,6 +27,7 @@ void CPurchaseView::RegisterMenu()
         Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CPurchaseView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CPurchaseView::CPurchaseView()
@@ -239,44 +240,68 @@ bool CPurchaseView::RefundPurchase(CDatabase& database, uint32_t code, double am
     return database.AddScheduledPayment(code, refund) == 1;
 }
 
-bool CPurchaseView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CPurchaseView::CommandRows()
 {
-    const stListViewOperations& ops = ListViewOperations();
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
-    case kCmdFindFirst: Find('F'); return true;
-    case kCmdFindRepeat: FindNext(); return true;
-    case kCmdAdd:
-        if (m_pDB && ops.addPurchase) {
-            m_bKeepLines = 1;
-            RefreshLineView(ops.addPurchase(*m_pDB));
-        }
-        return true;
-    case kCmdCart:
-        if (m_pDB && ops.checkoutCart) {
-            m_bKeepLines = 1;
-            RefreshLineView(ops.checkoutCart(*m_pDB));
-        }
-        return true;
-    case kCmdEdit: EditHighlighted(); return true;
-    case kCmdDelete: DeleteHighlighted(); return true;
-    case kCmdCancel: CancelHighlighted(); return true;
-    case kCmdUncancel: UncancelHighlighted(); return true;
-    case kCmdConvert: ConvertHighlighted(); return true;
-    case kCmdRefund: RefundHighlighted(); return true;
-    case kCmdFormat:
-        if (m_pDB && ops.editFormat) ops.editFormat(*m_pDB, kFormatIndex, "Purchase view");
-        Invalidate();
-        return true;
-    case kCmdSortDate: Sort('D'); return true;
-    case kCmdSortPerson: Sort('P'); return true;
-    case kCmdSortItem: Sort('I'); return true;
-    case kCmdPrint: PrintLines(); return true;
-    case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CPurchaseView;
+    return {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+                }),
+        ListRow(kCmdFindFirst, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Find('F');
+                }),
+        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        ListRow(kCmdAdd, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr || !v->m_pDB || !ListViewOperations().addPurchase) return;
+                    v->m_bKeepLines = 1;
+                    v->RefreshLineView(ListViewOperations().addPurchase(*v->m_pDB));
+                }),
+        ListRow(kCmdCart, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr || !v->m_pDB || !ListViewOperations().checkoutCart) return;
+                    v->m_bKeepLines = 1;
+                    v->RefreshLineView(ListViewOperations().checkoutCart(*v->m_pDB));
+                }),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
+        ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
+        ListRow(kCmdCancel, R::Always, 0, RunOn<V, &V::CancelHighlighted>),
+        ListRow(kCmdUncancel, R::Always, 0, RunOn<V, &V::UncancelHighlighted>),
+        ListRow(kCmdConvert, R::Always, 0, RunOn<V, &V::ConvertHighlighted>),
+        ListRow(kCmdRefund, R::Always, 0, RunOn<V, &V::RefundHighlighted>),
+        ListRow(kCmdFormat, R::Level, 7,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (v->m_pDB && ListViewOperations().editFormat)
+                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Purchase view");
+                    v->Invalidate();
+                }),
+        ListRow(kCmdSortDate, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Sort('D');
+                }),
+        ListRow(kCmdSortPerson, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Sort('P');
+                }),
+        ListRow(kCmdSortItem, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Sort('I');
+                }),
+        ListRow(kCmdPrint, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
+        HeaderDragRow(),
+    };
 }
 
 std::string CPurchaseView::LineKey(int index) const

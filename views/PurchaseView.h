@@ -62,7 +62,8 @@ protected:
     void ConvertHighlighted();
     // A refund on the highlighted contract through the scheduled-payment dialog.
     void RefundHighlighted();
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void DeleteHighlighted() override;
     void EditHighlighted() override;
 

@@ -80,28 +80,33 @@ std::vector<CReportGrid::stPeriod> CReportGrid::Periods() const
 
 // ---- Commands ---------------------------------------------------------------------------------
 
-bool CReportGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CReportGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        DestroyWindow();
-        return true;
-    case kCmdNext:
-    case kCmdPrevious:
-        StepPeriod(id == kCmdNext ? 1 : -1);
-        MakeGrid();
-        return true;
-    case kCmdCurrent:
-        SetCurrentPeriod();
-        MakeGrid();
-        return true;
-    case kCmdPrint:
-        PrintGrid();
-        return true;
-    default:
-        return CGridFrame::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CReportGrid;
+    // The period one step on (+1) or back (-1).
+    static constexpr auto step = [](ui::Window& w, int direction) {
+        if (G* g = CommandTarget<G>(w)) {
+            g->StepPeriod(direction);
+            g->MakeGrid();
+        }
+    };
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::CloseGrid>},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
+        {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu,
+         [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->SetCurrentPeriod();
+                 g->MakeGrid();
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintGrid>},
+    };
 }
+
+void CReportGrid::CloseGrid() { DestroyWindow(); }
 
 // ---- Cells ------------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "common/DateTime.h"
 #include "views/GridCommands.h"
 #include "views/GridFrame.h"
+#include "widgets/CommandTable.h"
 
 class CDatabase;
 
@@ -34,7 +35,9 @@ public:
     // Recomputes the figures of the current periods and refills every cell.
     virtual void MakeGrid() = 0;
 
-    bool OnCommand(int id, int code) override;
+    // The rows every report grid's window has (Exit, Next, Previous, Current, Print), with their
+    // handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnDestroy() override;
 
     CDatabase* m_pDB;
@@ -58,6 +61,8 @@ protected:
     virtual void SetCurrentPeriod();
     // Moves the period one step forward (+1) or back (-1).
     virtual void StepPeriod(int direction);
+    // e&Xit: the window goes (and deletes the grid).
+    virtual void CloseGrid();
     // The year windows of the week start.
     void SetYearWindows();
 

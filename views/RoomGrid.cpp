@@ -1,4 +1,5 @@
 #include "views/RoomGrid.h"
+#include "widgets/CommandTable.h"
 #include "views/WindowMenus.h"
 
 #include "database/Database.h"
@@ -24,6 +25,7 @@ void RegisterRoomGridMenu()
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(rooms, "CRoomGrid");
+    SetWindowRows(kMenuRooms, CRoomGrid::CommandRows());
 }
 
 CRoomGrid::CRoomGrid(ui::Window* parent, CDatabase* database, char mode)
@@ -65,34 +67,40 @@ void CRoomGrid::FillGrid()
     m_bRepeatLabelColumn = 1;
 }
 
-bool CRoomGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CRoomGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        m_aEntries.clear();
-        DestroyWindow();
-        return true;
-    case kCmdNext:
-    case kCmdPrevious: {
-        const double step = id == kCmdNext ? m_nStep : -m_nStep;
-        m_dStart += step;
-        m_dEnd += step;
-        BuildGrid();
-        return true;
-    }
-    case kCmdCurrent:
-        CurrentPeriod();
-        BuildGrid();
-        return true;
-    case kCmdPrint:
-        PrintCurrentGrid();
-        return true;
-    case kCmdHelp:
-        CallHelp(kRoomGridHelpTopic);
-        return true;
-    default:
-        return CStudioGrid::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CRoomGrid;
+    // The period one step on (+1) or back (-1).
+    static constexpr auto step = [](ui::Window& w, int direction) {
+        G* g = CommandTarget<G>(w);
+        if (g == nullptr) return;
+        g->m_dStart += direction * g->m_nStep;
+        g->m_dEnd += direction * g->m_nStep;
+        g->BuildGrid();
+    };
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->m_aEntries.clear();
+                 g->DestroyWindow();
+             }
+         }},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
+        {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CurrentPeriod();
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintCurrentGrid>},
+        {0, kCmdHelp, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CallHelp(kRoomGridHelpTopic);
+             }
+         }},
+    };
 }
 
 void CRoomGrid::OnGridLButtonDown(int x, int y)

@@ -8,6 +8,7 @@
 #include "common/DateTime.h"
 #include "studio/DataToken.h"
 #include "views/StudioGrid.h"
+#include "widgets/CommandTable.h"
 
 class CDatabase;
 
@@ -17,7 +18,8 @@ public:
     // week that holds it.
     CRoomGrid(ui::Window* parent, CDatabase* database, char mode);
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the room grid's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnGridLButtonDown(int x, int y) override;
 
     char m_cMode;

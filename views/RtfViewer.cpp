@@ -1,4 +1,5 @@
 #include "views/RtfViewer.h"
+#include "widgets/CommandTable.h"
 #include "views/WindowMenus.h"
 
 #include "common/Diagnostic.h"
@@ -29,6 +30,7 @@ constexpr const char* kDocumentName = "Dorvalquintex print RTF document";
 
 void RegisterViewerMenu()
 {
+    SetWindowRows(CRtfViewerFrame::kMenu, CRtfViewerFrame::CommandRows());
     static bool done = false;
     if (done) return;
     done = true;
@@ -125,9 +127,10 @@ bool CRtfViewerFrame::CreateViewer(bool visible)
     if (!m_Edit.Create(this, GetViewRect(), kEditId)) return false;
     m_Edit.SetLimitText(0xFFFFF);
     m_Edit.SetSelectionChanged([this] { UpdateStatus(); });
+    // Shown or not, its commands are its menu's rows.
+    LoadMenu(kMenu);
     if (visible) {
         ShowWindow(true);
-        LoadMenu(kMenu);
         DrawMenuBar();
     }
     UpdateStatus();
@@ -307,72 +310,150 @@ bool CRtfViewerFrame::Print(bool ask)
     return ok && !m_bAborted;
 }
 
-bool CRtfViewerFrame::OnCommand(int id, int code)
+std::vector<stMenuCommand> CRtfViewerFrame::CommandRows()
 {
-    switch (id) {
-    case kCmdNew:
-        m_Edit.SetDocument(ui::RtfDocument{});
-        m_Edit.SetModified(false);
-        m_bChanged = false;
-        return true;
-    case kCmdOpen: {
-        ui::FileDialog dialog(true, "RTF", "", kFilter);
-        if (dialog.DoModal() == ui::IDOK) LoadFile(dialog.GetPathName());
-        return true;
-    }
-    case kCmdSave:
-        if (!m_strFile.empty()) {
-            SaveFile(m_strFile);
-            return true;
-        }
-        [[fallthrough]];
-    case kCmdSaveAs: {
-        ui::FileDialog dialog(false, "RTF", m_strFile, kFilter);
-        if (dialog.DoModal() == ui::IDOK) SaveFile(dialog.GetPathName());
-        return true;
-    }
-    case kCmdExit:
-        Close();
-        return true;
-    case kCmdUndo: m_Edit.Undo(); return true;
-    case kCmdCut: m_Edit.Cut(); m_bChanged = true; return true;
-    case kCmdCopy: m_Edit.Copy(); return true;
-    case kCmdPaste: m_Edit.Paste(); m_bChanged = true; return true;
-    case kCmdDelete: m_Edit.Clear(); m_bChanged = true; return true;
-    case kCmdSelectAll: m_Edit.SelectAll(); return true;
-    case kCmdFind:
-        m_pFind->Open(m_strFind);
-        return true;
-    case kCmdNextWord: m_Edit.NextWord(); return true;
-    case kCmdBold: m_Edit.ToggleBold(); m_bChanged = true; return true;
-    case kCmdItalic: m_Edit.ToggleItalic(); m_bChanged = true; return true;
-    case kCmdUnderline: m_Edit.ToggleUnderline(); m_bChanged = true; return true;
-    case kCmdLeft: m_Edit.SetAlignment(ui::RtfParagraph::Left); m_bChanged = true; return true;
-    case kCmdCenter: m_Edit.SetAlignment(ui::RtfParagraph::Center); m_bChanged = true; return true;
-    case kCmdRight: m_Edit.SetAlignment(ui::RtfParagraph::Right); m_bChanged = true; return true;
-    case kCmdFont: {
-        ui::Font initial;
-        initial.face = "Arial";
-        ui::FontDialog dialog(initial);
-        if (dialog.DoModal() == ui::IDOK) {
-            const ui::Font& f = dialog.GetFont();
-            m_Edit.SetSelectionFont(f.face, std::max(2, f.sizeTenths / 5), f.bold, f.italic, f.underline);
-            m_bChanged = true;
-        }
-        return true;
-    }
-    case kCmdTabStops:
-        AskTabStops();
-        return true;
-    case kCmdPrint:
-        Print(true);
-        return true;
-    case kCmdAbout:
-        ui::MessageBox("Rich-Text Editor", ui::MB_OK, "About Rich-Text Editor");
-        return true;
-    default:
-        return ui::FrameWindow::OnCommand(id, code);
-    }
+    using V = CRtfViewerFrame;
+    const auto Row = [](int id, CommandHandler handler) {
+        return stMenuCommand{kMenu, id, MenuRule::Always, 0, true, false, kRoadMenu, handler};
+    };
+    return {
+        Row(kCmdNew, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.SetDocument(ui::RtfDocument{});
+                v->m_Edit.SetModified(false);
+                v->m_bChanged = false;
+            }
+        }),
+        Row(kCmdOpen, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                ui::FileDialog dialog(true, "RTF", "", kFilter);
+                if (dialog.DoModal() == ui::IDOK) v->LoadFile(dialog.GetPathName());
+            }
+        }),
+        Row(kCmdSave, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                if (!v->m_strFile.empty()) v->SaveFile(v->m_strFile);
+                else v->SaveAs();
+            }
+        }),
+        Row(kCmdSaveAs, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->SaveAs();
+            }
+        }),
+        Row(kCmdExit, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->Close();
+            }
+        }),
+        Row(kCmdUndo, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.Undo();
+            }
+        }),
+        Row(kCmdCut, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.Cut();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdCopy, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.Copy();
+            }
+        }),
+        Row(kCmdPaste, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.Paste();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdDelete, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.Clear();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdSelectAll, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.SelectAll();
+            }
+        }),
+        Row(kCmdFind, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_pFind->Open(v->m_strFind);
+            }
+        }),
+        Row(kCmdNextWord, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.NextWord();
+            }
+        }),
+        Row(kCmdBold, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.ToggleBold();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdItalic, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.ToggleItalic();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdUnderline, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.ToggleUnderline();
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdLeft, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.SetAlignment(ui::RtfParagraph::Left);
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdCenter, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.SetAlignment(ui::RtfParagraph::Center);
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdRight, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->m_Edit.SetAlignment(ui::RtfParagraph::Right);
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdFont, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                ui::Font initial;
+                initial.face = "Arial";
+                ui::FontDialog dialog(initial);
+                if (dialog.DoModal() != ui::IDOK) return;
+                const ui::Font& f = dialog.GetFont();
+                v->m_Edit.SetSelectionFont(f.face, std::max(2, f.sizeTenths / 5), f.bold, f.italic, f.underline);
+                v->m_bChanged = true;
+            }
+        }),
+        Row(kCmdTabStops, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->AskTabStops();
+            }
+        }),
+        Row(kCmdPrint, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) {
+                v->Print(true);
+            }
+        }),
+        Row(kCmdAbout, [](ui::Window&, int) { ui::MessageBox("Rich-Text Editor", ui::MB_OK, "About Rich-Text Editor"); }),
+    };
+}
+
+void CRtfViewerFrame::SaveAs()
+{
+    ui::FileDialog dialog(false, "RTF", m_strFile, kFilter);
+    if (dialog.DoModal() == ui::IDOK) SaveFile(dialog.GetPathName());
 }
 
 void CRtfViewerFrame::Close()

@@ -8,6 +8,7 @@
 #include "platform/ui/FindDialog.h"
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/RichEdit.h"
+#include "widgets/CommandTable.h"
 
 #include <memory>
 #include <string>
@@ -48,13 +49,16 @@ public:
     // The print setup kept for the next print (device, page range, copies, collation).
     static ui::PrintSetup& KeptPrintSetup();
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the viewer's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnClose() override;
     void OnSize(int cx, int cy) override;
 
 private:
     void FindNext(const std::string& text, bool matchCase);
     void AskTabStops();
+    // Save As: the file the user names.
+    void SaveAs();
     void Close();
     void UpdateStatus();
 

@@ -43,6 +43,15 @@ void RegisterScheduleGridMenus()
     }};
     ui::RegisterMenu(schedule, "CScheduleGrid");
     ui::RegisterMenu(classes, "CScheduleGrid");
+    // The classes form has neither the drag nor the cells' mouse roads, nor is its web page
+    // the weekly schedule's.
+    std::vector<stMenuCommand> scheduleRows, classesRows;
+    for (const stMenuCommand& row : CScheduleGrid::CommandRows()) {
+        if (row.id != kCmdWebPage) scheduleRows.push_back(row);
+        if ((row.roads & kRoadMouse) == 0) classesRows.push_back(row);
+    }
+    SetWindowRows(kMenuSchedule, scheduleRows);
+    SetWindowRows(kMenuClasses, classesRows);
 }
 
 CScheduleGrid::CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mode)
@@ -78,41 +87,57 @@ void CScheduleGrid::FillGrid()
     m_bRepeatLabelColumn = 1;
 }
 
-bool CScheduleGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CScheduleGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        m_aEntries.clear();
-        DestroyWindow();
-        return true;
-    case kCmdNext:
-        m_dWeekStart += 7.0;
-        m_dWeekEnd = m_dWeekStart + 7.0;
-        BuildGrid();
-        return true;
-    case kCmdPrevious:
-        m_dWeekStart -= 7.0;
-        m_dWeekEnd = m_dWeekStart + 7.0;
-        BuildGrid();
-        return true;
-    case kCmdCurrent:
-        CurrentWeek();
-        BuildGrid();
-        return true;
-    case kCmdPrint:
-        PrintCurrentGrid();
-        return true;
-    case kCmdHelp:
-        CallHelp(kScheduleGridHelpTopic);
-        return true;
-    case kCmdWebPage:
-        if (m_nMode != -2) return false;
-        BeforeGridUse();
-        SaveWeeklyClassesPage("Weekly schedule", m_Cells);
-        return true;
-    default:
-        return CStudioGrid::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CScheduleGrid;
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->m_aEntries.clear();
+                 g->DestroyWindow();
+             }
+         }},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->m_dWeekStart += 7.0;
+                 g->m_dWeekEnd = g->m_dWeekStart + 7.0;
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->m_dWeekStart -= 7.0;
+                 g->m_dWeekEnd = g->m_dWeekStart + 7.0;
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CurrentWeek();
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintCurrentGrid>},
+        {0, kCmdHelp, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CallHelp(kScheduleGridHelpTopic);
+             }
+         }},
+        // The classes form's own: its week as a web page.
+        {0, kCmdWebPage, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 if (g->m_nMode != -2) return;
+                 g->BeforeGridUse();
+                 SaveWeeklyClassesPage("Weekly schedule", g->m_Cells);
+             }
+         }},
+        // The mouse roads: the drag, the click, the double click and the right button.
+        {0, kCmdGridEntryDrag, R::Always, 0, true, false, kRoadMouse, nullptr},
+        {0, kCmdGridCellClick, R::Always, 0, true, false, kRoadMouse, nullptr},
+        {0, kCmdGridEntryOpen, R::Always, 0, true, false, kRoadMouse, nullptr},
+        {0, kCmdGridCellDialog, R::Always, 0, true, false, kRoadMouse, nullptr},
+    };
 }
 
 // ---- Cells ------------------------------------------------------------------------------------

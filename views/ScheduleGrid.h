@@ -11,6 +11,7 @@
 #include "common/DateTime.h"
 #include "studio/DataToken.h"
 #include "views/StudioGrid.h"
+#include "widgets/CommandTable.h"
 
 class CDatabase;
 struct stShownEntry;
@@ -22,7 +23,8 @@ public:
     CScheduleGrid(ui::Window* parent, CDatabase* database, int32_t mode);
     ~CScheduleGrid() override;
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the schedule grid's and the classes form's windows, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnGridLButtonDown(int x, int y) override;
     void OnGridLButtonUp(int x, int y) override;
     void OnGridRButtonDown(int x, int y) override;

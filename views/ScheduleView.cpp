@@ -36,6 +36,7 @@ void CScheduleView::RegisterMenu()
         Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CScheduleView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CScheduleView::CScheduleView()
@@ -234,30 +235,52 @@ void CScheduleView::AddScheduleItem(char kind)
     RefreshLineView(ops.addItem(*m_pDB, TABLE_SCHEDULE, MakeDataToken(kind, when, nullptr)));
 }
 
-bool CScheduleView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CScheduleView::CommandRows()
 {
-    if (id >= kCmdAllTypes && id <= kCmdGroupLessons) {
-        ApplyFilter(FilterOfCommand(id));
-        return true;
-    }
-    switch (id) {
-    case kCmdMainView:
-        if (IViewFrame* frame = IViewFrame::Of(*this)) frame->ReturnToMainView();
-        return true;
-    case kCmdFindFirst: Find('F'); return true;
-    case kCmdFindRepeat: FindNext(); return true;
-    case kCmdAddItem: AddScheduleItem('N'); return true;
-    case kCmdAddScheduledPurchase: AddScheduleItem('S'); return true;
-    case kCmdEdit: EditHighlighted(); return true;
-    case kCmdDelete: DeleteHighlighted(); return true;
-    case kCmdFormat:
-        if (m_pDB && ListViewOperations().editFormat) ListViewOperations().editFormat(*m_pDB, kFormatIndex, "Schedule view");
-        Invalidate();
-        return true;
-    case kCmdPrint: PrintLines(); return true;
-    case kCmdHelp: ShowHelpTopic(0x20000 + kMenuId); return true;
-    default: return CScrollBase::OnViewCommand(id, code);
-    }
+    using R = MenuRule;
+    using V = CScheduleView;
+    std::vector<stMenuCommand> rows = {
+        ListRow(kCmdMainView, R::Always, 0,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+                }),
+        ListRow(kCmdFindFirst, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->Find('F');
+                }),
+        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        ListRow(kCmdAddItem, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->AddScheduleItem('N');
+                }),
+        ListRow(kCmdAddScheduledPurchase, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->AddScheduleItem('S');
+                }),
+        ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
+        ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
+        ListRow(kCmdFormat, R::Level, 7,
+                [](ui::Window& w, int) {
+                    V* v = CommandTarget<V>(w);
+                    if (v == nullptr) return;
+                    if (v->m_pDB && ListViewOperations().editFormat)
+                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Schedule view");
+                    v->Invalidate();
+                }),
+        ListRow(kCmdPrint, R::Always, 0,
+                [](ui::Window& w, int) {
+                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
+                }),
+        ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
+        HeaderDragRow(),
+    };
+    // The filters: which kinds of item the list shows.
+    for (int id = kCmdAllTypes; id <= kCmdGroupLessons; ++id)
+        rows.push_back(ListRow(id, R::Always, 0, [](ui::Window& w, int filter) {
+            if (V* v = CommandTarget<V>(w)) v->ApplyFilter(FilterOfCommand(filter));
+        }));
+    return rows;
 }
 
 std::string CScheduleView::LineKey(int index) const

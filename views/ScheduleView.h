@@ -61,7 +61,8 @@ public:
     int32_t m_nFilter = 0;
 
 protected:
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the view's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void DeleteHighlighted() override;
     void EditHighlighted() override;
 

@@ -522,22 +522,26 @@ void CScrollBase::ShowHighlight()
 bool CScrollBase::OnCommand(int id, int code)
 {
     const int window = CommandWindow();
-    if (window == 0) return OnViewCommand(id, code);
     if (FindCommand(window, id) == nullptr) return ui::View::OnCommand(id, code);
     if (CheckCommandAccess(window, id) != 1) return true;
     // The rule that greys the menu item holds for every road to the command.
     ui::CmdUI state(id);
     if (Updaters().RunUpdateHandler(state) && !state.IsEnabled()) return true;
-    return OnViewCommand(id, code);
+    return DispatchCommand(window, id, *this);
 }
 
-bool CScrollBase::OnViewCommand(int id, int code)
+stMenuCommand CScrollBase::ListRow(int id, MenuRule rule, uint8_t level, CommandHandler handler)
 {
-    switch (id) {
-    case kCmdEditLine: EditHighlighted(); return true;
-    case kCmdDeleteLine: DeleteHighlighted(); return true;
-    default: return ui::View::OnCommand(id, code);
-    }
+    uint8_t roads = kRoadMenu;
+    if (id == kCmdEditLine) roads = kRoadMenu | kRoadKey | kRoadMouse;
+    if (id == kCmdDeleteLine) roads = kRoadMenu | kRoadKey;
+    return {0, id, rule, level, true, false, roads, handler};
+}
+
+stMenuCommand CScrollBase::HeaderDragRow()
+{
+    // The drag stores the shared column stops of the view's format.
+    return {0, kCmdHeaderColumnDrag, MenuRule::Level, CDatabase::kFormatSaveLevel, true, false, kRoadMouse, nullptr};
 }
 
 bool CScrollBase::RunCommand(int id)

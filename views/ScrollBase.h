@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 #include "reports/PageLinePrint.h"
 #include "views/LineView.h"
+#include "widgets/CommandTable.h"
 
 #include <array>
 #include <cstdint>
@@ -114,12 +115,12 @@ public:
     // run.
     enum : int { kCmdEditLine = 30047, kCmdDeleteLine = 30048, kCmdFormatLine = 30066 };
 
-    // The window whose commands the command table lists for this view (its menu resource); 0 for
-    // a view whose commands need no level and are not listed (the report view).
+    // The window whose commands the command table lists for this view (its menu resource).
     virtual int CommandWindow() const = 0;
     // Every command reaches the view here: a command of the view's window runs only when the
     // table's rule holds now (else the user is told why) and the view's own rule for the menu
-    // item enables it, through OnViewCommand; an id the window does not list is not the view's.
+    // item enables it, through the table's dispatch to its row's handler; an id the window does
+    // not list is not the view's.
     bool OnCommand(int id, int code) final;
     // Runs a command of the view's window as its menu does, for a key or the mouse; a command the
     // view's window does not list does nothing. True when it was the view's.
@@ -207,9 +208,12 @@ public:
     char m_cFindMode = 0;
 
 protected:
-    // The view's commands, once the table let them through.
-    virtual bool OnViewCommand(int id, int code);
-    // The views' Edit and Delete commands on the highlighted line; reached only through them.
+    // A row of a list view's window: Edit (kCmdEditLine) runs from Return, a double click and the
+    // right button too, Delete from the Delete key.
+    static stMenuCommand ListRow(int id, MenuRule rule, uint8_t level, CommandHandler handler);
+    // The row of the header's column drag, at the level that stores a format.
+    static stMenuCommand HeaderDragRow();
+    // The views' Edit and Delete commands on the highlighted line; reached only through their rows.
     virtual void DeleteHighlighted() {}
     virtual void EditHighlighted() {}
     // The sizing arrows while the pointer is over a header separator that may be dragged.

@@ -42,6 +42,7 @@ void RegisterSpreadsheetGridMenu()
         Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(sheet, "CSpreadsheetGrid");
+    SetWindowRows(kMenuSheet, CSpreadsheetGrid::CommandRows());
 }
 
 CSpreadsheetGrid::CSpreadsheetGrid(ui::Window* parent, CDatabase* database, const std::string& path)
@@ -136,25 +137,39 @@ void CSpreadsheetGrid::ResetLayout()
 
 void CSpreadsheetGrid::OnHelp() { CallHelp(kSpreadsheetGridHelpTopic); }
 
-bool CSpreadsheetGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CSpreadsheetGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        DestroyWindow();
-        return true;
-    case kCmdSaveTab: SaveFile('\t'); return true;
-    case kCmdSaveSemicolon: SaveFile(';'); return true;
-    case kCmdSavePipe: SaveFile('|'); return true;
-    case kCmdSaveComma: SaveFile(','); return true;
-    case kCmdPrint:
-        PrintGrid();
-        return true;
-    case kCmdHelp:
-        OnHelp();
-        return true;
-    default:
-        return CGridFrame::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CSpreadsheetGrid;
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) g->DestroyWindow();
+         }},
+        {0, kCmdSaveTab, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->SaveFile('\t');
+             }
+         }},
+        {0, kCmdSaveSemicolon, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->SaveFile(';');
+             }
+         }},
+        {0, kCmdSavePipe, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->SaveFile('|');
+             }
+         }},
+        {0, kCmdSaveComma, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->SaveFile(',');
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintGrid>},
+        {0, kCmdHelp, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::OnHelp>},
+        // The right button edits a cell.
+        {0, kCmdGridCellDialog, R::Always, 0, true, false, kRoadMouse, nullptr},
+    };
 }
 
 void CSpreadsheetGrid::OnGridRButtonDown(int x, int y)

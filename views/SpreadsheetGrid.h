@@ -7,6 +7,7 @@
 #include <string>
 
 #include "views/GridFrame.h"
+#include "widgets/CommandTable.h"
 
 class CDatabase;
 
@@ -24,7 +25,8 @@ public:
     void ResetLayout();
     void OnHelp();
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the IIF file's grid window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnGridRButtonDown(int x, int y) override;
     void OnDestroy() override;
 

@@ -34,6 +34,7 @@ void CStudentView::RegisterMenu()
         Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(menu, "CStudentView");
+    SetWindowRows(kMenuId, CommandRows());
 }
 
 CStudentView::CStudentView()
@@ -67,35 +68,43 @@ void CStudentView::OnOtherKey(int vk)
     CContactView::OnOtherKey(vk);
 }
 
-bool CStudentView::OnViewCommand(int id, int code)
+std::vector<stMenuCommand> CStudentView::CommandRows()
 {
-    if (id == kCmdLogPayment) {
-        OnLogPayment();
-        return true;
-    }
-    if (id == kCmdSignIn) {
-        CPerson* person = GetHighlightedPerson();
-        if (!person || !m_pDB) return true;
+    using R = MenuRule;
+    using V = CStudentView;
+    std::vector<stMenuCommand> rows = ContactRows();
+    // The student's own commands: sign-in, the money reports and the log of a payment.
+    rows.push_back(ListRow(kCmdSignIn, R::Level, 5, [](ui::Window& w, int) {
+        V* v = CommandTarget<V>(w);
+        CPerson* person = v != nullptr ? v->GetHighlightedPerson() : nullptr;
+        if (!person || !v->m_pDB) return;
         // The list keeps its lines while the dialog runs; the refresh after it rebuilds them.
-        m_bKeepLines = 1;
-        m_pDB->RunSignIn(person);
-        RefreshLineView(1);
-        return true;
-    }
-    if (id == kCmdBalanceSheet || id == kCmdDue || id == kCmdReceived || id == kCmdSummary ||
-        id == kCmdActivities || id == kCmdHistory || id == kCmdInvoice) {
-        CPerson* person = GetHighlightedPerson();
-        if (!person || !m_pDB) return true;
-        CReports reports(m_pDB);
-        switch (id) {
-        case kCmdBalanceSheet: reports.BalanceSheetReport(person->m_nCode, 1); break;
-        case kCmdSummary: reports.StudentSummaryReport(person->m_nCode); break;
-        case kCmdActivities: reports.StudentActivityReport(person->m_nCode); break;
-        case kCmdHistory: reports.StudentHistoryReport(person->m_nCode); break;
-        case kCmdInvoice: reports.InvoiceReport(person->m_nCode); break;
-        default: reports.DueReceivedReport(id == kCmdDue ? 'D' : 'R', person->m_nCode); break;
-        }
-        return true;
-    }
-    return CContactView::OnViewCommand(id, code);
+        v->m_bKeepLines = 1;
+        v->m_pDB->RunSignIn(person);
+        v->RefreshLineView(1);
+    }));
+    rows.push_back(ListRow(kCmdLogPayment, R::Level, 7, RunOn<CStudentView, &CStudentView::OnLogPayment>));
+    // The reports on the highlighted student.
+    rows.push_back(ListRow(kCmdBalanceSheet, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).BalanceSheetReport(p->m_nCode, 1);
+    }));
+    rows.push_back(ListRow(kCmdDue, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).DueReceivedReport('D', p->m_nCode);
+    }));
+    rows.push_back(ListRow(kCmdReceived, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).DueReceivedReport('R', p->m_nCode);
+    }));
+    rows.push_back(ListRow(kCmdInvoice, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).InvoiceReport(p->m_nCode);
+    }));
+    rows.push_back(ListRow(kCmdSummary, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).StudentSummaryReport(p->m_nCode);
+    }));
+    rows.push_back(ListRow(kCmdActivities, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).StudentActivityReport(p->m_nCode);
+    }));
+    rows.push_back(ListRow(kCmdHistory, R::Level, 7, [](ui::Window& w, int) {
+        if (CPerson* p = StudentOf(w)) CReports(DatabaseOf(w)).StudentHistoryReport(p->m_nCode);
+    }));
+    return rows;
 }

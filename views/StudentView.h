@@ -29,6 +29,7 @@ public:
 protected:
     // The view's commands; they run only through OnCommand and the command table.
     void OnLogPayment();
-    bool OnViewCommand(int id, int code) override;
+    // The rows of the student view's window: the person list's and the student's own.
+    static std::vector<stMenuCommand> CommandRows();
     uint32_t HelpContext() const override { return 0x20000 + kMenuId; }
 };

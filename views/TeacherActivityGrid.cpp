@@ -1,4 +1,5 @@
 #include "views/TeacherActivityGrid.h"
+#include "widgets/CommandTable.h"
 #include "views/WindowMenus.h"
 
 #include "database/Database.h"
@@ -26,6 +27,7 @@ void RegisterTeacherActivityGridMenu()
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"),
     }};
     ui::RegisterMenu(activities, "CTeacherActivityGrid");
+    SetWindowRows(kMenuActivities, CTeacherActivityGrid::CommandRows());
 }
 
 namespace {
@@ -133,28 +135,30 @@ void CTeacherActivityGrid::FillGrid()
     }
 }
 
-bool CTeacherActivityGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CTeacherActivityGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        DestroyWindow();
-        return true;
-    case kCmdNext:
-    case kCmdPrevious: {
-        const double step = id == kCmdNext ? 7.0 : -7.0;
-        m_dStart += step;
-        m_dEnd += step;
-        BuildGrid();
-        return true;
-    }
-    case kCmdCurrent:
-        CurrentWeek();
-        BuildGrid();
-        return true;
-    case kCmdPrint:
-        PrintCurrentGrid();
-        return true;
-    default:
-        return CStudioGrid::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CTeacherActivityGrid;
+    // The week after (+7) or before (-7).
+    static constexpr auto step = [](ui::Window& w, int days) {
+        G* g = CommandTarget<G>(w);
+        if (g == nullptr) return;
+        g->m_dStart += days;
+        g->m_dEnd += days;
+        g->BuildGrid();
+    };
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) g->DestroyWindow();
+         }},
+        {0, kCmdNext, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 7); }},
+        {0, kCmdPrevious, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -7); }},
+        {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CurrentWeek();
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintCurrentGrid>},
+    };
 }

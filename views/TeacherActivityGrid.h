@@ -11,6 +11,7 @@
 #include "common/DateTime.h"
 #include "database/TeacherActivityData.h"
 #include "views/StudioGrid.h"
+#include "widgets/CommandTable.h"
 
 class CTeacherActivityGrid : public CStudioGrid {
 public:
@@ -18,7 +19,8 @@ public:
     // today.
     CTeacherActivityGrid(ui::Window* parent, CDatabase* database, char mode);
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the teacher activity grid's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     // Ends the refresh hold while the database is still there.
     void OnDestroy() override;
 

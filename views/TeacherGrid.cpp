@@ -35,6 +35,7 @@ void RegisterTeacherGridMenu()
         Item(kCmdCurrent, "&Current"), Item(kCmdPrint, "&Print"), Item(kCmdHelp, "&Help"),
     }};
     ui::RegisterMenu(teachers, "CTeacherGrid");
+    SetWindowRows(kMenuTeachers, CTeacherGrid::CommandRows());
 }
 
 namespace {
@@ -173,34 +174,40 @@ void CTeacherGrid::FillGrid()
     m_bRepeatLabelColumn = 1;
 }
 
-bool CTeacherGrid::OnCommand(int id, int code)
+std::vector<stMenuCommand> CTeacherGrid::CommandRows()
 {
-    switch (id) {
-    case kCmdExit:
-        DestroyWindow();
-        return true;
-    case kCmdNextDay:
-    case kCmdPreviousDay: {
-        const double step = id == kCmdNextDay ? 1.0 : -1.0;
-        m_dStart += step;
-        m_dEnd += step;
-        BuildGrid();
-        return true;
-    }
-    case kCmdCurrent:
-        m_dStart = GetToday(0);
-        m_dEnd = m_dStart + 1.0;
-        BuildGrid();
-        return true;
-    case kCmdPrint:
-        PrintCurrentGrid();
-        return true;
-    case kCmdHelp:
-        CallHelp(kTeacherGridHelpTopic);
-        return true;
-    default:
-        return CStudioGrid::OnCommand(id, code);
-    }
+    using R = MenuRule;
+    using G = CTeacherGrid;
+    // The day after (+1) or before (-1).
+    static constexpr auto step = [](ui::Window& w, int days) {
+        G* g = CommandTarget<G>(w);
+        if (g == nullptr) return;
+        g->m_dStart += days;
+        g->m_dEnd += days;
+        g->BuildGrid();
+    };
+    return {
+        {0, kCmdExit, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) g->DestroyWindow();
+         }},
+        {0, kCmdNextDay, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, 1); }},
+        {0, kCmdPreviousDay, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) { step(w, -1); }},
+        {0, kCmdCurrent, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->m_dStart = GetToday(0);
+                 g->m_dEnd = g->m_dStart + 1.0;
+                 g->BuildGrid();
+             }
+         }},
+        {0, kCmdPrint, R::Always, 0, true, false, kRoadMenu, RunOn<G, &G::PrintCurrentGrid>},
+        {0, kCmdHelp, R::Always, 0, true, false, kRoadMenu, [](ui::Window& w, int) {
+             if (G* g = CommandTarget<G>(w)) {
+                 g->CallHelp(kTeacherGridHelpTopic);
+             }
+         }},
+        // A click on a cell offers what to add or open there.
+        {0, kCmdGridCellClick, R::Always, 0, true, false, kRoadMouse, nullptr},
+    };
 }
 
 void CTeacherGrid::OnGridLButtonDown(int x, int y)

@@ -8,6 +8,7 @@
 #include "common/DateTime.h"
 #include "studio/DataToken.h"
 #include "views/StudioGrid.h"
+#include "widgets/CommandTable.h"
 
 class CDatabase;
 class CPerson;
@@ -23,7 +24,8 @@ public:
     // Made with new: hides the main window, registers with the database and shows today.
     CTeacherGrid(ui::Window* parent, CDatabase* database);
 
-    bool OnCommand(int id, int code) override;
+    // The rows of the teacher grid's window, with their handlers.
+    static std::vector<stMenuCommand> CommandRows();
     void OnGridLButtonDown(int x, int y) override;
 
     DATE m_dStart = 0.0;

@@ -3,15 +3,16 @@
 // each list view's menu, the raw database view, the grids, the report frames, the viewers, the
 // user list's buttons), with the rule and the access level that enable it. The menus' enabling,
 // the handlers, every key and mouse road and the launcher's buttons read it; a command that a
-// window's table does not list does not run. InstallCommandTablePolicy puts it before the window
-// layer's dispatch: every frame with a menu runs only what its window's rows list.
+// window's table does not list does not run. A row names the handler it runs, and the one
+// dispatch (DispatchCommand) finds the row, checks its rule and calls it: every road to a command
+// (menu, key, button, a caller's OnCommand) ends there. InstallCommandTablePolicy puts it in the
+// window layer: every frame with a menu runs only what its window's rows list, by their handlers.
+
+#include "platform/ui/FrameWindow.h"
+#include "platform/ui/View.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace ui {
-class Window;
-}
 
 // How a command is enabled.
 enum class MenuRule : char {
@@ -81,11 +82,35 @@ enum RoadCommand : int {
     kCmdHeaderColumnDrag = 0x7F10,
 };
 
-// What a row runs: given the window object whose command it is (the launcher view) and the id.
+// What a row runs: given the window the dispatch was handed (the view or frame whose command it
+// is, or the frame that shows that view) and the id. Only DispatchCommand calls it.
 using CommandHandler = void (*)(ui::Window& window, int id);
 
+// The object of class T a handler acts on, from the window the dispatch was handed: the window
+// itself, the active view of a frame, or the frame of a view; null when none is a T.
+template <class T>
+T* CommandTarget(ui::Window& window)
+{
+    if (T* self = dynamic_cast<T*>(&window)) return self;
+    if (auto* frame = dynamic_cast<ui::FrameWindow*>(&window))
+        if (ui::View* view = frame->GetActiveView())
+            if (T* active = dynamic_cast<T*>(view)) return active;
+    if (dynamic_cast<ui::View*>(&window) != nullptr)
+        if (ui::Window* parent = window.GetParent()) return dynamic_cast<T*>(parent);
+    return nullptr;
+}
+
+// The handler that calls `Method`, a member of T or of its base taking nothing, on the T the
+// dispatch was handed (a command of T's window with nothing to choose).
+template <class T, auto Method>
+void RunOn(ui::Window& window, int)
+{
+    if (T* target = CommandTarget<T>(window)) (target->*Method)();
+}
+
 // One command of one window: the rule that enables it, which every road to it checks again when
-// it runs, and the handler its window's dispatch calls (null: the window's own code runs it).
+// it runs, and the handler the dispatch calls (null: a road the window's own code runs after
+// checking the row, such as the grids' mouse, the main frame's keys, a launcher key's copy).
 struct stMenuCommand {
     int window;
     int id;
@@ -101,10 +126,22 @@ struct stMenuCommand {
 
 // Every command of every window, in table order.
 const std::vector<stMenuCommand>& CommandTable();
-// Puts the rows of a window whose rows live with their handlers (the launcher's) into the program's
-// table, in place of any it had; the list views' keys that run launcher commands (F4, F5, Ctrl+B,
-// Ctrl+R) are copies of the launcher's rows, made again here.
+// Puts a window's rows, which live with their handlers beside the window's class, into the
+// program's table in place of any it had (the same rows again change nothing). Each window's
+// class does so where it registers its menu, before any window of it loads that menu: the table
+// holds the rows of every window that exists, in the program and in every test alike. The list
+// views' keys that run launcher commands (F4, F5, Ctrl+B, Ctrl+R) are copies of the launcher's
+// rows, made again when the launcher's rows are set and kept when a view's are. The table becomes
+// the window layer's command policy (InstallCommandTablePolicy) as the first rows go in.
 void SetWindowRows(int window, const std::vector<stMenuCommand>& rows);
+// A window's own check of its rules (the launcher's: a single user on line, no database open),
+// in place of CheckCommandAccess; given the window the dispatch was handed. True when it may run.
+using CommandRuleCheck = bool (*)(ui::Window& window, const stMenuCommand& row);
+void SetWindowRuleCheck(int window, CommandRuleCheck check);
+// The one dispatch of a command: finds the window's row, checks its rule now (telling the user
+// why not) and calls its handler with `target`. True when the window has a row with a handler
+// for the id (run or refused); false when it has none (the window's own code may take the id).
+bool DispatchCommand(int window, int id, ui::Window& target);
 // Puts another table in the program's place while it lives (tests raise a row's level).
 class CScopedCommandTable {
 public:
@@ -131,8 +168,10 @@ bool CommandLevelHolds(const stMenuCommand& command);
 int CheckCommandAccess(int window, int id);
 
 // The level that deletes money: a received payment, a refund, a purchase with money received on
-// it. It is the level that deletes a student (the student view's Delete).
-uint8_t MoneyDeleteLevel();
+// it. It is the level that deletes a student: the student view's Delete row names it, and the
+// save road reads it here, whether or not any view was made.
+inline constexpr uint8_t kMoneyDeleteLevel = 7;
+inline uint8_t MoneyDeleteLevel() { return kMoneyDeleteLevel; }
 
 // Installs the table as the window layer's command policy (see ui::CommandPolicy).
 void InstallCommandTablePolicy();

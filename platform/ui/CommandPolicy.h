@@ -6,6 +6,8 @@
 
 namespace ui {
 
+class Window;
+
 class CommandPolicy {
 public:
     virtual ~CommandPolicy() = default;
@@ -15,6 +17,9 @@ public:
     virtual bool Holds(int menuId, int id) const = 0;
     // The rule checked again as the command is about to run; false after telling the user why.
     virtual bool MayRun(int menuId, int id) const = 0;
+    // The dispatch: the command's rule checked now and, when it holds, its handler run on
+    // `target`. True when the window has a handler for the id (run or refused).
+    virtual bool Run(int menuId, int id, Window& target) const = 0;
 };
 
 // Installs the policy (null: none; every command runs as its window's handlers decide).

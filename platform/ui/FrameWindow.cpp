@@ -397,6 +397,13 @@ bool FrameWindow::OnCmdMsg(int id)
     return OnCommand(id, 0);
 }
 
+bool FrameWindow::OnCommand(int id, int code)
+{
+    const CommandPolicy* policy = GetCommandPolicy();
+    if (policy && menu_.GetId() != 0 && policy->Run(menu_.GetId(), id, *this)) return true;
+    return Window::OnCommand(id, code);
+}
+
 void FrameWindow::OnSize(int, int) { Layout(); }
 
 void FrameWindow::ShowStatusBar(bool show)

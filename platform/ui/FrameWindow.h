@@ -84,6 +84,10 @@ public:
     bool SendCommand(int id);
     // Routing: the active view's OnCommand, then the frame's. Override to route elsewhere first.
     virtual bool OnCmdMsg(int id);
+    // The frame's commands: with a command policy installed, the policy's dispatch over the rows
+    // of the frame's menu (the rule checked, the row's handler run); false for an id it has no
+    // handler for.
+    bool OnCommand(int id, int code) override;
 
     void OnSize(int cx, int cy) override;
     // The frame's own keyboard focus goes on to the active view.

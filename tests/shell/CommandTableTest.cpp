@@ -145,6 +145,9 @@ TEST_F(CommandTableTest, OneLevelBelowEveryMenuCommandIsRefused)
     for (int window : TableWindows()) {
         if (window == kWindowUserList) continue;  // its own test
         CScrollBase* view = window == kWindowLauncher ? nullptr : OpenView(window);
+        // The windows of their own (grids, report frames, viewers) are walked by the dispatch's
+        // test of every row.
+        if (window != kWindowLauncher && view == nullptr) continue;
         if (window == kWindowLauncher) frame_main_->ReturnToMainView();
         ui::Window& target = view ? static_cast<ui::Window&>(*view) : frame_main_->GetLauncher();
         const std::vector<int> menu = ui::Menu(*ui::FindMenuTemplate(window)).CommandIds();

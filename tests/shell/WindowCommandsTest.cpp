@@ -16,6 +16,7 @@
 #include "platform/ui/FrameWindow.h"
 #include "platform/ui/Menu.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -353,6 +354,100 @@ TEST_F(WindowCommandsTest, EachLauncherRowRaisedIsRefusedOnEveryRoad)
         ++walked;
     }
     EXPECT_GT(walked, 100u);
+}
+
+// Every command of every registered menu names its handler in its row: no window keeps a command
+// of its menu to its own code.
+TEST_F(WindowCommandsTest, EveryMenuCommandNamesItsHandler)
+{
+    size_t walked = 0;
+    for (const ui::RegisteredMenu& menu : Menus()) {
+        for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) {
+            const stMenuCommand* row = FindCommand(menu.id, item.id);
+            ASSERT_NE(row, nullptr) << menu.id << " " << item.path;
+            if (!row->built) continue;
+            EXPECT_NE(row->handler, nullptr) << "menu " << menu.id << ", " << item.path;
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 300u);
+}
+
+// Every row with a handler, taken from the program's table, raised one level above the user in a
+// copy of it (handlers replaced by a probe): the dispatch refuses it with the reason and runs
+// nothing, on the window's menu through a frame, by the dispatch itself, and through the list
+// view's own command road; at the level it runs once.
+TEST_F(WindowCommandsTest, EveryRowsRuleHoldsThroughTheDispatch)
+{
+    DatabaseOpen = 1;
+    // The list views the main frame made, by the window of their rows.
+    std::map<int, CScrollBase*> views;
+    for (int n = 1; n < CMainFrame::kViewCount; ++n)
+        if (auto* view = dynamic_cast<CScrollBase*>(frame_main_->GetViewObject(n))) views[view->CommandWindow()] = view;
+    ui::FrameWindow frame;
+    ASSERT_TRUE(frame.CreateFrame("rows", {0, 0, 400, 300}));
+    const std::vector<stMenuCommand> program = CommandTable();
+    std::set<int> windows;
+    size_t walked = 0;
+    for (const stMenuCommand& c : program) {
+        if (c.handler == nullptr) continue;
+        SCOPED_TRACE(Format("window %i, row %i", c.window, c.id));
+        windows.insert(c.window);
+        const uint8_t raisedLevel = static_cast<uint8_t>(std::max<int>(c.level + 1, 9));
+        std::vector<stMenuCommand> table = program;
+        for (stMenuCommand& r : table) {
+            if (r.handler) r.handler = RecordRun;
+            if (r.window == c.window && r.id == c.id) {
+                r.rule = MenuRule::Level;
+                r.level = raisedLevel;
+                r.built = true;
+            }
+        }
+        CScopedCommandTable raised(table);
+        ui::Window& target = c.window == kWindowLauncher ? static_cast<ui::Window&>(frame_main_->GetLauncher())
+                             : views.count(c.window) != 0 ? static_cast<ui::Window&>(*views[c.window])
+                                                          : static_cast<ui::Window&>(frame);
+        const bool onMenu = (c.roads & kRoadMenu) != 0 && !ui::MenuItemPaths(c.window).empty();
+        const std::string denied = Format("Access denied to this user.\nThis command needs access level %u; "
+                                          "this user has level %u.",
+                                          unsigned(raisedLevel), unsigned(raisedLevel - 1));
+        UserAccessLevel = static_cast<uint8_t>(raisedLevel - 1);
+        if (onMenu) {
+            g_ran.clear();
+            ASSERT_TRUE(frame.LoadMenu(c.window));
+            EXPECT_FALSE(frame.QueryCommandState(c.id).IsEnabled());
+            frame.SendCommand(c.id);
+            EXPECT_TRUE(g_ran.empty()) << "menu";
+        }
+        g_ran.clear();
+        ui::test::GetHooks().messageBoxTexts.clear();
+        Answer({ui::IDOK});
+        EXPECT_TRUE(DispatchCommand(c.window, c.id, target));
+        EXPECT_TRUE(g_ran.empty()) << "dispatch";
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{denied});
+        if (views.count(c.window) != 0) {
+            g_ran.clear();
+            ui::test::GetHooks().messageBoxTexts.clear();
+            Answer({ui::IDOK});
+            EXPECT_TRUE(views[c.window]->OnCommand(c.id, 0));
+            EXPECT_TRUE(g_ran.empty()) << "view";
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{denied});
+        }
+        UserAccessLevel = raisedLevel;
+        g_ran.clear();
+        EXPECT_TRUE(DispatchCommand(c.window, c.id, target));
+        EXPECT_EQ(g_ran, std::vector<int>{c.id}) << "at the level";
+        ++walked;
+    }
+    EXPECT_GT(walked, 300u);
+    // The windows whose switches became rows are among them.
+    for (int window : {int(kWindowLauncher), int(kWindowStudentView), int(kWindowTeacherView), int(kWindowPaymentView),
+                       int(kWindowPurchaseView), int(kWindowScheduleView), int(kWindowInterviewView),
+                       int(kWindowMaillistView), int(kWindowDatabaseView), int(kWindowReportFrame),
+                       int(kWindowReportMarked), int(kWindowScheduleGrid), int(kWindowClassesGrid), int(kWindowRoomGrid),
+                       int(kWindowTeacherGrid), int(kWindowTeacherActivityGrid), int(kWindowFinanceGrid),
+                       int(kWindowDailyBalanceGrid), int(kWindowIifGrid), int(kWindowHtml), int(kWindowRichTextViewer)})
+        EXPECT_EQ(windows.count(window), 1u) << window;
 }
 
 // A command id of the launcher is written in its row alone: no switch on it is left in the

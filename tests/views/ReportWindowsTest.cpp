@@ -202,7 +202,8 @@ TEST_F(ReportWindows, MarkedLinesAloneGoToTheRecorder)
     std::vector<std::string> lines = model_.pages[0].TextLines();
     // The (empty) header line and the blank line after it, then the marked lines.
     EXPECT_EQ(lines, (std::vector<std::string>{" ", " ", "L3", "L4", "L5", "L6", "L7", "L8", "L9"}));
-    // All lines, and nothing marked after Unmark prints an empty document.
+    // All lines, from the report's menu once the marks are gone.
+    f->SendCommand(CFrameReportView::kCmdUnmark);
     model_.Clear();
     Script([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
     f->SendCommand(CFrameReportView::kCmdPrint);

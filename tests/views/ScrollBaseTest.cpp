@@ -15,8 +15,17 @@ namespace {
 // A view of plain lines in one format of its own (or the database's person format).
 class CTestLines : public CScrollBase {
 public:
+    // The window of the test's lines: Edit and Delete need no level, the header's drag the format's.
+    static constexpr int kWindow = 0x7A01;
+    static void RegisterRows()
+    {
+        SetWindowRows(kWindow, {ListRow(kCmdEditLine, MenuRule::Always, 0, RunOn<CTestLines, &CTestLines::EditHighlighted>),
+                                ListRow(kCmdDeleteLine, MenuRule::Always, 0, RunOn<CTestLines, &CTestLines::DeleteHighlighted>),
+                                HeaderDragRow()});
+    }
     CTestLines()
     {
+        RegisterRows();
         m_bHeader = 1;
         own_.nCode = -1;
         own_.SetFace("Times New Roman");
@@ -51,8 +60,7 @@ public:
     }
     void OnChooseLine() override { chosen.push_back(m_nHiLiteLine); }
     void EditHighlighted() override { edited.push_back(m_nHiLiteLine); }
-    // A window whose Edit needs no level.
-    int CommandWindow() const override { return kWindowStudentView; }
+    int CommandWindow() const override { return kWindow; }
     void OnOtherKey(int vk) override { others.push_back(vk); }
     void OnFindDone() override { ++findsDone; }
 
@@ -652,9 +660,10 @@ TEST_F(ScrollBaseTest, DraggedSeparatorIsSavedInTheFormatRecord)
 // whatever road reaches it.
 TEST_F(ScrollBaseTest, TheHeaderDragStoresTheColumnStopsOnlyAtTheFormatLevel)
 {
+    CTestLines::RegisterRows();
     std::vector<stMenuCommand> raised = CommandTable();
     for (stMenuCommand& c : raised)
-        if (c.window == kWindowStudentView && c.id == kCmdHeaderColumnDrag) c.level = 10;
+        if (c.window == CTestLines::kWindow && c.id == kCmdHeaderColumnDrag) c.level = 10;
     const auto storedFirstStop = [&] {
         CDatabase reread;
         EXPECT_NE(reread.OpenDB(DbPath(), 0), 0);

@@ -413,3 +413,29 @@ TEST_F(TablesTest, FormatEditNeedsAccessLevelNineAndAFont)
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(db_->GetFormat(7)->GetFace(), "Times New Roman");
 }
+
+// A page layout is every desk's: its store refuses a user below the page layout's level, whatever
+// road brought the change, before the dialog opens; at the level the dialog's change is stored.
+TEST_F(TablesTest, APageLayoutIsStoredOnlyAtItsLevel)
+{
+    CreateDatabase();
+    SettingsDialogs dialogs;
+    dialogs.answer = 1;
+    db_->SetUi(&dialogs);
+    const uint8_t level = CDatabase::kPageLayoutSaveLevel;
+    for (const bool atLevel : {false, true}) {
+        SCOPED_TRACE(atLevel);
+        db_->SetUi(&dialogs);
+        db_->SetUserAccessLevel(atLevel ? level : static_cast<uint8_t>(level - 1));
+        dialogs.shown.clear();
+        ui::test::GetHooks().messageBoxTexts.clear();
+        if (!atLevel) ExpectBoxes({IDOK});
+        EXPECT_EQ(db_->SavePageLayoutRecord(3, "Mail labels"), atLevel);
+        EXPECT_EQ(BoxTexts(), atLevel ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"Access denied for access level less than 5"});
+        EXPECT_EQ(dialogs.shown, atLevel ? std::vector<std::string>{"Mail labels"} : std::vector<std::string>{});
+        Reopen();
+        ASSERT_EQ(db_->ReadPageLayoutTable(), 1);
+        EXPECT_FLOAT_EQ(db_->m_aPageLayouts[3].fLeftMargin, atLevel ? 1.25f : 0.5f);
+    }
+}
