@@ -74,6 +74,18 @@ bool MayActOn(FileAct act, const std::string& path, int descriptor, bool through
     return Ask(request);
 }
 
+bool MayActOnEntries(FileAct act, const std::string& path, int descriptor, const std::string& from,
+                     int fromDescriptor, bool fromStays) {
+    FileActRequest request;
+    request.act = act;
+    request.path = path;
+    request.descriptor = descriptor;
+    request.from = from;
+    request.fromDescriptor = fromDescriptor;
+    request.fromStays = fromStays;
+    return Ask(request);
+}
+
 FileRoad::FileRoad(const char* name, FileRoadScope scope)
     : previous_(tRoad), outer_(tScoped), scope_(std::move(scope))
 {
