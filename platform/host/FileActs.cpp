@@ -105,6 +105,15 @@ bool FileRoad::HasScope() { return tScoped != nullptr; }
 
 bool FileRoad::Owns(const std::string& path) { return tScoped != nullptr && tScoped->scope_(path); }
 
+FileRoadScope FileRoad::AndCurrent(FileRoadScope own)
+{
+    FileRoadScope current = tScoped != nullptr ? tScoped->scope_ : nullptr;
+    if (!current) return own;
+    return [own = std::move(own), current = std::move(current)](const std::string& path) {
+        return (own && own(path)) || current(path);
+    };
+}
+
 FileRoadScope FilesStartingWith(const std::vector<std::pair<std::string, std::string>>& folderAndPrefix)
 {
     // Folders are looked up at each act: a drive's folder may change while the road lasts.

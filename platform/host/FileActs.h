@@ -80,6 +80,9 @@ public:
     static bool HasScope();
     // Whether `path` is one of the files the current road names (false when it names none).
     static bool Owns(const std::string& path);
+    // The files `own` names and those the current road names (for a road nested in it that also
+    // changes the files of the road that called it).
+    static FileRoadScope AndCurrent(FileRoadScope own);
 
 private:
     const char* previous_;
