@@ -170,12 +170,26 @@ bool FinishPrintFile(const std::string& scratch, const std::string& path, const 
 
 }  // namespace
 
+namespace {
+
+std::function<const CDatabase*()>& DeskDatabaseGetter()
+{
+    static std::function<const CDatabase*()> getter;
+    return getter;
+}
+
+}  // namespace
+
 void CStudioFileDoor::InstallWindowDoors(std::function<const CDatabase*()> openDatabase)
 {
+    DeskDatabaseGetter() = std::move(openDatabase);
     ui::PrinterDC::SetPrintFileDoor({BeginPrintFile, FinishPrintFile});
-    ui::HtmlView::SetFileGate([openDatabase](const std::string& path) {
-        return LogOnToRead(path, nullptr, openDatabase ? openDatabase() : nullptr);
-    });
+    ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path, nullptr, DeskDatabase()); });
+}
+
+const CDatabase* CStudioFileDoor::DeskDatabase()
+{
+    return DeskDatabaseGetter() ? DeskDatabaseGetter()() : nullptr;
 }
 
 host::FileRoadScope CStudioFileDoor::StudioFilesOf(const std::string& path)

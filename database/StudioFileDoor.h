@@ -149,6 +149,9 @@ public:
     // over), and a web page view shows a file only when LogOnToRead lets it, judged with the
     // database that `openDatabase` gives at that moment (the desk's own; none: no database).
     static void InstallWindowDoors(std::function<const CDatabase*()> openDatabase = nullptr);
+    // The database this desk has open, as InstallWindowDoors was given it (null: none), for a
+    // window that reads a file without a database of its own (the rich-text viewer).
+    static const CDatabase* DeskDatabase();
 
     // Whether the file may be shown or read raw at this desk: a users file (by its extension or
     // its entries) or a database (by its header, its backup copies too), reached by any name or

@@ -503,8 +503,9 @@ TEST_F(LauncherRoadTest, IntegrityTestsOpenTheViewerAndWebPagesOpenAFrame)
     EXPECT_EQ(h.fileDialogRequests[0].filter, "Web pages (*.HTM)|*.HTM||");
 }
 
-// The Web page view judges a studio's weekly money file with the database this desk has open: its
-// manager sees it, its clerk is refused at the weekly summary's level, another studio's is refused.
+// The Web page view and the rich-text viewer's Open judge a studio's weekly money file with the
+// database this desk has open: its manager sees it, its clerk is refused at the weekly summary's
+// level, another studio's is refused.
 TEST_F(LauncherRoadTest, TheWebPageViewShowsTheWeeklyFileToTheOpenStudiosManagerOnly)
 {
     std::ofstream(name_ + ".rgs", std::ios::binary | std::ios::app) << UserEntry("clerk", "clerk", 3, 1);
@@ -536,16 +537,30 @@ TEST_F(LauncherRoadTest, TheWebPageViewShowsTheWeeklyFileToTheOpenStudiosManager
         folder_.WriteFile(file, "Studio|100.000000\r\n");
         auto& h = ui::test::GetHooks();
         h.scriptFileDialogs = true;
-        h.fileDialogAnswers = {folder_.FilePath(file)};
-        h.messageBoxTexts.clear();
-        if (!c.told.empty()) h.messageBoxAnswers = {ui::IDOK};
-        Launcher().OnCommand(32924, 0);
-        EXPECT_TRUE(h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty());
-        if (c.told.empty()) {
-            EXPECT_TRUE(h.messageBoxTexts.empty()) << h.messageBoxTexts.front();
-        } else {
-            ASSERT_EQ(h.messageBoxTexts.size(), 1u);
-            EXPECT_NE(h.messageBoxTexts[0].find(c.told), std::string::npos) << h.messageBoxTexts[0];
+        const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+            {"Web page view", [&] { Launcher().OnCommand(32924, 0); }},
+            {"rich-text viewer, File > Open",
+             [&] {
+                 CRtfViewerFrame viewer(false);
+                 ASSERT_TRUE(viewer.CreateViewer(false));
+                 viewer.SendCommand(CRtfViewerFrame::kCmdOpen);
+                 EXPECT_EQ(viewer.Edit().GetPlainText().find("Studio|100") != std::string::npos, c.told.empty());
+                 viewer.DestroyWindow();
+             }},
+        };
+        for (const auto& [road, run] : roads) {
+            SCOPED_TRACE(road);
+            h.fileDialogAnswers = {folder_.FilePath(file)};
+            h.messageBoxTexts.clear();
+            if (!c.told.empty()) h.messageBoxAnswers = {ui::IDOK};
+            run();
+            EXPECT_TRUE(h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty());
+            if (c.told.empty()) {
+                EXPECT_TRUE(h.messageBoxTexts.empty()) << h.messageBoxTexts.front();
+            } else {
+                ASSERT_EQ(h.messageBoxTexts.size(), 1u);
+                EXPECT_NE(h.messageBoxTexts[0].find(c.told), std::string::npos) << h.messageBoxTexts[0];
+            }
         }
         Launcher().OnCloseView(false);
         app_->ExitInstance();
@@ -1260,15 +1275,24 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         drives[key] = [&, open = opener->second, kind, id, window = key.first](bool, const std::string& target) {
             ui::FrameWindow* w = open();
             ASSERT_NE(w, nullptr) << "window " << window << " did not open";
-            if (kind == "print") {
-                // The "PDF file" printer offered first, and its print dialog's OK.
-                CRtfViewerFrame::KeptPrintSetup().printer = ui::PrinterDC::kPdfPrinter;
+            if (kind == "print" && window == kWindowRichTextViewer) {
+                // The viewer's print dialog: the "PDF file" printer chosen.
+                ui::test::SetPrintSetupHook([](const ui::PrintSetup& setup) {
+                    ui::PrintSetup chosen = setup;
+                    chosen.printer = ui::PrinterDC::kPdfPrinter;
+                    return std::optional<ui::PrintSetup>(chosen);
+                });
+            } else if (kind == "print") {
+                // The reports' print dialog, on the "PDF file" printer set up: OK.
                 AppSettings().m_PrinterDef.sDevice = ui::PrinterDC::kPdfPrinter;
                 h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
             }
             fileDialog(target);
+            // A print refused on its file asks for another name: Cancel.
+            if (kind == "print") fileDialog("");
             answers({ui::IDOK});
             w->SendCommand(id);
+            ui::test::SetPrintSetupHook(nullptr);
             closeWindows();
         };
     }
