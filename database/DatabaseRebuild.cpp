@@ -93,7 +93,8 @@ void CDatabase::CloseRawFile()
 
 bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError* failure)
 {
-    host::FileRoad fileRoad(door_road::kBackup);
+    // Its studio's files, and the copy the road that asked for it names.
+    host::FileRoad fileRoad(door_road::kBackup, CStudioFileDoor::StudioFilesOf(m_sFileName));
     if (failure != nullptr) *failure = host::FileError::None;
     if (!m_bOpen || !m_File.IsOpen()) {
         GetResponse("No database file is open to back up.", MB_OK);
@@ -163,7 +164,7 @@ bool CDatabase::SnapshotDatabaseFile(const std::string& target, host::FileError*
 
 std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, host::FileError* failure)
 {
-    host::FileRoad fileRoad(door_road::kBackup);
+    host::FileRoad fileRoad(door_road::kBackup, CStudioFileDoor::StudioFilesOf(m_sFileName));
     if (failure != nullptr) *failure = host::FileError::None;
     (void)reopen;  // the file stays open: the backup is read through this object's own handle
     backupName.clear();
@@ -195,7 +196,7 @@ std::string CDatabase::MakeRepairBackup(std::string& backupName, int reopen, hos
 
 int CDatabase::ReadAndRewriteDbUsingHeaderLocs(char method, int rewrite, std::vector<std::string>& report)
 {
-    host::FileRoad fileRoad(door_road::kReplace);
+    host::FileRoad fileRoad(door_road::kReplace, CStudioFileDoor::StudioFilesOf(m_sFileName));
     if (!m_File.IsOpen()) return 0;
     if (rewrite == 1 && !IsDatabaseOfThisProgram()) {
         GetResponse(Format("%s is not a database file of this program.\nThe file was not rebuilt.", m_sFileName.c_str()),

@@ -305,7 +305,8 @@ uint32_t CDbEngine::SetFileCloseStatus(uint32_t status) {
 }
 
 int CDbEngine::OpenDB(const std::string& fileName, int initializeNew) {
-    host::FileRoad fileRoad(door_road::kEngine);
+    // The engine's own file, the file it sets aside and their scratch files only.
+    host::FileRoad fileRoad(door_road::kEngine, CStudioFileDoor::StudioFilesOf(fileName));
     const char* name = fileName.c_str();
     if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::OpenDB(%s)\n", name);
     if (m_bOpen) {

@@ -170,10 +170,34 @@ bool FinishPrintFile(const std::string& scratch, const std::string& path, const 
 
 }  // namespace
 
-void CStudioFileDoor::InstallWindowDoors()
+namespace {
+
+std::function<const CDatabase*()>& DeskDatabaseGetter()
 {
+    static std::function<const CDatabase*()> getter;
+    return getter;
+}
+
+}  // namespace
+
+void CStudioFileDoor::InstallWindowDoors(std::function<const CDatabase*()> openDatabase)
+{
+    DeskDatabaseGetter() = std::move(openDatabase);
     ui::PrinterDC::SetPrintFileDoor({BeginPrintFile, FinishPrintFile});
-    ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path); });
+    ui::HtmlView::SetFileGate([](const std::string& path) { return LogOnToRead(path, nullptr, DeskDatabase()); });
+}
+
+const CDatabase* CStudioFileDoor::DeskDatabase()
+{
+    return DeskDatabaseGetter() ? DeskDatabaseGetter()() : nullptr;
+}
+
+host::FileRoadScope CStudioFileDoor::StudioFilesOf(const std::string& path)
+{
+    // A name with no extension is the root itself.
+    const std::string name = GetFileNamePart(path);
+    const std::string root = name.find('.') == std::string::npos ? name : GetFileNamePart(StripExtension(path));
+    return host::FileRoad::AndCurrent(host::FilesStartingWith({{host::DirectoryPart(path), root + "."}}));
 }
 
 bool CStudioFileDoor::IsWeeklyReportFileName(const std::string& path)
@@ -236,7 +260,7 @@ bool CStudioFileDoor::LogOnToRead(const std::string& path, IDatabaseUi* ui, cons
             ShowNotShown(path, level);
             return false;
         }
-        return CheckUserLevel(static_cast<uint8_t>(level), UserAccessLevel) == 1;
+        return CheckUserLevel(static_cast<uint8_t>(level), open->GetUserAccessLevel()) == 1;
     }
     if (!HasUsersFileExtension(real) && !HasUsersEntries(real) && !CStudioFilePolicy::HasDatabaseHeader(real))
         return true;
@@ -386,10 +410,11 @@ bool CStudioFileDoor::LogOnToReplace(const std::string& target, IDatabaseUi* ui,
 
 bool CStudioFileDoor::ReplaceDatabase(ReplaceRoad road, const std::string& named, const stReplaceSteps& steps)
 {
-    host::FileRoad fileRoad(door_road::kReplace);
     // A database reached through a symbolic link is replaced in the file the link names: desks that
     // open it by that name find the new file, and the link stays.
     const std::string target = host::IsSymbolicLink(named) ? host::FinalPath(named) : named;
+    // Only the files of the studio replaced (and of the road that asked for the replace).
+    host::FileRoad fileRoad(door_road::kReplace, StudioFilesOf(target));
     const stReplaceRoad& r = ReplaceRoadOf(road);
     if (steps.kept != nullptr) steps.kept->clear();
     if (DiagnosticLevel > 0)

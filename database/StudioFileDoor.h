@@ -21,6 +21,7 @@
 
 #include "common/DisketteSet.h"
 #include "platform/host/File.h"
+#include "platform/host/FileActs.h"
 
 class CDatabase;
 class CDbEngine;
@@ -149,8 +150,12 @@ public:
 
     // Installs the door in the window layer: the "PDF file" printer writes through it (the
     // PrintFile road: the file named is asked about, written beside and renamed, never written
-    // over), and a web page view shows a file only when LogOnToRead lets it.
-    static void InstallWindowDoors();
+    // over), and a web page view shows a file only when LogOnToRead lets it, judged with the
+    // database that `openDatabase` gives at that moment (the desk's own; none: no database).
+    static void InstallWindowDoors(std::function<const CDatabase*()> openDatabase = nullptr);
+    // The database this desk has open, as InstallWindowDoors was given it (null: none), for a
+    // window that reads a file without a database of its own (the rich-text viewer).
+    static const CDatabase* DeskDatabase();
 
     // Whether the file may be shown or read raw at this desk: a users file (by its extension or
     // its entries) or a database (by its header, its backup copies too), reached by any name or
@@ -158,6 +163,11 @@ public:
     // that studio's database, else one who logs on to it through `ui`. False (the clerk told)
     // otherwise; any other file, or one that is not there, needs no log-on.
     static bool LogOnToRead(const std::string& path, IDatabaseUi* ui = nullptr, const CDatabase* open = nullptr);
+    // The files of the studio whose database (or root name) is `path`, for a road that changes
+    // them: "<root>." and what follows, in its folder (its database, users file, backups, the
+    // database set aside and the scratch files beside them), and the files that the road it is
+    // called on names.
+    static host::FileRoadScope StudioFilesOf(const std::string& path);
     // Whether the file is a studio's weekly report file ("<date>_<code>[<name>].rpt").
     static bool IsWeeklyReportFileName(const std::string& path);
     // The log-on to read a studio's backup or archive `path` (its studio the users file beside it):

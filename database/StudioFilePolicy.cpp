@@ -148,11 +148,14 @@ bool CStudioFilePolicy::Allows(const host::FileActRequest& request)
     const bool studioPath = request.descriptor >= 0
                                 ? IsStudioFileOpen(request.path, request.descriptor, request.throughLink)
                                 : studioFile(request.path);
-    const bool studioFrom = !request.from.empty() && studioFile(request.from);
+    const bool studioFrom = !request.from.empty() &&
+                            (request.fromDescriptor >= 0 && !request.fromStays
+                                 ? IsStudioFileOpen(request.from, request.fromDescriptor, false)
+                                 : studioFile(request.from));
     if (!studioPath && !studioFrom) return true;
-    const bool named = !host::FileRoad::HasScope() ||
-                       ((!studioPath || host::FileRoad::Owns(request.path)) &&
-                        (!studioFrom || request.fromStays || host::FileRoad::Owns(request.from)));
+    // A road that names no files changes no file of a studio.
+    const bool named = host::FileRoad::HasScope() && (!studioPath || host::FileRoad::Owns(request.path)) &&
+                       (!studioFrom || request.fromStays || host::FileRoad::Owns(request.from));
     if (door && named && !request.throughLink) return true;
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CStudioFilePolicy refused %s of %s%s%s (%s)\n", ActName(request.act),

@@ -91,7 +91,9 @@ bool CDorvalquintexApp::InitInstance()
     ui::PrinterDC::SetPrintFileFolder([] { return DataFolder(); });
     // A PDF file is written beside the name given and put in place through the door; a web page
     // view shows a studio's files only after the log-on.
-    CStudioFileDoor::InstallWindowDoors();
+    CStudioFileDoor::InstallWindowDoors([] {
+        return MainFrame != nullptr ? static_cast<const CDatabase*>(MainFrame->GetLauncher().GetDatabase()) : nullptr;
+    });
     // Name tags go to the label printer the clerk set up in Configure.
     CDialogSelfCheckinSelect::NameTagPrinter() = [] { return AppSettings().m_LabelPrinterDef.sDevice; };
     // "Print receipt" and "Print contract" of the payment dialogs and the purchase sheet.

@@ -401,7 +401,17 @@ int CMainView::RestoreBackupFile(const std::string& source, const std::string& t
 int CMainView::RestoreBackupFileWith(const std::string& source, const std::string& target, int reopen,
                                      const std::string& stagedUsersFile, ReplaceRoad road, char packedKind)
 {
-    host::FileRoad fileRoad(door_road::kRestore);
+    // The restored studio's files, the users file that came with the backup, and the files of the
+    // road that called it (a diskette set rebuilt).
+    host::FileRoad fileRoad(
+        door_road::kRestore,
+        [own = CStudioFileDoor::StudioFilesOf(target),
+         staged = stagedUsersFile.empty()
+                      ? host::FileRoadScope()
+                      : host::FilesStartingWith({{host::DirectoryPart(stagedUsersFile),
+                                                  GetFileNamePart(stagedUsersFile)}})](const std::string& path) {
+            return own(path) || (staged && staged(path));
+        });
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
     const char kind = packedKind != 0 ? packedKind : BackupKindOf(source);
@@ -564,7 +574,11 @@ void CMainView::RestoreFromDiskette()
 void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const std::string& target,
                                       const std::string& databaseName)
 {
-    host::FileRoad fileRoad(door_road::kRestore);
+    // The restored studio's files, and the set rebuilt from the diskettes in the program folder.
+    host::FileRoad fileRoad(door_road::kRestore,
+                            [own = CStudioFileDoor::StudioFilesOf(target),
+                             rebuilt = host::FilesStartingWith({{ProgramFolder, databaseName + ".restore."}})](
+                                const std::string& path) { return own(path) || rebuilt(path); });
     const bool confirmed = m_bRestoreConfirmed;
     m_bRestoreConfirmed = false;
     const char kind = BackupKindOf(file);
@@ -599,10 +613,11 @@ void CMainView::RestoreDisketteBackup(const std::string& file, char drive, const
 
 std::string CMainView::ChooseUsersFile()
 {
-    host::FileRoad fileRoad(door_road::kUsersFile);
     std::string path, title;
     if (!BrowseForFile("Dorvalquintex registration files", "*.rgs;*.reg", path, title, 1) || path.empty())
         return std::string();
+    // The users file chosen, under its old or its current name.
+    host::FileRoad fileRoad(door_road::kUsersFile, CStudioFileDoor::StudioFilesOf(path));
     const std::string root = StripExtension(path);
     const std::string name = GetFileNamePart(path);
     const size_t dot = name.rfind('.');

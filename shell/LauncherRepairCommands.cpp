@@ -316,10 +316,18 @@ void CMainView::UnzipCompressedFile()
     // A database or users file that is there is replaced only by a restore; a new one may be made.
     // The computer list, the settings file and the program's own files are never made or
     // replaced here.
-    host::FileRoad fileRoad(door_road::kRestore);
-    UnzipFiles(path, folder, &names, nullptr, [](const std::string& target) {
-        if (!IsProgramOwn(target) && (!host::FileExists(target) || !CStudioFileDoor::IsStudioFile(target)))
+    // The road changes only the items it lets land (and their scratch files beside them).
+    std::vector<std::string> landing;
+    host::FileRoad fileRoad(door_road::kRestore, [&landing](const std::string& file) {
+        for (const std::string& item : landing)
+            if (host::FilesStartingWith({{host::DirectoryPart(item), GetFileNamePart(item)}})(file)) return true;
+        return false;
+    });
+    UnzipFiles(path, folder, &names, nullptr, [&landing](const std::string& target) {
+        if (!IsProgramOwn(target) && (!host::FileExists(target) || !CStudioFileDoor::IsStudioFile(target))) {
+            landing.push_back(target);
             return true;
+        }
         if (IsProgramOwn(target)) {
             RefuseProgramList(target);
             return false;

@@ -146,7 +146,7 @@ void CRtfViewerFrame::OnSize(int cx, int cy)
 bool CRtfViewerFrame::LoadFile(const std::string& path)
 {
     // A studio's users file or raw database only after a log-on to that studio.
-    if (!CStudioFileDoor::LogOnToRead(path)) return false;
+    if (!CStudioFileDoor::LogOnToRead(path, nullptr, CStudioFileDoor::DeskDatabase())) return false;
     std::string bytes;
     if (!ReadFile(path, bytes)) {
         ui::MessageBox(Format("Cannot open %s", path.c_str()), ui::MB_OK, kTitle);

@@ -6,6 +6,8 @@
 #include "platform/host/Text.h"
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -225,6 +227,175 @@ bool RunPathCall(FileOp op, const std::string& path, Call call) {
     }
     Record(FileError::None, 0);
     return true;
+}
+
+// A folder opened once for acts on one of its entries: every look at the entry and every act on it
+// is made relative to this descriptor, so a folder swapped for another (or for a link) after the
+// check changes nothing the act reaches.
+class Folder {
+public:
+    Folder() = default;
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    // Opens the folder of `hostPath` (a folder's own link is not followed, unless the folder's
+    // name itself is one: a studio's folder may be reached through a link, and what is opened is
+    // what every later step uses). Records the error when it cannot.
+    bool OpenFor(const std::string& hostPath) {
+        name_ = BaseName(hostPath);
+        const std::string folder = FolderOf(hostPath);
+        do {
+            fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0 && errno == ELOOP) fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int err = errno;
+            Record(err == ENOENT || err == ENOTDIR ? FileError::PathNotFound : ClassifyErrno(err), err);
+            return false;
+        }
+        if (name_.empty() || name_ == "." || name_ == "..") {
+            Record(FileError::AccessDenied, EISDIR);
+            return false;
+        }
+        return true;
+    }
+    int fd() const { return fd_; }
+    const char* name() const { return name_.c_str(); }
+    const std::string& Name() const { return name_; }
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// An entry of a folder as it was when judged: its identity (a link's own) and, for a plain file
+// this process may read, a descriptor of it for the policy to judge.
+struct Entry {
+    bool exists = false;
+    struct stat st {};
+    int fd = -1;
+    ~Entry() { Close(); }
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool IsLink() const { return exists && S_ISLNK(st.st_mode); }
+    bool IsFolder() const { return exists && S_ISDIR(st.st_mode); }
+};
+
+// How often an act judges again an entry swapped after its check before it gives up.
+constexpr int kJudgings = 8;
+
+// Looks at `name` in `folder` without following a link. False (error recorded) when it cannot
+// be looked at; a missing entry is no error (exists false).
+bool LookAt(int folder, const char* name, Entry& e) {
+    e.Close();
+    e.exists = false;
+    int fd;
+    do {
+        fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        if (::fstat(fd, &e.st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            Record(ClassifyErrno(err), err);
+            return false;
+        }
+        e.exists = true;
+        if (S_ISREG(e.st.st_mode)) e.fd = fd;
+        else ::close(fd);
+        return true;
+    }
+    // A link, or a file that cannot be opened for reading: its own status, judged by its name.
+    if (::fstatat(folder, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0) {
+        e.exists = true;
+        return true;
+    }
+    if (errno == ENOENT) return true;
+    Record(ClassifyErrno(errno), errno);
+    return false;
+}
+
+// Whether `name` in `folder` is still the entry `st` (device and inode, without following a link).
+bool StillThere(int folder, const char* name, const struct stat& st) {
+    struct stat now {};
+    return ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+           now.st_ino == st.st_ino;
+}
+
+// A name beside `name` that nobody else uses, for an entry moved aside while it is checked.
+std::string AsideName(const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%lx", static_cast<int>(::getpid()), counter.fetch_add(1),
+                  static_cast<unsigned long>(::time(nullptr)));
+    std::string base = name.size() > 200 ? name.substr(0, 200) : name;
+    return "." + base + suffix;
+}
+
+// What the acts below return when an entry is no longer the one judged: the act was undone, and the
+// caller judges again what is there now.
+constexpr int kSwapped = -1;
+
+// Moves `from` in `fromFolder` to `to` in `toFolder`, replacing nothing, and keeps the move only
+// when what moved is the entry judged (`judged`): anything swapped in meanwhile goes back. 0,
+// kSwapped, or the errno of the failure.
+int MoveJudged(int fromFolder, const char* from, int toFolder, const char* to, const struct stat& judged) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        if (err != EINVAL && err != ENOSYS) return err;
+        // The file system cannot rename without replacing: test, then rename.
+        struct stat there {};
+        if (::fstatat(toFolder, to, &there, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+        if (!StillThere(fromFolder, from, judged)) return kSwapped;
+        return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+    }
+    if (StillThere(toFolder, to, judged)) return 0;
+    ::renameat2(toFolder, to, fromFolder, from, RENAME_NOREPLACE);
+    return kSwapped;
+}
+
+// Puts `from` in `fromFolder` (the entry `judgedFrom`) in place of `to` in `toFolder` (the entry
+// `judgedTo`) in one step for a reader of `to`: the two are exchanged, and the file that was at
+// `to` is deleted only when both were the entries judged; else the exchange is undone. 0, kSwapped
+// (also when `to` is gone), or the errno of the failure.
+int ReplaceJudged(int fromFolder, const char* from, const struct stat& judgedFrom, int toFolder, const char* to,
+                  const struct stat& judgedTo) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        if (err == ENOENT && StillThere(fromFolder, from, judgedFrom)) return kSwapped;
+        if (err != EINVAL && err != ENOSYS) return err;
+        // The file system cannot exchange: both checked, then renamed over.
+        if (!StillThere(fromFolder, from, judgedFrom) || !StillThere(toFolder, to, judgedTo)) return kSwapped;
+        return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
+    }
+    if (StillThere(toFolder, to, judgedFrom) && StillThere(fromFolder, from, judgedTo)) {
+        ::unlinkat(fromFolder, from, 0);
+        return 0;
+    }
+    ::renameat2(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
+    return kSwapped;
+}
+
+// Deletes `name` in `folder` only when it is the entry judged: it is moved aside under a name of
+// its own, checked there, and deleted; anything swapped in meanwhile goes back. 0, kSwapped or an
+// errno.
+int DeleteJudged(int folder, const std::string& name, const struct stat& judged) {
+    const std::string aside = AsideName(name);
+    const int err = MoveJudged(folder, name.c_str(), folder, aside.c_str(), judged);
+    if (err == EINVAL || err == ENOSYS || err == ENAMETOOLONG) {
+        // No room for a name aside: checked, then deleted by its name in the folder opened.
+        if (!StillThere(folder, name.c_str(), judged)) return kSwapped;
+        return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
+    }
+    if (err != 0) return err;
+    if (::unlinkat(folder, aside.c_str(), 0) == 0) return 0;
+    const int unlinkErr = errno;
+    ::renameat2(folder, aside.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+    return unlinkErr;
 }
 
 FileId IdentityFrom(const struct stat& st) {
@@ -785,115 +956,163 @@ bool FolderExists(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
-    if (!MayAct(FileAct::Delete, path)) return false;
-    return RunPathCall(FileOp::Delete, path, [](const char* p) { return ::unlink(p); });
+    if (Injected(FileOp::Delete)) return false;
+    ResolvedPath r;
+    if (!Resolve(path, r)) return false;
+    Folder folder;
+    if (!folder.OpenFor(r.hostPath)) return false;
+    for (int judging = 0; judging < kJudgings; ++judging) {
+        Entry entry;
+        if (!LookAt(folder.fd(), folder.name(), entry)) return false;
+        if (!entry.exists) {
+            Record(ClassifyPathErrno(ENOENT, r.hostPath), ENOENT);
+            return false;
+        }
+        if (entry.IsFolder()) {
+            Record(FileError::AccessDenied, EISDIR);
+            return false;
+        }
+        if (!MayActOnEntries(FileAct::Delete, path, entry.fd, std::string(), -1)) return false;
+        entry.Close();
+        const int err = DeleteJudged(folder.fd(), folder.Name(), entry.st);
+        if (err == kSwapped) continue;
+        if (err != 0) {
+            Record(err == ENOENT ? FileError::NotFound : ClassifyErrno(err), err);
+            return false;
+        }
+        Record(FileError::None, 0);
+        return true;
+    }
+    Record(FileError::AccessDenied, EAGAIN);
+    return false;
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
     if (Injected(FileOp::Rename)) return false;
-    if (!MayAct(FileAct::Rename, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
-    struct stat st{};
-    if (lstat(a.hostPath.c_str(), &st) != 0) {
-        Record(ClassifyPathErrno(errno, a.hostPath), errno);
-        return false;
-    }
-    if (b.capacity > 0 && b.driveFolder != a.driveFolder &&
-        !Fits(b.driveFolder, b.capacity, static_cast<uint64_t>(st.st_size))) {
-        Record(FileError::DiskFull, ENOSPC);
-        return false;
-    }
-    if (::renameat2(AT_FDCWD, a.hostPath.c_str(), AT_FDCWD, b.hostPath.c_str(), RENAME_NOREPLACE) == 0) {
-        Record(FileError::None, 0);
-        return true;
-    }
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // The file system cannot rename without replacing: test, then rename.
-        struct stat tst{};
-        if (lstat(b.hostPath.c_str(), &tst) == 0) {
+    Folder fromFolder, toFolder;
+    if (!fromFolder.OpenFor(a.hostPath) || !toFolder.OpenFor(b.hostPath)) return false;
+    for (int judging = 0; judging < kJudgings; ++judging) {
+        Entry source, target;
+        if (!LookAt(fromFolder.fd(), fromFolder.name(), source)) return false;
+        if (!source.exists) {
+            Record(ClassifyPathErrno(ENOENT, a.hostPath), ENOENT);
+            return false;
+        }
+        if (!LookAt(toFolder.fd(), toFolder.name(), target)) return false;
+        if (target.exists) {
             Record(FileError::Exists, EEXIST);
             return false;
         }
-        if (::rename(a.hostPath.c_str(), b.hostPath.c_str()) == 0) {
-            Record(FileError::None, 0);
-            return true;
+        if (!MayActOnEntries(FileAct::Rename, to, -1, from, source.fd)) return false;
+        source.Close();
+        if (b.capacity > 0 && b.driveFolder != a.driveFolder &&
+            !Fits(b.driveFolder, b.capacity, static_cast<uint64_t>(source.st.st_size))) {
+            Record(FileError::DiskFull, ENOSPC);
+            return false;
         }
-        err = errno;
-    }
-    if (err == EXDEV && !S_ISDIR(st.st_mode)) {
-        // Another file system: copy, then remove the original, as MoveFile does.
-        if (!CopyFile(from, to, true)) return false;
-        if (::unlink(a.hostPath.c_str()) != 0) {
-            int e = errno;
-            ::unlink(b.hostPath.c_str());
-            Record(ClassifyErrno(e), e);
+        int err = MoveJudged(fromFolder.fd(), fromFolder.name(), toFolder.fd(), toFolder.name(), source.st);
+        if (err == EXDEV && !S_ISDIR(source.st.st_mode)) {
+            // Another file system: copy, then remove the original (the file judged), as MoveFile does.
+            if (!CopyFile(from, to, true)) return false;
+            err = DeleteJudged(fromFolder.fd(), fromFolder.Name(), source.st);
+            if (err != 0) {
+                ::unlinkat(toFolder.fd(), toFolder.name(), 0);
+                Record(err == kSwapped ? FileError::AccessDenied : ClassifyErrno(err), err == kSwapped ? EACCES : err);
+                return false;
+            }
+        }
+        if (err == kSwapped) continue;
+        if (err != 0) {
+            Record(err == ENOENT ? ClassifyPathErrno(err, a.hostPath) : ClassifyErrno(err), err);
             return false;
         }
         Record(FileError::None, 0);
         return true;
     }
-    Record(ClassifyPathErrno(err, b.hostPath), err);
+    Record(FileError::AccessDenied, EAGAIN);
     return false;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to, int modeWhenNew) {
     if (Injected(FileOp::Rename)) return false;
-    if (!MayAct(FileAct::Replace, to, from)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
-    // What goes in place is a file written beside: never a link put under its name.
-    struct stat fromStat{};
-    if (::lstat(a.hostPath.c_str(), &fromStat) == 0 && S_ISLNK(fromStat.st_mode)) {
-        Record(FileError::AccessDenied, ELOOP);
-        return false;
-    }
-    struct stat old{};
-    if (stat(b.hostPath.c_str(), &old) != 0) {
-        if (modeWhenNew >= 0 && ::chmod(a.hostPath.c_str(), static_cast<mode_t>(modeWhenNew) & 07777) != 0) {
-            int err = errno;
-            Record(ClassifyPathErrno(err, a.hostPath), err);
+    Folder fromFolder, toFolder;
+    if (!fromFolder.OpenFor(a.hostPath) || !toFolder.OpenFor(b.hostPath)) return false;
+    for (int judging = 0; judging < kJudgings; ++judging) {
+        Entry source, target;
+        if (!LookAt(fromFolder.fd(), fromFolder.name(), source)) return false;
+        if (!source.exists) {
+            Record(ClassifyPathErrno(ENOENT, a.hostPath), ENOENT);
             return false;
         }
-    } else {
-        if (S_ISDIR(old.st_mode)) {
+        // What goes in place is a file written beside: never a link put under its name.
+        if (source.IsLink() || source.IsFolder()) {
+            Record(FileError::AccessDenied, source.IsLink() ? ELOOP : EISDIR);
+            return false;
+        }
+        if (!LookAt(toFolder.fd(), toFolder.name(), target)) return false;
+        if (target.IsFolder()) {
             Record(FileError::AccessDenied, EISDIR);
             return false;
         }
-        // The group first: changing it may clear set-id bits that the mode then restores.
-        if (::chown(a.hostPath.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Not a member of that group: the file keeps the default group.
+        if (!MayActOnEntries(FileAct::Replace, to, target.fd, from, source.fd)) return false;
+        // The mode (and group) the new file takes, set on the file judged.
+        struct stat old {};
+        const bool hadTarget = target.exists && ::fstatat(toFolder.fd(), toFolder.name(), &old, 0) == 0;
+        const int modeFd = source.fd >= 0 ? source.fd
+                                          : ::openat(fromFolder.fd(), fromFolder.name(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int err = 0;
+        if (modeFd < 0) {
+            err = errno;
+        } else if (hadTarget) {
+            // The group first: changing it may clear set-id bits that the mode then restores.
+            if (::fchown(modeFd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+                // Not a member of that group: the file keeps the default group.
+            }
+            if (::fchmod(modeFd, old.st_mode & 07777) != 0) err = errno;
+        } else if (modeWhenNew >= 0 && ::fchmod(modeFd, static_cast<mode_t>(modeWhenNew) & 07777) != 0) {
+            err = errno;
         }
-        if (::chmod(a.hostPath.c_str(), old.st_mode & 07777) != 0) {
-            int err = errno;
+        if (modeFd >= 0 && modeFd != source.fd) ::close(modeFd);
+        source.Close();
+        target.Close();
+        if (err != 0) {
             Record(ClassifyPathErrno(err, a.hostPath), err);
             return false;
         }
-    }
-    if (::rename(a.hostPath.c_str(), b.hostPath.c_str()) != 0) {
-        int err = errno;
+        err = target.exists ? ReplaceJudged(fromFolder.fd(), fromFolder.name(), source.st, toFolder.fd(),
+                                            toFolder.name(), target.st)
+                            : MoveJudged(fromFolder.fd(), fromFolder.name(), toFolder.fd(), toFolder.name(), source.st);
         if (err == EXDEV) {
-            // Another file system: copied beside `to` and renamed over it (still one step for
-            // a reader of `to`), then the original goes.
+            // Another file system: copied beside `to` and renamed over it (still one step for a
+            // reader of `to`), then the original goes.
             if (!CopyFile(from, to, false)) return false;
-            ::unlink(a.hostPath.c_str());
+            DeleteJudged(fromFolder.fd(), fromFolder.Name(), source.st);
             Record(FileError::None, 0);
             return true;
         }
-        Record(ClassifyPathErrno(err, b.hostPath), err);
-        return false;
+        // Something made or swapped in under either name since the check: judged again.
+        if (err == kSwapped || (err == EEXIST && !target.exists)) continue;
+        if (err != 0) {
+            Record(ClassifyPathErrno(err, b.hostPath), err);
+            return false;
+        }
+        Record(FileError::None, 0);
+        return true;
     }
-    Record(FileError::None, 0);
-    return true;
+    Record(FileError::AccessDenied, EAGAIN);
+    return false;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     if (Injected(FileOp::Copy)) return false;
-    if (!MayAct(FileExists(to) ? FileAct::Replace : FileAct::Create, to, from, true)) return false;
     ResolvedPath a, b;
     if (!Resolve(from, a) || !Resolve(to, b)) return false;
-
+    Folder toFolder;
+    if (!toFolder.OpenFor(b.hostPath)) return false;
     int in = ::open(a.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         int err = errno;
@@ -906,94 +1125,110 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
         Record(FileError::AccessDenied, EISDIR);
         return false;
     }
-    uint64_t replaced = 0;
-    struct stat dst{};
-    if (stat(b.hostPath.c_str(), &dst) == 0) {
-        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
-            ::close(in);
-            Record(FileError::AccessDenied, EBUSY);
-            return false;
+    // The copy is written beside its target, in the folder opened above, once; then the target
+    // judged is replaced by it (judged again when another was made or swapped in meanwhile).
+    std::string temp;
+    bool made = false;
+    struct stat written {};
+    for (int judging = 0; judging < kJudgings; ++judging) {
+        Entry target;
+        if (!LookAt(toFolder.fd(), toFolder.name(), target)) break;
+        // The file read is no act: only its target is asked about.
+        if (!MayActOnEntries(target.exists ? FileAct::Replace : FileAct::Create, to, target.fd, from, -1, true))
+            break;
+        target.Close();
+        uint64_t replaced = 0;
+        struct stat dst{};
+        if (target.exists) {
+            const bool followed = ::fstatat(toFolder.fd(), toFolder.name(), &dst, 0) == 0;
+            if (followed && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+                Record(FileError::AccessDenied, EBUSY);
+                break;
+            }
+            if (failIfExists) {
+                Record(FileError::Exists, EEXIST);
+                break;
+            }
+            if (followed && (S_ISDIR(dst.st_mode) || ::faccessat(toFolder.fd(), toFolder.name(), W_OK, 0) != 0)) {
+                Record(FileError::AccessDenied, EACCES);
+                break;
+            }
+            if (followed) replaced = static_cast<uint64_t>(dst.st_size);
         }
-        if (failIfExists) {
-            ::close(in);
-            Record(FileError::Exists, EEXIST);
-            return false;
+        if (!made) {
+            made = true;
+            uint64_t size = static_cast<uint64_t>(src.st_size);
+            if (b.capacity > 0) {
+                uint64_t used = Usage(b.driveFolder);
+                uint64_t avail = used - std::min(used, replaced) >= b.capacity ? 0 : b.capacity - (used - std::min(used, replaced));
+                if (size > avail) {
+                    Record(FileError::DiskFull, ENOSPC);
+                    break;
+                }
+            }
+            int out = -1;
+            for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+                temp = AsideName(toFolder.Name());
+                do {
+                    out = ::openat(toFolder.fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                } while (out < 0 && errno == EINTR);
+                if (out < 0 && errno != EEXIST) break;
+            }
+            if (out < 0) {
+                temp.clear();
+                Record(ClassifyPathErrno(errno, b.hostPath), errno);
+                break;
+            }
+            int err = 0;
+            std::vector<char> buf(1 << 16);
+            for (;;) {
+                ssize_t n = ::read(in, buf.data(), buf.size());
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    err = errno;
+                    break;
+                }
+                if (n == 0) break;
+                if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) {
+                    err = errno;
+                    break;
+                }
+            }
+            // The copy keeps the source's mode and last-write time, as a copy on Windows does.
+            if (err == 0 && ::fchmod(out, src.st_mode & 0777) != 0) err = errno;
+            timespec times[2] = {src.st_atim, src.st_mtim};
+            if (err == 0) ::futimens(out, times);
+            if (err == 0 && ::fdatasync(out) != 0 && errno != EINVAL) err = errno;
+            if (err == 0 && ::fstat(out, &written) != 0) err = errno;
+            if (::close(out) != 0 && err == 0) err = errno;
+            if (err != 0) {
+                ::unlinkat(toFolder.fd(), temp.c_str(), 0);
+                temp.clear();
+                Record(ClassifyErrno(err), err);
+                break;
+            }
         }
-        if (S_ISDIR(dst.st_mode) || ::access(b.hostPath.c_str(), W_OK) != 0) {
-            ::close(in);
-            Record(FileError::AccessDenied, EACCES);
-            return false;
+        // Only the target judged is replaced; one made or swapped in since is judged again.
+        const int err = target.exists
+                            ? ReplaceJudged(toFolder.fd(), temp.c_str(), written, toFolder.fd(), toFolder.name(), target.st)
+                            : MoveJudged(toFolder.fd(), temp.c_str(), toFolder.fd(), toFolder.name(), written);
+        if (err == kSwapped || (err == EEXIST && !target.exists && !failIfExists)) continue;
+        if (err != 0) {
+            Record(err == EEXIST ? FileError::Exists : ClassifyErrno(err), err);
+            break;
         }
-        replaced = static_cast<uint64_t>(dst.st_size);
-    }
-    uint64_t size = static_cast<uint64_t>(src.st_size);
-    if (b.capacity > 0) {
-        uint64_t used = Usage(b.driveFolder);
-        uint64_t avail = used - std::min(used, replaced) >= b.capacity ? 0 : b.capacity - (used - std::min(used, replaced));
-        if (size > avail) {
-            ::close(in);
-            Record(FileError::DiskFull, ENOSPC);
-            return false;
-        }
-    }
-
-    std::string folder = FolderOf(b.hostPath);
-    std::string temp = folder + "/." + BaseName(b.hostPath) + ".XXXXXX";
-    std::vector<char> tmpl(temp.begin(), temp.end());
-    tmpl.push_back('\0');
-    int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        int err = errno;
+        temp.clear();
         ::close(in);
-        Record(ClassifyPathErrno(err, b.hostPath), err);
-        return false;
+        Record(FileError::None, 0);
+        return true;
     }
-    temp = tmpl.data();
-    auto fail = [&](int err) {
-        ::close(in);
-        ::close(out);
-        ::unlink(temp.c_str());
-        Record(ClassifyErrno(err), err);
-        return false;
-    };
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        if (n == 0) break;
-        if (!WriteAll(out, buf.data(), static_cast<size_t>(n))) return fail(errno);
-    }
-    // The copy keeps the source's mode and last-write time, as a copy on Windows does.
-    if (::fchmod(out, src.st_mode & 0777) != 0) return fail(errno);
-    timespec times[2] = {src.st_atim, src.st_mtim};
-    ::futimens(out, times);
-    if (::fdatasync(out) != 0 && errno != EINVAL) return fail(errno);
+    // Refused or failed: the error is recorded; the copy made goes.
+    const FileError error = LastFileError();
+    const int code = tLastError.err;
     ::close(in);
-    if (::close(out) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        Record(ClassifyErrno(err), err);
-        return false;
-    }
-    int r = failIfExists
-        ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, b.hostPath.c_str(), RENAME_NOREPLACE)
-        : ::rename(temp.c_str(), b.hostPath.c_str());
-    if (r != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS)) {
-        struct stat st{};
-        if (lstat(b.hostPath.c_str(), &st) == 0) errno = EEXIST;
-        else r = ::rename(temp.c_str(), b.hostPath.c_str());
-    }
-    if (r != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        Record(ClassifyErrno(err), err);
-        return false;
-    }
-    Record(FileError::None, 0);
-    return true;
+    if (!temp.empty()) ::unlinkat(toFolder.fd(), temp.c_str(), 0);
+    Record(error == FileError::None ? FileError::AccessDenied : error, error == FileError::None ? EAGAIN : code);
+    return false;
 }
 
 bool GetFileSize(const std::string& path, uint64_t& size) {
@@ -1063,7 +1298,20 @@ bool MakeFolders(const std::string& path) {
 }
 
 bool RemoveDirectory(const std::string& path) {
-    return RunPathCall(FileOp::Delete, path, [](const char* p) { return ::rmdir(p); });
+    if (Injected(FileOp::Delete)) return false;
+    ResolvedPath r;
+    if (!Resolve(path, r)) return false;
+    std::string hostPath = r.hostPath;
+    while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.pop_back();
+    Folder folder;
+    if (!folder.OpenFor(hostPath)) return false;
+    if (::unlinkat(folder.fd(), folder.name(), AT_REMOVEDIR) != 0) {
+        const int err = errno;
+        Record(ClassifyPathErrno(err, hostPath), err);
+        return false;
+    }
+    Record(FileError::None, 0);
+    return true;
 }
 
 FileId IdentityOf(const std::string& path) {

@@ -74,6 +74,18 @@ bool MayActOn(FileAct act, const std::string& path, int descriptor, bool through
     return Ask(request);
 }
 
+bool MayActOnEntries(FileAct act, const std::string& path, int descriptor, const std::string& from,
+                     int fromDescriptor, bool fromStays) {
+    FileActRequest request;
+    request.act = act;
+    request.path = path;
+    request.descriptor = descriptor;
+    request.from = from;
+    request.fromDescriptor = fromDescriptor;
+    request.fromStays = fromStays;
+    return Ask(request);
+}
+
 FileRoad::FileRoad(const char* name, FileRoadScope scope)
     : previous_(tRoad), outer_(tScoped), scope_(std::move(scope))
 {
@@ -92,6 +104,15 @@ const char* FileRoad::Current() { return tRoad; }
 bool FileRoad::HasScope() { return tScoped != nullptr; }
 
 bool FileRoad::Owns(const std::string& path) { return tScoped != nullptr && tScoped->scope_(path); }
+
+FileRoadScope FileRoad::AndCurrent(FileRoadScope own)
+{
+    FileRoadScope current = tScoped != nullptr ? tScoped->scope_ : nullptr;
+    if (!current) return own;
+    return [own = std::move(own), current = std::move(current)](const std::string& path) {
+        return (own && own(path)) || current(path);
+    };
+}
 
 FileRoadScope FilesStartingWith(const std::vector<std::pair<std::string, std::string>>& folderAndPrefix)
 {

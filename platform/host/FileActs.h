@@ -32,8 +32,14 @@ struct FileActRequest {
     const char* road = nullptr;  // the calling thread's road (FileRoad), or nullptr
     // Truncate and ChangeMode: the file the act changes, already opened (without following a link
     // unless throughLink); the act is made on this descriptor, so the policy judges this file
-    // (File::OpenSameFileAs), not whatever the name holds. -1: none.
+    // (File::OpenSameFileAs), not whatever the name holds. Replace and Delete: the file at `path`,
+    // opened relative to its folder without following a link; the act is made relative to that
+    // folder only while the name still holds this file. -1: none (a link, a folder, a file this
+    // process may not read, or nothing there: judged by its name).
     int descriptor = -1;
+    // Rename and Replace: the file `from` names, opened relative to its folder without following a
+    // link (-1: a link, a folder, or a file this process may not read, judged by its name).
+    int fromDescriptor = -1;
 };
 
 class IFileActPolicy {
@@ -52,6 +58,10 @@ IFileActPolicy* InstallFileActPolicy(IFileActPolicy* policy);
 bool MayAct(FileAct act, const std::string& path, const std::string& from = std::string(), bool fromStays = false);
 // The same for an act on the file open on `descriptor` (reached through a link when `throughLink`).
 bool MayActOn(FileAct act, const std::string& path, int descriptor, bool throughLink);
+// The same for an act on folder entries opened to be judged: `descriptor` the file at `path` (Replace,
+// Delete; -1 none), `fromDescriptor` the file at `from` (Rename, Replace; -1 none).
+bool MayActOnEntries(FileAct act, const std::string& path, int descriptor, const std::string& from,
+                     int fromDescriptor, bool fromStays = false);
 
 // The files a road's command may change, by program path.
 using FileRoadScope = std::function<bool(const std::string& path)>;
@@ -70,6 +80,9 @@ public:
     static bool HasScope();
     // Whether `path` is one of the files the current road names (false when it names none).
     static bool Owns(const std::string& path);
+    // The files `own` names and those the current road names (for a road nested in it that also
+    // changes the files of the road that called it).
+    static FileRoadScope AndCurrent(FileRoadScope own);
 
 private:
     const char* previous_;

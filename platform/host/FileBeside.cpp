@@ -1,5 +1,7 @@
 #include "platform/host/FileBeside.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@ bool FileBeside::Open(const std::string& target, unsigned modeWhenNew) {
     }
     if (!file_.CreateUnique(target, 0600)) return false;
     scratch_ = file_.Path();
+    scratchId_ = file_.Identity();
     return true;
 }
 
@@ -41,10 +44,22 @@ bool FileBeside::PutInPlace() {
 void FileBeside::Discard() {
     file_.Close();
     if (!scratch_.empty()) {
-        // Only the scratch file made here goes: no act on any other name.
+        // Only the scratch file made here goes, while its name holds it: no act on any other file
+        // put under that name, and none in another folder put in place of its folder.
         std::string hostPath;
-        if (ToHostPath(scratch_, hostPath) && !hostPath.empty()) ::unlink(hostPath.c_str());
+        if (ToHostPath(scratch_, hostPath) && !hostPath.empty()) {
+            const size_t slash = hostPath.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+            const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st {};
+            if (dir >= 0 && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                static_cast<uint64_t>(st.st_dev) == scratchId_.device && static_cast<uint64_t>(st.st_ino) == scratchId_.inode)
+                ::unlinkat(dir, name.c_str(), 0);
+            if (dir >= 0) ::close(dir);
+        }
         scratch_.clear();
+        scratchId_ = FileId();
     }
 }
 

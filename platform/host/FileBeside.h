@@ -33,6 +33,7 @@ private:
     File file_;
     std::string target_;
     std::string scratch_;
+    FileId scratchId_;  // the scratch file made here
     unsigned mode_ = 0644;
 };
 // The whole of `bytes` written as `target` through a FileBeside.

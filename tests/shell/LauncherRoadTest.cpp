@@ -40,6 +40,12 @@
 #include "shell/SettingsFile.h"
 #include "records/Category.h"
 #include "views/DatabaseView.h"
+#include "views/FrameReportView.h"
+#include "views/SpreadsheetGrid.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PrinterDC.h"
+#include "common/TextFormat.h"
 #include "views/ReportGrid.h"
 
 #include <fcntl.h>
@@ -495,6 +501,72 @@ TEST_F(LauncherRoadTest, IntegrityTestsOpenTheViewerAndWebPagesOpenAFrame)
     Launcher().OnCommand(32924, 0);
     ASSERT_EQ(h.fileDialogRequests.size(), 1u);
     EXPECT_EQ(h.fileDialogRequests[0].filter, "Web pages (*.HTM)|*.HTM||");
+}
+
+// The Web page view and the rich-text viewer's Open judge a studio's weekly money file with the
+// database this desk has open: its manager sees it, its clerk is refused at the weekly summary's
+// level, another studio's is refused.
+TEST_F(LauncherRoadTest, TheWebPageViewShowsTheWeeklyFileToTheOpenStudiosManagerOnly)
+{
+    std::ofstream(name_ + ".rgs", std::ios::binary | std::ios::app) << UserEntry("clerk", "clerk", 3, 1);
+    struct Case {
+        const char* who;
+        const char* password;
+        bool ownStudio;
+        std::string told;  // the text the clerk is shown, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"the manager", "desk", true, ""},
+        {"a clerk", "clerk", true, "Access denied to this user.\nThis command needs access level 9; this user has level 1."},
+        {"the manager, another studio's file", "desk", false, " was not shown."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        folder_.WriteFile("Dorvalquintex.cfg", "LAST|" + name_ + ".dbs\r\n");
+        ScriptPassword(c.password);
+        app_ = std::make_unique<CDorvalquintexApp>();
+        app_->SetProgramFolder(folder_.Path());
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+        ASSERT_EQ(DatabaseOpen, 1);
+        const stStudioStrings& studio = Db()->GetStudioStrings();
+        std::string file = "12-07-2026_" + (c.ownStudio ? studio.sStudioCode + "[" + studio.sStudioName + "]"
+                                                         : std::string("ZZ[Other_studio]")) + ".rpt";
+        for (char& ch : file)
+            if (ch == ' ') ch = '_';
+        folder_.WriteFile(file, "Studio|100.000000\r\n");
+        auto& h = ui::test::GetHooks();
+        h.scriptFileDialogs = true;
+        const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+            {"Web page view", [&] { Launcher().OnCommand(32924, 0); }},
+            {"rich-text viewer, File > Open",
+             [&] {
+                 CRtfViewerFrame viewer(false);
+                 ASSERT_TRUE(viewer.CreateViewer(false));
+                 viewer.SendCommand(CRtfViewerFrame::kCmdOpen);
+                 EXPECT_EQ(viewer.Edit().GetPlainText().find("Studio|100") != std::string::npos, c.told.empty());
+                 viewer.DestroyWindow();
+             }},
+        };
+        for (const auto& [road, run] : roads) {
+            SCOPED_TRACE(road);
+            h.fileDialogAnswers = {folder_.FilePath(file)};
+            h.messageBoxTexts.clear();
+            if (!c.told.empty()) h.messageBoxAnswers = {ui::IDOK};
+            run();
+            EXPECT_TRUE(h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty());
+            if (c.told.empty()) {
+                EXPECT_TRUE(h.messageBoxTexts.empty()) << h.messageBoxTexts.front();
+            } else {
+                ASSERT_EQ(h.messageBoxTexts.size(), 1u);
+                EXPECT_NE(h.messageBoxTexts[0].find(c.told), std::string::npos) << h.messageBoxTexts[0];
+            }
+        }
+        Launcher().OnCloseView(false);
+        app_->ExitInstance();
+        app_.reset();
+        ui::test::DeleteDestroyedWindows();
+    }
 }
 
 // The program's session end: a separate process runs the program object on the fixture (the
@@ -995,7 +1067,7 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
     // another name of the open one.
     {
         // Laid out as the door's own backup road would.
-        host::FileRoad layingOut(door_road::kBackup);
+        host::FileRoad layingOut(door_road::kBackup, [](const std::string&) { return true; });
         ASSERT_EQ(ZipOneFileAs(database, base + ".dbs", folder + "/" + base + ".ZPA"), 0);
         ASSERT_EQ(PackFile(database, folder + "/studio.pak", folder + "/pack.tmp"), 0);
         ASSERT_EQ(ZipFileList(folder + "/studio.zip", {database, users}, 1), 0);
@@ -1069,7 +1141,7 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         };
     };
     const auto nameTarget = [&](const std::string& target) { fileDialog(target); };
-    const std::map<std::pair<int, int>, Drive> drives = {
+    std::map<std::pair<int, int>, Drive> drives = {
         {{kWindowLauncher, 30000}, command(30000, nullptr, [&](const std::string&) { prompt(folder); })},
         // The diskettes are read, then the restore is refused before its log-on.
         {{kWindowLauncher, 30001}, command(30001, [&](const std::string&) {
@@ -1138,6 +1210,92 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         {{kWindowLauncher, 32928}, command(32928, nullptr, nameTarget)},
         {{kWindowDatabaseView, CDatabaseView::kCmdDump}, dump},
     };
+
+    // The windows besides the launcher that write files, opened as the program opens them (the
+    // report frames and the spreadsheet grid only with a database open, as they are), and how each
+    // kind of their menu's file commands is run: a command is taken from the menu registry, and the
+    // kind of what it does from its menu text.
+    stPrinterDef pdf;
+    pdf.sDevice = ui::PrinterDC::kPdfPrinter;
+    folder_.WriteFile("sheet.iif", "!TRNS\tDATE\tAMOUNT\r\nTRNS\t1/1/2026\t10.00\r\n");
+    using Opener = std::function<ui::FrameWindow*()>;
+    const auto reportFrame = [&](bool marked) -> Opener {
+        return [&, marked]() -> ui::FrameWindow* {
+            IReportFrame* report = NewReportFrame();
+            if (report == nullptr) return nullptr;
+            for (int i = 0; i < 4; ++i)
+                report->GetLines().push_back(stFmtString{Db()->GetFormat(2), '-', "L" + std::to_string(i)});
+            report->SetView(Db(), 0, 0, 1, &pdf);
+            auto* frame = dynamic_cast<CFrameWndReport*>(report);
+            if (frame != nullptr && marked) {
+                frame->GetReportView().m_nHiLiteLine = 1;
+                frame->SendCommand(CFrameReportView::kCmdMark);
+            }
+            return frame;
+        };
+    };
+    std::unique_ptr<CRtfViewerFrame> viewer;
+    const std::map<int, Opener> openers = {
+        {kWindowReportFrame, reportFrame(false)},
+        {kWindowReportMarked, reportFrame(true)},
+        {kWindowIifGrid,
+         [&]() -> ui::FrameWindow* { return new CSpreadsheetGrid(app_->GetMainFrame(), Db(), folder_.FilePath("sheet.iif")); }},
+        {kWindowRichTextViewer,
+         [&]() -> ui::FrameWindow* {
+             viewer = std::make_unique<CRtfViewerFrame>(false);
+             return viewer->CreateViewer(false) ? viewer.get() : nullptr;
+         }},
+    };
+    // Windows that open only over an open database.
+    const std::set<int> withDatabaseOnly = {kWindowReportFrame, kWindowReportMarked, kWindowIifGrid};
+    const auto closeWindows = [&] {
+        if (viewer) {
+            viewer->DestroyWindow();
+            viewer.reset();
+        }
+        app_->GetMainFrame()->CloseRecordWindows();
+        ui::test::DeleteDestroyedWindows();
+    };
+    // A menu command's kind by its text: a save naming a file, or a print (to the "PDF file"
+    // printer, naming the file), or none.
+    const auto kindOf = [](const std::string& path) -> std::string {
+        const std::string text = UpperText(path);
+        if (text.find("SAVE") != std::string::npos || text.find("TEXT FILE") != std::string::npos) return "save";
+        if (text.find("PRINT") != std::string::npos) return "print";
+        return "";
+    };
+    std::map<std::pair<int, int>, std::string> menuPaths;
+    for (const ui::RegisteredMenu& menu : ui::RegisteredMenus())
+        for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) menuPaths[{menu.id, item.id}] = item.path;
+    for (const auto& [key, path] : menuPaths) {
+        const auto opener = openers.find(key.first);
+        const std::string kind = kindOf(path);
+        if (opener == openers.end() || kind.empty()) continue;
+        const int id = key.second;
+        drives[key] = [&, open = opener->second, kind, id, window = key.first](bool, const std::string& target) {
+            ui::FrameWindow* w = open();
+            ASSERT_NE(w, nullptr) << "window " << window << " did not open";
+            if (kind == "print" && window == kWindowRichTextViewer) {
+                // The viewer's print dialog: the "PDF file" printer chosen.
+                ui::test::SetPrintSetupHook([](const ui::PrintSetup& setup) {
+                    ui::PrintSetup chosen = setup;
+                    chosen.printer = ui::PrinterDC::kPdfPrinter;
+                    return std::optional<ui::PrintSetup>(chosen);
+                });
+            } else if (kind == "print") {
+                // The reports' print dialog, on the "PDF file" printer set up: OK.
+                AppSettings().m_PrinterDef.sDevice = ui::PrinterDC::kPdfPrinter;
+                h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+            }
+            fileDialog(target);
+            // A print refused on its file asks for another name: Cancel.
+            if (kind == "print") fileDialog("");
+            answers({ui::IDOK});
+            w->SendCommand(id);
+            ui::test::SetPrintSetupHook(nullptr);
+            closeWindows();
+        };
+    }
     for (const auto& [key, drive] : drives)
         EXPECT_NE(FindCommand(key.first, key.second), nullptr) << key.first << " " << key.second << " is no command";
 
@@ -1173,12 +1331,23 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
             launcher(57602);
             ASSERT_NE(DatabaseOpen, 1);
         }
-        for (const stMenuCommand& command : CommandTable()) {
+        // Every command of the command table and of the menu registry: a whole-database command, or a
+        // file command of a window that writes files, that cannot be driven fails the walk.
+        std::set<std::pair<int, int>> walk;
+        for (const stMenuCommand& command : CommandTable()) walk.insert({command.window, command.id});
+        for (const auto& [key, path] : menuPaths) walk.insert(key);
+        for (const auto& [window, id] : walk) {
+            const stMenuCommand* row = FindCommand(window, id);
+            const stMenuCommand command = row != nullptr ? *row : stMenuCommand{window, id, MenuRule::Always, 0, false};
+            if (!here && withDatabaseOnly.count(window) != 0) continue;
             const auto found = drives.find({command.window, command.id});
             if (found == drives.end()) {
+                const auto path = menuPaths.find({window, id});
                 if (command.wholeDatabase)
                     ADD_FAILURE() << "no way to drive the whole-database command " << command.id << " of window "
                                   << command.window;
+                else if (openers.count(window) != 0 && path != menuPaths.end() && !kindOf(path->second).empty())
+                    ADD_FAILURE() << "no way to drive the file command \"" << path->second << "\" of window " << window;
                 continue;
             }
             for (const std::string& target :

@@ -127,18 +127,21 @@ TEST_F(BackupTest, TheHostLayerLetsOnlyTheDoorsRoadsChangeAStudioFile)
     }
     EXPECT_TRUE(IsSymlinkAt(Path("db/link.txt")));
 
-    // On a road of the door the same act goes ahead, except through a link.
+    // On a road of the door that names the file the same act goes ahead, except through a link.
     {
-        host::FileRoad road(door_road::kUsersFile);
+        host::FileRoad road(door_road::kUsersFile, CStudioFileDoor::StudioFilesOf(root));
         EXPECT_FALSE(stream(Path("db/link.txt")));
         EXPECT_TRUE(host::WriteFileBeside(root + ".rgs", UsersFile()));
     }
     EXPECT_EQ(Read("db/long.txt"), "a longer t");
     EXPECT_FALSE(Exists("prog/Dorvalquintex.zip"));
     EXPECT_EQ(ModeBitsOf(root + ".rgs") & 0111, 0u);
-    // The engine's road shortens a studio file as any of the door's roads does.
+    // The engine's road shortens its studio's file as any of the door's roads does; a door's road
+    // that names no files changes none.
     {
-        host::FileRoad road(door_road::kEngine);
+        host::FileRoad unnamed(door_road::kEngine);
+        EXPECT_FALSE(shorten(Path("db/studio.BKC")));
+        host::FileRoad road(door_road::kEngine, CStudioFileDoor::StudioFilesOf(root + ".dbs"));
         EXPECT_TRUE(shorten(Path("db/studio.BKC")));
     }
     EXPECT_EQ(Read("db/studio.BKC"), "a generati");

@@ -113,6 +113,70 @@ TEST_F(BackupTest, ARoadChangesOnlyTheFilesItNames)
     EXPECT_EQ(Read("db/studio.BKB"), "own generation");
 }
 
+// The door's roads that replace a database, make one, or restore one change that studio's files
+// only: an act on another studio's database or backup, made while the road is running, is refused
+// and that file keeps its bytes.
+TEST_F(BackupTest, TheReplaceEngineAndRestoreRoadsChangeOnlyTheirStudiosFiles)
+{
+    const std::string root = MakeDatabase(2, 100);
+    MakeDatabase(1, 100, "db/rival");
+    Write("db/rival.BKA", "rival generation");
+    fs::copy_file(Path("db/studio.dbs"), Path("db/studio.BKA"));
+    const std::string rival = Read("db/rival.dbs");
+    // The acts tried on the road: the other studio's backup deleted, its database replaced.
+    std::vector<std::string> allowed;
+    int tried = 0;
+    const auto intrude = [&] {
+        ++tried;
+        Write("db/intruder.tmp", "not a database");
+        if (host::DeleteFile(Path("db/rival.BKA"))) allowed.push_back("delete of rival.BKA");
+        if (host::ReplaceFile(Path("db/intruder.tmp"), Path("db/rival.dbs"))) allowed.push_back("replace of rival.dbs");
+        fs::remove(Path("db/intruder.tmp"));
+    };
+    struct Road {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Road> roads = {
+        {"a restore, at its rename",
+         [&] {
+             View().m_fnBeforeRestoreRename = intrude;
+             LogOn("boss");
+             View().RestoreBackupFile(Path("db/studio.BKA"), root + ".dbs", 0);
+             View().m_fnBeforeRestoreRename = nullptr;
+         }},
+        {"the engine making a new database",
+         [&] {
+             bool once = false;
+             CDbEngine::s_FileOpHook = [&](char, uint32_t, uint32_t) {
+                 if (!once) intrude();
+                 once = true;
+             };
+             CDbEngine fresh;
+             fresh.OpenDB(Path("db/fresh.dbs"), 1);
+             CDbEngine::s_FileOpHook = nullptr;
+             fresh.CloseDB();
+         }},
+    };
+    FileDoorInstalled door;
+    Hooks().onMessageBox = [](const std::string& text) {
+        Hooks().messageBoxAnswers.push_back(text.back() == '?' ? ui::IDYES : ui::IDOK);
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        allowed.clear();
+        tried = 0;
+        r.run();
+        EXPECT_EQ(tried, 1) << "the road was not reached";
+        EXPECT_EQ(allowed, std::vector<std::string>{});
+        EXPECT_EQ(Read("db/rival.BKA"), "rival generation");
+        EXPECT_EQ(Read("db/rival.dbs"), rival);
+    }
+    Hooks().onMessageBox = nullptr;
+    // The roads did their own work.
+    EXPECT_TRUE(Exists("db/fresh.dbs"));
+}
+
 // A studio's dated archive is a file of the studio: a clerk's output never replaces it, under any
 // letter case, and only the archive's own road changes it.
 TEST_F(BackupTest, ADatedArchiveIsNoClerksOutput)
@@ -163,10 +227,12 @@ TEST_F(BackupTest, TheWeeklyMoneyFileIsReadOnlyAtItsLevel)
         {"another studio's file", "12-07-2026_ZZ[Other_studio].rpt", 9, true, false, refusal},
         {"no studio open", own, 9, false, false, refusal},
     };
+    const uint8_t logged = Db()->GetUserAccessLevel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Hooks().messageBoxTexts.clear();
-        UserAccessLevel = c.level;
+        // The level of the user logged on to the database object.
+        Db()->SetUserAccessLevel(c.level);
         if (!c.shown) Answer({ui::IDOK});
         EXPECT_EQ(CStudioFileDoor::LogOnToRead(Path("prog/" + c.file), nullptr, c.withDatabase ? Db() : nullptr),
                   c.shown);
@@ -175,6 +241,7 @@ TEST_F(BackupTest, TheWeeklyMoneyFileIsReadOnlyAtItsLevel)
             EXPECT_EQ(Shown().back(), c.told == refusal ? Path("prog/" + c.file) + refusal : c.told);
         }
     }
+    Db()->SetUserAccessLevel(logged);
 }
 
 // Unpacking a studio's backup to a file of the clerk's choice needs a log-on to that studio at the
