@@ -140,11 +140,7 @@ void CDbEngine::ReleaseRecordCompanion(uint32_t table, uint32_t key) {
 }
 
 bool CDbEngine::IsRecordStampLive(uint32_t table, uint32_t key, uint8_t holder) {
-    const uint64_t at = RecordCompanionAt(table, key, holder);
-    if (m_File.Lock(at, 1)) {
-        m_File.Unlock(at, 1);
-        return false;
-    }
+    if (m_File.CanLock(RecordCompanionAt(table, key, holder), 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation && !IsUserAway(holder);
 }
 
@@ -169,10 +165,7 @@ bool CDbEngine::IsPersonEntryHeldElsewhere(uint32_t code) {
     // A byte this handle holds would be taken again (and then given up) by the test below.
     if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
         return false;
-    if (m_File.Lock(kPersonEntryOffset + code, 1)) {
-        m_File.Unlock(kPersonEntryOffset + code, 1);
-        return false;
-    }
+    if (m_File.CanLock(kPersonEntryOffset + code, 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation;
 }
 

@@ -559,11 +559,8 @@ bool CDbEngine::IsOnComputerList(const std::string& computerListFile) const {
 
 bool CDbEngine::IsUserSeatedElsewhere(uint8_t userCode) {
     if (!m_File.IsOpen() || userCode == 0 || userCode == m_nSeatedUser) return false;
-    const uint64_t seat = kUserSeatOffset + userCode;
-    if (m_File.Lock(seat, 1)) {
-        m_File.Unlock(seat, 1);
-        return false;
-    }
+    // Looked at, never taken: desks looking at once must not see each other's look as a seat.
+    if (m_File.CanLock(kUserSeatOffset + userCode, 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation;
 }
 
@@ -620,11 +617,9 @@ bool CDbEngine::IsUserAway(uint8_t userCode) {
     if (!isManager) {
         // The manager's mark, whatever this desk hears itself.
         if (!m_File.IsOpen()) return false;
-        const uint64_t mark = kAwayMarkOffset + userCode;
-        if (m_File.Lock(mark, 1)) {
-            m_File.Unlock(mark, 1);
-            return false;
-        }
+        // Looked at, never taken: two desks looking at once would each see the other's look as
+        // the manager's mark, and take a present desk's record.
+        if (m_File.CanLock(kAwayMarkOffset + userCode, 1)) return false;
         return m_File.LastError() == host::FileError::LockViolation;
     }
     bool away = false;

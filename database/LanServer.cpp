@@ -732,8 +732,9 @@ void CLanServer::LogOnOrOff(const std::string& text) {
         int verdict = -1;
         if (colon != std::string::npos && m_BeaconFile.IsOpen()) {
             const uint64_t beacon = kBeaconOffset + std::strtoul(named.c_str() + colon + 1, nullptr, 10);
-            if (m_BeaconFile.Lock(beacon, 1)) {
-                m_BeaconFile.Unlock(beacon, 1);
+            // Looked at, never taken: desks that look at one beacon at once (a desk calls them
+            // all together) must not see each other's look as the sender's hold.
+            if (m_BeaconFile.CanLock(beacon, 1)) {
                 verdict = 1;
             } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
                 verdict = 0;

@@ -678,6 +678,29 @@ bool File::LockRange(bool shared, uint64_t offset, uint64_t length) {
 
 bool File::Lock(uint64_t offset, uint64_t length) { return LockRange(false, offset, length); }
 
+bool File::CanLock(uint64_t offset, uint64_t length) {
+    if (fd_ < 0) return Fail(FileError::Other, EBADF);
+    if (FailInjected(FileOp::Lock)) return false;
+    for (const HeldRange& h : locks_)
+        if (length > 0 && h.length > 0 && offset < h.offset + h.length && h.offset < offset + length)
+            return Fail(FileError::LockViolation, EAGAIN);
+    if (length == 0) return Succeed();
+    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kMax || length > kMax - offset) return Fail(FileError::Other, EINVAL);
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;
+    while (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return Fail(errno);
+    }
+    if (fl.l_type == F_UNLCK) return Succeed();
+    return Fail(FileError::LockViolation, EAGAIN);
+}
+
 bool File::LockShared(uint64_t offset, uint64_t length) { return LockRange(true, offset, length); }
 
 bool File::Unlock(uint64_t offset, uint64_t length) {
