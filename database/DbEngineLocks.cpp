@@ -162,7 +162,7 @@ void CDbEngine::ReleasePersonEntry(uint32_t code) {
 
 bool CDbEngine::IsPersonEntryHeldElsewhere(uint32_t code) {
     if (!IsOpen() || code == 0xFFFFFFFF) return false;
-    // A byte this handle holds would be taken again (and then given up) by the test below.
+    // A byte this handle holds is held, not elsewhere.
     if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
         return false;
     if (m_File.CanLock(kPersonEntryOffset + code, 1)) return false;

@@ -166,3 +166,27 @@ TEST_F(FileLockTest, ChildHoldsAndParentIsRefused) {
 }
 
 }  // namespace
+
+// CanLock answers as Lock would, taking nothing: a range held by another handle (exclusive or
+// shared) or by this one is refused, a free one granted and left free for everybody.
+TEST_F(FileLockTest, CanLockAnswersAsLockWouldAndTakesNothing) {
+    ASSERT_TRUE(a_.Lock(100, 50));
+    ASSERT_TRUE(a_.LockShared(kPresenceOffset, 1));
+    struct Case { const char* what; File& by; uint64_t offset, length; bool granted; };
+    const Case cases[] = {
+        {"held exclusively by another handle", b_, 120, 1, false},
+        {"overlapping another handle's range", b_, 90, 20, false},
+        {"shared by another handle", b_, kPresenceOffset, 1, false},
+        {"held by this handle", a_, 100, 1, false},
+        {"free", b_, 150, 1, true},
+        {"free, far past the data", b_, (1ull << 37) + 12345, 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.by.CanLock(c.offset, c.length), c.granted) << c.what;
+        if (!c.granted) EXPECT_EQ(c.by.LastError(), FileError::LockViolation) << c.what;
+    }
+    // Nothing was taken by the looks: another process gets every free range.
+    EXPECT_EQ(ChildCanLock(path_, 150, 1), 1);
+    EXPECT_EQ(ChildCanLock(path_, (1ull << 37) + 12345, 1), 1);
+    EXPECT_TRUE(b_.Lock(150, 1)) << "the look left no range of its own";
+}
