@@ -128,7 +128,7 @@ bool IsLockedByAnyone(const std::string& path)
     host::File probe;
     if (!probe.OpenExisting(path)) return false;
     constexpr uint64_t kEverything = uint64_t{1} << 62;
-    return !probe.TestLock(0, kEverything);
+    return !probe.CanLock(0, kEverything);
 }
 
 // Whether the drive holds a file that a desk has open, or the users file of one; the user is then

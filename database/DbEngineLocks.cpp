@@ -140,7 +140,7 @@ void CDbEngine::ReleaseRecordCompanion(uint32_t table, uint32_t key) {
 }
 
 bool CDbEngine::IsRecordStampLive(uint32_t table, uint32_t key, uint8_t holder) {
-    if (m_File.TestLock(RecordCompanionAt(table, key, holder), 1)) return false;
+    if (m_File.CanLock(RecordCompanionAt(table, key, holder), 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation && !IsUserAway(holder);
 }
 
@@ -165,7 +165,7 @@ bool CDbEngine::IsPersonEntryHeldElsewhere(uint32_t code) {
     // A byte this handle holds is this desk's own entry.
     if (std::find(m_aHeldPersonEntries.begin(), m_aHeldPersonEntries.end(), code) != m_aHeldPersonEntries.end())
         return false;
-    if (m_File.TestLock(kPersonEntryOffset + code, 1)) return false;
+    if (m_File.CanLock(kPersonEntryOffset + code, 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation;
 }
 

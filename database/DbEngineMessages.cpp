@@ -581,7 +581,7 @@ bool CDbEngine::IsOnComputerList(const std::string& computerListFile) const {
 
 bool CDbEngine::IsUserSeatedElsewhere(uint8_t userCode) {
     if (!m_File.IsOpen() || userCode == 0 || userCode == m_nSeatedUser) return false;
-    if (m_File.TestLock(kUserSeatOffset + userCode, 1)) return false;
+    if (m_File.CanLock(kUserSeatOffset + userCode, 1)) return false;
     return m_File.LastError() == host::FileError::LockViolation;
 }
 
@@ -638,7 +638,7 @@ bool CDbEngine::IsUserAway(uint8_t userCode) {
     if (!isManager) {
         // The manager's mark, whatever this desk hears itself.
         if (!m_File.IsOpen()) return false;
-        if (m_File.TestLock(kAwayMarkOffset + userCode, 1)) return false;
+        if (m_File.CanLock(kAwayMarkOffset + userCode, 1)) return false;
         return m_File.LastError() == host::FileError::LockViolation;
     }
     bool away = false;

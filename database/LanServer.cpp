@@ -827,7 +827,7 @@ void CLanServer::JudgeNamedFile(const std::string& sender, NamedFile named) {
     // the same moment.
     if (!named.sBeacon.empty() && m_BeaconFile.IsOpen()) {
         const uint64_t beacon = kBeaconOffset + std::strtoul(named.sBeacon.c_str(), nullptr, 10);
-        if (m_BeaconFile.TestLock(beacon, 1)) {
+        if (m_BeaconFile.CanLock(beacon, 1)) {
             named.nVerdict = 1;
         } else if (m_BeaconFile.LastError() == host::FileError::LockViolation) {
             named.nVerdict = 0;

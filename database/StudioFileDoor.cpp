@@ -318,7 +318,7 @@ bool CStudioFileDoor::IsOpenByAnyCopy(const std::string& path)
 {
     host::File probe;
     if (!probe.OpenExisting(path)) return false;
-    return !probe.TestLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
+    return !probe.CanLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength);
 }
 
 void CStudioFileDoor::ShowOpenElsewhere(const std::string& target, ReplaceRoad road)

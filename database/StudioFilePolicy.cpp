@@ -114,7 +114,7 @@ bool CStudioFilePolicy::IsStudioFileOpen(const std::string& path, int descriptor
     const bool writable = probe.OpenSameFileAs(descriptor, host::File::Access::ReadWrite, path);
     if (!writable && !probe.OpenSameFileAs(descriptor, host::File::Access::ReadOnly, path)) return true;
     if (probe.LinkCount() > 1) return true;
-    if (!probe.TestLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
+    if (!probe.CanLock(CDbEngine::kPresenceLockOffset, CDbEngine::kPresenceLockLength)) return true;
     if (HoldsUsersEntries(probe)) return true;
     CDatabase header;
     if (!header.OpenRawFile(std::move(probe), path)) return true;

@@ -2,6 +2,7 @@
 
 #include "common/QuestionBox.h"
 #include "database/Database.h"
+#include "platform/host/Format.h"
 #include "platform/ui/EditBox.h"
 
 namespace {
@@ -33,15 +34,22 @@ void CDialogPasswordSwitchUser::OnOK()
 {
     m_strPassword = GetDlgItemText(kPasswordSwitchUserIdPassword);
     int result = 0;
+    std::string seatedElsewhere;
     if (m_pDatabase != nullptr) {
         // The users as the file holds them now: another desk may have changed a password.
         m_pDatabase->ReloadUsers();
         // Every user is compared in list order; with several matches the last one decides.
         for (const stUserRegData& user : m_pDatabase->m_aUsers) {
             if (user.GetPassword() != m_strPassword) continue;
-            if (user.nUserCode == m_pDatabase->GetCurrentUser() || m_pDatabase->GetUserOnlineState(user.nUserCode)) {
+            std::string desk;
+            if (user.nUserCode == m_pDatabase->GetCurrentUser()) {
                 result = ui::IDOK;
                 m_bSwitched = false;
+            } else if (m_pDatabase->GetUserOnlineState(user.nUserCode, &desk)) {
+                // Logged on at another desk (also one that is stopped or cut off): this desk
+                // stays locked, as for a wrong password.
+                seatedElsewhere = Format("Duplicate user.\n%s is already logged on at %s.",
+                                         user.GetUserID().c_str(), desk.c_str());
             } else {
                 m_pDatabase->SetCurrentUser(user.nUserCode, user.nAccessLevel);
                 result = ui::IDCANCEL;
@@ -53,7 +61,7 @@ void CDialogPasswordSwitchUser::OnOK()
         EndDialog(result);
         return;
     }
-    GetResponse("Invalid password.", MB_OK);
+    GetResponse(seatedElsewhere.empty() ? std::string("Invalid password.") : seatedElsewhere, MB_OK);
     SetDlgItemText(kPasswordSwitchUserIdPassword, "");
     GotoDlgCtrl(kPasswordSwitchUserIdPassword);
 }

@@ -849,9 +849,7 @@ bool File::LockRange(bool shared, uint64_t offset, uint64_t length) {
 
 bool File::Lock(uint64_t offset, uint64_t length) { return LockRange(false, offset, length); }
 
-bool File::LockShared(uint64_t offset, uint64_t length) { return LockRange(true, offset, length); }
-
-bool File::TestLock(uint64_t offset, uint64_t length) {
+bool File::CanLock(uint64_t offset, uint64_t length) {
     if (fd_ < 0) return Fail(FileError::Other, EBADF);
     if (FailInjected(FileOp::Lock)) return false;
     for (const HeldRange& h : locks_)
@@ -870,9 +868,11 @@ bool File::TestLock(uint64_t offset, uint64_t length) {
         if (errno == EINTR) continue;
         return Fail(errno);
     }
-    if (fl.l_type != F_UNLCK) return Fail(FileError::LockViolation, EAGAIN);
-    return Succeed();
+    if (fl.l_type == F_UNLCK) return Succeed();
+    return Fail(FileError::LockViolation, EAGAIN);
 }
+
+bool File::LockShared(uint64_t offset, uint64_t length) { return LockRange(true, offset, length); }
 
 bool File::Unlock(uint64_t offset, uint64_t length) {
     if (fd_ < 0) return Fail(FileError::Other, EBADF);

@@ -149,11 +149,11 @@ public:
     // "am I alone" test), LockShared on an exclusive range always succeeds. Any other
     // overlap with this handle's own ranges is refused.
     bool Unlock(uint64_t offset, uint64_t length);
-    // Whether Lock of the range would be granted now, without taking it: true when free,
-    // false (LockViolation) when another handle or an overlapping range of this one holds it.
-    // Nothing is held meanwhile, so copies testing one byte at once never see each other's
-    // test, and a copy taking the range is never refused because of a test.
-    bool TestLock(uint64_t offset, uint64_t length);
+    // Whether Lock of the range would succeed now, taking nothing: refused (LockViolation) when
+    // another handle holds an overlapping range or this handle holds one. Handles looking at
+    // one range together never see each other's look as a hold, as they would with Lock and
+    // Unlock.
+    bool CanLock(uint64_t offset, uint64_t length);
 
     // Device and inode of the open file.
     FileId Identity() const;

@@ -324,3 +324,47 @@ TEST_F(DbSharedFileTest, FontSaveKilledBeforeTheOldBlockIsFreedLoadsTheLaterSave
         ui::test::GetHooks().failures.clear();
     }
 }
+
+// Whether another desk holds a person's entry or a user's seat is looked at, never taken: two
+// desks looking at one byte together never see each other's look as a hold (which would refuse a
+// new person's code or a user who is nowhere), and a byte held elsewhere is always seen.
+TEST_F(DbSharedFileTest, DesksLookingAtOneByteTogetherNeverSeeEachOthersLookAsAHold) {
+    DbFixture().Add({6, 1, "abc"}).Write(path_);
+    constexpr int kLooks = 40000;
+    constexpr uint32_t kFreeEntry = 7, kHeldEntry = 8;
+    constexpr uint8_t kFreeSeat = 5;
+    // Each look that saw a hold where there is none, counted.
+    auto look = [&](CDbEngine& db) {
+        int seen = 0;
+        for (int i = 0; i < kLooks; ++i) {
+            if (db.IsPersonEntryHeldElsewhere(kFreeEntry)) ++seen;
+            if (db.IsUserSeatedElsewhere(kFreeSeat)) ++seen;
+        }
+        return seen;
+    };
+    Pipe childOpen, go, childDone;
+    pid_t child = Fork([&] {
+        CDbEngine db;
+        if (db.OpenDB(path_, 0) != 1) return 2;
+        if (!db.HoldPersonEntry(kHeldEntry)) return 3;
+        childOpen.Send();
+        go.Wait();
+        const int seen = look(db);
+        childDone.Send();
+        go.Wait();
+        db.CloseDB();
+        return seen == 0 ? 0 : 10;
+    });
+    ASSERT_TRUE(childOpen.Wait());
+    CDbEngine db;
+    ASSERT_NE(db.OpenDB(path_, 0), 0);
+    go.Send();
+    EXPECT_EQ(look(db), 0) << "a look of the other desk taken for a hold";
+    ASSERT_TRUE(childDone.Wait());
+    EXPECT_TRUE(db.IsPersonEntryHeldElsewhere(kHeldEntry)) << "the other desk's entry";
+    EXPECT_FALSE(db.IsPersonEntryHeldElsewhere(kFreeEntry));
+    go.Send();
+    EXPECT_EQ(ExitCodeOf(child), 0) << "the other desk took a look of this one for a hold";
+    EXPECT_FALSE(db.IsPersonEntryHeldElsewhere(kHeldEntry)) << "the other desk has ended";
+    db.CloseDB();
+}

@@ -239,7 +239,16 @@ TEST_F(DesksApartCopiesTest, ACopyOfTheFileInAnotherFolderDoesNotJoinTheStudio)
         const Words locked = Copy(1).Command("lockrecord 6 " + person);
         ASSERT_EQ(locked.size(), 1u) << Copy(1).Transcript();
         EXPECT_NE(locked[0], kNone) << Copy(1).Transcript();
-        ASSERT_EQ(Copy(1).Command("unlockrecord " + locked[0]), Words{"1"}) << Copy(1).Transcript();
+        // Desk 3 calls both studio desks at once at every presence pass, and each looks at its
+        // beacon in the studio's file: neither may take the other's look for the copy's desk
+        // holding the studio. Desk 1 saves meanwhile, as a clerk would.
+        ASSERT_EQ(Copy(1).Command("unlockrecord " + locked[0] + " 6 " + person), Words{"1"}) << Copy(1).Transcript();
+        for (int round = 0; round < 6; ++round) {
+            EXPECT_EQ(AsTheClerkWould(1, "editperson " + person + " Round" + std::to_string(round)), Words{"1"});
+            ASSERT_TRUE(PresenceLinesPass(1, 2));
+            for (int i : {1, 2})
+                EXPECT_EQ(Copy(i).Command("users"), Words{"2"}) << "desk " << i << ", round " << round;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "common/Diagnostic.h"
@@ -407,7 +408,9 @@ TEST_F(UsersTest, SwitchingUsers)
         };
     };
 
-    // A wrong password is refused and the box stays, then a user on line elsewhere is refused.
+    // A wrong password is refused and the box stays; so is the password of a user logged on
+    // at another desk, whose work would otherwise go on here under this desk's user. Only the
+    // current user's own password then ends the prompt.
     Script([&](ui::Dialog& d) {
         ui::test::SetText(d, 1467, "NOPE");
         ui::test::Click(d, ui::IDOK);
@@ -415,10 +418,15 @@ TEST_F(UsersTest, SwitchingUsers)
         EXPECT_EQ(d.GetDlgItemText(1467), "");
         ui::test::SetText(d, 1467, "C3");
         ui::test::Click(d, ui::IDOK);
+        EXPECT_FALSE(d.HasEnded()) << "the password of a user logged on elsewhere";
+        EXPECT_EQ(d.GetDlgItemText(1467), "");
+        ui::test::SetText(d, 1467, "A1");
+        ui::test::Click(d, ui::IDOK);
     });
-    ExpectBoxes({IDOK});
+    ExpectBoxes({IDOK, IDOK});
     EXPECT_EQ(db_->SwitchUsers(), 0);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid password."}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid password.",
+                                                    "Duplicate user.\ncid is already logged on at DESK2."}));
     EXPECT_EQ(db_->GetCurrentUser(), 1);
 
     // The current user's own password changes nothing.
@@ -509,6 +517,16 @@ TEST_F(UsersTest, UserListDialog)
 {
     WriteUsers(Entry("ann", "A1", 1, 10) + Entry("bob", "B2", 2, 4) + Entry("boss", "M", 10, 9));
     ASSERT_EQ(db_->LoadRegistration(Name(), 0), 1);
+    // This computer's name for this test only: the tests after it use the machine's own.
+    const char* before = getenv("DORVALQUINTEX_COMPUTERNAME");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    struct Restore {
+        const std::optional<std::string>& value;
+        ~Restore() {
+            if (value) setenv("DORVALQUINTEX_COMPUTERNAME", value->c_str(), 1);
+            else unsetenv("DORVALQUINTEX_COMPUTERNAME");
+        }
+    } restore{kept};
     setenv("DORVALQUINTEX_COMPUTERNAME", "FRONTDESK", 1);
 
     // Below level 10 the user buttons are disabled.

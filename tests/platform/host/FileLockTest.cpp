@@ -165,36 +165,26 @@ TEST_F(FileLockTest, ChildHoldsAndParentIsRefused) {
     close(fds[0]); close(fds[1]); close(back[0]); close(back[1]);
 }
 
-// A test of a range says what Lock would answer and holds nothing: another handle testing or
-// taking the same byte at that moment is answered as if no test were made.
-TEST_F(FileLockTest, TestOfARangeAnswersAsLockAndTakesNothing) {
-    ASSERT_TRUE(a_.Lock(100, 1));
+// CanLock answers as Lock would, taking nothing: a range held by another handle (exclusive or
+// shared) or by this one is refused, a free one granted and left free for everybody.
+TEST_F(FileLockTest, CanLockAnswersAsLockWouldAndTakesNothing) {
+    ASSERT_TRUE(a_.Lock(100, 50));
     ASSERT_TRUE(a_.LockShared(kPresenceOffset, 1));
-    struct Case { uint64_t offset, length; bool free; };
+    struct Case { const char* what; File& by; uint64_t offset, length; bool granted; };
     const Case cases[] = {
-        {100, 1, false}, {90, 20, false}, {101, 1, true}, {kPresenceOffset, 1, false}, {0, 1ull << 62, false},
+        {"held exclusively by another handle", b_, 120, 1, false},
+        {"overlapping another handle's range", b_, 90, 20, false},
+        {"shared by another handle", b_, kPresenceOffset, 1, false},
+        {"held by this handle", a_, 100, 1, false},
+        {"free", b_, 150, 1, true},
+        {"free, far past the data", b_, (1ull << 37) + 12345, 1, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(b_.TestLock(c.offset, c.length), c.free) << c.offset << "+" << c.length;
-        if (!c.free) {
-            EXPECT_EQ(b_.LastError(), FileError::LockViolation) << c.offset;
-        }
-        // What the handle holds itself is held for it too, as for Lock.
-        EXPECT_EQ(a_.TestLock(c.offset, c.length), c.free && c.offset != 100) << c.offset;
+        EXPECT_EQ(c.by.CanLock(c.offset, c.length), c.granted) << c.what;
+        if (!c.granted) EXPECT_EQ(c.by.LastError(), FileError::LockViolation) << c.what;
     }
-    // A free byte tested by one handle is still free for every other, here and in another process.
-    File c;
-    ASSERT_TRUE(c.OpenExisting(path_));
-    ASSERT_TRUE(b_.TestLock(200, 1));
-    EXPECT_TRUE(c.TestLock(200, 1));
-    EXPECT_EQ(ChildCanLock(path_, 200, 1), 1);
-    EXPECT_TRUE(c.Lock(200, 1));
-    EXPECT_FALSE(b_.TestLock(200, 1));
-    EXPECT_EQ(InChild([&] {
-                  File f;
-                  return f.OpenExisting(path_) && !f.TestLock(200, 1) && f.LastError() == FileError::LockViolation ? 0 : 1;
-              }),
-              0);
+    // Nothing was taken by the looks: another process gets every free range.
+    EXPECT_EQ(ChildCanLock(path_, 150, 1), 1);
+    EXPECT_EQ(ChildCanLock(path_, (1ull << 37) + 12345, 1), 1);
+    EXPECT_TRUE(b_.Lock(150, 1)) << "the look left no range of its own";
 }
-
-}  // namespace
