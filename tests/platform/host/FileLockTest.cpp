@@ -181,10 +181,14 @@ TEST_F(FileLockTest, CanLockAnswersAsLockWouldAndTakesNothing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.by.CanLock(c.offset, c.length), c.granted) << c.what;
-        if (!c.granted) EXPECT_EQ(c.by.LastError(), FileError::LockViolation) << c.what;
+        if (!c.granted) {
+            EXPECT_EQ(c.by.LastError(), FileError::LockViolation) << c.what;
+        }
     }
     // Nothing was taken by the looks: another process gets every free range.
     EXPECT_EQ(ChildCanLock(path_, 150, 1), 1);
     EXPECT_EQ(ChildCanLock(path_, (1ull << 37) + 12345, 1), 1);
     EXPECT_TRUE(b_.Lock(150, 1)) << "the look left no range of its own";
 }
+
+}  // namespace
