@@ -331,6 +331,14 @@ public:
     // Reads the changes this copy knows of now, also while a window holds the refresh back (a
     // command about to copy or print records); false when the database lock could not be had.
     bool RefreshBeforeCommand();
+    // Under the database lock, the tables read: a money change another desk left cut short
+    // (killed between its records) is put back as it was before (CDbEngine::UndoCutChange), the
+    // other desks told to read the whole file and this copy's tables read again. False when it
+    // could not be put back (nothing may be written before it is).
+    bool PutBackCutChange();
+    // The commit of a money change written in `scope`; when the commit cannot be written the
+    // change is put back here and now, and false tells the road it was not stored.
+    bool FinishMoneyChange(CDbEngine::ChangeScope& scope);
     // The refresh timer's call: refreshes under the database lock when notices or a refresh
     // left over wait, or when the file's change journal has moved on past the count this copy
     // followed last (a notice lost on its way: a desk that only reads catches up by itself).
