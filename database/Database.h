@@ -492,7 +492,8 @@ public:
     // The same for several periods, each purchase and payment read once.
     void SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
     void PrepareContractTypeTotals(std::vector<stContractTotal>& list) const;
-    // Contracts written and visits into `list`; cancellations and refunds into `second`.
+    // Contracts written (every purchase dated in the period but one converted into another, which
+    // counts in its place) and visits into `list`; cancellations and refunds into `second`.
     void SumContractsByType(DATE from, DATE to, std::vector<stContractTotal>& list,
                             std::vector<stContractTotal>& second) const;
     // The same for several periods (`second` set in each), each record read once.

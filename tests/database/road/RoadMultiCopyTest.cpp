@@ -373,7 +373,9 @@ TEST_F(RoadMultiCopyTest, AMoneyChangeCutByAKilledDeskIsWholeOrNotThere) {
         const std::string credit = Added(1, "addcredit " + ann + " 10");
         const std::string purchase = Added(1, "creditpurchase " + ann + " " + credit + " 30 100");
         const bool cancelling = std::string(c.road) == "cancel";
-        if (!cancelling) ASSERT_EQ(Copy(1).Command("cancel " + purchase, 30000), Words{"1"});
+        if (!cancelling) {
+            ASSERT_EQ(Copy(1).Command("cancel " + purchase, 30000), Words{"1"});
+        }
         const Words statusBefore = Copy(1).Command("status " + purchase);
         const Words creditBefore = Copy(1).Command("credit " + credit);
         ASSERT_EQ(creditBefore, Words{cancelling ? "10.00" : "40.00"});
