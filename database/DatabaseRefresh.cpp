@@ -131,7 +131,8 @@ bool CDatabase::PutBackCutChange()
 {
     if (!HasCutChange()) return true;
     const int undone = UndoCutChange();
-    SendWrittenBlockNotices(true);
+    // An entry the array still held live may have been freed by its desk long since: nothing written.
+    if (!GetWrittenLocs().empty()) SendWrittenBlockNotices(true);
     if (undone < 0) {
         if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabase::PutBackCutChange failed\n");
         return false;
