@@ -155,7 +155,7 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
         // they are, and the credits are put back when the sale is not; in the file one change.
         CDbEngine::ChangeScope change(*this);
         if (!ledger.Write()) {
-            change.Finish();
+            FinishMoneyChange(change);
             ReleaseDatabaseLock();
             return 0;
         }

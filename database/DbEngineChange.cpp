@@ -119,6 +119,7 @@ bool CDbEngine::FinishChange()
             committed = SetRecordStatus(locs.front(), DB_STATUS_DELETED) == 1;
         if (!committed) {
             if (DiagnosticLevel > 0) WriteDiagnosticString("CDbEngine::FinishChange first undo entry not freed\n");
+            ShowWriteFailure(kRecordNotWritten);
             return false;
         }
         m_aWrittenLocs.push_back(locs.front());
