@@ -90,7 +90,7 @@ void CCreditLedger::AddNewCredit(uint32_t payer, double amount, const std::strin
             c.dAmount = AddMoney(c.dAmount, amount);
             return;
         }
-    m_aNewCredits.push_back({payer, amount, description});
+    m_aNewCredits.push_back({payer, amount, description, nullptr});
 }
 
 bool CCreditLedger::GiveBack(uint32_t code, double amount)

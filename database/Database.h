@@ -335,6 +335,14 @@ public:
     // Reads the changes this copy knows of now, also while a window holds the refresh back (a
     // command about to copy or print records); false when the database lock could not be had.
     bool RefreshBeforeCommand();
+    // Under the database lock, the tables read: a money change another desk left cut short
+    // (killed between its records) is put back as it was before (CDbEngine::UndoCutChange), the
+    // other desks told to read the whole file and this copy's tables read again. False when it
+    // could not be put back (nothing may be written before it is).
+    bool PutBackCutChange();
+    // The commit of a money change written in `scope`; when the commit cannot be written the
+    // change is put back here and now, and false tells the road it was not stored.
+    bool FinishMoneyChange(CDbEngine::ChangeScope& scope);
     // The refresh timer's call: refreshes under the database lock when notices or a refresh
     // left over wait, or when the file's change journal has moved on past the count this copy
     // followed last (a notice lost on its way: a desk that only reads catches up by itself).
@@ -488,7 +496,8 @@ public:
     // The same for several periods, each purchase and payment read once.
     void SumSalesByCategory(int mode, const std::vector<stTallyPeriod<stCodeTotal>>& periods) const;
     void PrepareContractTypeTotals(std::vector<stContractTotal>& list) const;
-    // Contracts written and visits into `list`; cancellations and refunds into `second`.
+    // Contracts written (every purchase dated in the period but one converted into another, which
+    // counts in its place) and visits into `list`; cancellations and refunds into `second`.
     void SumContractsByType(DATE from, DATE to, std::vector<stContractTotal>& list,
                             std::vector<stContractTotal>& second) const;
     // The same for several periods (`second` set in each), each record read once.

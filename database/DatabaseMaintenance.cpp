@@ -210,8 +210,14 @@ void CDatabase::PurgePersons(char mode)
             CCreditLedger ledger(*this);
             if (!HoldCreditsOf(cascade.purchases, ledger)) continue;
             stCreditsBack back{&ledger, code};
-            if (!DeleteCheckedItem(TABLE_PERSON, code, &cascade, &back)) break;  // kept, as on the disk
+            // The person's records and the credits given back are one change in the file.
+            CDbEngine::ChangeScope change(*this);
+            if (!DeleteCheckedItem(TABLE_PERSON, code, &cascade, &back)) {
+                FinishMoneyChange(change);
+                break;  // kept, as on the disk
+            }
             ledger.Commit();
+            if (!FinishMoneyChange(change)) break;
             deleted = true;
         }
         if (writeStop.Stopped()) break;

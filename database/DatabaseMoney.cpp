@@ -152,15 +152,18 @@ int CDatabase::SellItemNow(uint32_t person, uint32_t teacher, uint32_t further, 
             return 0;
         }
         // The credits and the sale are one: the credits are written first, the sale only once
-        // they are, and the credits are put back when the sale is not.
+        // they are, and the credits are put back when the sale is not; in the file one change.
+        CDbEngine::ChangeScope change(*this);
         if (!ledger.Write()) {
+            FinishMoneyChange(change);
             ReleaseDatabaseLock();
             return 0;
         }
-        const int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &sale, 0, 0, nullptr);
+        int stored = AddTableItem(TABLE_PURCHASE, LOC_NONE, &sale, 0, 0, nullptr);
         if (stored != 1) ledger.WriteBack();
         // Finished under the same lock (a used-up credit deleted).
         else ledger.Commit();
+        if (!FinishMoneyChange(change)) stored = 0;
         ReleaseDatabaseLock();
         return stored == 1 ? 1 : 0;
     };

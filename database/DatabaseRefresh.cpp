@@ -82,11 +82,21 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s FAILED TO LOCK\n", purpose.c_str());
         return false;
     }
+    // A change another desk was killed in is put back before anything is read or written.
+    auto putBack = [&]() {
+        if (PutBackCutChange()) return true;
+        m_bLockAndRefresh = false;
+        m_bRefreshPending = true;
+        ReleaseDatabaseLock();
+        m_sSaveRefusal = kRefreshFailed;
+        return false;
+    };
     if (m_aRefreshFlags.empty()) {
         m_bLockAndRefresh = false;
         m_bRefreshPending = false;
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s NONE TO REFRESH\n", purpose.c_str());
+        if (!putBack()) return false;
         m_bLockRefreshed = true;
         if (refreshOnly == 1) ReleaseAfterRefresh();
         return true;
@@ -111,9 +121,35 @@ bool CDatabase::LockAndRefreshDatabaseList(const std::string& purpose, uint32_t 
             WriteDiagnosticFormat("CDatabase::LockAndRefreshDatabase:%s refresh not completed\n", purpose.c_str());
         return false;
     }
+    if (!putBack()) return false;
     m_bLockRefreshed = true;
     if (refreshOnly == 1) ReleaseAfterRefresh();
     return true;
+}
+
+bool CDatabase::PutBackCutChange()
+{
+    if (!HasCutChange()) return true;
+    const int undone = UndoCutChange();
+    // An entry the array still held live may have been freed by its desk long since: nothing written.
+    if (!GetWrittenLocs().empty()) SendWrittenBlockNotices(true);
+    if (undone < 0) {
+        if (DiagnosticLevel > 0) WriteDiagnosticString("CDatabase::PutBackCutChange failed\n");
+        return false;
+    }
+    if (undone == 0) return true;
+    // Every desk reads the records put back; this one at once, under the lock it holds.
+    AskWholeReload();
+    const bool ok = ReloadAll(nullptr);
+    if (ok) m_aRefreshFlags.clear();
+    return ok;
+}
+
+bool CDatabase::FinishMoneyChange(CDbEngine::ChangeScope& scope)
+{
+    if (scope.Finish()) return true;
+    PutBackCutChange();
+    return false;
 }
 
 void CDatabase::ReleaseAfterRefresh()

@@ -5,11 +5,13 @@
 #include "database/Database.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/DateTime.h"
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "database/CreditLedger.h"
+#include "records/PurchaseMoney.h"
 #include "platform/host/Format.h"
 #include "studio/ScheduleOccurrences.h"
 #include "widgets/CommandGuards.h"
@@ -87,6 +89,10 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
                     asked = copy;
                     copy = nullptr;
                 } else {
+                    // The record and the credits it moves are one change in the file: a desk
+                    // killed between them leaves it to be put back whole.
+                    std::optional<CDbEngine::ChangeScope> change;
+                    if (credits != nullptr) change.emplace(*this);
                     // The store gate is asked by the save; a refusal is told once the lock is let go.
                     const uint32_t loc = credits == nullptr || credits->Write()
                                              ? SaveModifiedItemAfterLock(table, code, copy, at, 1)
@@ -95,6 +101,7 @@ int CDatabase::ChangeItem(uint8_t table, uint32_t code, const std::function<bool
                     if (result == 0 && credits != nullptr) credits->WriteBack();
                     // Stored: the credits are finished under the same lock (used-up ones deleted).
                     if (result == 1 && credits != nullptr) credits->Commit();
+                    if (change && !FinishMoneyChange(*change)) result = 0;
                 }
             }
             // Not stored (refused, or a question to ask first): the credits as they were.

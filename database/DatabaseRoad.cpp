@@ -146,6 +146,12 @@ bool CDatabase::OpenDatabaseFile(const std::string& name)
         SetTrialOpen(true);
         loaded = LoadDatabaseFile(box, &report);
         SetTrialOpen(false);
+        // A money change a desk was killed in is put back before this desk shows anything; not
+        // put back now, the next hold of the lock tries again.
+        if (loaded && HasCutChange()) {
+            PutBackCutChange();
+            m_bHeadersAsLoaded = false;
+        }
         ReleaseDatabaseLock();
     }
     CloseWaitBox(box);

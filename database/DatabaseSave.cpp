@@ -7,6 +7,7 @@
 #include "database/CreditLedger.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 #include "common/DataPaths.h"
@@ -141,9 +142,15 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         m_nLastSavedCode = LOC_NONE;
         uint32_t newCode = LOC_NONE;
         // The sheet's credits are written first, the record only once they are; they are put
-        // back when it is not.
-        const uint32_t loc = WriteSheetCredits() ? SaveItem(table, item, &newCode) : LOC_NONE;
+        // back when it is not. In the file they are one change.
+        std::optional<CDbEngine::ChangeScope> change;
+        if (m_pSheetLedger) change.emplace(*this);
+        uint32_t loc = WriteSheetCredits() ? SaveItem(table, item, &newCode) : LOC_NONE;
         if (loc == LOC_NONE) WriteBackSheetCredits();
+        if (change && !FinishMoneyChange(*change) && loc != LOC_NONE) {
+            loc = LOC_NONE;
+            WriteBackSheetCredits();
+        }
         if (loc != LOC_NONE) {
             AddItemToIndex(table, item, loc, insertCode);
             indexed = true;
@@ -261,8 +268,14 @@ int CDatabase::EditTableItem(uint8_t table, uint32_t code, const stDataToken* co
             stIndex& entry = (*GetItemList(table))[at];
             // The stored object takes the edit only once it is written: a refused or failed write
             // leaves every window showing what the file holds.
+            std::optional<CDbEngine::ChangeScope> change;
+            if (m_pSheetLedger) change.emplace(*this);
             uint32_t newLoc = WriteSheetCredits() ? SaveItem(table, copy, nullptr) : LOC_NONE;
             if (newLoc == LOC_NONE) WriteBackSheetCredits();
+            if (change && !FinishMoneyChange(*change) && newLoc != LOC_NONE) {
+                newLoc = LOC_NONE;
+                WriteBackSheetCredits();
+            }
             saved = newLoc != LOC_NONE;
             Trace(Format("CDatabase::EditTableItem save %s, %u at loc %u (old loc %u)\n", name.c_str(), code, newLoc,
                          loc));
@@ -516,13 +529,17 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     std::string text;
     CDialogWaitBox* box =
         ShowWaitBox(DescribeRecord(text, table, (*GetItemList(table))[at].pItem, "Delete"), false, 0, kWaitBoxDelayMs);
+    // What goes and the credits it gives back are one change in the file.
+    std::optional<CDbEngine::ChangeScope> change;
+    if (ownsBack) change.emplace(*this);
     DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
-    SaveTableSequence(table, 1, box);
     if (ownsBack) ledger.Commit();
+    const bool finished = !change || FinishMoneyChange(*change);
+    SaveTableSequence(table, 1, box);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
     Trace(Format("CDatabase::DeleteTableItem %s, %u EXIT\n", name.c_str(), code));
-    return 1;
+    return finished ? 1 : 2;
 }
 
 bool CDatabase::DeleteCheckedItem(uint8_t table, uint32_t code, const stPersonCascade* cascade, stCreditsBack* back)

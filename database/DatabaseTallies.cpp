@@ -381,8 +381,10 @@ void CDatabase::SumContractsByType(const std::vector<stTallyPeriod<stContractTot
     ForEachPurchase(m_aIndex[TABLE_PURCHASE], kPurchaseMoneyParts, [&](const CPurchaseRecord* purchase) {
         const uint32_t code = GetTallyCode(ContractTypeOf(*purchase));
         const bool cancelled = purchase->m_nStatus == CPurchaseRecord::STATUS_CANCELLED;
+        // A converted purchase lives on in the one it became, which counts: the contract is sold once.
+        const bool converted = !cancelled && purchase->m_nStatus != CPurchaseRecord::STATUS_ACTIVE;
         for (const auto& period : periods) {
-            if (InPeriod(purchase->m_dDate, period.from, period.to))
+            if (!converted && InPeriod(purchase->m_dDate, period.from, period.to))
                 AddToContractTotal(-1, code, purchase->GetTotal(0), *period.list);
             // A cancellation writes its date into the second stamp.
             if (cancelled && InPeriod(purchase->m_dStamp2Date, period.from, period.to))

@@ -21,6 +21,7 @@
 
 #include "records/RecordBuffer.h"
 #include "database/ChangeJournal.h"
+#include "database/ChangeUndo.h"
 #include "database/DataHeader.h"
 #include "database/LanServer.h"
 #include "database/LogicalLock.h"
@@ -268,6 +269,44 @@ public:
     // IRecordStore.
     uint8_t* GetRecordBuffer() override { return m_cBuffer; }
     uint32_t GetRecordLength() const override { return m_nRecordLength; }
+
+    // --- A change over several records (DbEngineChange.cpp; its undo entries in ChangeUndo.h). ---
+    // While a scope lasts (under the database lock) every record written or deleted gets an undo
+    // entry in the file, written and flushed before the record; the outermost Finish frees the
+    // first entry, which commits the change, then the others. A desk killed between the records
+    // leaves the first entry: the next desk that takes the database lock or opens the file puts
+    // the records back as they were (UndoCutChange). Scopes nest. Save steps (s_SaveStepHook):
+    // "change noted" once a record's entry is on the disk, "change written" once the record is.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(CDbEngine& engine) : m_engine(engine) { m_engine.BeginChange(); }
+        ~ChangeScope()
+        {
+            if (!m_bFinished) m_engine.FinishChange();
+        }
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+        // False when the outermost scope could not commit: the change was not finished in the file.
+        bool Finish()
+        {
+            m_bFinished = true;
+            return m_engine.FinishChange();
+        }
+
+    private:
+        CDbEngine& m_engine;
+        bool m_bFinished = false;
+    };
+    void BeginChange();
+    bool FinishChange();
+    // Whether the header array holds an undo entry not freed (a change cut short, or one in
+    // progress at this copy).
+    bool HasCutChange();
+    // Under the database lock, with the header array read: puts back every record of a change
+    // cut short whose first undo entry stands, when each still holds what the change wrote or
+    // what it held before (else the log is stale and only freed), then frees the entries.
+    // 1 records were put back, 0 nothing to put back, -1 a write failed (the log stays).
+    int UndoCutChange();
 
     // --- Record stamps and single values. ---
     int SetRecordLock(uint32_t loc);
@@ -735,6 +774,17 @@ protected:
     void IndexHeaderEntry(size_t index, bool add);
     // 1 when the link of the entry at `index` does not lead to the entry after it.
     size_t LinkBrokenAt(size_t index) const;
+
+    // The undo log of the change in progress: an entry per record, where each stands now.
+    bool NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, uint32_t length);
+    bool WriteUndoEntry(size_t index);
+    int m_nChangeDepth = 0;
+    bool m_bWritingUndo = false;
+    bool m_bChangeUnprotected = false;
+    uint64_t m_nChangeId = 0;
+    uint32_t m_nUndoSequence = 0;
+    std::vector<CChangeUndo> m_aUndo;
+    std::vector<uint32_t> m_aUndoLocs;
 
 public:
     // Record buffer, 65536 bytes, zeroed at construction.

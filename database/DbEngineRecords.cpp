@@ -709,6 +709,9 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
         ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
+    // A record of a change over several records: its undo entry is on the disk before it.
+    const bool inChange = m_nChangeDepth > 0 && !m_bWritingUndo && subtable == 0 && key != LOC_NONE;
+    if (inChange && !NoteChangeUndo(table, key, true, length)) return LOC_NONE;
     uint8_t user = key == LOC_NONE ? GetCurrentUserCode() : static_cast<uint8_t>(KeyUserCode(key));
     stDataHeader h;
     h.nCurrLoc = LOC_START_TABLES;
@@ -833,6 +836,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     if (subtable == 0 && carriedOwner != GetCurrentUserCode())
         for (stHeldRecord& held : m_aHeldRecords)
             if (held.nTable == table && held.nKey == key) held.bRewritten = true;
+    if (inChange) SaveStep("change written");
     return loc;
 }
 
@@ -863,15 +867,29 @@ int CDbEngine::DeleteRecord(uint32_t loc, int mode, bool locked) {
         ShowWriteFailure(kRecordNotWritten);
         return 0;
     }
+    // An item's record deleted in a change over several records: its undo entry goes first.
+    bool inChange = false;
+    if (m_nChangeDepth > 0 && !m_bWritingUndo) {
+        const int at = FindHeaderIndex(loc);
+        if (at >= 0 && m_aHeaders[at].nSubTable == 0 && IsLive(m_aHeaders[at].cStatus)) {
+            const stDataHeader h = m_aHeaders[at];
+            inChange = true;
+            if (!NoteChangeUndo(h.nTable, h.nKey, false, 0)) return 0;
+        }
+    }
     m_aWrittenLocs.push_back(loc);
+    int result;
     if (mode == 1) {
         if (DiagnosticLevel > 0)
             WriteDiagnosticFormat("CDbEngine::DeleteRecord DELETE at file loc %u\n", loc);
-        return SetRecordStatus(loc, DB_STATUS_DELETED, locked);
+        result = SetRecordStatus(loc, DB_STATUS_DELETED, locked);
+    } else {
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::DeleteRecord MARKDELETE at file loc %u\n", loc);
+        result = SetRecordStatus(loc, DB_STATUS_MARKDEL, locked);
     }
-    if (DiagnosticLevel > 0)
-        WriteDiagnosticFormat("CDbEngine::DeleteRecord MARKDELETE at file loc %u\n", loc);
-    return SetRecordStatus(loc, DB_STATUS_MARKDEL, locked);
+    if (inChange && result == 1) SaveStep("change written");
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

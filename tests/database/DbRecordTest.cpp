@@ -640,3 +640,81 @@ TEST_F(DbRecordTest, ReadAheadFollowsTheCopysOwnWrites) {
     EXPECT_EQ(Get(added), "third") << "a block past the stretch read before";
     EXPECT_EQ(Get(locs[0]), "first");
 }
+
+// A change over two records (Ann's record rewritten, Bob's added) cut short at each step, as a
+// desk killed there leaves it; the next engine on the file puts back what the change wrote, or
+// finds it committed. A record another road changed since is not put back over: the log is only
+// freed then.
+TEST_F(DbRecordTest, AChangeCutShortIsPutBackWholeByTheNextEngine) {
+    struct Cut {};
+    const struct {
+        const char* name;
+        const char* step;  // null: not cut
+        int occurrence;
+        bool changedSince;
+        const char* ann;   // as the next engine leaves them
+        const char* bob;   // "" absent
+    } cases[] = {
+        {"cut after the first entry", "change noted", 1, false, "Ann", ""},
+        {"cut after Ann's record", "change written", 1, false, "Ann", ""},
+        {"cut after Bob's entry", "change noted", 2, false, "Ann", ""},
+        {"cut after both records", "change written", 2, false, "Ann", ""},
+        {"committed", nullptr, 0, false, "Anne", "Bob"},
+        {"cut, Ann changed since", "change written", 2, true, "Annie", "Bob"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_);
+        {
+            CDbEngine cut;
+            ASSERT_EQ(cut.OpenDB(path_, 1), 1);
+            cut.MakeFileHeaderArray(nullptr, nullptr);
+            auto put = [&cut](uint32_t key, const std::string& data) {
+                std::memcpy(cut.m_cBuffer, data.data(), data.size());
+                return cut.WriteRecord(static_cast<uint32_t>(data.size()), 6, key, 0, 0);
+            };
+            ASSERT_NE(put(1, "Ann"), LOC_NONE);
+            int left = c.occurrence;
+            CDbEngine::s_SaveStepHook = [&](const char* s) {
+                if (c.step != nullptr && std::strcmp(s, c.step) == 0 && --left == 0) throw Cut{};
+            };
+            bool wasCut = false;
+            cut.BeginChange();
+            try {
+                put(1, "Anne");
+                put(2, "Bob");
+                EXPECT_TRUE(cut.FinishChange());
+            } catch (const Cut&) {
+                // The engine goes as a desk killed there: its change never finished.
+                wasCut = true;
+            }
+            CDbEngine::s_SaveStepHook = nullptr;
+            EXPECT_EQ(wasCut, c.step != nullptr);
+        }
+        if (c.changedSince) {
+            // A desk that does not look at the log (an earlier version) writes Ann's record first.
+            CDbEngine other;
+            ASSERT_GT(other.OpenDB(path_, 0), 0);
+            other.MakeFileHeaderArray(nullptr, nullptr);
+            const std::string annie = "Annie";
+            std::memcpy(other.m_cBuffer, annie.data(), annie.size());
+            ASSERT_NE(other.WriteRecord(static_cast<uint32_t>(annie.size()), 6, 1, 0, 0), LOC_NONE);
+            other.CloseDB();
+        }
+        CDbEngine next;
+        ASSERT_GT(next.OpenDB(path_, 0), 0);
+        next.MakeFileHeaderArray(nullptr, nullptr);
+        EXPECT_EQ(next.HasCutChange(), c.step != nullptr);
+        next.UndoCutChange();
+        EXPECT_FALSE(next.HasCutChange()) << "the log is freed";
+        auto text = [&next](uint32_t key) {
+            const uint32_t n = next.ReadRecord(6, key);
+            return std::string(reinterpret_cast<char*>(next.m_cBuffer), n);
+        };
+        EXPECT_EQ(text(1), c.ann);
+        EXPECT_EQ(text(2), c.bob);
+        std::vector<std::string> report;
+        EXPECT_EQ(next.TestAndRepairHeaders('F', 0, report), 1);
+        next.CloseDB();
+    }
+}

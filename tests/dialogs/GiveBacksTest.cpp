@@ -287,7 +287,7 @@ TEST_F(GiveBacksTest, AQuickSaleAndTheCreditItTakesAreStoredTogether)
 {
     CPriceListItem* lesson = AddItem("Private lesson", 15.0);
     const uint32_t lessonCode = lesson->m_nCode;
-    for (int skip = 0; skip < 30; ++skip) {
+    for (int skip = 0; skip < 48; ++skip) {
         SCOPED_TRACE(skip);
         const uint32_t ann = AddStudent("Ames", Format("Ann %d", skip))->m_nCode;
         const uint32_t credit = AddCredit(ann, "Gift", 25.0)->m_nCode;
@@ -334,7 +334,7 @@ TEST_F(GiveBacksTest, AQuickSaleAndTheCreditItTakesAreStoredTogether)
 }
 
 // A road that changes a purchase with a credit entry, every write of it failing in turn (a full
-// disk): Ann's credit records and the credit entries her purchases still apply sum to 40.00 as
+// disk; the undo entries the change writes before its records and the commit after them too): Ann's credit records and the credit entries her purchases still apply sum to 40.00 as
 // before (her 30.00 entry and the 10.00 left on the credit), in memory and in the file, whether
 // the change was stored or not. Cancel gives the 30.00 back, reinstate takes it again, Delete of
 // the entry (payment view, person sheet) gives it back.
@@ -353,7 +353,7 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
         {"delete on the person sheet", eRoad::DeleteOnPersonSheet},
     };
     for (const stCase& c : cases) {
-        for (int skip = 0; skip < 16; ++skip) {
+        for (int skip = 0; skip < 40; ++skip) {
             SCOPED_TRACE(Format("%s, write %d fails", c.name, skip));
             CPerson* annRecord = AddStudent("Ames", Format("%s %d", c.name, skip));
             annRecord->m_cField33 = '0';  // no contact: the data page asks for no address

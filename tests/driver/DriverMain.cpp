@@ -117,6 +117,14 @@
 //                              OK reload <1/0>
 //   listtest                   the linked list test: OK listtest <1 clean/0> <report lines>
 //   killat <step>              the next save's WriteRecord kills this copy at the step
+//   killafter <n> <step>       this copy is killed the n-th time from now a save passes the step
+//                              (also a money change's "change noted", "change written",
+//                              "change finished"): OK killafter
+//   creditpurchase <person> <credit> <applied> <price>  a purchase of <price> for the person with
+//                              a credit entry of <applied> taken from credit <credit> and the rest
+//                              due: OK creditpurchase <result> <code>
+//   creditsum <person>         the person's credit records and the credit entries her purchases
+//                              still apply, summed: OK creditsum <amount>
 //   importstudents <path>      imports the student file (the launcher's import, answered OK):
 //                              OK importstudents <persons now>
 //   closedb                    CloseDatabase
@@ -1039,6 +1047,50 @@ private:
                 if (step == at) raise(SIGKILL);
             };
             Reply("killat");
+        } else if (c == "killafter") {
+            std::string step;
+            for (size_t i = 2; i < w.size(); ++i) step += (i > 2 ? " " : "") + w[i];
+            auto left = std::make_shared<int>(static_cast<int>(Num(w, 1)));
+            CDbEngine::s_SaveStepHook = [step, left](const char* at) {
+                if (step == at && --*left == 0) raise(SIGKILL);
+            };
+            Reply("killafter");
+        } else if (c == "creditpurchase") {
+            CPurchaseRecord purchase;
+            purchase.m_nPerson = Num(w, 1);
+            purchase.m_sDescription = "Lessons";
+            purchase.m_cPricing = 'P';
+            purchase.m_dPrice = std::atof(arg(4).c_str());
+            const double applied = std::atof(arg(3).c_str());
+            auto entry = [&](char kind, double amount) {
+                auto pay = std::make_unique<CSchedulePayment>();
+                pay->m_cKind = kind;
+                pay->m_dAmount = amount;
+                pay->m_nPayer = purchase.m_nPerson;
+                pay->m_sDescription = kind == 'c' ? "Credit" : "Lessons";
+                if (kind == 'c') pay->m_nReference = Num(w, 2);
+                else pay->m_dDate = GetNow();
+                purchase.m_Payments.push_back(std::move(pay));
+            };
+            entry('c', applied);
+            entry('U', purchase.m_dPrice - applied);
+            int result = m_db.AddTableItem(TABLE_PURCHASE, LOC_NONE, &purchase, 0, 0, nullptr);
+            Reply(Format("creditpurchase %i %u", result, result == 1 ? purchase.m_nCode : LOC_NONE));
+        } else if (c == "creditsum") {
+            const uint32_t person = Num(w, 1);
+            long long cents = 0;
+            auto toCents = [](double amount) { return static_cast<long long>(amount * 100.0 + (amount < 0 ? -0.5 : 0.5)); };
+            for (const stIndex& e : *m_db.GetItemList(TABLE_PAYMENT)) {
+                const auto* r = static_cast<const CPaymentRecord*>(e.pItem);
+                if (r->m_cType == 'c' && r->m_nPerson == person) cents += toCents(r->m_dAmount);
+            }
+            for (const stIndex& e : *m_db.GetItemList(TABLE_PURCHASE)) {
+                const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+                if (p->m_nPerson != person) continue;
+                for (const auto& pay : p->m_Payments)
+                    if (pay->m_cKind == 'c' && !p->IsCreditGivenBack(*pay)) cents += toCents(pay->m_dAmount);
+            }
+            Reply(Format("creditsum %lld.%02lld", cents / 100, cents % 100));
         } else if (c == "holdnotices" || c == "holdlogons") {
             // Data-modified notices (or log-ons naming a file) from the other copies stop on their
             // way in (the connection that carries them waits) until "passnotices"; the rest go on.

@@ -737,6 +737,49 @@ TEST_F(WeeklyReport, CompositeMergesStudiosAndLeavesOutADamagedFile)
     EXPECT_EQ(lines[4], "30 _ My Studio\t540.00\t200.00\t190.50\t32.00\t9\t3\t1");
 }
 
+// A week with a conversion: Dora's 150.00 group block of Monday converted on Wednesday into a
+// new 150.00 contract. The contract is sold once: the merged Sales are All purchases of the week
+// (540.00 of the fixture + 150.00), worked by hand; the conversion is no cancellation.
+TEST_F(WeeklyReport, AMergedWeekWithAConversionSellsTheContractOnce)
+{
+    CPurchaseRecord block;
+    block.m_nPerson = codes_.dora;
+    block.m_sDescription = "Group block";
+    block.m_dDate = D(2007, 1, 8, 12, 0);
+    block.m_nField12 = codes_.standard;
+    block.m_Items.push_back(Item("Three group classes", 'N', 3, 150.0, codes_.groupType, 60));
+    const uint32_t old = Save(TABLE_PURCHASE, block);
+    CPurchaseRecord into;
+    into.CopyFrom(block);
+    into.m_nCode = NO_CODE;
+    into.m_dDate = D(2007, 1, 10, 12, 0);
+    const uint32_t converted = Save(TABLE_PURCHASE, into);
+    block.m_nCode = old;
+    block.m_nStatus = static_cast<int32_t>(converted);
+    block.m_dStamp2Date = D(2007, 1, 10, 12, 0);
+    ASSERT_NE(db_->SaveItem(TABLE_PURCHASE, &block, nullptr), LOC_NONE);
+    Reopen();
+    SetStudio("My Studio", "A1");
+    db_->m_Parameters.SetInt(param::kStartDayOfWeek, 6);
+    db_->m_Parameters.SetInt(param::kActivityUnitMinutes, 15);
+
+    std::vector<stCodeTotal> sold, refunded;
+    db_->PrepareCategoryTotals(1, sold);
+    db_->PrepareCategoryTotals(1, refunded);
+    db_->SumSalesByCategory(1, D(2007, 1, 5), D(2007, 1, 12), sold, &refunded);
+    double allPurchases = 0.0;
+    for (const stCodeTotal& t : sold) allPurchases += t.dAmount;
+    EXPECT_EQ(Format("%.2f", allPurchases), "690.00");
+
+    WriteSummary();
+    CloseFrames();
+    std::vector<stSummaryItem> studios, persons;
+    ASSERT_TRUE(CReports(db_.get()).MergeWeeklyReportFile(WorkFile(kFileName), studios, persons));
+    ASSERT_EQ(studios.size(), 1u);
+    EXPECT_EQ(Format("%.2f", studios[0].dSales), "690.00") << "as All purchases";
+    EXPECT_EQ(Format("%.2f", studios[0].dCancelled), "200.00") << "the cancelled group block only";
+}
+
 TEST_F(WeeklyReport, CompositeWithoutFilesOrChoice)
 {
     dqtest::QueueAnswers({ui::IDOK, ui::IDOK, ui::IDOK});

@@ -128,7 +128,8 @@ TEST_F(ReportGridTest, EnrollmentCountsWrittenCancelledAndRefunded)
     auto* grid = new CEnrollmentGrid(main_.get(), db_.get());
     grid_ = grid;
     EXPECT_EQ(grid->m_strTitle, "Weekly enrollment data: 03/01/2026 to 03/08/2026");
-    // Written and cancelled in the week counts in both; the converted purchase is not cancelled.
+    // Written and cancelled in the week counts in both; February's converted 30.00 purchase counts
+    // in the one it became (not in this studio's file), neither as written nor as cancelled.
     EXPECT_THAT(Table(*grid),
                 ElementsAre("Type | Number of|interviews | Number of|contracts | Value of|contracts | "
                             "Number cancelled|or converted | Value cancelled|or converted | Actual|refunds",
@@ -137,9 +138,9 @@ TEST_F(ReportGridTest, EnrollmentCountsWrittenCancelledAndRefunded)
                             "Other | 0 | 0 | 0.00 | 0 | 0.00 | 0.00",
                             "Totals | 1 | 2 | 300.00 | 1 | 100.00 | 15.00",
                             "~Year-to-date" + kLabel7,
-                            "Standard | 9 | 11 | 1930.00 | 1 | 100.00 | 15.00",
+                            "Standard | 9 | 10 | 1900.00 | 1 | 100.00 | 15.00",
                             "Other | 0 | 0 | 0.00 | 0 | 0.00 | 0.00",
-                            "Totals | 9 | 11 | 1930.00 | 1 | 100.00 | 15.00",
+                            "Totals | 9 | 10 | 1900.00 | 1 | 100.00 | 15.00",
                             "~Previous year" + kLabel7,
                             "Standard | 52 | 52 | 10400.00 | 0 | 0.00 | 0.00",
                             "Other | 0 | 2 | 180.00 | 0 | 0.00 | 0.00",
@@ -448,7 +449,7 @@ TEST_F(ReportGridTest, PaintsTheTitleAndTheCells)
     const ui::RecordedPage page = ui::test::RecordPaint(grid->GridView());
     EXPECT_NE(page.Find("Weekly enrollment data: 03/01/2026 to 03/08/2026"), nullptr);
     EXPECT_NE(page.Find("Year-to-date"), nullptr);
-    EXPECT_NE(page.Find("1930.00"), nullptr);
+    EXPECT_NE(page.Find("1900.00"), nullptr);
     // The label rows are filled cyan.
     bool cyan = false;
     for (const ui::RecordedRect& r : page.rects)

@@ -343,6 +343,77 @@ TEST_F(RoadMultiCopyTest, CopyKilledInTheMiddleOfASaveHoldsNobodyUp) {
     EXPECT_EQ(listTest[0], "1");
 }
 
+// Cancel and reinstate move a 30.00 credit entry and the credit together (Ann: 10.00 left on the
+// credit, 30.00 applied: 40.00). Copy 2 is killed at each step between their writes; the next
+// desk to hold the lock (copy 1's refresh) or to open the file (copy 2 started again) finds the
+// purchase and the credit both as before the change or both as after it, never one of them, and
+// the credits and entries summing to 40.00.
+TEST_F(RoadMultiCopyTest, AMoneyChangeCutByAKilledDeskIsWholeOrNotThere) {
+    struct stCase {
+        const char* road;
+        const char* step;
+        int occurrence;
+        bool stored;  // killed after the change was committed
+    };
+    const stCase cases[] = {
+        {"cancel", "change noted", 1, false},     // the credit's undo entry only
+        {"cancel", "change written", 1, false},   // the credit written, the purchase not
+        {"cancel", "change noted", 2, false},     // and the purchase's entry
+        {"cancel", "change written", 2, false},   // both written, not committed
+        {"cancel", "change finished", 1, true},   // committed
+        {"uncancel", "change written", 1, false},
+        {"uncancel", "change written", 2, false},
+        {"uncancel", "change finished", 1, true},
+    };
+    StartCopies(2);
+    int n = 0;
+    for (const stCase& c : cases) {
+        SCOPED_TRACE(std::string(c.road) + ", killed at " + c.step + " " + std::to_string(c.occurrence));
+        const std::string ann = Added(1, "addperson Smith Ann" + std::to_string(n));
+        const std::string credit = Added(1, "addcredit " + ann + " 10");
+        const std::string purchase = Added(1, "creditpurchase " + ann + " " + credit + " 30 100");
+        const bool cancelling = std::string(c.road) == "cancel";
+        if (!cancelling) {
+            ASSERT_EQ(Copy(1).Command("cancel " + purchase, 30000), Words{"1"});
+        }
+        const Words statusBefore = Copy(1).Command("status " + purchase);
+        const Words creditBefore = Copy(1).Command("credit " + credit);
+        ASSERT_EQ(creditBefore, Words{cancelling ? "10.00" : "40.00"});
+        ASSERT_EQ(Copy(1).Command("creditsum " + ann), Words{"40.00"});
+        ASSERT_TRUE(Sees(2, "status " + purchase, statusBefore));
+
+        ASSERT_EQ(Copy(2).Command("killafter " + std::to_string(c.occurrence) + " " + c.step), Words{});
+        Copy(2).Send(std::string(c.road) + " " + purchase);
+        const int status = Copy(2).WaitForExit(60000);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "copy 2 was not killed in the change";
+
+        const Words creditAfter{cancelling == c.stored ? "40.00" : "10.00"};
+        auto check = [&](int number) {
+            SCOPED_TRACE("copy " + std::to_string(number));
+            EXPECT_EQ(Copy(number).Command("creditsum " + ann), Words{"40.00"});
+            EXPECT_EQ(Copy(number).Command("credit " + credit), creditAfter);
+            const Words statusNow = Copy(number).Command("status " + purchase);
+            EXPECT_EQ(statusNow != statusBefore, c.stored) << "status " << statusNow.at(0);
+        };
+        // Half the cases the desk that takes the lock first puts it back, half the desk that opens.
+        if (n++ % 2 == 0) {
+            Refresh(1);
+            check(1);
+            StartCopy(2);
+            check(2);
+        } else {
+            StartCopy(2);
+            check(2);
+            Refresh(1);
+            check(1);
+        }
+        if (HasFailure()) break;
+    }
+    Words listTest = Copy(1).Command("listtest");
+    ASSERT_FALSE(listTest.empty());
+    EXPECT_EQ(listTest[0], "1");
+}
+
 // The only copy dies in a save, its stamps left in the file: the next copy to open clears them
 // (it is alone), and the record is open to a change again.
 TEST_F(RoadMultiCopyTest, StampsOfALoneCopyKilledInASaveAreClearedByTheNextOpen) {

@@ -446,7 +446,8 @@ TEST_F(TalliesTest, ContractsByType)
     // Written and cancelled in the period, of no contract type.
     CPurchaseRecord* both = AddPurchase(kIn, CPurchaseRecord::STATUS_CANCELLED, kIn);
     both->m_Items.push_back(Item(kNone, 'p', 1, 30.0));
-    // A contract type that no longer exists; converted, so not a cancellation.
+    // A contract type that no longer exists; converted: the purchase it became is the contract
+    // written, and a conversion is not a cancellation.
     CPurchaseRecord* converted = AddPurchase(kIn, 77, kIn);
     converted->m_nField12 = 4242;
     converted->m_Items.push_back(Item(kNone, 'p', 1, 20.0));
@@ -474,7 +475,7 @@ TEST_F(TalliesTest, ContractsByType)
         return r;
     };
     EXPECT_EQ(rows(list), (std::vector<Row>{{yearly, 0, 1, 100.0, 0.0}, {trial, 1, 0, 0.0, 0.0},
-                                            {kOther, 1, 2, 50.0, 0.0}}));
+                                            {kOther, 1, 1, 30.0, 0.0}}));
     EXPECT_EQ(rows(second), (std::vector<Row>{{yearly, 0, 0, 0.0, 12.5}, {trial, 0, 1, 40.0, 0.0},
                                               {kOther, 0, 1, 30.0, 0.0}}));
 }
