@@ -38,8 +38,11 @@ std::string CStudioIdentity::NumberText() const
     return IsValid() ? Format("%016llx", static_cast<unsigned long long>(m_nNumber)) : std::string();
 }
 
+uint64_t (*CStudioIdentity::s_NumberHook)() = nullptr;
+
 CStudioIdentity CStudioIdentity::Made(uint16_t port)
 {
+    if (s_NumberHook != nullptr && s_NumberHook() != 0) return CStudioIdentity(s_NumberHook(), port);
     std::random_device random;
     uint64_t number = 0;
     while (number == 0) number = (static_cast<uint64_t>(random()) << 32) | random();

@@ -27,6 +27,8 @@ public:
 
     // A new studio's identity: a random number, with the port given.
     static CStudioIdentity Made(uint16_t port);
+    // Test hook: when set, gives the number instead of the random source.
+    static uint64_t (*s_NumberHook)();
     // The identity a Parameters block holds (param::kSize bytes); not valid when it holds none.
     static CStudioIdentity FromParameters(const uint8_t* block);
     // Writes it into a Parameters block.

@@ -2,6 +2,7 @@
 
 #include "common/DataPaths.h"
 #include "database/LanServer.h"
+#include "database/StudioIdentity.h"
 #include "dialogs/DatabaseDialogs.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/TestHooks.h"
@@ -37,11 +38,18 @@ void StudioWalkTest::SetUp()
         ::setenv(v, "127.0.0.1", 1);
 
     BuildStudio();
-    db_->CloseDatabase();
-    db_.reset();
-    // A file name whose port no other run uses (the name as chosen: the port is the name's).
+    // A file name whose port no other run uses. The studio keeps the port it was made with, that
+    // of the name it was built under (the same in every run): it is given the chosen name's, as
+    // a studio made under that name has.
     const std::string file = ChooseLanName("W", ".dbs", {"127.0.0.1"}, GetLanPort);
     ASSERT_FALSE(file.empty()) << "no free port";
+    const uint16_t port = GetLanPort(LanIdentity("127.0.0.1", file + ".dbs"));
+    ASSERT_TRUE(db_->SaveParameterFields([port](stParameters& p) {
+        CStudioIdentity::Made(port).PutIntoParameters(p.bytes.data());
+        return true;
+    }));
+    db_->CloseDatabase();
+    db_.reset();
     name_ = folder_ + "/" + file;
     std::filesystem::rename(root_ + ".dbs", FilePath());
     std::ofstream(name_ + ".rgs", std::ios::binary) << dqtest::UserEntry("front", "desk", 1, 10);

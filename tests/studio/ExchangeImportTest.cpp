@@ -8,6 +8,7 @@
 
 #include "common/DataPaths.h"
 #include "common/TextFormat.h"
+#include "database/StudioIdentity.h"
 #include "platform/host/Drives.h"
 #include "platform/host/Text.h"
 #include "widgets/DialogWaitBox.h"
@@ -439,8 +440,13 @@ TEST_F(ExchangeImportTest, BatchedImportsWriteWhatOneByOneImportsWrite)
          "Imported data:\n9 students\n0 employees\n0 accounts"},
     };
     // The records part of the file (its header names the file) after the import into a new studio.
+    // A new studio is given a number of its own at random (and the port of its name): every one
+    // here is given the same number, and the same name in a folder of its own.
+    CStudioIdentity::s_NumberHook = [] { return uint64_t{0x5eed}; };
     auto import = [&](const Case& c, uint32_t batch) {
-        const std::string root = folder_ + "/" + c.name + std::to_string(batch);
+        const std::string folder = folder_ + "/" + c.name + std::to_string(batch);
+        std::filesystem::create_directory(folder);
+        const std::string root = folder + "/bulk";
         db_->CloseDatabase();
         db_ = std::make_unique<CDatabase>();
         db_->m_bNetworkDisabled = true;
@@ -463,6 +469,7 @@ TEST_F(ExchangeImportTest, BatchedImportsWriteWhatOneByOneImportsWrite)
         ASSERT_FALSE(single.empty());
         for (uint32_t batch : {2u, 4u, 256u}) EXPECT_TRUE(import(c, batch) == single) << "batches of " << batch;
     }
+    CStudioIdentity::s_NumberHook = nullptr;
 }
 
 // A full disk stops an import at the first student that cannot be written, with one message that

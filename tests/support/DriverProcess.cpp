@@ -80,14 +80,18 @@ bool PrepareCopies(const std::string& folder, const std::string& name, const std
     return static_cast<bool>(rgs);
 }
 
+std::string LanIdentity(const std::string& server, const std::string& fileName) {
+    std::string identity = server + "." + fileName;
+    for (char& c : identity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return identity;
+}
+
 std::string ChooseLanName(const std::string& prefix, const std::string& extension,
                           const std::vector<std::string>& addresses, uint16_t (*portOf)(const std::string&)) {
     std::random_device rd;
     for (int tries = 0; tries < 1000; ++tries) {
         std::string name = prefix + std::to_string(getpid()) + "_" + std::to_string(rd() % 100000);
-        std::string identity = addresses.at(0) + "." + name + extension;
-        for (char& c : identity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (IsLanPortFree(portOf(identity), addresses)) return name;
+        if (IsLanPortFree(portOf(LanIdentity(addresses.at(0), name + extension)), addresses)) return name;
     }
     return std::string();
 }

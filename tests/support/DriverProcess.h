@@ -75,6 +75,8 @@ std::string DriverPath();
 // and nothing listens on it now.
 bool IsLanPortFree(uint16_t port, const std::vector<std::string>& addresses);
 
+// The text a desk makes its LAN port from: the server's name and the file's, in capitals.
+std::string LanIdentity(const std::string& server, const std::string& fileName);
 // A database file name of its own for one run, "<prefix><pid>_<n>", whose port is free for
 // copies on the addresses, the first the server: parallel runs do not meet, and no port in use
 // stops a copy's start-up. `portOf` gives the port of an identity ("<SERVER>.<FILE><EXTENSION>"
