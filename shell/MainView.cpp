@@ -652,6 +652,8 @@ void CMainView::OnDatabaseClose()
         else m_pDB->CloseDB();
     }
     DatabaseOpen = 0;
+    // No database, nobody on it: the count of users on line goes from the status bar.
+    if (CMainFrame* frame = Frame()) frame->ShowUserCount(0xFFFFFFFF);
     if (m_pDB) m_pDB->SetCurrentUser(0, 0);
     TakeCurrentUser();
     NoteOpenDatabase();

@@ -277,6 +277,17 @@ TEST_F(StudioCommandsTest, EveryListCommandWorksOrIsGreyedForItsReason)
 
 // ---- The hooks -----------------------------------------------------------------------------
 
+// File > Close leaves no count of users on line in the status bar: no database, nobody on it.
+TEST_F(StudioCommandsTest, CloseLeavesNoCountOfUsersInTheStatusBar)
+{
+    StartProgram();
+    ui::StatusBar& bar = Frame().GetStatusBar();
+    EXPECT_EQ(bar.GetPaneText(CMainFrame::kPaneUsers), "Users 1");
+    Launcher().OnCloseDatabase();
+    ASSERT_EQ(DatabaseOpen, 0);
+    EXPECT_EQ(bar.GetPaneText(CMainFrame::kPaneUsers), "");
+}
+
 TEST_F(StudioCommandsTest, TheStartInstallsEveryHookACommandNeeds)
 {
     // Nothing left from another test: what is set, the start-up set.
