@@ -228,17 +228,10 @@ std::vector<stMenuCommand> CContactView::ContactRows()
     using R = MenuRule;
     using V = CContactView;
     std::vector<stMenuCommand> rows = {
-        ListRow(kCmdMainView, R::Always, 0,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
-                }),
+        MainViewRow(kCmdMainView),
         ListRow(kCmdCategory, R::Always, 0, RunOn<V, &V::OnCategory>),
-        ListRow(kCmdFindFirst, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->Find('F');
-                }),
-        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        FindFirstRow(kCmdFindFirst),
+        FindRepeatRow(kCmdFindRepeat),
         ListRow(kCmdAdd, R::Always, 0, RunOn<V, &V::OnAdd>),
         ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
         // Deleting a person deletes the money on its purchases: the level that deletes money.

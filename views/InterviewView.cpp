@@ -176,15 +176,9 @@ std::vector<stMenuCommand> CInterviewView::CommandRows()
                         ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Interview view");
                     v->Invalidate();
                 }),
-        ListRow(kCmdFindFirst, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->Find('F');
-                }),
-        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
-        ListRow(kCmdPrint, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
-                }),
+        FindFirstRow(kCmdFindFirst),
+        FindRepeatRow(kCmdFindRepeat),
+        PrintRow(kCmdPrint),
         ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
         HeaderDragRow(),
     };

@@ -392,11 +392,7 @@ std::vector<stMenuCommand> CMaillistView::CommandRows()
     using R = MenuRule;
     using V = CMaillistView;
     return {
-        ListRow(kCmdMainView, R::Always, 0,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
-                }),
+        MainViewRow(kCmdMainView),
         ListRow(kCmdPhoneList, R::Level, 5,
                 [](ui::Window& w, int) {
                     if (V* v = CommandTarget<V>(w)) v->SetMode(1);

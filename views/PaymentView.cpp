@@ -265,16 +265,9 @@ std::vector<stMenuCommand> CPaymentView::CommandRows()
     using R = MenuRule;
     using V = CPaymentView;
     return {
-        ListRow(kCmdMainView, R::Always, 0,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
-                }),
-        ListRow(kCmdFindFirst, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->Find('F');
-                }),
-        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        MainViewRow(kCmdMainView),
+        FindFirstRow(kCmdFindFirst),
+        FindRepeatRow(kCmdFindRepeat),
         ListRow(kCmdAll, R::Always, 0,
                 [](ui::Window& w, int) {
                     if (V* v = CommandTarget<V>(w)) v->SetMode(0);
@@ -306,10 +299,7 @@ std::vector<stMenuCommand> CPaymentView::CommandRows()
                         ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Payment view");
                     v->Invalidate();
                 }),
-        ListRow(kCmdPrint, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
-                }),
+        PrintRow(kCmdPrint),
         ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
         HeaderDragRow(),
     };

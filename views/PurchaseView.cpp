@@ -245,16 +245,9 @@ std::vector<stMenuCommand> CPurchaseView::CommandRows()
     using R = MenuRule;
     using V = CPurchaseView;
     return {
-        ListRow(kCmdMainView, R::Always, 0,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
-                }),
-        ListRow(kCmdFindFirst, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->Find('F');
-                }),
-        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        MainViewRow(kCmdMainView),
+        FindFirstRow(kCmdFindFirst),
+        FindRepeatRow(kCmdFindRepeat),
         ListRow(kCmdAdd, R::Always, 0,
                 [](ui::Window& w, int) {
                     V* v = CommandTarget<V>(w);
@@ -295,10 +288,7 @@ std::vector<stMenuCommand> CPurchaseView::CommandRows()
                 [](ui::Window& w, int) {
                     if (V* v = CommandTarget<V>(w)) v->Sort('I');
                 }),
-        ListRow(kCmdPrint, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
-                }),
+        PrintRow(kCmdPrint),
         ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
         HeaderDragRow(),
     };

@@ -240,16 +240,9 @@ std::vector<stMenuCommand> CScheduleView::CommandRows()
     using R = MenuRule;
     using V = CScheduleView;
     std::vector<stMenuCommand> rows = {
-        ListRow(kCmdMainView, R::Always, 0,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
-                }),
-        ListRow(kCmdFindFirst, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->Find('F');
-                }),
-        ListRow(kCmdFindRepeat, R::Always, 0, RunOn<V, &V::FindNext>),
+        MainViewRow(kCmdMainView),
+        FindFirstRow(kCmdFindFirst),
+        FindRepeatRow(kCmdFindRepeat),
         ListRow(kCmdAddItem, R::Always, 0,
                 [](ui::Window& w, int) {
                     if (V* v = CommandTarget<V>(w)) v->AddScheduleItem('N');
@@ -268,10 +261,7 @@ std::vector<stMenuCommand> CScheduleView::CommandRows()
                         ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Schedule view");
                     v->Invalidate();
                 }),
-        ListRow(kCmdPrint, R::Always, 0,
-                [](ui::Window& w, int) {
-                    if (V* v = CommandTarget<V>(w)) v->PrintLines();
-                }),
+        PrintRow(kCmdPrint),
         ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
         HeaderDragRow(),
     };

@@ -544,6 +544,33 @@ stMenuCommand CScrollBase::HeaderDragRow()
     return {0, kCmdHeaderColumnDrag, MenuRule::Level, CDatabase::kFormatSaveLevel, true, false, kRoadMouse, nullptr};
 }
 
+stMenuCommand CScrollBase::MainViewRow(int id)
+{
+    return ListRow(id, MenuRule::Always, 0, [](ui::Window& w, int) {
+        CScrollBase* v = CommandTarget<CScrollBase>(w);
+        if (IViewFrame* frame = v != nullptr ? IViewFrame::Of(*v) : nullptr) frame->ReturnToMainView();
+    });
+}
+
+stMenuCommand CScrollBase::FindFirstRow(int id)
+{
+    return ListRow(id, MenuRule::Always, 0, [](ui::Window& w, int) {
+        if (CScrollBase* v = CommandTarget<CScrollBase>(w)) v->Find('F');
+    });
+}
+
+stMenuCommand CScrollBase::FindRepeatRow(int id)
+{
+    return ListRow(id, MenuRule::Always, 0, RunOn<CScrollBase, &CScrollBase::FindNext>);
+}
+
+stMenuCommand CScrollBase::PrintRow(int id)
+{
+    return ListRow(id, MenuRule::Always, 0, [](ui::Window& w, int) {
+        if (CScrollBase* v = CommandTarget<CScrollBase>(w)) v->PrintLines();
+    });
+}
+
 bool CScrollBase::RunCommand(int id)
 {
     if (FindCommand(CommandWindow(), id) == nullptr) return false;

@@ -213,6 +213,12 @@ protected:
     static stMenuCommand ListRow(int id, MenuRule rule, uint8_t level, CommandHandler handler);
     // The row of the header's column drag, at the level that stores a format.
     static stMenuCommand HeaderDragRow();
+    // The rows every list view has alike, at no level: back to the main view, Find, Find again
+    // and Print of the shown lines.
+    static stMenuCommand MainViewRow(int id);
+    static stMenuCommand FindFirstRow(int id);
+    static stMenuCommand FindRepeatRow(int id);
+    static stMenuCommand PrintRow(int id);
     // The views' Edit and Delete commands on the highlighted line; reached only through their rows.
     virtual void DeleteHighlighted() {}
     virtual void EditHighlighted() {}

@@ -687,8 +687,9 @@ TEST_F(ScheduleGridTest, TheScheduleChangesOnlyPaymentsTheSheetMayChange)
         if (c.answer != 0) dqtest::QueueAnswers({c.answer});
         const stDataToken entry = MakeDataToken('p', D(2026, 3, 4, 12, 0), Purchase(code), c.index);
         EXPECT_EQ(db_->RescheduleEntry(entry, c.when), c.result);
-        if (c.answer == ui::IDOK)
+        if (c.answer == ui::IDOK) {
             EXPECT_EQ(ui::test::GetHooks().messageBoxTexts.back(), CDatabase::kEntryNotRescheduled);
+        }
         Reopen();
         EXPECT_EQ(Purchase(code)->m_Payments[static_cast<size_t>(c.index)]->m_cKind, c.after);
     }

@@ -339,7 +339,9 @@ TEST_F(BackupTest, NoWritingRoadReachesAStudioFileByAnotherName)
             Hooks().messageBoxAnswers.clear();
             Hooks().failures.clear();
             EXPECT_EQ(Read(t.file), before);
-            if (!t.swapped) EXPECT_FALSE(Shown().empty());
+            if (!t.swapped) {
+                EXPECT_FALSE(Shown().empty());
+            }
             fs::remove(Path(r.name));
             fs::remove(Path(r.name + ".away"));
         }
