@@ -197,12 +197,7 @@ void CContactView::OnCategory()
     Invalidate();
 }
 
-void CContactView::OnFormat()
-{
-    const stListViewOperations& ops = ListViewOperations();
-    if (m_pDB && ops.editFormat) ops.editFormat(*m_pDB, kFormatIndex, "Person view");
-    Invalidate();
-}
+void CContactView::OnFormat() { EditFormat(kFormatIndex, kFormatTitle); }
 
 void CContactView::SetScope(int all)
 {

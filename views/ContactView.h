@@ -32,6 +32,7 @@ public:
     };
     // The format record of the person lines.
     static constexpr uint32_t kFormatIndex = 4;
+    static constexpr const char* kFormatTitle = "Person view";
 
     CContactView();
 

@@ -168,14 +168,7 @@ std::vector<stMenuCommand> CInterviewView::CommandRows()
         ListRow(kCmdAdd, R::Always, 0, RunOn<V, &V::OnAdd>),
         ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
         ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
-        ListRow(kCmdFormat, R::Level, 7,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (v == nullptr) return;
-                    if (v->m_pDB && ListViewOperations().editFormat)
-                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Interview view");
-                    v->Invalidate();
-                }),
+        FormatRow<V>(kCmdFormat),
         FindFirstRow(kCmdFindFirst),
         FindRepeatRow(kCmdFindRepeat),
         PrintRow(kCmdPrint),

@@ -12,6 +12,7 @@ class CInterviewView : public CScrollBase {
 public:
     static constexpr int kMenuId = 112;
     static constexpr uint32_t kFormatIndex = 8;
+    static constexpr const char* kFormatTitle = "Interview view";
     enum : int {
         kCmdMainView = 30036,
         kCmdAdd = 30045,

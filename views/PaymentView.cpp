@@ -291,14 +291,7 @@ std::vector<stMenuCommand> CPaymentView::CommandRows()
         ListRow(kCmdEdit, R::Always, 0, RunOn<V, &V::EditHighlighted>),
         ListRow(kCmdRefund, R::Level, 8, RunOn<V, &V::Refund>),
         ListRow(kCmdDelete, R::Always, 0, RunOn<V, &V::DeleteHighlighted>),
-        ListRow(kCmdFormat, R::Level, 7,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (v == nullptr) return;
-                    if (v->m_pDB && ListViewOperations().editFormat)
-                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Payment view");
-                    v->Invalidate();
-                }),
+        FormatRow<V>(kCmdFormat),
         PrintRow(kCmdPrint),
         ListRow(kCmdHelp, R::Always, 0, [](ui::Window&, int) { ShowHelpTopic(0x20000 + kMenuId); }),
         HeaderDragRow(),

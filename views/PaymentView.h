@@ -14,6 +14,7 @@ class CPaymentView : public CScrollBase {
 public:
     static constexpr int kMenuId = 109;
     static constexpr uint32_t kFormatIndex = 6;
+    static constexpr const char* kFormatTitle = "Payment view";
     static constexpr uint32_t kModeDue = 0x7FFFFFFB;
     enum : int {
         kCmdMainView = 30036,

@@ -268,14 +268,7 @@ std::vector<stMenuCommand> CPurchaseView::CommandRows()
         ListRow(kCmdUncancel, R::Always, 0, RunOn<V, &V::UncancelHighlighted>),
         ListRow(kCmdConvert, R::Always, 0, RunOn<V, &V::ConvertHighlighted>),
         ListRow(kCmdRefund, R::Always, 0, RunOn<V, &V::RefundHighlighted>),
-        ListRow(kCmdFormat, R::Level, 7,
-                [](ui::Window& w, int) {
-                    V* v = CommandTarget<V>(w);
-                    if (v == nullptr) return;
-                    if (v->m_pDB && ListViewOperations().editFormat)
-                        ListViewOperations().editFormat(*v->m_pDB, kFormatIndex, "Purchase view");
-                    v->Invalidate();
-                }),
+        FormatRow<V>(kCmdFormat),
         ListRow(kCmdSortDate, R::Always, 0,
                 [](ui::Window& w, int) {
                     if (V* v = CommandTarget<V>(w)) v->Sort('D');

@@ -15,6 +15,7 @@ class CPurchaseView : public CScrollBase {
 public:
     static constexpr int kMenuId = 110;
     static constexpr uint32_t kFormatIndex = 5;
+    static constexpr const char* kFormatTitle = "Purchase view";
     enum : int {
         kCmdMainView = 30036,
         kCmdFindFirst = 30046,

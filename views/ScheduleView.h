@@ -13,6 +13,7 @@ class CScheduleView : public CScrollBase {
 public:
     static constexpr int kMenuId = 111;
     static constexpr uint32_t kFormatIndex = 7;
+    static constexpr const char* kFormatTitle = "Schedule view";
     enum : int {
         kCmdMainView = 30036,
         kCmdFindFirst = 30046,

@@ -571,6 +571,13 @@ stMenuCommand CScrollBase::PrintRow(int id)
     });
 }
 
+void CScrollBase::EditFormat(uint32_t index, const char* title)
+{
+    const stListViewOperations& ops = ListViewOperations();
+    if (m_pDB && ops.editFormat) ops.editFormat(*m_pDB, index, title);
+    Invalidate();
+}
+
 bool CScrollBase::RunCommand(int id)
 {
     if (FindCommand(CommandWindow(), id) == nullptr) return false;

@@ -219,6 +219,17 @@ protected:
     static stMenuCommand FindFirstRow(int id);
     static stMenuCommand FindRepeatRow(int id);
     static stMenuCommand PrintRow(int id);
+    // The Format row of view class V: its format (V::kFormatIndex) in the format dialog, titled
+    // V::kFormatTitle, at the level that edits a format.
+    template <class V>
+    static stMenuCommand FormatRow(int id)
+    {
+        return ListRow(id, MenuRule::Level, 7, [](ui::Window& w, int) {
+            if (V* v = CommandTarget<V>(w)) v->EditFormat(V::kFormatIndex, V::kFormatTitle);
+        });
+    }
+    // The view's format in the format dialog; the lines are drawn again.
+    void EditFormat(uint32_t index, const char* title);
     // The views' Edit and Delete commands on the highlighted line; reached only through their rows.
     virtual void DeleteHighlighted() {}
     virtual void EditHighlighted() {}
