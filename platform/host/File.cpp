@@ -809,22 +809,33 @@ bool File::SetEndOfFile() {
     return SetSize(static_cast<uint64_t>(pos));
 }
 
-bool File::SetLock(short type, uint64_t offset, uint64_t length) {
+bool File::RangeCall(int command, short type, uint64_t offset, uint64_t length, struct flock& fl) {
     if (fd_ < 0) return Fail(FileError::Other, EBADF);
     constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
     if (offset > kMax || length > kMax - offset) return Fail(FileError::Other, EINVAL);
-    struct flock fl{};
+    fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
     fl.l_pid = 0;
-    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+    while (::fcntl(fd_, command, &fl) != 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return Fail(FileError::LockViolation, EAGAIN);
         return Fail(errno);
     }
     return Succeed();
+}
+
+bool File::SetLock(short type, uint64_t offset, uint64_t length) {
+    struct flock fl{};
+    return RangeCall(F_OFD_SETLK, type, offset, length, fl);
+}
+
+bool File::OverlapsHeld(uint64_t offset, uint64_t length) const {
+    for (const HeldRange& h : locks_)
+        if (length > 0 && h.length > 0 && offset < h.offset + h.length && h.offset < offset + length) return true;
+    return false;
 }
 
 bool File::LockRange(bool shared, uint64_t offset, uint64_t length) {
@@ -839,9 +850,7 @@ bool File::LockRange(bool shared, uint64_t offset, uint64_t length) {
         }
     }
     // As LockFile: a range overlapping one this handle already holds is refused too.
-    for (const HeldRange& h : locks_)
-        if (length > 0 && h.length > 0 && offset < h.offset + h.length && h.offset < offset + length)
-            return Fail(FileError::LockViolation, EAGAIN);
+    if (OverlapsHeld(offset, length)) return Fail(FileError::LockViolation, EAGAIN);
     if (length > 0 && !SetLock(shared ? F_RDLCK : F_WRLCK, offset, length)) return false;
     locks_.push_back({offset, length, shared});
     return Succeed();
@@ -852,22 +861,10 @@ bool File::Lock(uint64_t offset, uint64_t length) { return LockRange(false, offs
 bool File::CanLock(uint64_t offset, uint64_t length) {
     if (fd_ < 0) return Fail(FileError::Other, EBADF);
     if (FailInjected(FileOp::Lock)) return false;
-    for (const HeldRange& h : locks_)
-        if (length > 0 && h.length > 0 && offset < h.offset + h.length && h.offset < offset + length)
-            return Fail(FileError::LockViolation, EAGAIN);
+    if (OverlapsHeld(offset, length)) return Fail(FileError::LockViolation, EAGAIN);
     if (length == 0) return Succeed();
-    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-    if (offset > kMax || length > kMax - offset) return Fail(FileError::Other, EINVAL);
     struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
-    fl.l_pid = 0;
-    while (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) {
-        if (errno == EINTR) continue;
-        return Fail(errno);
-    }
+    if (!RangeCall(F_OFD_GETLK, F_WRLCK, offset, length, fl)) return false;
     if (fl.l_type == F_UNLCK) return Succeed();
     return Fail(FileError::LockViolation, EAGAIN);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct flock;
+
 namespace host {
 
 // The error classes the program distinguishes.
@@ -180,6 +182,11 @@ private:
     bool FailInjected(FileOp op);
     bool CheckGrowth(uint64_t newEnd);
     bool SetLock(short type, uint64_t offset, uint64_t length);
+    // Runs the range's lock command (F_OFD_SETLK or F_OFD_GETLK) with `lock` filled; false when
+    // the range is out of reach or the call failed otherwise than by another holder.
+    bool RangeCall(int command, short type, uint64_t offset, uint64_t length, struct flock& lock);
+    // Whether a range this handle holds overlaps the one given.
+    bool OverlapsHeld(uint64_t offset, uint64_t length) const;
     bool LockRange(bool shared, uint64_t offset, uint64_t length);
 
     int fd_ = -1;
