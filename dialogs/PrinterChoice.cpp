@@ -1,6 +1,8 @@
 #include "dialogs/PrinterChoice.h"
 
+#include "common/QuestionBox.h"
 #include "dialogs/DialogPrinterSelect.h"
+#include "platform/host/Format.h"
 #include "platform/ui/PrinterDC.h"
 
 namespace {
@@ -37,4 +39,24 @@ std::string SelectPrinter(int makeDefault)
     if (makeDefault == 1)
         SetDefaultPrinter(dialog.m_strPrinter);
     return dialog.m_strPrinter;
+}
+
+bool OpenPrinter(ui::PrinterDC& dc, const std::string& device)
+{
+    if (dc.Open(device))
+        return true;
+    const std::string name = ui::PrinterDC::ResolvePrinterName(device);
+    GetResponse(Format("The printer \"%s\" is not available. Choose another printer in the print setup.",
+                       name.c_str()));
+    return false;
+}
+
+bool StartDocument(ui::PrinterDC& dc, const std::string& documentName)
+{
+    if (dc.StartDoc(documentName) > 0)
+        return true;
+    if (!dc.StartCancelled())
+        GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
+                           dc.GetPrinterName().c_str()));
+    return false;
 }

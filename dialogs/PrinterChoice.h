@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ui { class PrinterDC; }
+
 // The device string of the program's default printer; "" until one is chosen.
 std::string GetDefaultPrinter();
 // Makes the printer the program's default; "DEFAULT" and "" change nothing.
@@ -17,3 +19,11 @@ int ListPrinters(std::vector<std::string>& names, std::vector<std::string>& devi
 // Runs the printer selection dialog; on OK returns the chosen device string (made the default
 // first when makeDefault is 1), otherwise "".
 std::string SelectPrinter(int makeDefault);
+
+// Every print of the program opens its printer and starts its document through these two, so a
+// print that cannot go ahead is never silent. OpenPrinter opens `device` ("" or "DEFAULT": the
+// program's default printer) on `dc`; false when there is no such printer, the clerk told.
+bool OpenPrinter(ui::PrinterDC& dc, const std::string& device);
+// Starts the document on the open `dc`; false when it did not start: the clerk told, unless the
+// clerk cancelled the PDF file dialog or the file was refused (the door told).
+bool StartDocument(ui::PrinterDC& dc, const std::string& documentName);

@@ -272,10 +272,9 @@ bool CDialogPrintCheck::PrintCheck()
     }
     if (!m_strPrinter.empty() && m_strPrinter != GetDefaultPrinter()) SetDefaultPrinter(m_strPrinter);
     ui::PrinterDC dc;
-    if (!dc.Open(m_strPrinter)) return false;
+    if (!OpenPrinter(dc, m_strPrinter)) return false;
     if (m_bLandscape) dc.SetLandscape(true);
-    // The print engine tells of a failed start itself.
-    if (dc.StartDoc("Transaction check print job") <= 0) return false;
+    if (!StartDocument(dc, "Transaction check print job")) return false;
     dc.StartPage();
     // The device reports its resolution for the orientation the pages have.
     const int dpiX = dc.GetDeviceCaps(ui::LOGPIXELSX);

@@ -571,13 +571,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
     }
 
     ui::PrinterDC dc;
-    if (!dc.Open("")) {
-        const std::string name = ui::PrinterDC::ResolvePrinterName("");
-        GetResponse(Format("The printer \"%s\" is not available. Choose another printer in "
-                           "the print setup.",
-                           name.c_str()));
+    if (!OpenPrinter(dc, ""))
         return false;
-    }
     // Columns wider than their place move the stops after them right, for every line alike.
     const ColumnShiftScope columns(dc);
     // Landscape before the document starts; a printer that refuses prints in portrait. A report
@@ -588,13 +583,8 @@ bool PrintCopy(const stPrinterDef& printer, const stPageLayout& layout, int firs
         if (WidestSpoolLine(dc, left) > dc.GetDeviceCaps(ui::HORZRES) && dc.SetLandscape(true))
             landscape = 1;
     }
-    if (dc.StartDoc(documentName.empty() ? std::string(kDocumentName) : documentName) <= 0) {
-        if (dc.StartCancelled())
-            return false;
-        GetResponse(Format("Printing on \"%s\" could not be started. Nothing was printed.",
-                           dc.GetPrinterName().c_str()));
+    if (!StartDocument(dc, documentName.empty() ? std::string(kDocumentName) : documentName))
         return false;
-    }
     dc.SetTextAlign(ui::TA_LEFT | ui::TA_TOP);
 
     // The device capabilities already describe the page as turned.

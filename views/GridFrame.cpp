@@ -9,6 +9,7 @@
 #include "common/Diagnostic.h"
 #include "common/QuestionBox.h"
 #include "dialogs/DialogPrintSetup.h"
+#include "dialogs/PrinterChoice.h"
 #include "platform/host/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/PrinterDC.h"
@@ -408,10 +409,10 @@ void CGridFrame::PrintGrid()
     settings.nCopies = savedCopies;
     if (!chosen || copies == 0) return;
     ui::PrinterDC printer;
-    if (!printer.Open(settings.sDevice == "DEFAULT" ? "" : settings.sDevice)) return;
+    if (!OpenPrinter(printer, settings.sDevice)) return;
     if (m_bLandscape == 1) printer.SetLandscape(true);
     printer.SetCopies(copies);
-    if (printer.StartDoc("Grid print job") <= 0) return;
+    if (!StartDocument(printer, "Grid print job")) return;
     PrintSections(printer, m_bLandscape);
     printer.EndDoc();
 }

@@ -173,6 +173,40 @@ TEST_F(CheckPrintTest, UnreadableDateIsTold)
     EXPECT_TRUE(model_.pages.empty());
 }
 
+// A cheque that cannot be printed tells the clerk why: its printer no longer there, a PDF file
+// that cannot be started (its folder is gone).
+TEST_F(CheckPrintTest, APrintThatCannotGoAheadTellsTheClerk)
+{
+    ui::test::SetPrintRecorder(nullptr);
+    ui::test::SetFileDialogHook([&](const ui::FileDialog&) -> std::optional<std::string> {
+        return folder_ + "/gone/cheque.pdf";
+    });
+    const struct {
+        const char* printer;
+        const char* told;
+    } cases[] = {
+        {"Gone printer", "The printer \"Gone printer\" is not available. Choose another printer in the print setup."},
+        {"PDF file", "Printing on \"PDF file\" could not be started. Nothing was printed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        CheckLayoutLine = std::string("CHECK_LAYOUT|") + c.printer + "|0.00|0.00|FALSE";
+        const stCheckData cheque = Cheque();
+        CDialogPrintCheck dialog(db_.get(), &cheque);
+        Answer({IDOK});
+        const size_t before = Boxes().size();
+        Script([&](ui::Dialog& d) {
+            ui::test::Click(d, kPrint);
+            ASSERT_EQ(Boxes().size(), before + 1);
+            EXPECT_EQ(Boxes().back(), c.told);
+            d.EndDialog(ui::IDCANCEL);  // Escape
+        });
+        dialog.DoModal();
+    }
+    ui::test::ClearCommonDialogHooks();
+    ui::PrinterDC::SetDefaultPrinter("");
+}
+
 // The words pdftotext -bbox finds (text, left and top in points).
 std::vector<std::tuple<std::string, double, double>> PdfWords(const std::string& pdf)
 {

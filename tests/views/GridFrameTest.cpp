@@ -302,6 +302,58 @@ TEST_F(GridFrameTest, PrintGridAsksForTheSetupAndPrintsOnTheChosenPrinter)
     EXPECT_NE(model.pages[0].Find("a"), nullptr);
 }
 
+// A grid's print that cannot go ahead after the setup's OK tells the clerk why, as every other
+// print does: the program's default printer no longer there, a PDF file that cannot be started
+// (its folder is gone).
+TEST_F(GridFrameTest, APrintThatCannotGoAheadTellsTheClerk)
+{
+    struct MainFrame : ui::FrameWindow, IViewFrame {
+        void ShowLineNumber(uint32_t) override {}
+        void SetViewModeText(const std::string&) override {}
+        void ReturnToMainView() override {}
+        stPrinterDef& GetPrinterDef() override { return printer; }
+        void AddRecordWindow(ui::Window*) override {}
+        void RemoveRecordWindow(ui::Window*) override {}
+        stPrinterDef printer;
+    } main;
+    ASSERT_TRUE(main.CreateFrame("main", {0, 0, 640, 480}));
+    const std::string folder = dqtest::MakeTempFolder("dq_gridgone_");
+    ASSERT_FALSE(folder.empty());
+    const struct {
+        const char* printer;
+        const char* programDefault;
+        const char* told;
+    } cases[] = {
+        {"DEFAULT", "Gone printer",
+         "The printer \"Gone printer\" is not available. Choose another printer in the print setup."},
+        {"PDF file", "", "Printing on \"PDF file\" could not be started. Nothing was printed."},
+    };
+    ui::test::Hooks& h = ui::test::GetHooks();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        ui::PrinterDC::SetDefaultPrinter(c.programDefault);
+        main.printer.sDevice = c.printer;
+        main.printer.nCopies = 1;
+        ui::test::SetFileDialogHook([&](const ui::FileDialog&) -> std::optional<std::string> {
+            return folder + "/gone/grid.pdf";
+        });
+        Close();
+        grid_ = new CGridFrame;
+        ASSERT_TRUE(grid_->CreateGridFrame("Grid", 0, &main));
+        Fill({{"a", "b"}});
+        h.messageBoxTexts.clear();
+        h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
+        dqtest::QueueAnswers({ui::IDOK});
+        grid_->PrintGrid();
+        ui::test::SetFileDialogHook(nullptr);
+        ui::PrinterDC::SetDefaultPrinter("");
+        EXPECT_EQ(h.messageBoxTexts, std::vector<std::string>{c.told});
+    }
+    Close();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // The text of a PDF as pdftotext reads it, one entry per page.
 std::vector<std::string> PdfPages(const std::string& pdf)
 {
