@@ -369,7 +369,8 @@ const std::vector<stMenuCommand>& CMainView::CommandRows()
         Row(33223, R::NoDatabase, 0, [](ui::Window& w, int) { Launcher(w).UnpackCompressedFile(); }),
         Row(32939, R::NoDatabase, 0, [](ui::Window& w, int) { Launcher(w).UnzipCompressedFile(); }),
         Row(33240, R::NoDatabase, 0, [](ui::Window& w, int) { Launcher(w).RestoreFromChosenFile(); }, kWhole),
-        Row(32944, R::Always, 0,
+        // The dump is of the open database: with none it is greyed, and says so from a key.
+        Row(32944, R::Level, 0,
             [](ui::Window& w, int) {
                 if (CDatabase* d = db(w)) d->DumpDatabase();
             }),

@@ -41,6 +41,7 @@
 #include "records/Category.h"
 #include "views/DatabaseView.h"
 #include "views/FrameReportView.h"
+#include "views/ScrollBase.h"
 #include "views/SpreadsheetGrid.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/Menu.h"
@@ -131,6 +132,56 @@ protected:
         p.m_sFirstName = "Ann";
         ASSERT_EQ(db.AddTableItem(TABLE_PERSON, LOC_NONE, &p, 0, 0, nullptr), 1);
         code_ = p.m_nCode;
+        db.CloseDatabase();
+        ResetProgramState();
+        ProgramFolder = folder_.Path();
+    }
+
+    // A line for every list view: a teacher, a student with an interview, a purchase, a payment
+    // and a schedule item, saved by a copy working alone.
+    void AddListViewLines()
+    {
+        CDatabase db;
+        db.m_bNetworkDisabled = true;
+        ScriptPassword("desk");
+        ASSERT_TRUE(db.OpenDatabase(name_, 0));
+        const DATE now = GetNow();
+        uint32_t code = NO_CODE;
+        CPerson teacher('E');
+        teacher.m_sFirstName = "Bob";
+        teacher.m_sLastName = "Lead";
+        teacher.m_nSequence = 1;
+        ASSERT_NE(db.SaveItem(TABLE_PERSON, &teacher, &code), LOC_NONE);
+        CPerson guest('C');
+        guest.m_sFirstName = "Carl";
+        guest.m_sLastName = "Jones";
+        guest.m_nSequence = 2;
+        auto interview = std::make_unique<CInterview>();
+        interview->m_cKind = 'V';
+        interview->m_dDate = now;
+        interview->m_nField4 = code;
+        guest.m_Interviews.push_back(std::move(interview));
+        ASSERT_NE(db.SaveItem(TABLE_PERSON, &guest, &code), LOC_NONE);
+        CPurchaseRecord purchase;
+        purchase.m_nSequence = 0;
+        purchase.m_nPerson = code_;
+        purchase.m_sDescription = "Bronze package";
+        purchase.m_dDate = now;
+        purchase.m_dStartDate = now;
+        ASSERT_NE(db.SaveItem(TABLE_PURCHASE, &purchase, &code), LOC_NONE);
+        CPaymentRecord received;
+        received.m_cType = 'R';
+        received.m_cReceived = 'R';
+        received.m_dAmount = 30.5;
+        received.m_dDate = now;
+        received.m_nPerson = code_;
+        received.m_sName = "Ann Smith";
+        ASSERT_NE(db.SaveItem(TABLE_PAYMENT, &received, &code), LOC_NONE);
+        CScheduleRecord party;
+        party.m_sText = "Studio party";
+        party.m_cRepeat = 'O';
+        party.m_dFirstDate = now + 1.0;
+        ASSERT_NE(db.SaveItem(TABLE_SCHEDULE, &party, &code), LOC_NONE);
         db.CloseDatabase();
         ResetProgramState();
         ProgramFolder = folder_.Path();
@@ -1040,6 +1091,7 @@ TEST_F(LauncherRoadTest, ImportWhileAnotherCopyAddsAndEditsPersons)
 // clerk is told. A whole-database command with no way here to drive it fails the test.
 TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHasOpen)
 {
+    AddListViewLines();
     StartWith("LAST|" + name_ + "\r\n");
     ASSERT_EQ(DatabaseOpen, 1);
     auto other = StartOtherCopy(true);
@@ -1205,19 +1257,27 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
              prompt(folder);
              answers({ui::IDOK, ui::IDOK});
          })},
+        // Files of its own, named by no clerk: the program backup (its installer missing here),
+        // the category dump beside the database, the merge of weekly files (none here), the IIF
+        // import (above this desk's level).
+        {{kWindowLauncher, 32942}, command(32942, nullptr)},
+        {{kWindowLauncher, 32944}, command(32944, nullptr)},
+        {{kWindowLauncher, 32886}, command(32886, nullptr)},
+        {{kWindowLauncher, 32893}, command(32893, nullptr)},
         {{kWindowLauncher, 32927}, command(32927, nullptr, nameTarget)},
         {{kWindowLauncher, 32930}, command(32930, nullptr, nameTarget)},
         {{kWindowLauncher, 32928}, command(32928, nullptr, nameTarget)},
         {{kWindowDatabaseView, CDatabaseView::kCmdDump}, dump},
     };
 
-    // The windows besides the launcher that write files, opened as the program opens them (the
-    // report frames and the spreadsheet grid only with a database open, as they are), and how each
-    // kind of their menu's file commands is run: a command is taken from the menu registry, and the
-    // kind of what it does from its menu text.
+    // The windows besides the launcher that write or read files, opened as the program opens them
+    // (all but the rich-text viewer only with a database open, as they are), and how each kind of
+    // their menu's file commands is run: a command is taken from the menu registry, and the kind
+    // of what it does from its menu text. A window with a file command and no way to open it fails.
     stPrinterDef pdf;
     pdf.sDevice = ui::PrinterDC::kPdfPrinter;
     folder_.WriteFile("sheet.iif", "!TRNS\tDATE\tAMOUNT\r\nTRNS\t1/1/2026\t10.00\r\n");
+    CMainFrame& mainFrame = *app_->GetMainFrame();
     using Opener = std::function<ui::FrameWindow*()>;
     const auto reportFrame = [&](bool marked) -> Opener {
         return [&, marked]() -> ui::FrameWindow* {
@@ -1235,7 +1295,7 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         };
     };
     std::unique_ptr<CRtfViewerFrame> viewer;
-    const std::map<int, Opener> openers = {
+    std::map<int, Opener> openers = {
         {kWindowReportFrame, reportFrame(false)},
         {kWindowReportMarked, reportFrame(true)},
         {kWindowIifGrid,
@@ -1246,35 +1306,124 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
              return viewer->CreateViewer(false) ? viewer.get() : nullptr;
          }},
     };
+    // The list views, by the frame's own table of its views and their menus: shown in the frame
+    // with their first line highlighted (a view with no line greys its Print).
+    std::set<int> listViews;
+    for (int n = 1; n < CMainFrame::kViewCount; ++n) {
+        const int window = CMainFrame::MenuOfView(n);
+        listViews.insert(window);
+        openers[window] = [&, n]() -> ui::FrameWindow* {
+            mainFrame.ReturnToMainView();
+            mainFrame.OpenListView(n, Db());
+            auto* view = dynamic_cast<CScrollBase*>(mainFrame.GetViewObject(n));
+            if (mainFrame.GetCurrentView() != n || view == nullptr || view->m_nMaxLines < 1) return nullptr;
+            view->m_nHiLiteLine = 0;
+            return &mainFrame;
+        };
+    }
+    // The grids, each opened by the launcher's command that opens it, over the hidden frame.
+    const std::map<int, int> gridCommands = {
+        {kWindowScheduleGrid, 30058},        {kWindowClassesGrid, 32922},    {kWindowRoomGrid, 30071},
+        {kWindowFinanceGrid, 30072},         {kWindowTeacherGrid, 30080},    {kWindowTeacherActivityGrid, 30097},
+        {kWindowAdvertisingGrid, 30101},     {kWindowStatisticsGrid, 32860}, {kWindowEnrollmentGrid, 32877},
+        {kWindowActivityHourGrid, 32879},    {kWindowDailyBalanceGrid, 32916},
+    };
+    for (const auto& [window, opening] : gridCommands)
+        openers[window] = [&, window = window, opening = opening]() -> ui::FrameWindow* {
+            const size_t before = mainFrame.GetRecordWindows().size();
+            launcher(opening);
+            if (mainFrame.GetRecordWindows().size() != before + 1) return nullptr;
+            auto* grid = dynamic_cast<ui::FrameWindow*>(mainFrame.GetRecordWindows().back());
+            return grid != nullptr && grid->GetMenu().GetId() == window ? grid : nullptr;
+        };
     // Windows that open only over an open database.
-    const std::set<int> withDatabaseOnly = {kWindowReportFrame, kWindowReportMarked, kWindowIifGrid};
+    std::set<int> withDatabaseOnly = {kWindowReportFrame, kWindowReportMarked, kWindowIifGrid};
+    // The raw view opens over the file too (its dump is driven both ways).
+    for (const int window : listViews)
+        if (window != kWindowDatabaseView) withDatabaseOnly.insert(window);
+    for (const auto& [window, opening] : gridCommands) withDatabaseOnly.insert(window);
     const auto closeWindows = [&] {
         if (viewer) {
             viewer->DestroyWindow();
             viewer.reset();
         }
-        app_->GetMainFrame()->CloseRecordWindows();
+        mainFrame.ReturnToMainView();
+        mainFrame.CloseRecordWindows();
         ui::test::DeleteDestroyedWindows();
     };
-    // A menu command's kind by its text: a save naming a file, or a print (to the "PDF file"
-    // printer, naming the file), or none.
-    const auto kindOf = [](const std::string& path) -> std::string {
+    // A menu command's kind by its text. In the launcher, a command whose name or prompt names a
+    // file, a backup, an export, a dump, an unpack or a web page ("file"). In the other windows a
+    // save naming a file, a print (to the "PDF file" printer, naming the file), a web page made
+    // under a name the clerk gives ("page"), an open ("read"); else none.
+    const auto kindOf = [](int window, int id, const std::string& path) -> std::string {
         const std::string text = UpperText(path);
+        const size_t step = text.rfind(" > ");
+        const std::string last = step == std::string::npos ? text : text.substr(step + 3);
+        if (window == kWindowLauncher) {
+            const ui::MenuTemplate* menu = ui::FindMenuTemplate(window);
+            const std::string said = last + " " + UpperText(menu ? ui::Menu(*menu).GetMenuItemPrompt(id) : "");
+            for (const char* word : {"FILE", "BACKUP", "EXPORT", "DUMP", "UNPACK", "WEB PAGE"})
+                if (said.find(word) != std::string::npos) return "file";
+            return "";
+        }
+        if (text.find("WEB PAGE CREATE") != std::string::npos) return "page";
         if (text.find("SAVE") != std::string::npos || text.find("TEXT FILE") != std::string::npos) return "save";
         if (text.find("PRINT") != std::string::npos) return "print";
+        if (last.rfind("OPEN", 0) == 0) return "read";
         return "";
     };
+    // A read of the file the clerk names: a file of a studio (its database or users file by any
+    // name or link, a copy of the database) is read only by a user of that studio at the setup
+    // level: at this desk without a log-on for its own open studio's files (its user has the
+    // level), else after a log-on of its own, cancelled here: not shown, the clerk told. Any
+    // other file needs no log-on.
+    std::set<std::pair<int, int>> reads;
+    const host::FileId databaseFile = host::IdentityOf(database), usersFile = host::IdentityOf(users);
+    const host::FileId generationFile = host::IdentityOf(generation);
+    const auto read = [&](std::function<void()> run) -> Drive {
+        return [&, run](bool here, const std::string& target) {
+            const host::FileId id = host::IdentityOf(target);
+            const bool own = id == databaseFile || id == usersFile;
+            const bool logOnAsked = (own || id == generationFile) && !(here && own);
+            const size_t dialogs = h.dialogsRun.size();
+            fileDialog(target);
+            if (logOnAsked) cancel();
+            // What the window says of a file it cannot show (or not to this user): OK.
+            h.onMessageBox = [&](const std::string&) { h.messageBoxAnswers.push_front(ui::IDOK); };
+            run();
+            h.onMessageBox = nullptr;
+            closeWindows();
+            EXPECT_EQ(h.dialogsRun.size() > dialogs, logOnAsked) << "the log-on to read " << target;
+            if (logOnAsked) {
+                EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
+            }
+        };
+    };
+    for (const int id : {32931, 32924}) {
+        drives[{kWindowLauncher, id}] = read([&, id] { launcher(id); });
+        reads.insert({kWindowLauncher, id});
+    }
     std::map<std::pair<int, int>, std::string> menuPaths;
     for (const ui::RegisteredMenu& menu : ui::RegisteredMenus())
         for (const ui::MenuPath& item : ui::MenuItemPaths(menu.id)) menuPaths[{menu.id, item.id}] = item.path;
     for (const auto& [key, path] : menuPaths) {
         const auto opener = openers.find(key.first);
-        const std::string kind = kindOf(path);
-        if (opener == openers.end() || kind.empty()) continue;
+        const std::string kind = kindOf(key.first, key.second, path);
+        if (opener == openers.end() || kind.empty() || kind == "file") continue;
         const int id = key.second;
-        drives[key] = [&, open = opener->second, kind, id, window = key.first](bool, const std::string& target) {
+        const int window = key.first;
+        // The command as its menu runs it: greyed, it cannot be driven.
+        const auto run = [&, open = opener->second, id, window]() {
             ui::FrameWindow* w = open();
             ASSERT_NE(w, nullptr) << "window " << window << " did not open";
+            EXPECT_TRUE(w->SendCommand(id)) << "command " << id << " of window " << window << " did not run";
+        };
+        if (kind == "read") {
+            drives[key] = read(run);
+            reads.insert(key);
+            continue;
+        }
+        drives[key] = [&, run, kind, window](bool, const std::string& target) {
             if (kind == "print" && window == kWindowRichTextViewer) {
                 // The viewer's print dialog: the "PDF file" printer chosen.
                 ui::test::SetPrintSetupHook([](const ui::PrintSetup& setup) {
@@ -1283,15 +1432,25 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
                     return std::optional<ui::PrintSetup>(chosen);
                 });
             } else if (kind == "print") {
-                // The reports' print dialog, on the "PDF file" printer set up: OK.
+                // The print setup, on the "PDF file" printer set up: OK.
                 AppSettings().m_PrinterDef.sDevice = ui::PrinterDC::kPdfPrinter;
+                AppSettings().m_PrinterDef.nCopies = 1;
                 h.dialogScripts.push_back([](ui::Dialog& d) { ui::test::Click(d, ui::IDOK); });
             }
-            fileDialog(target);
-            // A print refused on its file asks for another name: Cancel.
-            if (kind == "print") fileDialog("");
-            answers({ui::IDOK});
-            w->SendCommand(id);
+            if (kind == "page") {
+                // The page's name without its extension; a question (replace it? view it?): No.
+                prompt(std::filesystem::path(target).stem().string());
+                h.onMessageBox = [&](const std::string& text) {
+                    h.messageBoxAnswers.push_front(text.find('?') != std::string::npos ? ui::IDNO : ui::IDOK);
+                };
+            } else {
+                fileDialog(target);
+                // A print refused on its file asks for another name: Cancel.
+                if (kind == "print") fileDialog("");
+                answers({ui::IDOK});
+            }
+            run();
+            h.onMessageBox = nullptr;
             ui::test::SetPrintSetupHook(nullptr);
             closeWindows();
         };
@@ -1328,8 +1487,13 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
         SCOPED_TRACE(here ? "open on this desk too" : "no database open on this desk");
         if (!here) {
             h.messageBoxTexts.clear();
+            // The views left stored their layouts: the close offers the backup of the changed
+            // database, whose path is not given.
+            if (Db()->m_bDatabaseChanged) cancel();
             launcher(57602);
             ASSERT_NE(DatabaseOpen, 1);
+            EXPECT_TRUE(h.dialogScripts.empty());
+            h.dialogScripts.clear();
         }
         // Every command of the command table and of the menu registry: a whole-database command, or a
         // file command of a window that writes files, that cannot be driven fails the walk.
@@ -1343,10 +1507,12 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
             const auto found = drives.find({command.window, command.id});
             if (found == drives.end()) {
                 const auto path = menuPaths.find({window, id});
+                // A launcher item that runs nothing of its own (a label, a help item) is no road.
+                const bool runs = window != kWindowLauncher || (row != nullptr && row->handler != nullptr);
                 if (command.wholeDatabase)
                     ADD_FAILURE() << "no way to drive the whole-database command " << command.id << " of window "
                                   << command.window;
-                else if (openers.count(window) != 0 && path != menuPaths.end() && !kindOf(path->second).empty())
+                else if (runs && path != menuPaths.end() && !kindOf(window, id, path->second).empty())
                     ADD_FAILURE() << "no way to drive the file command \"" << path->second << "\" of window " << window;
                 continue;
             }
@@ -1356,15 +1522,27 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
                 std::vector<std::pair<std::string, ino_t>> before;
                 for (const std::string& file : guarded) before.emplace_back(dqtest::ReadBytes(file), inode(file));
                 h.messageBoxTexts.clear();
+                // A record this desk stores through its own engine under the database lock (a
+                // list view's layouts as it is left) changes the database in place: then its bytes
+                // may differ, never the file itself.
+                const bool changedBefore = Db() != nullptr && Db()->m_bDataChangedForTimer;
+                if (Db() != nullptr) Db()->m_bDataChangedForTimer = false;
                 found->second(here, target);
+                const bool storedHere = Db() != nullptr && Db()->m_bDataChangedForTimer;
+                if (Db() != nullptr) Db()->m_bDataChangedForTimer = storedHere || changedBefore;
                 std::string shown;
                 for (const std::string& text : h.messageBoxTexts) shown += "\n  " + text;
                 SCOPED_TRACE("shown:" + shown);
                 for (size_t i = 0; i < guarded.size(); ++i) {
-                    EXPECT_EQ(dqtest::ReadBytes(guarded[i]), before[i].first) << guarded[i];
+                    if (!storedHere || guarded[i] != database) {
+                        EXPECT_EQ(dqtest::ReadBytes(guarded[i]), before[i].first) << guarded[i];
+                    }
                     EXPECT_EQ(inode(guarded[i]), before[i].second) << guarded[i];
                 }
-                EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
+                // A read shown needs no word; the read's own checks say when the clerk is told.
+                if (reads.count({window, id}) == 0) {
+                    EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
+                }
                 EXPECT_TRUE(h.dialogScripts.empty() && h.fileDialogAnswers.empty() && h.messageBoxAnswers.empty())
                     << "a step of the command was not reached";
                 h.dialogScripts.clear();
