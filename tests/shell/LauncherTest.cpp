@@ -244,6 +244,8 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         {30030, 0, 0, true},
         {57602, 0, 0, false},   // File, Close with no database open
         {57602, 1, 1, true},
+        {32944, 0, 10, false},  // the category dump is of the open database
+        {32944, 1, 0, true},
     };
     for (const Case& c : cases) {
         DatabaseOpen = c.databaseOpen;
@@ -251,6 +253,17 @@ TEST_F(LauncherTest, MenuEnablingByLevel)
         EXPECT_EQ(frame_->QueryCommandState(c.id).IsEnabled(), c.enabled)
             << c.id << " open " << c.databaseOpen << " level " << int(c.level);
     }
+}
+
+// Dump categories run with no database open (from a road that does not look at the greying)
+// writes no dump of a closed database: the clerk is told there is none.
+TEST_F(LauncherTest, DumpCategoriesWithNoDatabaseOpenSaysSo)
+{
+    DatabaseOpen = 0;
+    UserAccessLevel = 10;
+    dqtest::QueueAnswers({ui::IDOK});
+    view().OnCommand(32944, 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"No database is open."});
 }
 
 // A one-user command (the user list among them) stays enabled while others are logged on: chosen,
