@@ -1397,6 +1397,23 @@ TEST_F(LauncherRoadTest, NoCommandWritesOverTheDatabaseOrUsersFileAnotherDeskHas
             if (logOnAsked) {
                 EXPECT_FALSE(h.messageBoxTexts.empty()) << "the clerk was not told";
             }
+            if (here && own) {
+                // This desk's user below the setup level is refused its own studio's file.
+                const uint8_t level = Db()->GetUserAccessLevel();
+                Db()->SetUserAccessLevel(1);
+                const size_t told = h.messageBoxTexts.size();
+                fileDialog(target);
+                h.onMessageBox = [&](const std::string&) { h.messageBoxAnswers.push_front(ui::IDOK); };
+                run();
+                h.onMessageBox = nullptr;
+                closeWindows();
+                Db()->SetUserAccessLevel(level);
+                const auto refused = std::find_if(h.messageBoxTexts.begin() + static_cast<std::ptrdiff_t>(told),
+                                                  h.messageBoxTexts.end(), [](const std::string& text) {
+                                                      return text.rfind("Access denied", 0) == 0;
+                                                  });
+                EXPECT_NE(refused, h.messageBoxTexts.end()) << "a user at level 1 was shown " << target;
+            }
         };
     };
     for (const int id : {32931, 32924}) {
