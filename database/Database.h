@@ -730,8 +730,11 @@ public:
     uint32_t GetDatabaseLockDepth() const { return m_nDbLockDepth; }
 
     // ---- Adding, editing, saving and deleting (DatabaseSave.cpp) ----
+    // `storeWith`, when given, writes another record in the same change as the new item, under
+    // the same lock, once the item is written under the code it is given; its false (a refusal
+    // left in m_sStoreRefusal, or a write that failed) puts back everything the store wrote.
     int AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int editFlag, uint32_t tokenInsert,
-                     const stDataToken* context);
+                     const stDataToken* context, const std::function<bool(uint32_t newCode)>& storeWith = nullptr);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
     // The store of the record an open dialog edits, run by the dialog at its OK before it closes,
@@ -995,9 +998,9 @@ public:
 
     // ---- Purchase and mail-list changes of the list views (DatabaseViewChanges.cpp) ----
     // Converts the purchase in force of the code: a copy goes through the purchase editor and is
-    // added, and the old one's status becomes the new one's code. The old purchase's record lock
-    // is held throughout; when its link cannot be stored the new purchase is deleted again.
-    // The add's result (1 converted, 2 nothing done).
+    // added, and the old one's status becomes the new one's code, both written as one change at
+    // the editor's OK (with the credits the editor applied). The old purchase's record lock is
+    // held throughout. The add's result (1 converted, 2 nothing done).
     int ConvertPurchase(uint32_t code);
     // Appends a scheduled payment to the stored purchase of the code; 1 when stored.
     int AddScheduledPayment(uint32_t code, const CSchedulePayment& payment);

@@ -86,7 +86,7 @@ int CDatabase::EditScheduleItem(CScheduleRecord* item, int isNew, const stDataTo
 // Add
 
 int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int editFlag, uint32_t tokenInsert,
-                            const stDataToken* context)
+                            const stDataToken* context, const std::function<bool(uint32_t newCode)>& storeWith)
 {
     const std::string name = GetTableNameText(table);
     std::vector<stIndex>* index = GetItemList(table);
@@ -142,10 +142,19 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         m_nLastSavedCode = LOC_NONE;
         uint32_t newCode = LOC_NONE;
         // The sheet's credits are written first, the record only once they are; they are put
-        // back when it is not. In the file they are one change.
+        // back when it is not. In the file they are one change, with the record written beside it.
         std::optional<CDbEngine::ChangeScope> change;
-        if (m_pSheetLedger) change.emplace(*this);
+        if (m_pSheetLedger || storeWith) change.emplace(*this);
         uint32_t loc = WriteSheetCredits() ? SaveItem(table, item, &newCode) : LOC_NONE;
+        bool besideRefused = false;
+        if (loc != LOC_NONE && storeWith) {
+            m_sStoreRefusal.clear();
+            if (!storeWith(newCode)) {
+                // What was written goes back with the finish below.
+                besideRefused = !m_sStoreRefusal.empty();
+                change->Abandon();
+            }
+        }
         if (loc == LOC_NONE) WriteBackSheetCredits();
         if (change && !FinishMoneyChange(*change) && loc != LOC_NONE) {
             loc = LOC_NONE;
@@ -166,8 +175,10 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         if (loc != LOC_NONE || !fromDialog) SettleSheetLedger(loc != LOC_NONE);
         ReleaseDatabaseLock();
         CloseWaitBox(box);
+        if (besideRefused) TellStoreRefusal();
         if (loc != LOC_NONE || !fromDialog) SettleReceiptOffers();
-        return loc != LOC_NONE ? STORE_DONE : STORE_WRITE_FAILED;
+        if (loc != LOC_NONE) return STORE_DONE;
+        return besideRefused ? STORE_REFUSED : STORE_WRITE_FAILED;
     };
     int result = 1;
     eStoreOutcome outcome = STORE_NOT_RUN;
@@ -1128,12 +1139,28 @@ bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
     }
     if (!LockAndRefreshDatabase("save data", TABLE_PURCHASE, 0, 0, 0)) return false;
     const stPersonDependants made = FindPersonDependants(person);
-    RemovePersonFromPurchases(person, &made.purchases);
-    for (const auto& group : made.payments)
-        for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
-    for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+    // Everything goes as one change (the purchases with the credits they give back, a payment
+    // with its refunds): a write that fails on the way puts back what went, and the person's
+    // records wait for the next try.
+    bool whole = false;
+    {
+        CDbEngine::ChangeScope change(*this);
+        RemovePersonFromPurchases(person, &made.purchases);
+        for (const auto& group : made.payments)
+            for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
+        for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+        const stPersonDependants left = FindPersonDependants(person);
+        bool named = false;
+        for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+            const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+            named = named || p->m_nSecondPerson == person || p->m_nPayer == person || p->HasEntryPaidBy(person);
+        }
+        whole = left.purchases.empty() && left.payments.empty() && left.schedules.empty() && !named;
+        if (!whole) change.Abandon();
+        whole = FinishMoneyChange(change) && whole;
+    }
     ReleaseDatabaseLock();
-    return true;
+    return whole;
 }
 
 // ---------------------------------------------------------------------------------------------

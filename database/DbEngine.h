@@ -292,6 +292,9 @@ public:
             m_bFinished = true;
             return m_engine.FinishChange();
         }
+        // The whole change, this scope's and the ones around it, is not to be committed: the
+        // outermost Finish gives false and leaves its entries, for the records to be put back.
+        void Abandon() { m_engine.AbandonChange(); }
 
     private:
         CDbEngine& m_engine;
@@ -299,6 +302,7 @@ public:
     };
     void BeginChange();
     bool FinishChange();
+    void AbandonChange();
     // Whether the header array holds an undo entry not freed (a change cut short, or one in
     // progress at this copy).
     bool HasCutChange();
@@ -781,6 +785,7 @@ protected:
     int m_nChangeDepth = 0;
     bool m_bWritingUndo = false;
     bool m_bChangeUnprotected = false;
+    bool m_bChangeAbandoned = false;
     uint64_t m_nChangeId = 0;
     uint32_t m_nUndoSequence = 0;
     std::vector<CChangeUndo> m_aUndo;

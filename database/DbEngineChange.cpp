@@ -29,6 +29,7 @@ void CDbEngine::BeginChange()
     m_aUndo.clear();
     m_aUndoLocs.clear();
     m_bChangeUnprotected = false;
+    m_bChangeAbandoned = false;
     m_nUndoSequence = 0;
     // Tells this change's entries from those another change left unfreed.
     static uint64_t s_nChanges = 0;
@@ -108,9 +109,18 @@ bool CDbEngine::FinishChange()
     if (--m_nChangeDepth > 0) return true;
     const std::vector<uint32_t> locs = std::move(m_aUndoLocs);
     const bool unprotected = m_bChangeUnprotected;
+    const bool abandoned = m_bChangeAbandoned;
     m_aUndoLocs.clear();
     m_aUndo.clear();
     m_bChangeUnprotected = false;
+    m_bChangeAbandoned = false;
+    if (abandoned) {
+        // Not committed: the first entry stands, and the records are put back from it.
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::FinishChange abandoned, %u entries left%s\n",
+                                  static_cast<unsigned>(locs.size()), unprotected ? ", unprotected" : "");
+        return false;
+    }
     if (locs.empty()) return true;
     // Freeing the first entry commits the change; tried again once (a write refused by chance).
     if (!unprotected) {
@@ -129,6 +139,11 @@ bool CDbEngine::FinishChange()
         if (locs[i] != LOC_NONE && SetRecordStatus(locs[i], DB_STATUS_DELETED) == 1) m_aWrittenLocs.push_back(locs[i]);
     SaveStep("change finished");
     return true;
+}
+
+void CDbEngine::AbandonChange()
+{
+    if (m_nChangeDepth > 0) m_bChangeAbandoned = true;
 }
 
 bool CDbEngine::HasCutChange()
