@@ -987,8 +987,8 @@ public:
     std::function<int(const stDataToken& entry)> m_fnEditScheduleEntry;
     int SellItemNow(uint32_t priceListCode, uint32_t person, DATE when);
     // Deletes the purchases whose student is the person (asking each, or those `confirmed` without a
-    // question) and clears the person from the others.
-    void RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
+    // question) and clears the person from the others. False when a confirmed delete failed.
+    bool RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
     // Cancel (status -2) and reinstate (-1) a purchase, made on a copy of the stored one under
     // the database lock (ChangeItem); a caller's own copy takes the stored result. 1 when stored.
     int CancelPurchase(CPurchaseRecord* purchase);
@@ -1135,7 +1135,8 @@ public:
     bool CanDeletePerson(uint32_t code);
     bool CanDeletePriceListItem(uint32_t code);
     bool CanDeletePayment(uint32_t code);
-    void DeleteItemRecord(uint8_t table, void* item, uint32_t loc);
+    // False when a write failed: the record (or a record of a person's cascade) is still there.
+    bool DeleteItemRecord(uint8_t table, void* item, uint32_t loc);
     int FreeItem(uint8_t table, uint32_t code);
     // Why an item may not be deleted as the tables now stand ("" when nothing refers to it): the
     // refusals of the checks above, without their questions, for a check repeated under the lock.

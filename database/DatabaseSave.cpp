@@ -541,11 +541,14 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     CDialogWaitBox* box =
         ShowWaitBox(DescribeRecord(text, table, (*GetItemList(table))[at].pItem, "Delete"), false, 0, kWaitBoxDelayMs);
     // What goes and the credits it gives back are one change in the file.
+    // A write that fails on the way puts back what went, the credits not given back.
     std::optional<CDbEngine::ChangeScope> change;
     if (ownsBack) change.emplace(*this);
-    DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
-    if (ownsBack) ledger.Commit();
-    const bool finished = !change || FinishMoneyChange(*change);
+    const bool deleted =
+        DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
+    if (!deleted && change) change->Abandon();
+    if (ownsBack && deleted) ledger.Commit();
+    const bool finished = (!change || FinishMoneyChange(*change)) && deleted;
     SaveTableSequence(table, 1, box);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
@@ -565,11 +568,11 @@ bool CDatabase::DeleteCheckedItem(uint8_t table, uint32_t code, const stPersonCa
     // The purchase as read under the lock: its credit entries are the ones that go with it.
     CPurchaseRecord going;
     if (table == TABLE_PURCHASE) CopyItem(table, item, &going, 0);
-    DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
+    const bool deleted = DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
     m_pCreditsBack = outerBack;
     m_pPersonCascade = outer;
-    // A run that stops at the first failed write keeps the item, as the disk still has it.
-    if (WriteStopped()) return false;
+    // A write that failed keeps the item, as the disk still has it (a run stops at the first).
+    if (!deleted || WriteStopped()) return false;
     stCreditsBack* const givenTo = back != nullptr ? back : outerBack;
     if (table == TABLE_PURCHASE && givenTo != nullptr) GiveBackCreditsOf(going, *givenTo);
     // The cascade may have moved entries of this table; the entry is looked up again.
@@ -602,9 +605,10 @@ void CDatabase::GiveBackCreditsOf(const CPurchaseRecord& purchase, const stCredi
     }
 }
 
-void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
+bool CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
 {
-    if (item == nullptr) return;
+    if (item == nullptr) return false;
+    bool whole = true;
     if (table == TABLE_PERSON) {
         const uint32_t person = static_cast<CPerson*>(item)->m_nCode;
         // Asked before the lock by the delete; a caller without it (the purge) asks here.
@@ -615,11 +619,11 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
             plan = &asked;
         }
         m_pPersonCascade = nullptr;
-        RemovePersonFromPurchases(person, &plan->purchases);
+        whole = RemovePersonFromPurchases(person, &plan->purchases);
         for (uint32_t c : plan->payments)
-            if (GetItem(TABLE_PAYMENT, c) != nullptr) DeleteTableItem(TABLE_PAYMENT, c, 0);
+            if (GetItem(TABLE_PAYMENT, c) != nullptr) whole = DeleteTableItem(TABLE_PAYMENT, c, 0) == 1 && whole;
         for (uint32_t c : plan->schedules)
-            if (GetItem(TABLE_SCHEDULE, c) != nullptr) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+            if (GetItem(TABLE_SCHEDULE, c) != nullptr) whole = DeleteTableItem(TABLE_SCHEDULE, c, 0) == 1 && whole;
         int at = FindItemIndex(TABLE_PERSON, person);
         if (at >= 0) loc = (*GetItemList(TABLE_PERSON))[at].nFileLoc;
     }
@@ -636,7 +640,7 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
         uint32_t rewritten = SaveItem(table, item, nullptr);
         if (rewritten != LOC_NONE) keptAt = rewritten;
     }
-    if (keptAt != LOC_NONE) DeleteRecord(keptAt, 0, true);
+    return keptAt != LOC_NONE && DeleteRecord(keptAt, 0, true) == 1 && whole;
 }
 
 int CDatabase::FreeItem(uint8_t table, uint32_t code)
@@ -1166,8 +1170,9 @@ bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
 // ---------------------------------------------------------------------------------------------
 // The person cascade
 
-void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
+bool CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
 {
+    bool whole = true;
     // The codes first: deletes and saves move the index.
     std::vector<uint32_t> codes;
     for (size_t at : FindPurchasesOf(personCode)) codes.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
@@ -1182,8 +1187,9 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
         if (p->m_nPerson == personCode) {
             if (confirmed == nullptr) DeleteTableItem(TABLE_PURCHASE, c, 1);
             else if (std::find(confirmed->begin(), confirmed->end(), c) != confirmed->end())
-                DeleteTableItem(TABLE_PURCHASE, c, 0);
+                whole = DeleteTableItem(TABLE_PURCHASE, c, 0) == 1 && whole;
         } else {
+            // A reference left (the purchase held elsewhere) is the reference check's to clear.
             // Stored on what the file holds under the lock, not on this copy's object.
             ChangeItem(TABLE_PURCHASE, c, [personCode](void* copy) {
                 CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
@@ -1196,6 +1202,7 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
             });
         }
     }
+    return whole;
 }
 
 namespace {

@@ -339,10 +339,10 @@ TEST_F(GiveBacksTest, AQuickSaleAndTheCreditItTakesAreStoredTogether)
 // disk; the undo entries the change writes before its records and the commit after them too): Ann's credit records and the credit entries her purchases still apply sum to 40.00 as
 // before (her 30.00 entry and the 10.00 left on the credit), in memory and in the file, whether
 // the change was stored or not. Cancel gives the 30.00 back, reinstate takes it again, Delete of
-// the entry (payment view, person sheet) gives it back.
+// the entry (payment view, person sheet) or of the purchase gives it back.
 TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
 {
-    enum class eRoad { Cancel, CancelUsedUp, Reinstate, DeleteInView, DeleteOnPersonSheet };
+    enum class eRoad { Cancel, CancelUsedUp, Reinstate, DeleteInView, DeleteOnPersonSheet, DeletePurchase };
     struct stCase {
         const char* name;
         eRoad road;
@@ -353,6 +353,7 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
         {"reinstate", eRoad::Reinstate},
         {"delete in the payment view", eRoad::DeleteInView},
         {"delete on the person sheet", eRoad::DeleteOnPersonSheet},
+        {"delete of the purchase", eRoad::DeletePurchase},
     };
     for (const stCase& c : cases) {
         for (int skip = 0; skip < 40; ++skip) {
@@ -378,9 +379,9 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
                 long long cents = 0;
                 for (const auto& [person, amount] : Credits())
                     if (person == ann) cents += amount;
-                const CPurchaseRecord& p = *Purchase(code);
-                for (const auto& e : p.m_Payments)
-                    if (e->m_cKind == 'c' && !p.IsCreditGivenBack(*e)) cents += CPurchaseMoney::ToCents(e->m_dAmount);
+                if (const CPurchaseRecord* p = Purchase(code))
+                    for (const auto& e : p->m_Payments)
+                        if (e->m_cKind == 'c' && !p->IsCreditGivenBack(*e)) cents += CPurchaseMoney::ToCents(e->m_dAmount);
                 return cents;
             };
             ASSERT_EQ(sum(), total);
@@ -402,6 +403,7 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
                 db_->ReinstatePurchase(&shown);
                 break;
             case eRoad::DeleteInView: db_->DeleteScheduledPayment(code, entry); break;
+            case eRoad::DeletePurchase: db_->DeleteTableItem(TABLE_PURCHASE, code, 0); break;
             case eRoad::DeleteOnPersonSheet:
                 Script([&](ui::Dialog& d) {
                     auto& sheet = static_cast<CPropertySheetPerson&>(d);
