@@ -3,7 +3,6 @@
 // leaves memory as the file is.
 
 #include "database/Database.h"
-#include "database/CreditLedger.h"
 #include "records/PurchaseMoney.h"
 
 #include "common/Diagnostic.h"
