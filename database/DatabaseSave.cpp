@@ -544,8 +544,10 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     // A write that fails on the way puts back what went, the credits not given back.
     std::optional<CDbEngine::ChangeScope> change;
     if (ownsBack) change.emplace(*this);
-    const bool deleted =
+    bool deleted =
         DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
+    // The credits given back are written with it; one that cannot be written puts back the whole.
+    if (ownsBack && deleted && !ledger.Write()) deleted = false;
     if (!deleted && change) change->Abandon();
     if (ownsBack && deleted) ledger.Commit();
     const bool finished = (!change || FinishMoneyChange(*change)) && deleted;

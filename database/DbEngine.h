@@ -770,6 +770,9 @@ protected:
     void SetHeaderAt(size_t index, const stDataHeader& header);
     // Inserts at `index` (the array's size appends) keeping the lookup index in step.
     void InsertHeaderAt(size_t index, const stDataHeader& header);
+    // A block appended behind the last one whose header or link could not be written is no part
+    // of the file's list: it leaves the array, so that nothing is written into it as a free block.
+    void ForgetAppendedBlock(uint32_t loc);
     // True when the lookup index serves the searches: every link of the array leads to the next
     // entry and the file reaches the last one, so a walk would neither stop early nor repair.
     bool HeaderIndexServes(uint32_t fileSize);

@@ -168,6 +168,14 @@ void CDbEngine::InsertHeaderAt(size_t index, const stDataHeader& header) {
     m_nIndexedHeaders = m_aHeaders.size();
 }
 
+void CDbEngine::ForgetAppendedBlock(uint32_t loc) {
+    const int at = FindHeaderIndex(loc);
+    if (at < 0) return;
+    m_aHeaders.erase(m_aHeaders.begin() + at);
+    InvalidateHeaderIndex();
+    if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::ForgetAppendedBlock at %u\n", loc);
+}
+
 void CDbEngine::PutHeaderInArray(const stDataHeader& header) {
     const uint32_t loc = header.nCurrLoc;
     auto it = std::lower_bound(m_aHeaders.begin(), m_aHeaders.end(), loc,
@@ -787,12 +795,14 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     }
     m_aWrittenLocs.push_back(loc);
     if (!written) {
+        if (linkFrom != LOC_NONE) ForgetAppendedBlock(loc);
         ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     SaveStep("header written");
     if (linkFrom != LOC_NONE) {
         if (!LinkNewBlock(linkFrom, loc)) {
+            ForgetAppendedBlock(loc);
             ShowWriteFailure(kRecordNotWritten);
             return LOC_NONE;
         }

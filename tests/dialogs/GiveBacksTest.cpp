@@ -61,11 +61,14 @@ protected:
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
     }
-    // Every question answered Yes (the backup offer No), every message OK.
+    // Every question answered Yes (the backup offer and a reload's offer of its report No), every
+    // message OK.
     static void YesToEverything()
     {
         ui::test::GetHooks().onMessageBox = [](const std::string& text) {
-            const int answer = text.find("backup first") != std::string::npos ? IDNO
+            const int answer = text.find("backup first") != std::string::npos ||
+                                       text.find("see full report") != std::string::npos
+                                   ? IDNO
                                : text.find('?') != std::string::npos       ? IDYES
                                                                             : IDOK;
             ui::test::GetHooks().messageBoxAnswers.push_front(answer);

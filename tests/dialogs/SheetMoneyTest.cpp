@@ -221,9 +221,12 @@ TEST_F(SheetMoneyTest, ANewPersonsCancelRemovesItsMoneyWholeOrNotAtAll)
             ui::test::Click(d, ui::IDCANCEL);
             EXPECT_TRUE(d.HasEnded());
         });
-        // The Cancel's question Yes, every failure told OK.
+        // The Cancel's question Yes (a reload's offer of its report No), every failure told OK.
         Hooks().onMessageBox = [](const std::string& text) {
-            ui::test::GetHooks().messageBoxAnswers.push_front(text.find('?') != std::string::npos ? IDYES : IDOK);
+            const int answer = text.find("see full report") != std::string::npos ? IDNO
+                               : text.find('?') != std::string::npos            ? IDYES
+                                                                                 : IDOK;
+            ui::test::GetHooks().messageBoxAnswers.push_front(answer);
         };
         CPerson names('C');
         names.m_sLastName = "Jones";
