@@ -785,6 +785,16 @@ protected:
     // The undo log of the change in progress: an entry per record, where each stands now.
     bool NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, uint32_t length);
     bool WriteUndoEntry(size_t index);
+    // A write of a record noted again in the change (its second write) that failed: its entry
+    // says again what the record holds, the version noted before, so that a put back knows it.
+    void UnnoteChangeUndo();
+    struct stNotedBefore {
+        bool bArmed = false;
+        size_t nIndex = 0;
+        bool bAfterPresent = false;
+        uint32_t nAfterLength = 0;
+        uint32_t nAfterCheck = 0;
+    } m_NotedBefore;
     int m_nChangeDepth = 0;
     bool m_bWritingUndo = false;
     bool m_bChangeUnprotected = false;

@@ -39,6 +39,7 @@ void CDbEngine::BeginChange()
 
 bool CDbEngine::NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, uint32_t length)
 {
+    m_NotedBefore.bArmed = false;
     if (m_bChangeUnprotected) return true;
     auto found = std::find_if(m_aUndo.begin(), m_aUndo.end(),
                               [&](const CChangeUndo& e) { return e.nTable == table && e.nKey == key; });
@@ -73,11 +74,26 @@ bool CDbEngine::NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, 
         m_aUndo.push_back(std::move(entry));
         m_aUndoLocs.push_back(LOC_NONE);
         found = m_aUndo.end() - 1;
+        m_NotedBefore.bArmed = false;
+    } else {
+        m_NotedBefore = {true, static_cast<size_t>(found - m_aUndo.begin()), found->bAfterPresent, found->nAfterLength,
+                         found->nAfterCheck};
     }
     found->bAfterPresent = afterPresent;
     found->nAfterLength = afterPresent ? length : 0;
     found->nAfterCheck = afterPresent ? CChangeUndo::Check(m_cBuffer, length) : 0;
     return WriteUndoEntry(static_cast<size_t>(found - m_aUndo.begin()));
+}
+
+void CDbEngine::UnnoteChangeUndo()
+{
+    if (!m_NotedBefore.bArmed || m_NotedBefore.nIndex >= m_aUndo.size()) return;
+    m_NotedBefore.bArmed = false;
+    CChangeUndo& entry = m_aUndo[m_NotedBefore.nIndex];
+    entry.bAfterPresent = m_NotedBefore.bAfterPresent;
+    entry.nAfterLength = m_NotedBefore.nAfterLength;
+    entry.nAfterCheck = m_NotedBefore.nAfterCheck;
+    WriteUndoEntry(m_NotedBefore.nIndex);
 }
 
 bool CDbEngine::WriteUndoEntry(size_t index)
