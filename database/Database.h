@@ -730,8 +730,11 @@ public:
     uint32_t GetDatabaseLockDepth() const { return m_nDbLockDepth; }
 
     // ---- Adding, editing, saving and deleting (DatabaseSave.cpp) ----
+    // `storeWith`, when given, writes another record in the same change as the new item, under
+    // the same lock, once the item is written under the code it is given; its false (a refusal
+    // left in m_sStoreRefusal, or a write that failed) puts back everything the store wrote.
     int AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int editFlag, uint32_t tokenInsert,
-                     const stDataToken* context);
+                     const stDataToken* context, const std::function<bool(uint32_t newCode)>& storeWith = nullptr);
     int EditTableItem(uint8_t table, uint32_t code, const stDataToken* context);
     int SaveModifiedItem(uint8_t table, uint32_t code, void* item);
     // The store of the record an open dialog edits, run by the dialog at its OK before it closes,
@@ -984,8 +987,8 @@ public:
     std::function<int(const stDataToken& entry)> m_fnEditScheduleEntry;
     int SellItemNow(uint32_t priceListCode, uint32_t person, DATE when);
     // Deletes the purchases whose student is the person (asking each, or those `confirmed` without a
-    // question) and clears the person from the others.
-    void RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
+    // question) and clears the person from the others. False when a confirmed delete failed.
+    bool RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed = nullptr);
     // Cancel (status -2) and reinstate (-1) a purchase, made on a copy of the stored one under
     // the database lock (ChangeItem); a caller's own copy takes the stored result. 1 when stored.
     int CancelPurchase(CPurchaseRecord* purchase);
@@ -995,9 +998,9 @@ public:
 
     // ---- Purchase and mail-list changes of the list views (DatabaseViewChanges.cpp) ----
     // Converts the purchase in force of the code: a copy goes through the purchase editor and is
-    // added, and the old one's status becomes the new one's code. The old purchase's record lock
-    // is held throughout; when its link cannot be stored the new purchase is deleted again.
-    // The add's result (1 converted, 2 nothing done).
+    // added, and the old one's status becomes the new one's code, both written as one change at
+    // the editor's OK (with the credits the editor applied). The old purchase's record lock is
+    // held throughout. The add's result (1 converted, 2 nothing done).
     int ConvertPurchase(uint32_t code);
     // Appends a scheduled payment to the stored purchase of the code; 1 when stored.
     int AddScheduledPayment(uint32_t code, const CSchedulePayment& payment);
@@ -1132,7 +1135,8 @@ public:
     bool CanDeletePerson(uint32_t code);
     bool CanDeletePriceListItem(uint32_t code);
     bool CanDeletePayment(uint32_t code);
-    void DeleteItemRecord(uint8_t table, void* item, uint32_t loc);
+    // False when a write failed: the record (or a record of a person's cascade) is still there.
+    bool DeleteItemRecord(uint8_t table, void* item, uint32_t loc);
     int FreeItem(uint8_t table, uint32_t code);
     // Why an item may not be deleted as the tables now stand ("" when nothing refers to it): the
     // refusals of the checks above, without their questions, for a check repeated under the lock.

@@ -212,9 +212,11 @@ void CDatabase::PurgePersons(char mode)
             stCreditsBack back{&ledger, code};
             // The person's records and the credits given back are one change in the file.
             CDbEngine::ChangeScope change(*this);
-            if (!DeleteCheckedItem(TABLE_PERSON, code, &cascade, &back)) {
+            if (!DeleteCheckedItem(TABLE_PERSON, code, &cascade, &back) || !ledger.Write()) {
+                // Kept whole: what of the person went is put back.
+                change.Abandon();
                 FinishMoneyChange(change);
-                break;  // kept, as on the disk
+                break;
             }
             ledger.Commit();
             if (!FinishMoneyChange(change)) break;

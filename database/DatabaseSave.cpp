@@ -86,7 +86,7 @@ int CDatabase::EditScheduleItem(CScheduleRecord* item, int isNew, const stDataTo
 // Add
 
 int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int editFlag, uint32_t tokenInsert,
-                            const stDataToken* context)
+                            const stDataToken* context, const std::function<bool(uint32_t newCode)>& storeWith)
 {
     const std::string name = GetTableNameText(table);
     std::vector<stIndex>* index = GetItemList(table);
@@ -142,10 +142,19 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         m_nLastSavedCode = LOC_NONE;
         uint32_t newCode = LOC_NONE;
         // The sheet's credits are written first, the record only once they are; they are put
-        // back when it is not. In the file they are one change.
+        // back when it is not. In the file they are one change, with the record written beside it.
         std::optional<CDbEngine::ChangeScope> change;
-        if (m_pSheetLedger) change.emplace(*this);
+        if (m_pSheetLedger || storeWith) change.emplace(*this);
         uint32_t loc = WriteSheetCredits() ? SaveItem(table, item, &newCode) : LOC_NONE;
+        bool besideRefused = false;
+        if (loc != LOC_NONE && storeWith) {
+            m_sStoreRefusal.clear();
+            if (!storeWith(newCode)) {
+                // What was written goes back with the finish below.
+                besideRefused = !m_sStoreRefusal.empty();
+                change->Abandon();
+            }
+        }
         if (loc == LOC_NONE) WriteBackSheetCredits();
         if (change && !FinishMoneyChange(*change) && loc != LOC_NONE) {
             loc = LOC_NONE;
@@ -166,8 +175,10 @@ int CDatabase::AddTableItem(uint8_t table, uint32_t insertLoc, void* templ, int 
         if (loc != LOC_NONE || !fromDialog) SettleSheetLedger(loc != LOC_NONE);
         ReleaseDatabaseLock();
         CloseWaitBox(box);
+        if (besideRefused) TellStoreRefusal();
         if (loc != LOC_NONE || !fromDialog) SettleReceiptOffers();
-        return loc != LOC_NONE ? STORE_DONE : STORE_WRITE_FAILED;
+        if (loc != LOC_NONE) return STORE_DONE;
+        return besideRefused ? STORE_REFUSED : STORE_WRITE_FAILED;
     };
     int result = 1;
     eStoreOutcome outcome = STORE_NOT_RUN;
@@ -530,11 +541,16 @@ int CDatabase::DeleteTableItem(uint8_t table, uint32_t code, int checkReferences
     CDialogWaitBox* box =
         ShowWaitBox(DescribeRecord(text, table, (*GetItemList(table))[at].pItem, "Delete"), false, 0, kWaitBoxDelayMs);
     // What goes and the credits it gives back are one change in the file.
+    // A write that fails on the way puts back what went, the credits not given back.
     std::optional<CDbEngine::ChangeScope> change;
     if (ownsBack) change.emplace(*this);
-    DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
-    if (ownsBack) ledger.Commit();
-    const bool finished = !change || FinishMoneyChange(*change);
+    bool deleted =
+        DeleteCheckedItem(table, code, table == TABLE_PERSON ? &cascade : nullptr, ownsBack ? &back : nullptr);
+    // The credits given back are written with it; one that cannot be written puts back the whole.
+    if (ownsBack && deleted && !ledger.Write()) deleted = false;
+    if (!deleted && change) change->Abandon();
+    if (ownsBack && deleted) ledger.Commit();
+    const bool finished = (!change || FinishMoneyChange(*change)) && deleted;
     SaveTableSequence(table, 1, box);
     ReleaseDatabaseLock();
     CloseWaitBox(box);
@@ -554,11 +570,11 @@ bool CDatabase::DeleteCheckedItem(uint8_t table, uint32_t code, const stPersonCa
     // The purchase as read under the lock: its credit entries are the ones that go with it.
     CPurchaseRecord going;
     if (table == TABLE_PURCHASE) CopyItem(table, item, &going, 0);
-    DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
+    const bool deleted = DeleteItemRecord(table, item, (*GetItemList(table))[at].nFileLoc);
     m_pCreditsBack = outerBack;
     m_pPersonCascade = outer;
-    // A run that stops at the first failed write keeps the item, as the disk still has it.
-    if (WriteStopped()) return false;
+    // A write that failed keeps the item, as the disk still has it (a run stops at the first).
+    if (!deleted || WriteStopped()) return false;
     stCreditsBack* const givenTo = back != nullptr ? back : outerBack;
     if (table == TABLE_PURCHASE && givenTo != nullptr) GiveBackCreditsOf(going, *givenTo);
     // The cascade may have moved entries of this table; the entry is looked up again.
@@ -591,9 +607,10 @@ void CDatabase::GiveBackCreditsOf(const CPurchaseRecord& purchase, const stCredi
     }
 }
 
-void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
+bool CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
 {
-    if (item == nullptr) return;
+    if (item == nullptr) return false;
+    bool whole = true;
     if (table == TABLE_PERSON) {
         const uint32_t person = static_cast<CPerson*>(item)->m_nCode;
         // Asked before the lock by the delete; a caller without it (the purge) asks here.
@@ -604,11 +621,11 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
             plan = &asked;
         }
         m_pPersonCascade = nullptr;
-        RemovePersonFromPurchases(person, &plan->purchases);
+        whole = RemovePersonFromPurchases(person, &plan->purchases);
         for (uint32_t c : plan->payments)
-            if (GetItem(TABLE_PAYMENT, c) != nullptr) DeleteTableItem(TABLE_PAYMENT, c, 0);
+            if (GetItem(TABLE_PAYMENT, c) != nullptr) whole = DeleteTableItem(TABLE_PAYMENT, c, 0) == 1 && whole;
         for (uint32_t c : plan->schedules)
-            if (GetItem(TABLE_SCHEDULE, c) != nullptr) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+            if (GetItem(TABLE_SCHEDULE, c) != nullptr) whole = DeleteTableItem(TABLE_SCHEDULE, c, 0) == 1 && whole;
         int at = FindItemIndex(TABLE_PERSON, person);
         if (at >= 0) loc = (*GetItemList(TABLE_PERSON))[at].nFileLoc;
     }
@@ -625,7 +642,7 @@ void CDatabase::DeleteItemRecord(uint8_t table, void* item, uint32_t loc)
         uint32_t rewritten = SaveItem(table, item, nullptr);
         if (rewritten != LOC_NONE) keptAt = rewritten;
     }
-    if (keptAt != LOC_NONE) DeleteRecord(keptAt, 0, true);
+    return keptAt != LOC_NONE && DeleteRecord(keptAt, 0, true) == 1 && whole;
 }
 
 int CDatabase::FreeItem(uint8_t table, uint32_t code)
@@ -1128,19 +1145,36 @@ bool CDatabase::RemoveRecordsOfUnsavedPerson(uint32_t person)
     }
     if (!LockAndRefreshDatabase("save data", TABLE_PURCHASE, 0, 0, 0)) return false;
     const stPersonDependants made = FindPersonDependants(person);
-    RemovePersonFromPurchases(person, &made.purchases);
-    for (const auto& group : made.payments)
-        for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
-    for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+    // Everything goes as one change (the purchases with the credits they give back, a payment
+    // with its refunds): a write that fails on the way puts back what went, and the person's
+    // records wait for the next try.
+    bool whole = false;
+    {
+        CDbEngine::ChangeScope change(*this);
+        RemovePersonFromPurchases(person, &made.purchases);
+        for (const auto& group : made.payments)
+            for (uint32_t c : group) DeleteTableItem(TABLE_PAYMENT, c, 0);
+        for (uint32_t c : made.schedules) DeleteTableItem(TABLE_SCHEDULE, c, 0);
+        const stPersonDependants left = FindPersonDependants(person);
+        bool named = false;
+        for (const stIndex& e : m_aIndex[TABLE_PURCHASE]) {
+            const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+            named = named || p->m_nSecondPerson == person || p->m_nPayer == person || p->HasEntryPaidBy(person);
+        }
+        whole = left.purchases.empty() && left.payments.empty() && left.schedules.empty() && !named;
+        if (!whole) change.Abandon();
+        whole = FinishMoneyChange(change) && whole;
+    }
     ReleaseDatabaseLock();
-    return true;
+    return whole;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The person cascade
 
-void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
+bool CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector<uint32_t>* confirmed)
 {
+    bool whole = true;
     // The codes first: deletes and saves move the index.
     std::vector<uint32_t> codes;
     for (size_t at : FindPurchasesOf(personCode)) codes.push_back(m_aIndex[TABLE_PURCHASE][at].nCode);
@@ -1155,8 +1189,9 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
         if (p->m_nPerson == personCode) {
             if (confirmed == nullptr) DeleteTableItem(TABLE_PURCHASE, c, 1);
             else if (std::find(confirmed->begin(), confirmed->end(), c) != confirmed->end())
-                DeleteTableItem(TABLE_PURCHASE, c, 0);
+                whole = DeleteTableItem(TABLE_PURCHASE, c, 0) == 1 && whole;
         } else {
+            // A reference left (the purchase held elsewhere) is the reference check's to clear.
             // Stored on what the file holds under the lock, not on this copy's object.
             ChangeItem(TABLE_PURCHASE, c, [personCode](void* copy) {
                 CPurchaseRecord& r = *static_cast<CPurchaseRecord*>(copy);
@@ -1169,6 +1204,7 @@ void CDatabase::RemovePersonFromPurchases(uint32_t personCode, const std::vector
             });
         }
     }
+    return whole;
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // leaves memory as the file is.
 
 #include "database/Database.h"
-#include "database/CreditLedger.h"
 #include "records/PurchaseMoney.h"
 
 #include "common/Diagnostic.h"
@@ -34,35 +33,27 @@ int CDatabase::ConvertPurchase(uint32_t code)
     }
     CPurchaseRecord copy;
     CopyItem(TABLE_PURCHASE, stored, &copy, 0);
-    int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr);
-    if (result == 1) {
-        const uint32_t newCode = m_nLastSavedCode;
-        // The old contract closes now, by this user: the reports date its close by this stamp.
-        const DATE now = GetNow();
-        const uint8_t user = GetCurrentUserCode();
-        const int linked = ChangeItem(TABLE_PURCHASE, code, [newCode, now, user](void* item) {
-            auto& p = *static_cast<CPurchaseRecord*>(item);
-            if (p.m_nStatus != CPurchaseRecord::STATUS_ACTIVE) return false;
-            p.m_nStatus = static_cast<int32_t>(newCode);
-            p.m_dStamp2Date = now;
-            p.m_cStamp2User = user;
-            return true;
-        });
-        if (linked != 1) {
-            // Two purchases in force would count the contract twice: the new one goes again.
-            if (newCode != LOC_NONE) {
-                // The copy's credit entries are still the old purchase's: what its delete gives
-                // back is dropped.
-                CCreditLedger dropped(*this);
-                stCreditsBack keep{&dropped, NO_CODE};
-                stCreditsBack* const outerBack = m_pCreditsBack;
-                m_pCreditsBack = &keep;
-                DeleteTableItem(TABLE_PURCHASE, newCode, 0);
-                m_pCreditsBack = outerBack;
-            }
-            result = 2;
+    // The old contract closes with the new one's store, in the same change under the same lock:
+    // a desk stopped or a write failing on the way leaves the old one in force alone, or the new
+    // one with the old one closed. It closes by this user, at the OK: the reports date its close
+    // by this stamp.
+    const uint8_t user = GetCurrentUserCode();
+    auto close = [this, code, user](uint32_t newCode) {
+        const int at = FindItemIndex(TABLE_PURCHASE, code);
+        const auto* old = at >= 0 ? static_cast<const CPurchaseRecord*>(GetItem(TABLE_PURCHASE, code)) : nullptr;
+        if (old == nullptr || old->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
+            m_sStoreRefusal = old == nullptr ? kDeletedElsewhere : kChangedElsewhere;
+            return false;
         }
-    }
+        CPurchaseRecord closed;
+        CopyItem(TABLE_PURCHASE, old, &closed, 0);
+        closed.m_nStatus = static_cast<int32_t>(newCode);
+        closed.m_dStamp2Date = GetNow();
+        closed.m_cStamp2User = user;
+        const uint32_t written = SaveModifiedItemAfterLock(TABLE_PURCHASE, code, &closed, at, 1);
+        return written != 0 && written != LOC_NONE;
+    };
+    const int result = AddTableItem(TABLE_PURCHASE, LOC_NONE, &copy, 1, LOC_NONE, nullptr, close);
     UnlockRecord(loc, TABLE_PURCHASE, code);
     return result;
 }

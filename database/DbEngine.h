@@ -292,6 +292,9 @@ public:
             m_bFinished = true;
             return m_engine.FinishChange();
         }
+        // The whole change, this scope's and the ones around it, is not to be committed: the
+        // outermost Finish gives false and leaves its entries, for the records to be put back.
+        void Abandon() { m_engine.AbandonChange(); }
 
     private:
         CDbEngine& m_engine;
@@ -299,6 +302,7 @@ public:
     };
     void BeginChange();
     bool FinishChange();
+    void AbandonChange();
     // Whether the header array holds an undo entry not freed (a change cut short, or one in
     // progress at this copy).
     bool HasCutChange();
@@ -766,6 +770,9 @@ protected:
     void SetHeaderAt(size_t index, const stDataHeader& header);
     // Inserts at `index` (the array's size appends) keeping the lookup index in step.
     void InsertHeaderAt(size_t index, const stDataHeader& header);
+    // A block appended behind the last one whose header or link could not be written is no part
+    // of the file's list: it leaves the array, so that nothing is written into it as a free block.
+    void ForgetAppendedBlock(uint32_t loc);
     // True when the lookup index serves the searches: every link of the array leads to the next
     // entry and the file reaches the last one, so a walk would neither stop early nor repair.
     bool HeaderIndexServes(uint32_t fileSize);
@@ -778,9 +785,20 @@ protected:
     // The undo log of the change in progress: an entry per record, where each stands now.
     bool NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, uint32_t length);
     bool WriteUndoEntry(size_t index);
+    // A write of a record noted again in the change (its second write) that failed: its entry
+    // says again what the record holds, the version noted before, so that a put back knows it.
+    void UnnoteChangeUndo();
+    struct stNotedBefore {
+        bool bArmed = false;
+        size_t nIndex = 0;
+        bool bAfterPresent = false;
+        uint32_t nAfterLength = 0;
+        uint32_t nAfterCheck = 0;
+    } m_NotedBefore;
     int m_nChangeDepth = 0;
     bool m_bWritingUndo = false;
     bool m_bChangeUnprotected = false;
+    bool m_bChangeAbandoned = false;
     uint64_t m_nChangeId = 0;
     uint32_t m_nUndoSequence = 0;
     std::vector<CChangeUndo> m_aUndo;

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsLiveUndoStatus(char status) { return status == DB_STATUS_USED || status == DB_STATUS_LOCKED; }
+bool IsLiveStatus(char status) { return status == DB_STATUS_USED || status == DB_STATUS_LOCKED; }
 
 bool IsUndoEntry(const stDataHeader& h)
 {
@@ -29,6 +29,7 @@ void CDbEngine::BeginChange()
     m_aUndo.clear();
     m_aUndoLocs.clear();
     m_bChangeUnprotected = false;
+    m_bChangeAbandoned = false;
     m_nUndoSequence = 0;
     // Tells this change's entries from those another change left unfreed.
     static uint64_t s_nChanges = 0;
@@ -38,6 +39,7 @@ void CDbEngine::BeginChange()
 
 bool CDbEngine::NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, uint32_t length)
 {
+    m_NotedBefore.bArmed = false;
     if (m_bChangeUnprotected) return true;
     auto found = std::find_if(m_aUndo.begin(), m_aUndo.end(),
                               [&](const CChangeUndo& e) { return e.nTable == table && e.nKey == key; });
@@ -72,11 +74,26 @@ bool CDbEngine::NoteChangeUndo(uint32_t table, uint32_t key, bool afterPresent, 
         m_aUndo.push_back(std::move(entry));
         m_aUndoLocs.push_back(LOC_NONE);
         found = m_aUndo.end() - 1;
+        m_NotedBefore.bArmed = false;
+    } else {
+        m_NotedBefore = {true, static_cast<size_t>(found - m_aUndo.begin()), found->bAfterPresent, found->nAfterLength,
+                         found->nAfterCheck};
     }
     found->bAfterPresent = afterPresent;
     found->nAfterLength = afterPresent ? length : 0;
     found->nAfterCheck = afterPresent ? CChangeUndo::Check(m_cBuffer, length) : 0;
     return WriteUndoEntry(static_cast<size_t>(found - m_aUndo.begin()));
+}
+
+void CDbEngine::UnnoteChangeUndo()
+{
+    if (!m_NotedBefore.bArmed || m_NotedBefore.nIndex >= m_aUndo.size()) return;
+    m_NotedBefore.bArmed = false;
+    CChangeUndo& entry = m_aUndo[m_NotedBefore.nIndex];
+    entry.bAfterPresent = m_NotedBefore.bAfterPresent;
+    entry.nAfterLength = m_NotedBefore.nAfterLength;
+    entry.nAfterCheck = m_NotedBefore.nAfterCheck;
+    WriteUndoEntry(m_NotedBefore.nIndex);
 }
 
 bool CDbEngine::WriteUndoEntry(size_t index)
@@ -108,9 +125,18 @@ bool CDbEngine::FinishChange()
     if (--m_nChangeDepth > 0) return true;
     const std::vector<uint32_t> locs = std::move(m_aUndoLocs);
     const bool unprotected = m_bChangeUnprotected;
+    const bool abandoned = m_bChangeAbandoned;
     m_aUndoLocs.clear();
     m_aUndo.clear();
     m_bChangeUnprotected = false;
+    m_bChangeAbandoned = false;
+    if (abandoned) {
+        // Not committed: the first entry stands, and the records are put back from it.
+        if (DiagnosticLevel > 0)
+            WriteDiagnosticFormat("CDbEngine::FinishChange abandoned, %u entries left%s\n",
+                                  static_cast<unsigned>(locs.size()), unprotected ? ", unprotected" : "");
+        return false;
+    }
     if (locs.empty()) return true;
     // Freeing the first entry commits the change; tried again once (a write refused by chance).
     if (!unprotected) {
@@ -131,6 +157,11 @@ bool CDbEngine::FinishChange()
     return true;
 }
 
+void CDbEngine::AbandonChange()
+{
+    if (m_nChangeDepth > 0) m_bChangeAbandoned = true;
+}
+
 bool CDbEngine::HasCutChange()
 {
     return FindItemHeaderIndex(CChangeUndo::kTable, CChangeUndo::kKey, CChangeUndo::kSubtable) >= 0;
@@ -148,11 +179,11 @@ int CDbEngine::UndoCutChange()
     std::vector<std::pair<uint32_t, uint32_t>> live;  // location, subkey
     const std::vector<stDataHeader> headers = m_aHeaders;
     for (const stDataHeader& a : headers) {
-        if (!IsUndoEntry(a) || !IsLiveUndoStatus(a.cStatus)) continue;
+        if (!IsUndoEntry(a) || !IsLiveStatus(a.cStatus)) continue;
         // As the file holds it: another desk's freeing may not have reached the array.
         stDataHeader h;
         if (!ReadDbHeader(a.nCurrLoc, h, true) || !IsHeaderAt(h, a.nCurrLoc, LOC_NONE) || !IsUndoEntry(h)) continue;
-        if (!IsLiveUndoStatus(h.cStatus)) {
+        if (!IsLiveStatus(h.cStatus)) {
             PutHeaderInArray(h);
             continue;
         }
@@ -178,38 +209,47 @@ int CDbEngine::UndoCutChange()
             const stFound*& at = entries[f.subkey];
             if (at == nullptr || f.entry.nSequence > at->entry.nSequence) at = &f;
         }
-    // Each record as the file holds it now: as the change left it, or as it was before.
+    // Each record as the file holds it now: as the change left it, or as it was before. A rewrite
+    // cut before it freed the version it replaced leaves two live blocks of the record (the
+    // loader takes the later): each must be one of the two, and one as after is put back.
     struct stRestore {
         const CChangeUndo* entry;
-        uint32_t liveLoc;
+        std::vector<uint32_t> liveLocs;
     };
     std::vector<stRestore> restores;
     bool stale = head == nullptr;
     for (const auto& [subkey, f] : entries) {
         const CChangeUndo& e = f->entry;
-        uint32_t liveLoc = LOC_NONE;
-        std::vector<uint8_t> now;
-        const int at = FindItemHeaderIndex(e.nTable, e.nKey, 0);
-        if (at >= 0) {
-            stDataHeader h;
-            liveLoc = m_aHeaders[static_cast<size_t>(at)].nCurrLoc;
-            if (!ReadDbHeader(liveLoc, h, true) || h.nTable != e.nTable || h.nKey != e.nKey || h.nSubTable != 0) {
-                stale = true;
-                break;
+        std::vector<uint32_t> liveLocs;
+        for (const stDataHeader& a : m_aHeaders)
+            if (a.nTable == e.nTable && a.nKey == e.nKey && a.nSubTable == 0 && a.cStatus != DB_STATUS_DELETED &&
+                a.cStatus != DB_STATUS_MARKDEL)
+                liveLocs.push_back(a.nCurrLoc);
+        bool after = false;
+        if (liveLocs.empty()) {
+            if (!e.IsAsBefore(false, nullptr, 0)) {
+                after = e.IsAsAfter(false, nullptr, 0);
+                stale = stale || !after;
             }
-            now.resize(h.nDataLen);
+        }
+        for (uint32_t liveLoc : liveLocs) {
+            // A block the array holds whose header never reached the file (its write failed), or
+            // that holds another record now, is no version of this one.
+            stDataHeader h;
+            if (!ReadDbHeader(liveLoc, h, true) || h.nTable != e.nTable || h.nKey != e.nKey || h.nSubTable != 0 ||
+                !IsLiveStatus(h.cStatus))
+                continue;
+            std::vector<uint8_t> now(h.nDataLen);
             if (h.nDataLen > 0 && ReadFileBlockNoLock(m_File, liveLoc + DB_HEADER_LEN, now.data(), h.nDataLen) != h.nDataLen)
                 return -1;
+            const uint32_t length = static_cast<uint32_t>(now.size());
+            if (e.IsAsBefore(true, now.data(), length)) continue;
+            // Else changed since by another road: the log no longer tells what was before.
+            if (!e.IsAsAfter(true, now.data(), length)) stale = true;
+            after = true;
         }
-        const bool present = liveLoc != LOC_NONE;
-        const uint32_t length = static_cast<uint32_t>(now.size());
-        if (e.IsAsBefore(present, now.data(), length)) continue;
-        if (!e.IsAsAfter(present, now.data(), length)) {
-            // Changed since by another road: the log no longer tells what was before.
-            stale = true;
-            break;
-        }
-        restores.push_back({&e, liveLoc});
+        if (stale) break;
+        if (after) restores.push_back({&e, std::move(liveLocs)});
     }
     if (DiagnosticLevel > 0)
         WriteDiagnosticFormat("CDbEngine::UndoCutChange %u entries, %u to put back%s\n",
@@ -219,12 +259,21 @@ int CDbEngine::UndoCutChange()
         for (auto r = restores.rbegin(); r != restores.rend(); ++r) {
             const CChangeUndo& e = *r->entry;
             if (!e.bBeforePresent) {
-                if (DeleteRecord(r->liveLoc, 1, true) != 1) return -1;
+                for (uint32_t liveLoc : r->liveLocs)
+                    if (DeleteRecord(liveLoc, 1, true) != 1) return -1;
                 continue;
             }
+            // Written beside every live block of the record, which it frees.
             std::memcpy(m_cBuffer, e.aBefore.data(), e.aBefore.size());
-            if (WriteRecord(static_cast<uint32_t>(e.aBefore.size()), e.nTable, e.nKey, 0, e.nBeforeSubkey) == LOC_NONE)
-                return -1;
+            const uint32_t written =
+                WriteRecord(static_cast<uint32_t>(e.aBefore.size()), e.nTable, e.nKey, 0, e.nBeforeSubkey);
+            if (written == LOC_NONE) return -1;
+            for (uint32_t liveLoc : r->liveLocs) {
+                const int at = FindHeaderIndex(liveLoc);
+                if (liveLoc == written || at < 0 || !IsLiveStatus(m_aHeaders[static_cast<size_t>(at)].cStatus)) continue;
+                if (SetRecordStatus(liveLoc, DB_STATUS_DELETED) != 1) return -1;
+                m_aWrittenLocs.push_back(liveLoc);
+            }
             // A record the change deleted is live again: its deleted block goes.
             if (!e.bAfterPresent)
                 for (const stDataHeader& h : std::vector<stDataHeader>(m_aHeaders))

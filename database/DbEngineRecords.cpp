@@ -168,6 +168,14 @@ void CDbEngine::InsertHeaderAt(size_t index, const stDataHeader& header) {
     m_nIndexedHeaders = m_aHeaders.size();
 }
 
+void CDbEngine::ForgetAppendedBlock(uint32_t loc) {
+    const int at = FindHeaderIndex(loc);
+    if (at < 0) return;
+    m_aHeaders.erase(m_aHeaders.begin() + at);
+    InvalidateHeaderIndex();
+    if (DiagnosticLevel > 0) WriteDiagnosticFormat("CDbEngine::ForgetAppendedBlock at %u\n", loc);
+}
+
 void CDbEngine::PutHeaderInArray(const stDataHeader& header) {
     const uint32_t loc = header.nCurrLoc;
     auto it = std::lower_bound(m_aHeaders.begin(), m_aHeaders.end(), loc,
@@ -712,6 +720,15 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     // A record of a change over several records: its undo entry is on the disk before it.
     const bool inChange = m_nChangeDepth > 0 && !m_bWritingUndo && subtable == 0 && key != LOC_NONE;
     if (inChange && !NoteChangeUndo(table, key, true, length)) return LOC_NONE;
+    // Not written after all: a record written before in the change keeps that version's entry.
+    struct stUnnote {
+        CDbEngine& engine;
+        bool armed;
+        ~stUnnote()
+        {
+            if (armed) engine.UnnoteChangeUndo();
+        }
+    } unnote{*this, inChange};
     uint8_t user = key == LOC_NONE ? GetCurrentUserCode() : static_cast<uint8_t>(KeyUserCode(key));
     stDataHeader h;
     h.nCurrLoc = LOC_START_TABLES;
@@ -787,12 +804,14 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     }
     m_aWrittenLocs.push_back(loc);
     if (!written) {
+        if (linkFrom != LOC_NONE) ForgetAppendedBlock(loc);
         ShowWriteFailure(kRecordNotWritten);
         return LOC_NONE;
     }
     SaveStep("header written");
     if (linkFrom != LOC_NONE) {
         if (!LinkNewBlock(linkFrom, loc)) {
+            ForgetAppendedBlock(loc);
             ShowWriteFailure(kRecordNotWritten);
             return LOC_NONE;
         }
@@ -836,6 +855,7 @@ uint32_t CDbEngine::WriteRecord(uint32_t length, uint32_t table, uint32_t key, u
     if (subtable == 0 && carriedOwner != GetCurrentUserCode())
         for (stHeldRecord& held : m_aHeldRecords)
             if (held.nTable == table && held.nKey == key) held.bRewritten = true;
+    unnote.armed = false;
     if (inChange) SaveStep("change written");
     return loc;
 }
@@ -888,6 +908,7 @@ int CDbEngine::DeleteRecord(uint32_t loc, int mode, bool locked) {
             WriteDiagnosticFormat("CDbEngine::DeleteRecord MARKDELETE at file loc %u\n", loc);
         result = SetRecordStatus(loc, DB_STATUS_MARKDEL, locked);
     }
+    if (inChange && result != 1) UnnoteChangeUndo();
     if (inChange && result == 1) SaveStep("change written");
     return result;
 }

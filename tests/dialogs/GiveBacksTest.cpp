@@ -5,7 +5,9 @@
 
 #include "database/CreditLedger.h"
 #include "dialogs/DialogGetPurgeDates.h"
+#include "dialogs/DialogMenu.h"
 #include "dialogs/PropertySheetPerson.h"
+#include "dialogs/PropertySheetPurchase.h"
 #include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ListBox.h"
@@ -59,11 +61,14 @@ protected:
     {
         return static_cast<const CPurchaseRecord*>(db_->GetItem(TABLE_PURCHASE, code));
     }
-    // Every question answered Yes (the backup offer No), every message OK.
+    // Every question answered Yes (the backup offer and a reload's offer of its report No), every
+    // message OK.
     static void YesToEverything()
     {
         ui::test::GetHooks().onMessageBox = [](const std::string& text) {
-            const int answer = text.find("backup first") != std::string::npos ? IDNO
+            const int answer = text.find("backup first") != std::string::npos ||
+                                       text.find("see full report") != std::string::npos
+                                   ? IDNO
                                : text.find('?') != std::string::npos       ? IDYES
                                                                             : IDOK;
             ui::test::GetHooks().messageBoxAnswers.push_front(answer);
@@ -337,10 +342,10 @@ TEST_F(GiveBacksTest, AQuickSaleAndTheCreditItTakesAreStoredTogether)
 // disk; the undo entries the change writes before its records and the commit after them too): Ann's credit records and the credit entries her purchases still apply sum to 40.00 as
 // before (her 30.00 entry and the 10.00 left on the credit), in memory and in the file, whether
 // the change was stored or not. Cancel gives the 30.00 back, reinstate takes it again, Delete of
-// the entry (payment view, person sheet) gives it back.
+// the entry (payment view, person sheet) or of the purchase gives it back.
 TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
 {
-    enum class eRoad { Cancel, CancelUsedUp, Reinstate, DeleteInView, DeleteOnPersonSheet };
+    enum class eRoad { Cancel, CancelUsedUp, Reinstate, DeleteInView, DeleteOnPersonSheet, DeletePurchase };
     struct stCase {
         const char* name;
         eRoad road;
@@ -351,6 +356,7 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
         {"reinstate", eRoad::Reinstate},
         {"delete in the payment view", eRoad::DeleteInView},
         {"delete on the person sheet", eRoad::DeleteOnPersonSheet},
+        {"delete of the purchase", eRoad::DeletePurchase},
     };
     for (const stCase& c : cases) {
         for (int skip = 0; skip < 40; ++skip) {
@@ -376,9 +382,9 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
                 long long cents = 0;
                 for (const auto& [person, amount] : Credits())
                     if (person == ann) cents += amount;
-                const CPurchaseRecord& p = *Purchase(code);
-                for (const auto& e : p.m_Payments)
-                    if (e->m_cKind == 'c' && !p.IsCreditGivenBack(*e)) cents += CPurchaseMoney::ToCents(e->m_dAmount);
+                if (const CPurchaseRecord* p = Purchase(code))
+                    for (const auto& e : p->m_Payments)
+                        if (e->m_cKind == 'c' && !p->IsCreditGivenBack(*e)) cents += CPurchaseMoney::ToCents(e->m_dAmount);
                 return cents;
             };
             ASSERT_EQ(sum(), total);
@@ -400,6 +406,7 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
                 db_->ReinstatePurchase(&shown);
                 break;
             case eRoad::DeleteInView: db_->DeleteScheduledPayment(code, entry); break;
+            case eRoad::DeletePurchase: db_->DeleteTableItem(TABLE_PURCHASE, code, 0); break;
             case eRoad::DeleteOnPersonSheet:
                 Script([&](ui::Dialog& d) {
                     auto& sheet = static_cast<CPropertySheetPerson&>(d);
@@ -424,6 +431,82 @@ TEST_F(GiveBacksTest, CreditsAndEntriesSumAsBeforeWhenAWriteFails)
             EXPECT_EQ(sum(), total) << "in memory";
             Reopen();
             EXPECT_EQ(sum(), total) << "in the file";
+        }
+    }
+}
+
+// Convert stores the new purchase, the credit its sheet applies and the old purchase's close as
+// one change. Ann's 100.00: 50.00 received, 30.00 from her credit, 20.00 due; the 10.00 left on
+// the credit is applied in the new purchase's sheet. From the sheet's OK on, each write fails in
+// turn (a full disk); a sheet left open is cancelled. In memory and in the file one purchase of
+// Ann's is in force, at 100.00 with 50.00 received: the old one, or the new one with the old one
+// closed into it; her credit and the credit entries of the purchase in force sum to 40.00. The
+// first row cancels the sheet with nothing failing: nothing is stored.
+TEST_F(GiveBacksTest, AConvertIsStoredWholeOrNotAtAll)
+{
+    for (int skip = -1; skip < 48; ++skip) {
+        SCOPED_TRACE(skip < 0 ? std::string("cancelled") : Format("write %d fails", skip));
+        const uint32_t ann = AddStudent("Ames", Format("Ann %d", skip))->m_nCode;
+        const uint32_t credit = AddCredit(ann, "Gift", 10.0)->m_nCode;
+        const uint32_t code =
+            AddPurchase(ann, 100.0, {{'R', 50.0, ann}, {'c', 30.0, ann, credit}, {'U', 20.0, ann}})->m_nCode;
+        bool endedAtOk = false;
+        YesToEverything();
+        Script([&](ui::Dialog& d) {
+            auto& sheet = static_cast<CPropertySheetPurchase&>(d);
+            ASSERT_TRUE(sheet.SetActivePage(1));
+            ui::test::Click(sheet.m_PagePayments, 1081);
+            if (skip >= 0) {
+                // Left to fail after the sheet too, while the convert goes on.
+                host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip);
+                ui::test::Click(d, ui::IDOK);
+                endedAtOk = d.HasEnded();
+            }
+            if (!d.HasEnded()) {
+                host::ClearInjectedFileErrors();
+                ui::test::Click(d, ui::IDCANCEL);
+            }
+        });
+        // "Select credit": her credit.
+        Script([](ui::Dialog& menu) {
+            ui::ListBox* list = static_cast<CDialogMenu&>(menu).GetShownList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 1);
+            ui::test::SelectItem(menu, list->GetDlgCtrlID(), 0);
+            ui::test::Click(menu, ui::IDOK);
+        });
+        const int result = db_->ConvertPurchase(code);
+        host::ClearInjectedFileErrors();
+        ui::test::GetHooks().onMessageBox = nullptr;
+        EXPECT_EQ(result == 1, endedAtOk);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "in memory" : "as stored");
+            int inForce = 0;
+            long long price = 0, received = 0, credits = 0;
+            for (const auto& [person, cents] : Credits())
+                if (person == ann) credits += cents;
+            for (const stIndex& e : *db_->GetItemList(TABLE_PURCHASE)) {
+                const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+                if (p->m_nPerson != ann || p->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
+                ++inForce;
+                const CPurchaseMoney::stSums sums = CPurchaseMoney::Sums(*p);
+                price += CPurchaseMoney::ToCents(p->m_dPrice);
+                received += CPurchaseMoney::ToCents(sums.dReceived);
+                credits += CPurchaseMoney::ToCents(sums.dCredits);
+            }
+            EXPECT_EQ(inForce, 1);
+            EXPECT_EQ(price, 10000);
+            EXPECT_EQ(received, 5000);
+            EXPECT_EQ(credits, 4000);
+            const CPurchaseRecord* old = Purchase(code);
+            ASSERT_NE(old, nullptr);
+            EXPECT_EQ(old->m_nStatus != CPurchaseRecord::STATUS_ACTIVE, endedAtOk) << "status " << old->m_nStatus;
+            if (old->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) {
+                const CPurchaseRecord* now = Purchase(static_cast<uint32_t>(old->m_nStatus));
+                ASSERT_NE(now, nullptr) << "closed into no purchase";
+                EXPECT_EQ(now->m_nStatus, CPurchaseRecord::STATUS_ACTIVE);
+            }
+            if (pass == 0) Reopen();
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "dialogs/PagePurchaseEdit.h"
 #include "dialogs/PropertySheetPerson.h"
 #include "dialogs/PropertySheetPurchase.h"
+#include "platform/host/File.h"
 #include "platform/host/Format.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListBox.h"
@@ -191,6 +192,59 @@ TEST_F(SheetMoneyTest, ANewPersonsCancelNamesTheMoneyItDeletes)
         Reopen();
         EXPECT_EQ(InFile(person, bobsCredit), c.after);
         EXPECT_EQ(db_->GetItem(TABLE_PERSON, person) != nullptr, c.personStored);
+    }
+}
+
+// A new person's Cancel, Yes, deletes what was stored for the person as one change: a purchase of
+// 100.00 received under receipt 7 and one billed to Bob with 30.00 of his credit (50.00, 20.00
+// left). Each write of the removal fails in turn (a full disk): both purchases go and Bob has his
+// 50.00 back, or nothing goes and the person is kept for the next try, which removes them.
+TEST_F(SheetMoneyTest, ANewPersonsCancelRemovesItsMoneyWholeOrNotAtAll)
+{
+    const stInFile kept{2, 10000, 2000};
+    const stInFile gone{0, 0, 5000};
+    for (int skip = 0; skip < 40; ++skip) {
+        SCOPED_TRACE(Format("write %d fails", skip));
+        TearDown();
+        SetUp();
+        const uint32_t bob = AddStudent("Bell", "Bob")->m_nCode;
+        const uint32_t bobsCredit = AddCredit(bob, "Gift", 20.0)->m_nCode;
+        uint32_t person = NO_CODE;
+        Script([&](ui::Dialog& d) {
+            CPropertySheetPerson& sheet = PersonSheet(d);
+            person = sheet.m_pPerson->m_nCode;
+            ui::test::Click(sheet.m_PageData, CDialogPersonData::kIdNoContact);
+            ASSERT_TRUE(sheet.SetActivePage(2));
+            AddPurchase(person, {{'R', 100.0, 7}});
+            AddPurchase(person, {{'c', 30.0, bobsCredit}, {'U', 70.0, NO_CODE}}, bob);
+            host::InjectFileError(host::FileError::DiskFull, 1, host::FileOp::Write, skip);
+            ui::test::Click(d, ui::IDCANCEL);
+            EXPECT_TRUE(d.HasEnded());
+        });
+        // The Cancel's question Yes (a reload's offer of its report No), every failure told OK.
+        Hooks().onMessageBox = [](const std::string& text) {
+            const int answer = text.find("see full report") != std::string::npos ? IDNO
+                               : text.find('?') != std::string::npos            ? IDYES
+                                                                                 : IDOK;
+            ui::test::GetHooks().messageBoxAnswers.push_front(answer);
+        };
+        CPerson names('C');
+        names.m_sLastName = "Jones";
+        names.m_sFirstName = "Bo";
+        const stDataToken request = MakeDataToken('R', 0.0, &names);
+        db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request);
+        host::ClearInjectedFileErrors();
+        Hooks().onMessageBox = nullptr;
+        const stInFile now = InFile(person, bobsCredit);
+        EXPECT_TRUE(now == kept || now == gone)
+            << now.purchases << " purchases, " << now.received << " received, " << now.credit << " on the credit";
+        if (now == kept) {
+            EXPECT_EQ(db_->m_aUnsavedPersons, std::vector<uint32_t>{person}) << "kept for the next try";
+        }
+        db_->RemoveKeptUnsavedRecords();
+        Reopen();
+        EXPECT_EQ(InFile(person, bobsCredit), gone);
+        EXPECT_EQ(db_->GetItem(TABLE_PERSON, person), nullptr);
     }
 }
 

@@ -119,12 +119,15 @@
 //   killat <step>              the next save's WriteRecord kills this copy at the step
 //   killafter <n> <step>       this copy is killed the n-th time from now a save passes the step
 //                              (also a money change's "change noted", "change written",
-//                              "change finished"): OK killafter
+//                              "change finished"; "any": every step counts): OK killafter
 //   creditpurchase <person> <credit> <applied> <price>  a purchase of <price> for the person with
 //                              a credit entry of <applied> taken from credit <credit> and the rest
 //                              due: OK creditpurchase <result> <code>
 //   creditsum <person>         the person's credit records and the credit entries her purchases
 //                              still apply, summed: OK creditsum <amount>
+//   inforce <person>           the person's purchases in force (status -1): OK inforce <count>
+//                              <their prices summed> <their credit entries and the person's credit
+//                              records summed> <closed purchases whose link names no purchase>
 //   importstudents <path>      imports the student file (the launcher's import, answered OK):
 //                              OK importstudents <persons now>
 //   closedb                    CloseDatabase
@@ -1052,7 +1055,7 @@ private:
             for (size_t i = 2; i < w.size(); ++i) step += (i > 2 ? " " : "") + w[i];
             auto left = std::make_shared<int>(static_cast<int>(Num(w, 1)));
             CDbEngine::s_SaveStepHook = [step, left](const char* at) {
-                if (step == at && --*left == 0) raise(SIGKILL);
+                if ((step == "any" || step == at) && --*left == 0) raise(SIGKILL);
             };
             Reply("killafter");
         } else if (c == "creditpurchase") {
@@ -1091,6 +1094,29 @@ private:
                     if (pay->m_cKind == 'c' && !p->IsCreditGivenBack(*pay)) cents += toCents(pay->m_dAmount);
             }
             Reply(Format("creditsum %lld.%02lld", cents / 100, cents % 100));
+        } else if (c == "inforce") {
+            const uint32_t person = Num(w, 1);
+            auto toCents = [](double amount) { return static_cast<long long>(amount * 100.0 + (amount < 0 ? -0.5 : 0.5)); };
+            int count = 0, dangling = 0;
+            long long prices = 0, credits = 0;
+            for (const stIndex& e : *m_db.GetItemList(TABLE_PAYMENT)) {
+                const auto* r = static_cast<const CPaymentRecord*>(e.pItem);
+                if (r->m_cType == 'c' && r->m_nPerson == person) credits += toCents(r->m_dAmount);
+            }
+            for (const stIndex& e : *m_db.GetItemList(TABLE_PURCHASE)) {
+                const auto* p = static_cast<const CPurchaseRecord*>(e.pItem);
+                if (p->m_nPerson != person) continue;
+                const bool converted =
+                    p->m_nStatus != CPurchaseRecord::STATUS_ACTIVE && p->m_nStatus != CPurchaseRecord::STATUS_CANCELLED;
+                if (converted && m_db.GetItem(TABLE_PURCHASE, static_cast<uint32_t>(p->m_nStatus)) == nullptr) ++dangling;
+                if (p->m_nStatus != CPurchaseRecord::STATUS_ACTIVE) continue;
+                ++count;
+                prices += toCents(p->m_dPrice);
+                for (const auto& pay : p->m_Payments)
+                    if (pay->m_cKind == 'c') credits += toCents(pay->m_dAmount);
+            }
+            Reply(Format("inforce %d %lld.%02lld %lld.%02lld %d", count, prices / 100, prices % 100, credits / 100,
+                         credits % 100, dangling));
         } else if (c == "holdnotices" || c == "holdlogons") {
             // Data-modified notices (or log-ons naming a file) from the other copies stop on their
             // way in (the connection that carries them waits) until "passnotices"; the rest go on.

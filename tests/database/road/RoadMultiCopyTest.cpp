@@ -414,6 +414,69 @@ TEST_F(RoadMultiCopyTest, AMoneyChangeCutByAKilledDeskIsWholeOrNotThere) {
     EXPECT_EQ(listTest[0], "1");
 }
 
+// Convert writes the new purchase and the old one's close as one change. Ann's purchase of
+// 100.00 carries a credit entry of 30.00, and 10.00 is left on her credit: 40.00. Copy 2 converts
+// it (its editor answering OK) and is killed at the n-th step of its writes, n = 1, 2, ... until a
+// convert ends whole; each time the next desk to hold the lock (copy 1's refresh) or to open the
+// file (copy 2 started again) finds one purchase of Ann's in force, at 100.00, the old one or the
+// new one with the old one closed into it, and her credits summing to 40.00. (A kill between a
+// new block's header and its link leaves that block outside the linked list: the list test is
+// not this test's.)
+TEST_F(RoadMultiCopyTest, AConvertCutByAKilledDeskLeavesOnePurchaseInForce) {
+    StartCopies(2);
+    // In force: one purchase, 100.00, credits 40.00, no closed purchase linked to none.
+    const Words whole{"1", "100.00", "40.00", "0"};
+    bool converted = false;
+    for (int n = 1; !converted && n <= 60; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const std::string ann = Added(1, "addperson Smith Ann" + std::to_string(n));
+        const std::string credit = Added(1, "addcredit " + ann + " 10");
+        const std::string purchase = Added(1, "creditpurchase " + ann + " " + credit + " 30 100");
+        ASSERT_EQ(Copy(1).Command("inforce " + ann), whole);
+        ASSERT_TRUE(Sees(2, "inforce " + ann, whole));
+
+        ASSERT_EQ(Copy(2).Command("killafter " + std::to_string(n) + " any"), Words{});
+        Copy(2).Send("convert " + purchase);
+        const Words answer = Copy(2).Answer("convert", 60000);
+        converted = answer == Words{"1"};
+        if (!converted) {
+            const int status = Copy(2).WaitForExit(60000);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                << "copy 2 was not killed in the convert: " << answer.at(0);
+        }
+        auto check = [&](int number) {
+            SCOPED_TRACE("copy " + std::to_string(number));
+            EXPECT_EQ(Copy(number).Command("inforce " + ann), whole);
+            const Words status = Copy(number).Command("status " + purchase);
+            ASSERT_EQ(status.size(), 1u);
+            if (status[0] != "-1") {
+                EXPECT_EQ(Copy(number).Command("status " + status[0]), Words{"-1"}) << "closed into " << status[0];
+            }
+            if (converted) {
+                EXPECT_NE(status[0], "-1") << "converted, yet the old purchase is in force";
+            }
+        };
+        if (converted) {
+            check(2);
+            ASSERT_TRUE(Sees(1, "status " + purchase, Copy(2).Command("status " + purchase)));
+            check(1);
+        } else if (n % 2 == 1) {
+            // Half the cases the desk that takes the lock first puts it back, half the desk that opens.
+            Refresh(1);
+            check(1);
+            StartCopy(2);
+            check(2);
+        } else {
+            StartCopy(2);
+            check(2);
+            Refresh(1);
+            check(1);
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(converted) << "no convert ended within the steps tried";
+}
+
 // The only copy dies in a save, its stamps left in the file: the next copy to open clears them
 // (it is alone), and the record is open to a change again.
 TEST_F(RoadMultiCopyTest, StampsOfALoneCopyKilledInASaveAreClearedByTheNextOpen) {
