@@ -2,7 +2,7 @@
 # Builds everything and runs every test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/install-deps.sh
 # The suites where desks change records under open windows, again under AddressSanitizer (a tree
 # of its own, with its own running copies).
 asan_suites=(
@@ -29,18 +29,21 @@ asan_suites=(
   test_records_asan
 )
 bash scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_SANITIZE=ON -DDQ_BUILD_BENCH=OFF
-# The first tree's tests mostly wait for their running copies: the sanitizer tree compiles
-# meanwhile, at a lower priority than the tests, and its log is shown when it fails.
-asan_log="$(mktemp /tmp/dq_asan_build_XXXXXX)"
-nice -n 10 cmake --build build-asan --target dq_driver "${asan_suites[@]}" -j"$(nproc)" >"$asan_log" 2>&1 &
-asan_build=$!
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDQ_BUILD_BENCH=OFF
+# The sanitizer tree first: its tests mostly wait for their running copies, and build/ (what
+# scripts/build.sh builds) compiles meanwhile, at a lower priority than they; its log is shown
+# when it fails.
+cmake --build build-asan --target dq_driver "${asan_suites[@]}" -j"$(nproc)"
+build_log="$(mktemp /tmp/dq_build_XXXXXX)"
+nice -n 10 cmake --build build -j"$(nproc)" >"$build_log" 2>&1 &
+build=$!
 tests_failed=0
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 || tests_failed=1
-if ! wait "$asan_build"; then
-  cat "$asan_log"
-  echo "the AddressSanitizer tree did not build" >&2
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -L "^($(IFS="|"; echo "${asan_suites[*]}"))$" || tests_failed=1
+if ! wait "$build"; then
+  cat "$build_log"
+  echo "build/ did not build" >&2
   exit 1
 fi
-rm -f "$asan_log"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -L "^($(IFS="|"; echo "${asan_suites[*]}"))$"
+rm -f "$build_log"
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 || tests_failed=1
 [[ $tests_failed -eq 0 ]]
