@@ -23,6 +23,7 @@
 #include "platform/ui/View.h"
 #include "tests/support/ScriptedUi.h"
 #include "tests/support/TestFiles.h"
+#include "tests/views/MainFrameStandIn.h"
 #include "views/GridFrame.h"
 #include "views/ViewFrame.h"
 
@@ -235,16 +236,7 @@ TEST_F(GridFrameTest, ClosingShowsTheMainWindowAsItWasAndDeletesTheGridLater)
         bool& gone_;
     };
     // The main frame keeps the windows that hold records, to close them before the database.
-    struct MainFrame : ui::FrameWindow, IViewFrame {
-        void ShowLineNumber(uint32_t) override {}
-        void SetViewModeText(const std::string&) override {}
-        void ReturnToMainView() override {}
-        stPrinterDef& GetPrinterDef() override { return printer; }
-        void AddRecordWindow(ui::Window* w) override { records.push_back(w); }
-        void RemoveRecordWindow(ui::Window* w) override { std::erase(records, w); }
-        stPrinterDef printer;
-        std::vector<ui::Window*> records;
-    } main;
+    MainFrameStandIn main;
     ASSERT_TRUE(main.CreateFrame("main", {0, 0, 640, 480}));
     ui::Application::Instance()->SetMainWindow(&main);
     for (bool maximised : {false, true}) {
@@ -307,15 +299,7 @@ TEST_F(GridFrameTest, PrintGridAsksForTheSetupAndPrintsOnTheChosenPrinter)
 // (its folder is gone).
 TEST_F(GridFrameTest, APrintThatCannotGoAheadTellsTheClerk)
 {
-    struct MainFrame : ui::FrameWindow, IViewFrame {
-        void ShowLineNumber(uint32_t) override {}
-        void SetViewModeText(const std::string&) override {}
-        void ReturnToMainView() override {}
-        stPrinterDef& GetPrinterDef() override { return printer; }
-        void AddRecordWindow(ui::Window*) override {}
-        void RemoveRecordWindow(ui::Window*) override {}
-        stPrinterDef printer;
-    } main;
+    MainFrameStandIn main;
     ASSERT_TRUE(main.CreateFrame("main", {0, 0, 640, 480}));
     const std::string folder = dqtest::MakeTempFolder("dq_gridgone_");
     ASSERT_FALSE(folder.empty());
@@ -377,15 +361,7 @@ std::vector<std::string> PdfPages(const std::string& pdf)
 TEST_F(GridFrameTest, AGridPrintedToAPdfFileReadsBackPageByPage)
 {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
-    struct MainFrame : ui::FrameWindow, IViewFrame {
-        void ShowLineNumber(uint32_t) override {}
-        void SetViewModeText(const std::string&) override {}
-        void ReturnToMainView() override {}
-        stPrinterDef& GetPrinterDef() override { return printer; }
-        void AddRecordWindow(ui::Window*) override {}
-        void RemoveRecordWindow(ui::Window*) override {}
-        stPrinterDef printer;
-    } main;
+    MainFrameStandIn main;
     ASSERT_TRUE(main.CreateFrame("main", {0, 0, 640, 480}));
     main.ShowWindow(true);
     main.printer.sDevice = "PDF file";

@@ -15,6 +15,7 @@
 #include "reports/ReportFrame.h"
 #include "reports/ReportsRTF.h"
 #include "tests/support/TestFiles.h"
+#include "tests/views/MainFrameStandIn.h"
 #include "views/FrameHelp.h"
 #include "views/FrameHtml.h"
 #include "views/FrameReportView.h"
@@ -38,19 +39,6 @@ namespace {
 
 constexpr int kPrintSetupDialog = 223;
 constexpr int kPromptText = 1254;
-
-// The main window: a frame that takes record windows, as the program's main frame does.
-class MainStub : public ui::FrameWindow, public IViewFrame {
-public:
-    void ShowLineNumber(uint32_t) override {}
-    void SetViewModeText(const std::string&) override {}
-    void ReturnToMainView() override {}
-    stPrinterDef& GetPrinterDef() override { return printer; }
-    void AddRecordWindow(ui::Window* w) override { records.push_back(w); }
-    void RemoveRecordWindow(ui::Window* w) override { std::erase(records, w); }
-    stPrinterDef printer;
-    std::vector<ui::Window*> records;
-};
 
 class ReportWindows : public ViewsTest {
 protected:
@@ -94,7 +82,7 @@ protected:
         f.SendCommand(command);
     }
 
-    MainStub main_;
+    MainFrameStandIn main_;
     stPrinterDef printer_;
     std::filesystem::path previous_;
     ui::PageModel model_;

@@ -2,6 +2,7 @@
 // cell entry, saving with each separator, help and printing.
 
 #include "tests/views/GridWindowFixture.h"
+#include "tests/views/MainFrameStandIn.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -253,15 +254,7 @@ TEST_F(SpreadsheetGridTest, SaveAndTheCellDialogReadTheirRows)
 TEST_F(SpreadsheetGridTest, PrintedToAPdfFileTheCellsCanBeRead)
 {
     // A main frame whose printer settings name "PDF file".
-    struct MainFrame : ui::FrameWindow, IViewFrame {
-        void ShowLineNumber(uint32_t) override {}
-        void SetViewModeText(const std::string&) override {}
-        void ReturnToMainView() override {}
-        stPrinterDef& GetPrinterDef() override { return printer; }
-        void AddRecordWindow(ui::Window*) override {}
-        void RemoveRecordWindow(ui::Window*) override {}
-        stPrinterDef printer;
-    } frame;
+    MainFrameStandIn frame;
     frame.printer.sDevice = "PDF file";
     ASSERT_TRUE(frame.CreateFrame("main", {0, 0, 900, 700}));
     frame.ShowWindow(true);

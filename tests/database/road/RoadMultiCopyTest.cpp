@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,6 +140,22 @@ protected:
     void AllAgree(int n) {
         const Words digest = Copy(1).Command("digest");
         for (int i = 2; i <= n; ++i) EXPECT_TRUE(Sees(i, "digest", digest));
+    }
+
+    // After copy 2 was killed in a change: copy 1 takes the lock first and copy 2 opens again,
+    // or the other way round (either puts the cut change back); `check` looks at each then.
+    void CheckBothAfterTheKill(bool lockFirst, const std::function<void(int)>& check) {
+        if (lockFirst) {
+            Refresh(1);
+            check(1);
+            StartCopy(2);
+            check(2);
+        } else {
+            StartCopy(2);
+            check(2);
+            Refresh(1);
+            check(1);
+        }
     }
 
     // A fresh copy opening the database alone; gives its digest and list test, then closes.
@@ -396,17 +413,7 @@ TEST_F(RoadMultiCopyTest, AMoneyChangeCutByAKilledDeskIsWholeOrNotThere) {
             EXPECT_EQ(statusNow != statusBefore, c.stored) << "status " << statusNow.at(0);
         };
         // Half the cases the desk that takes the lock first puts it back, half the desk that opens.
-        if (n++ % 2 == 0) {
-            Refresh(1);
-            check(1);
-            StartCopy(2);
-            check(2);
-        } else {
-            StartCopy(2);
-            check(2);
-            Refresh(1);
-            check(1);
-        }
+        CheckBothAfterTheKill(n++ % 2 == 0, check);
         if (HasFailure()) break;
     }
     Words listTest = Copy(1).Command("listtest");
@@ -460,17 +467,9 @@ TEST_F(RoadMultiCopyTest, AConvertCutByAKilledDeskLeavesOnePurchaseInForce) {
             check(2);
             ASSERT_TRUE(Sees(1, "status " + purchase, Copy(2).Command("status " + purchase)));
             check(1);
-        } else if (n % 2 == 1) {
-            // Half the cases the desk that takes the lock first puts it back, half the desk that opens.
-            Refresh(1);
-            check(1);
-            StartCopy(2);
-            check(2);
         } else {
-            StartCopy(2);
-            check(2);
-            Refresh(1);
-            check(1);
+            // Half the cases the desk that takes the lock first puts it back, half the desk that opens.
+            CheckBothAfterTheKill(n % 2 == 1, check);
         }
         if (HasFailure()) break;
     }
