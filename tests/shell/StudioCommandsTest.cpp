@@ -286,6 +286,14 @@ TEST_F(StudioCommandsTest, CloseLeavesNoCountOfUsersInTheStatusBar)
     Launcher().OnCloseDatabase();
     ASSERT_EQ(DatabaseOpen, 0);
     EXPECT_EQ(bar.GetPaneText(CMainFrame::kPaneUsers), "");
+    Script([](ui::Dialog& d) {
+        ui::test::SetText(d, 1005, "DESK");
+        ui::test::Click(d, ui::IDOK);
+    });
+    Launcher().OnDatabaseOpen(FilePath(), 0);
+    ASSERT_EQ(DatabaseOpen, 1);
+    EXPECT_EQ(bar.GetPaneText(CMainFrame::kPaneUsers), "Users 1");
+    EXPECT_EQ(bar.GetPaneText(CMainFrame::kPaneRefresh), "Refresh ON");
 }
 
 TEST_F(StudioCommandsTest, TheStartInstallsEveryHookACommandNeeds)
