@@ -94,6 +94,16 @@ protected:
         long long credit = 0;    // cents on the credit record
         bool operator==(const stInFile&) const = default;
     };
+    // Adds a new person, Jones Bo, through the person sheet the scripts drive; the add's result.
+    int AddNewPersonThroughTheSheet()
+    {
+        CPerson names('C');
+        names.m_sLastName = "Jones";
+        names.m_sFirstName = "Bo";
+        const stDataToken request = MakeDataToken('R', 0.0, &names);
+        return db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request);
+    }
+
     stInFile InFile(uint32_t person, uint32_t credit) const
     {
         stInFile in;
@@ -181,11 +191,7 @@ TEST_F(SheetMoneyTest, ANewPersonsCancelNamesTheMoneyItDeletes)
             EXPECT_TRUE(d.HasEnded());
         });
         if (c.isNew) {
-            CPerson names('C');
-            names.m_sLastName = "Jones";
-            names.m_sFirstName = "Bo";
-            const stDataToken request = MakeDataToken('R', 0.0, &names);
-            db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request);
+            AddNewPersonThroughTheSheet();
         } else {
             db_->EditTableItem(TABLE_PERSON, ann, nullptr);
         }
@@ -228,11 +234,7 @@ TEST_F(SheetMoneyTest, ANewPersonsCancelRemovesItsMoneyWholeOrNotAtAll)
                                                                                  : IDOK;
             ui::test::GetHooks().messageBoxAnswers.push_front(answer);
         };
-        CPerson names('C');
-        names.m_sLastName = "Jones";
-        names.m_sFirstName = "Bo";
-        const stDataToken request = MakeDataToken('R', 0.0, &names);
-        db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request);
+        AddNewPersonThroughTheSheet();
         host::ClearInjectedFileErrors();
         Hooks().onMessageBox = nullptr;
         const stInFile now = InFile(person, bobsCredit);
@@ -294,11 +296,7 @@ TEST_F(SheetMoneyTest, APurchaseOpenedFromANewPersonsSheetHasThatPerson)
         ui::test::SetText(prompt, kPromptText, "2");
         ui::test::Click(prompt, ui::IDOK);
     });
-    CPerson names('C');
-    names.m_sLastName = "Jones";
-    names.m_sFirstName = "Bo";
-    const stDataToken request = MakeDataToken('R', 0.0, &names);
-    EXPECT_EQ(db_->AddTableItem(TABLE_PERSON, LOC_NONE, nullptr, 1, LOC_NONE, &request), 1);
+    EXPECT_EQ(AddNewPersonThroughTheSheet(), 1);
     EXPECT_EQ(contractFor, "Jones");
     Reopen();
     ASSERT_NE(db_->GetItem(TABLE_PERSON, person), nullptr);
